@@ -1,0 +1,36 @@
+# Helpers shared by every folder's CMakeLists.txt.
+include(GoogleTest)
+
+# Warnings per target, never as global flags.
+function(tsln_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
+
+# A library of one folder; includes are root-relative ("platform/db/Query.h").
+function(tsln_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  tsln_warnings(${name})
+endfunction()
+
+# A GoogleTest program. Its main (tests/support) creates the QApplication on the offscreen
+# platform; each test case runs as its own ctest entry, so one failure hides nothing.
+function(tsln_test name)
+  cmake_parse_arguments(ARG "NO_QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_NO_QT_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE tsln_test_support ${ARG_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    TSLN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TSLN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    TSLN_PROGRAM_DIR="${TSLN_PROGRAM_DIR}")
+  tsln_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
