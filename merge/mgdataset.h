@@ -1,0 +1,83 @@
+#pragma once
+
+// The read-only view of a data set that the merge engine works on. The program hands the engine
+// its query results through an adapter; tests use the in-memory implementation (mgmemdataset.h).
+// Text is code-page-1252 bytes as the engine works on them; adapters convert at this boundary.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mg {
+
+// Field types the engine distinguishes (they decide a value's report-variable type).
+enum class TMgFieldType {
+    ftUnknown,
+    ftString,    // also fixed and wide strings
+    ftMemo,      // long text
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftAutoInc,
+    ftLargeint,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftBoolean,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBlob,      // bytes
+    ftGraphic,   // picture bytes
+};
+
+class TMgField {
+public:
+    virtual ~TMgField() = default;
+
+    virtual std::string FieldName() const = 0;
+    virtual TMgFieldType DataType() const = 0;
+    virtual bool IsNull() const = 0;
+    // The value of the current row. A null answers "", 0, false, 0.0 and empty bytes.
+    virtual std::string AsString() const = 0;   // cp1252 bytes; numbers with "." as separator
+    virtual double AsFloat() const = 0;
+    virtual int64_t AsInteger() const = 0;
+    virtual bool AsBoolean() const = 0;
+    virtual double AsDateTime() const = 0;      // days since 1899-12-30, fraction = time of day
+    virtual std::string AsBytes() const = 0;    // raw bytes of blobs and pictures
+};
+
+// A bookmark remembers a row; only the data set that made it can go back to it.
+using TMgBookmark = std::shared_ptr<void>;
+
+class TMgDataSet {
+public:
+    virtual ~TMgDataSet() = default;
+
+    // The data set's component name: templates use it as the alias in field references.
+    virtual std::string Name() const = 0;
+
+    virtual int FieldCount() const = 0;
+    virtual TMgField* Fields(int index) = 0;               // 0-based; nullptr when out of range
+    virtual TMgField* FindField(const std::string& name) = 0; // letter case ignored; nullptr when none
+
+    // Navigation with the component library's flags: First sets Bof; Next past the last row sets
+    // Eof and stays on the last row; Prior before the first sets Bof; an empty set is Bof and Eof.
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual void Prior() = 0;
+    virtual void Last() = 0;
+    virtual bool Bof() const = 0;
+    virtual bool Eof() const = 0;
+    virtual bool IsEmpty() const = 0;
+
+    // Optional: data sets shown in controls may pause their notifications while a merge moves them.
+    virtual void DisableControls() {}
+    virtual void EnableControls() {}
+
+    // Optional bookmarks; a data set without them answers nullptr and ignores GotoBookmark.
+    virtual TMgBookmark GetBookmark() { return nullptr; }
+    virtual void GotoBookmark(const TMgBookmark&) {}
+};
+
+} // namespace mg
