@@ -15,6 +15,16 @@ namespace tsln::test {
 using Cell = std::optional<std::string>; // nullopt is SQL NULL
 using Row = std::vector<Cell>;
 
+// The names a table of cases is keyed by, in order.
+template <typename Map>
+std::vector<std::string> namesOf(const Map& cases)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : cases)
+        names.push_back(entry.first);
+    return names;
+}
+
 // A fresh database built from resources/db by the program's loader, opened with the plain
 // SQLite API so the tests see exactly what the scripts made.
 class DeliveredDatabase : public ::testing::Test {

@@ -44,10 +44,7 @@ TEST_F(Schema, EveryTableHasItsKeyOrNone)
         {"USERPRINTHISTITEM", ""},
         {"USERWSITEM", ""},
     };
-    std::vector<std::string> expectedTables;
-    for (const auto& [table, key] : keys)
-        expectedTables.push_back(table);
-    EXPECT_EQ(objects("table"), expectedTables);
+    EXPECT_EQ(objects("table"), namesOf(keys));
 
     for (const auto& [table, key] : keys) {
         SCOPED_TRACE(table);

@@ -31,10 +31,7 @@ TEST_F(Views, EveryViewGivesItsColumns)
         {"USERPRINTITEMHISTORY",
          {"USERID", "ITEMTYPE", "ITEMID", "USERPRINTHISTID", "TITLE", "RCPNAME", "BODY"}},
     };
-    std::vector<std::string> expectedViews;
-    for (const auto& [view, names] : columns)
-        expectedViews.push_back(view);
-    EXPECT_EQ(objects("view"), expectedViews);
+    EXPECT_EQ(objects("view"), namesOf(columns));
 
     for (const auto& [view, names] : columns) {
         SCOPED_TRACE(view);
