@@ -66,13 +66,13 @@ TEST_F(Schema, ColumnsUseOnlyKnownTypesAndTextIgnoresCase)
     for (const auto& table : objects("table")) {
         for (const auto& column : rows("SELECT name, type FROM pragma_table_info('" + table + "')")) {
             const std::string name = *column[0];
-            const std::string type = *column[1];
-            SCOPED_TRACE(table + "." + name + " " + type);
+            const std::string declared = *column[1];
+            const std::string type = declared.substr(0, declared.find('(')); // TEXT(30): a size
+            SCOPED_TRACE(table + "." + name + " " + declared);
             EXPECT_TRUE(known.count(type));
-            const char* declared = nullptr;
             const char* collation = nullptr;
             ASSERT_EQ(sqlite3_table_column_metadata(db(), nullptr, table.c_str(), name.c_str(),
-                                                    &declared, &collation, nullptr, nullptr, nullptr),
+                                                    nullptr, &collation, nullptr, nullptr, nullptr),
                       SQLITE_OK);
             const bool isText = type == "TEXT" || type == "LONGTEXT";
             EXPECT_EQ(std::string(collation), isText ? "NOCASE" : "BINARY");
