@@ -8,7 +8,8 @@ using tsln::net::SoapClient;
 using tsln::net::SoapElement;
 using tsln::net::SoapError;
 
-namespace {
+namespace
+{
 
 SoapElement Param(const QString& name, const QString& value)
 {
@@ -84,7 +85,8 @@ QString TextOf(const std::optional<SoapElement>& result)
     return result ? result->text : QString();
 }
 
-class ServiceSoapClient final : public ServiceSoap {
+class ServiceSoapClient final : public ServiceSoap
+{
 public:
     explicit ServiceSoapClient(const ServiceAccess& access)
         : m_client({ QUrl(access.URL), access.Namespace, access.Timeout })
@@ -95,23 +97,27 @@ public:
 
     int Product_ReportError(const TErrorReport& ErrorRpt) override
     {
-        const auto result = m_client.call(QStringLiteral("Product_ReportError"), { ErrorReportElement(ErrorRpt) });
+        const auto result
+            = m_client.call(QStringLiteral("Product_ReportError"), { ErrorReportElement(ErrorRpt) });
         return IntValue(QStringLiteral("the result of Product_ReportError"), TextOf(result));
     }
 
     std::optional<TOneLineAd> GetOneLineAd(const QString& Params) override
     {
-        const auto result = m_client.call(QStringLiteral("GetOneLineAd"), { Param(QStringLiteral("Params"), Params) });
+        const auto result = CallWithParams(QStringLiteral("GetOneLineAd"), Params);
         if (!result)
             return std::nullopt;
         return OneLineAdOf(*result);
     }
 
-    QString Product_Version_Check(const QString& Params) override { return ParamsCall(QStringLiteral("Product_Version_Check"), Params); }
+    QString Product_Version_Check(const QString& Params) override
+    {
+        return TextOf(CallWithParams(QStringLiteral("Product_Version_Check"), Params));
+    }
 
     ArrayOfTZUMessage GetUpdates(const QString& Params) override
     {
-        const auto result = m_client.call(QStringLiteral("GetUpdates"), { Param(QStringLiteral("Params"), Params) });
+        const auto result = CallWithParams(QStringLiteral("GetUpdates"), Params);
         ArrayOfTZUMessage messages;
         if (result) {
             for (const SoapElement& item : result->children) {
@@ -122,7 +128,10 @@ public:
         return messages;
     }
 
-    QString Check_WebServiceURL(const QString& Params) override { return ParamsCall(QStringLiteral("Check_WebServiceURL"), Params); }
+    QString Check_WebServiceURL(const QString& Params) override
+    {
+        return TextOf(CallWithParams(QStringLiteral("Check_WebServiceURL"), Params));
+    }
 
     QString EMailSupport(const QString& Params, const QString& UserName, const QString& UserEmail,
         const QString& UserMsg) override
@@ -137,9 +146,9 @@ public:
     }
 
 private:
-    QString ParamsCall(const QString& operation, const QString& Params)
+    std::optional<SoapElement> CallWithParams(const QString& operation, const QString& Params)
     {
-        return TextOf(m_client.call(operation, { Param(QStringLiteral("Params"), Params) }));
+        return m_client.call(operation, { Param(QStringLiteral("Params"), Params) });
     }
 
     SoapClient m_client;
@@ -178,7 +187,8 @@ void TGetAdProcess::Start()
         const std::optional<TOneLineAd> ad = Fetch(access, params);
         // Emitted on this object's own thread, so the window receives a finished value.
         if (ad)
-            QMetaObject::invokeMethod(this, [this, ad = *ad] { emit AdReceived(ad); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, ad = *ad] { emit AdReceived(ad); }, Qt::QueuedConnection);
     }));
     connect(m_thread.get(), &QThread::finished, this, &TGetAdProcess::Finished);
     m_thread->start();

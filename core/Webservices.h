@@ -32,9 +32,9 @@ struct TErrorReport {
 // The advertisement of the status bar. All of it is the server's text: show Title as plain text
 // and treat URL as an address to open, never as markup.
 struct TOneLineAd {
-    QString Title;   // the text shown
-    QString URL;     // the page opened by a click
-    QString Target;  // not used
+    QString Title; // the text shown
+    QString URL; // the page opened by a click
+    QString Target; // not used
     int Refresh = 0; // minutes before the next fetch; 0 = fetch again at once
 };
 
@@ -68,7 +68,8 @@ struct ServiceAccess {
 // The service's operations. Every one blocks until the answer or the time-out, and throws
 // tsln::net::SoapError on any failure (no connection, HTTP status, SOAP fault, time-out, an
 // answer that cannot be read). Text results the service leaves out or sends as nil are empty.
-class ServiceSoap {
+class ServiceSoap
+{
 public:
     virtual ~ServiceSoap() = default;
 
@@ -80,8 +81,8 @@ public:
     virtual ArrayOfTZUMessage GetUpdates(const QString& Params) = 0;
     virtual QString Check_WebServiceURL(const QString& Params) = 0;
     // A text to show the user; may be empty.
-    virtual QString EMailSupport(const QString& Params, const QString& UserName, const QString& UserEmail,
-        const QString& UserMsg)
+    virtual QString EMailSupport(
+        const QString& Params, const QString& UserName, const QString& UserEmail, const QString& UserMsg)
         = 0;
 };
 
@@ -92,7 +93,8 @@ std::unique_ptr<ServiceSoap> GetServiceSoap(const ServiceAccess& access);
 // owner's thread as a queued AdReceived; a failure gives no advertisement and reports nothing.
 // Finished follows in either case. Destroying the object waits for the fetch to end, which the
 // call's time-out bounds.
-class TGetAdProcess : public QObject {
+class TGetAdProcess : public QObject
+{
     Q_OBJECT
 
 public:

@@ -9,9 +9,11 @@
 
 #include <memory>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
-namespace {
+namespace
+{
 
 QString secondsText(std::chrono::milliseconds timeout)
 {
@@ -40,7 +42,8 @@ HttpAnswer answerOf(QNetworkReply& reply)
 
 } // namespace
 
-HttpAnswer postBlocking(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout)
+HttpAnswer postBlocking(
+    const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout)
 {
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.post(request, body));

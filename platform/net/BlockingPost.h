@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 // What came back from the server: any HTTP status, with its body.
 struct HttpAnswer {
@@ -20,6 +21,7 @@ struct HttpAnswer {
 // and user input stays queued meanwhile, so a window repaints but cannot start a second call.
 // Throws SoapError(Timeout) when the time runs out and SoapError(Connection) when no HTTP answer
 // arrives (refused, unknown host, failed TLS check, dropped connection).
-HttpAnswer postBlocking(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout);
+HttpAnswer postBlocking(
+    const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout);
 
 } // namespace tsln::net

@@ -6,9 +6,11 @@
 
 #include <QNetworkRequest>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
-namespace {
+namespace
+{
 
 QNetworkRequest requestFor(const SoapEndpoint& endpoint, const QString& operation)
 {
@@ -21,7 +23,8 @@ QNetworkRequest requestFor(const SoapEndpoint& endpoint, const QString& operatio
 [[noreturn]] void httpFailed(const HttpAnswer& answer)
 {
     const QString status = (QString::number(answer.status) + u' ' + answer.reason).trimmed();
-    throw SoapError(SoapError::Kind::Http, QStringLiteral("The web service answered with HTTP status %1.").arg(status));
+    throw SoapError(
+        SoapError::Kind::Http, QStringLiteral("The web service answered with HTTP status %1.").arg(status));
 }
 
 // A fault comes with status 500; any other status without one is an HTTP failure.
@@ -36,7 +39,8 @@ SoapElement bodyContentOf(const HttpAnswer& answer)
         throw;
     }
     if (content->name == u"Fault")
-        throw SoapError(SoapError::Kind::Fault, QStringLiteral("The web service reported an error: %1").arg(faultMessage(*content)));
+        throw SoapError(SoapError::Kind::Fault,
+            QStringLiteral("The web service reported an error: %1").arg(faultMessage(*content)));
     if (answer.status != 200)
         httpFailed(answer);
     return std::move(*content);
@@ -49,7 +53,8 @@ SoapClient::SoapClient(SoapEndpoint endpoint)
 {
 }
 
-std::optional<SoapElement> SoapClient::call(const QString& operation, std::vector<SoapElement> parameters) const
+std::optional<SoapElement> SoapClient::call(
+    const QString& operation, std::vector<SoapElement> parameters) const
 {
     const SoapElement request { operation, {}, std::move(parameters) };
     const HttpAnswer answer = postBlocking(requestFor(m_endpoint, operation),

@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 // Long enough for a slow line, short enough that a dead service never holds a window for long.
 inline constexpr std::chrono::milliseconds kDefaultSoapTimeout { 15000 };
@@ -25,7 +26,8 @@ struct SoapEndpoint {
 // Content-Type "text/xml; charset=utf-8" and SOAPAction "<namespace><operation>" (quoted), and
 // waits for the answer at most the endpoint's time-out (see postBlocking for threads). https
 // addresses get Qt's default certificate checks. Every failure throws SoapError.
-class SoapClient {
+class SoapClient
+{
 public:
     explicit SoapClient(SoapEndpoint endpoint);
 

@@ -1,6 +1,7 @@
 #include "platform/net/SoapElement.h"
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 const SoapElement* SoapElement::child(QStringView childName) const
 {

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 // One XML element of a request or a response: its local name, its own text and its child
 // elements in document order. Requests are built from these; responses are read into them with

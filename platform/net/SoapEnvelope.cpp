@@ -4,9 +4,11 @@
 
 #include <QXmlStreamReader>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxDepth = 64; // far deeper than any answer of ours; bounds the recursion
 
@@ -30,11 +32,21 @@ QString escaped(const QString& text)
     out.reserve(text.size() + 16);
     for (char32_t c : text.toUcs4()) {
         switch (c) {
-        case '<': out += u"&lt;"; break;
-        case '>': out += u"&gt;"; break;
-        case '&': out += u"&amp;"; break;
-        case '"': out += u"&quot;"; break;
-        case '\r': out += u"&#13;"; break; // a raw CR would be read back as a line feed
+        case '<':
+            out += u"&lt;";
+            break;
+        case '>':
+            out += u"&gt;";
+            break;
+        case '&':
+            out += u"&amp;";
+            break;
+        case '"':
+            out += u"&quot;";
+            break;
+        case '\r':
+            out += u"&#13;";
+            break; // a raw CR would be read back as a line feed
         default:
             if (allowedInXml(c))
                 out += QString::fromUcs4(&c, 1);
@@ -55,13 +67,14 @@ void writeElement(QString& out, const SoapElement& element)
 
 [[noreturn]] void unreadable(const QString& why)
 {
-    throw SoapError(SoapError::Kind::BadResponse, QStringLiteral("The web service's answer could not be read: %1.").arg(why));
+    throw SoapError(SoapError::Kind::BadResponse,
+        QStringLiteral("The web service's answer could not be read: %1.").arg(why));
 }
 
 bool isNil(const QXmlStreamReader& reader)
 {
-    const QStringView nil
-        = reader.attributes().value(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("nil"));
+    const QStringView nil = reader.attributes().value(
+        QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("nil"));
     return nil == u"true" || nil == u"1";
 }
 
@@ -80,10 +93,15 @@ SoapElement readElement(QXmlStreamReader& reader, int depth)
             else
                 element.children.push_back(readElement(reader, depth + 1));
             break;
-        case QXmlStreamReader::Characters: element.text += reader.text(); break;
-        case QXmlStreamReader::EndElement: return element;
-        case QXmlStreamReader::DTD: unreadable(QStringLiteral("it carries a document type declaration"));
-        default: break;
+        case QXmlStreamReader::Characters:
+            element.text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return element;
+        case QXmlStreamReader::DTD:
+            unreadable(QStringLiteral("it carries a document type declaration"));
+        default:
+            break;
         }
     }
     unreadable(reader.hasError() ? reader.errorString() : QStringLiteral("it ends early"));
@@ -94,9 +112,12 @@ SoapElement readRoot(const QByteArray& bytes)
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: return readElement(reader, 0);
-        case QXmlStreamReader::DTD: unreadable(QStringLiteral("it carries a document type declaration"));
-        default: break;
+        case QXmlStreamReader::StartElement:
+            return readElement(reader, 0);
+        case QXmlStreamReader::DTD:
+            unreadable(QStringLiteral("it carries a document type declaration"));
+        default:
+            break;
         }
     }
     unreadable(reader.hasError() ? reader.errorString() : QStringLiteral("it holds no XML"));
@@ -106,7 +127,8 @@ SoapElement readRoot(const QByteArray& bytes)
 
 QByteArray writeRequestEnvelope(const QString& serviceNamespace, const SoapElement& operation)
 {
-    QString body = u'<' + operation.name + QStringLiteral(" xmlns=\"") + escaped(serviceNamespace) + QStringLiteral("\">");
+    QString body = u'<' + operation.name + QStringLiteral(" xmlns=\"") + escaped(serviceNamespace)
+        + QStringLiteral("\">");
     for (const SoapElement& parameter : operation.children)
         writeElement(body, parameter);
     body += QStringLiteral("</") + operation.name + u'>';

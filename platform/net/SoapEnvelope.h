@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 // The SOAP 1.1 envelope of a document/literal call, UTF-8 encoded: the body holds the operation
 // element in the service namespace (as default namespace, so its children are in it too), with

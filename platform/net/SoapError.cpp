@@ -1,6 +1,7 @@
 #include "platform/net/SoapError.h"
 
-namespace tsln::net {
+namespace tsln::net
+{
 
 SoapError::SoapError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString())

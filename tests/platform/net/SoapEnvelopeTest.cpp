@@ -6,7 +6,8 @@
 
 using namespace tsln::net;
 
-namespace {
+namespace
+{
 
 const QByteArray kStart = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                           "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
@@ -67,15 +68,17 @@ TEST(SoapEnvelope, ReadsByLocalNamesWhateverThePrefixes)
 TEST(SoapEnvelope, NilElementsCountAsAbsent)
 {
     const SoapElement content = readBodyContent(kStart
-        + "<R xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><Title xsi:nil=\"true\"/><URL>u</URL></R>" + kEnd);
+        + "<R xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><Title "
+          "xsi:nil=\"true\"/><URL>u</URL></R>"
+        + kEnd);
     EXPECT_EQ(content.child(u"Title"), nullptr);
     EXPECT_EQ(content.childText(u"URL"), "u");
 }
 
 TEST(SoapEnvelope, FaultMessageNamesTextAndCode)
 {
-    const SoapElement fault = readBodyContent(
-        kStart + "<s:Fault><faultcode>s:Client</faultcode><faultstring> Bad Params </faultstring></s:Fault>" + kEnd);
+    const SoapElement fault = readBodyContent(kStart
+        + "<s:Fault><faultcode>s:Client</faultcode><faultstring> Bad Params </faultstring></s:Fault>" + kEnd);
     EXPECT_EQ(fault.name, "Fault");
     EXPECT_EQ(faultMessage(fault), "Bad Params [s:Client]");
     EXPECT_EQ(faultMessage(SoapElement { "Fault", {}, {} }), "(no description)");
@@ -91,13 +94,17 @@ TEST(SoapEnvelope, RequestTextSurvivesTheWire)
         { "markup characters", "<b>Tom & \"Jerry\"</b> > 'x'", "<b>Tom & \"Jerry\"</b> > 'x'" },
         { "line ends", "line one\r\nline two\r\n", "line one\r\nline two\r\n" },
         { "non-ASCII", QString::fromUtf8("Zoë 東京 €5 😀"), QString::fromUtf8("Zoë 東京 €5 😀") },
-        { "control characters XML cannot carry", QString::fromUtf8("a\x01" "b\x1f" "c\tz"), "abc\tz" },
+        { "control characters XML cannot carry",
+            QString::fromUtf8("a\x01"
+                              "b\x1f"
+                              "c\tz"),
+            "abc\tz" },
         { "entity-looking text", "&amp; &#13; &lt;", "&amp; &#13; &lt;" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray envelope = writeRequestEnvelope("urn:x",
-            SoapElement { "Op", {}, { SoapElement { "Value", c.sent, {} } } });
+        const QByteArray envelope = writeRequestEnvelope(
+            "urn:x", SoapElement { "Op", {}, { SoapElement { "Value", c.sent, {} } } });
         const SoapElement op = readBodyContent(envelope);
         EXPECT_EQ(op.name, "Op");
         EXPECT_EQ(op.childText(u"Value"), c.read);

@@ -16,7 +16,8 @@ using tsln::test::SoapTestServer;
 using tsln::test::WireElement;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const QString kNs = DefaultServiceNamespace();
 const QString kSoapEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -24,7 +25,8 @@ const QString kSoapEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
 const QByteArray kAd = "<Title>Spring sale on letters</Title><URL>https://www.torvane.example/sale</URL>"
                        "<Target>_blank</Target><Refresh>3</Refresh>";
 
-class Webservices : public ::testing::Test {
+class Webservices : public ::testing::Test
+{
 protected:
     ServiceAccess access(std::chrono::milliseconds timeout = 20s) const
     {
@@ -71,7 +73,9 @@ TEST_F(Webservices, RequestsCarryActionBodyElementAndChildrenInOrder)
         { "GetOneLineAd", [](ServiceSoap& s) { s.GetOneLineAd("client|1.0.0.0"); },
             { { "GetOneLineAd", "" }, { "GetOneLineAd/Params", "client|1.0.0.0" } } },
         { "EMailSupport",
-            [](ServiceSoap& s) { s.EMailSupport("client|1.0.0.0", "Ann Lee ", "ann@example.org", "Why?\r\n"); },
+            [](ServiceSoap& s) {
+                s.EMailSupport("client|1.0.0.0", "Ann Lee ", "ann@example.org", "Why?\r\n");
+            },
             { { "EMailSupport", "" }, { "EMailSupport/Params", "client|1.0.0.0" },
                 { "EMailSupport/UserName", "Ann Lee " }, { "EMailSupport/UserEmail", "ann@example.org" },
                 { "EMailSupport/UserMsg", "Why?\r\n" } } },
@@ -138,10 +142,13 @@ TEST_F(Webservices, AbsentResultsAreEmpty)
 TEST_F(Webservices, PrefixedAnswerIsReadByLocalNames)
 {
     server.setAnswer("GetOneLineAd",
-        "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\"><env:Body>"
-        "<m:GetOneLineAdResponse xmlns:m=\"" + kNs.toUtf8() + "\"><m:GetOneLineAdResult>"
-        "<m:Title>T</m:Title><m:URL>U</m:URL><m:Refresh>0</m:Refresh>"
-        "</m:GetOneLineAdResult></m:GetOneLineAdResponse></env:Body></env:Envelope>");
+        "<?xml version=\"1.0\"?><env:Envelope "
+        "xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\"><env:Body>"
+        "<m:GetOneLineAdResponse xmlns:m=\""
+            + kNs.toUtf8()
+            + "\"><m:GetOneLineAdResult>"
+              "<m:Title>T</m:Title><m:URL>U</m:URL><m:Refresh>0</m:Refresh>"
+              "</m:GetOneLineAdResult></m:GetOneLineAdResponse></env:Body></env:Envelope>");
     const std::optional<TOneLineAd> ad = service()->GetOneLineAd("p");
     ASSERT_TRUE(ad.has_value());
     EXPECT_EQ(ad->Title, "T");
@@ -194,7 +201,8 @@ TEST_F(Webservices, AwkwardTextTravelsBothWays)
 
 TEST_F(Webservices, ServerTextStaysData)
 {
-    server.setResult("GetOneLineAd", kNs, "<Title>&lt;b&gt;Sale&lt;/b&gt; &amp;nbsp;</Title><Refresh>1</Refresh>");
+    server.setResult(
+        "GetOneLineAd", kNs, "<Title>&lt;b&gt;Sale&lt;/b&gt; &amp;nbsp;</Title><Refresh>1</Refresh>");
     const std::optional<TOneLineAd> ad = service()->GetOneLineAd("p");
     ASSERT_TRUE(ad.has_value());
     EXPECT_EQ(ad->Title, "<b>Sale</b> &nbsp;");
@@ -221,11 +229,17 @@ TEST_F(Webservices, FailuresAreClearAndGiveNoAdvertisement)
         { "not xml", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::NotXml); }, false, 20s,
             SoapError::Kind::BadResponse, "The web service's answer could not be read: " },
         { "wrong answer element",
-            [](SoapTestServer& s) { s.setAnswer("GetOneLineAd", SoapTestServer::resultEnvelope("Other", kNs, "")); },
-            false, 20s, SoapError::Kind::BadResponse, "The web service's answer to GetOneLineAd was OtherResponse." },
+            [](SoapTestServer& s) {
+                s.setAnswer("GetOneLineAd", SoapTestServer::resultEnvelope("Other", kNs, ""));
+            },
+            false, 20s, SoapError::Kind::BadResponse,
+            "The web service's answer to GetOneLineAd was OtherResponse." },
         { "refresh not a number",
-            [](SoapTestServer& s) { s.setResult("GetOneLineAd", kNs, "<Title>T</Title><Refresh>soon</Refresh>"); },
-            false, 20s, SoapError::Kind::BadResponse, "The web service sent \"soon\" where Refresh should be." },
+            [](SoapTestServer& s) {
+                s.setResult("GetOneLineAd", kNs, "<Title>T</Title><Refresh>soon</Refresh>");
+            },
+            false, 20s, SoapError::Kind::BadResponse,
+            "The web service sent \"soon\" where Refresh should be." },
         { "slow answer", [](SoapTestServer& s) { s.setDelay(30s); }, false, 300ms, SoapError::Kind::Timeout,
             "The web service at http://127.0.0.1:" },
         { "closed port", {}, true, 20s, SoapError::Kind::Connection, "The web service at http://127.0.0.1:" },
@@ -258,11 +272,13 @@ TEST_F(Webservices, TimeoutMessageNamesAddressAndSeconds)
         service(250ms)->HelloWorld();
         FAIL() << "the call succeeded";
     } catch (const SoapError& e) {
-        EXPECT_EQ(e.message(), "The web service at " + server.url().toString() + " did not answer within 0.25 seconds.");
+        EXPECT_EQ(e.message(),
+            "The web service at " + server.url().toString() + " did not answer within 0.25 seconds.");
     }
 }
 
-class AdProcess : public Webservices {
+class AdProcess : public Webservices
+{
 protected:
     // Runs one fetch beside this thread and waits for its end.
     std::vector<TOneLineAd> runFetch(const ServiceAccess& where)

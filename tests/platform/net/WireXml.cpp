@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 std::vector<WireElement> bodyElements(const QByteArray& envelope)
 {
@@ -34,7 +35,8 @@ std::vector<WireElement> bodyElements(const QByteArray& envelope)
                 path.removeLast();
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return reader.hasError() ? std::vector<WireElement> {} : elements;

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // An element of a request as a conforming SOAP server reads it: its path below the envelope's
 // Body ("Op", "Op/Param", "Op/Param/Field"), its namespace and its text (leaves only).

@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
-namespace {
+namespace
+{
 
 const QByteArray kEnvelopeStart = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
@@ -38,7 +40,8 @@ QString operationOf(const QByteArray& body)
 }
 
 // Reads one request from a connection, answers it after the chosen delay and closes.
-class HttpConnection : public QObject {
+class HttpConnection : public QObject
+{
 public:
     HttpConnection(QTcpSocket* socket, SoapTestServer& owner)
         : QObject(socket)
@@ -78,7 +81,8 @@ private:
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request.headers.insert(
+                    lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         return request;
     }
@@ -100,7 +104,8 @@ private:
     bool m_answered = false;
 };
 
-class ServerThread : public QThread {
+class ServerThread : public QThread
+{
 public:
     explicit ServerThread(SoapTestServer& owner)
         : m_owner(owner)
@@ -160,7 +165,8 @@ void SoapTestServer::setAnswer(const QString& operation, const QByteArray& envel
     m_answers.insert(operation, envelope);
 }
 
-void SoapTestServer::setResult(const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml)
+void SoapTestServer::setResult(
+    const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml)
 {
     setAnswer(operation, resultEnvelope(operation, serviceNamespace, resultXml));
 }
@@ -192,11 +198,12 @@ QUrl SoapTestServer::closedPortUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1/tslnsvcs/service1.asmx").arg(port));
 }
 
-QByteArray SoapTestServer::resultEnvelope(const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml)
+QByteArray SoapTestServer::resultEnvelope(
+    const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml)
 {
     const QByteArray op = operation.toUtf8();
-    return kEnvelopeStart + "<" + op + "Response xmlns=\"" + serviceNamespace.toUtf8() + "\"><" + op + "Result>"
-        + resultXml + "</" + op + "Result></" + op + "Response>" + kEnvelopeEnd;
+    return kEnvelopeStart + "<" + op + "Response xmlns=\"" + serviceNamespace.toUtf8() + "\"><" + op
+        + "Result>" + resultXml + "</" + op + "Result></" + op + "Response>" + kEnvelopeEnd;
 }
 
 SoapTestServer::Answer SoapTestServer::handle(RecordedRequest request)
@@ -205,14 +212,18 @@ SoapTestServer::Answer SoapTestServer::handle(RecordedRequest request)
     QMutexLocker lock(&m_mutex);
     m_requests.append(std::move(request));
     switch (m_mode) {
-    case Mode::Fault: return { 500, "Internal Server Error", "text/xml; charset=utf-8", kFaultEnvelope, m_delay };
+    case Mode::Fault:
+        return { 500, "Internal Server Error", "text/xml; charset=utf-8", kFaultEnvelope, m_delay };
     case Mode::Http500:
-        return { 500, "Internal Server Error", "text/html", "<html><body>Server Error</body></html>", m_delay };
-    case Mode::NotXml: return { 200, "OK", "text/plain", "Service temporarily unavailable", m_delay };
-    case Mode::Normal: break;
+        return { 500, "Internal Server Error", "text/html", "<html><body>Server Error</body></html>",
+            m_delay };
+    case Mode::NotXml:
+        return { 200, "OK", "text/plain", "Service temporarily unavailable", m_delay };
+    case Mode::Normal:
+        break;
     }
-    const QByteArray envelope = m_answers.value(operation,
-        kEnvelopeStart + "<" + operation.toUtf8() + "Response/>" + kEnvelopeEnd);
+    const QByteArray envelope
+        = m_answers.value(operation, kEnvelopeStart + "<" + operation.toUtf8() + "Response/>" + kEnvelopeEnd);
     return { 200, "OK", "text/xml; charset=utf-8", envelope, m_delay };
 }
 

@@ -12,7 +12,8 @@
 
 class QThread;
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // One HTTP request as the test service received it. Header names are kept lower-case.
 struct RecordedRequest {
@@ -29,13 +30,14 @@ struct RecordedRequest {
 // by the operation element in the request's body: the canned answer set for that operation, or
 // an empty <Op>Response. Switches make it answer with a SOAP fault, HTTP 500, a page that is not
 // XML, or only after a delay.
-class SoapTestServer {
+class SoapTestServer
+{
 public:
     enum class Mode {
         Normal,
-        Fault,    // HTTP 500 with a SOAP fault
-        Http500,  // HTTP 500 with an HTML page
-        NotXml,   // HTTP 200 with text that is no envelope
+        Fault, // HTTP 500 with a SOAP fault
+        Http500, // HTTP 500 with an HTML page
+        NotXml, // HTTP 200 with text that is no envelope
     };
 
     SoapTestServer();
@@ -59,7 +61,8 @@ public:
     static QUrl closedPortUrl();
 
     // A response envelope: Body holding <Op>Response xmlns=ns with <Op>Result>resultXml.
-    static QByteArray resultEnvelope(const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml);
+    static QByteArray resultEnvelope(
+        const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml);
 
     struct Answer {
         int status;
