@@ -1,7 +1,10 @@
 #include "tests/support/soap/SoapTestServer.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QSemaphore>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -104,11 +107,31 @@ private:
     bool m_answered = false;
 };
 
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(TSLN_NET_FIXTURES_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<QTcpServer> makeServer(SoapTestServer::Transport transport)
+{
+    if (transport == SoapTestServer::Transport::Plain)
+        return std::make_unique<QTcpServer>();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(fixture("selfsigned.crt")));
+    tls.setPrivateKey(QSslKey(fixture("selfsigned.key"), QSsl::Rsa));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients need no certificate
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    return server;
+}
+
 class ServerThread : public QThread
 {
 public:
-    explicit ServerThread(SoapTestServer& owner)
+    ServerThread(SoapTestServer& owner, SoapTestServer::Transport transport)
         : m_owner(owner)
+        , m_transport(transport)
     {
     }
 
@@ -122,28 +145,31 @@ public:
 protected:
     void run() override
     {
-        QTcpServer server;
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
+        const std::unique_ptr<QTcpServer> server = makeServer(m_transport);
+        // Emitted once a connection is ready, for https after its handshake.
+        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [&] {
+            while (QTcpSocket* socket = server->nextPendingConnection())
                 new HttpConnection(socket, m_owner);
         });
-        server.listen(QHostAddress::LocalHost, 0);
-        m_port = server.serverPort();
+        server->listen(QHostAddress::LocalHost, 0);
+        m_port = server->serverPort();
         m_ready.release();
         exec();
     }
 
 private:
     SoapTestServer& m_owner;
+    SoapTestServer::Transport m_transport;
     QSemaphore m_ready;
     quint16 m_port = 0;
 };
 
 } // namespace
 
-SoapTestServer::SoapTestServer()
+SoapTestServer::SoapTestServer(Transport transport)
+    : m_transport(transport)
 {
-    auto thread = std::make_unique<ServerThread>(*this);
+    auto thread = std::make_unique<ServerThread>(*this, transport);
     m_port = thread->startListening();
     m_thread = std::move(thread);
 }
@@ -156,7 +182,8 @@ SoapTestServer::~SoapTestServer()
 
 QUrl SoapTestServer::url() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/tslnsvcs/service1.asmx").arg(m_port));
+    const QString scheme = m_transport == Transport::Plain ? QStringLiteral("http") : QStringLiteral("https");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/tslnsvcs/service1.asmx").arg(scheme).arg(m_port));
 }
 
 void SoapTestServer::setAnswer(const QString& operation, const QByteArray& envelope)

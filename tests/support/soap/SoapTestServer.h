@@ -29,7 +29,7 @@ struct RecordedRequest {
 // (so a client blocking the test's thread is still answered), records every request and answers
 // by the operation element in the request's body: the canned answer set for that operation, or
 // an empty <Op>Response. Switches make it answer with a SOAP fault, HTTP 500, a page that is not
-// XML, or only after a delay.
+// XML, or only after a delay. It can also listen for https with a self-signed certificate.
 class SoapTestServer
 {
 public:
@@ -40,7 +40,12 @@ public:
         NotXml, // HTTP 200 with text that is no envelope
     };
 
-    SoapTestServer();
+    enum class Transport {
+        Plain,
+        SelfSignedTls, // https with a certificate no client trusts
+    };
+
+    explicit SoapTestServer(Transport transport = Transport::Plain);
     ~SoapTestServer();
 
     SoapTestServer(const SoapTestServer&) = delete;
@@ -80,6 +85,7 @@ private:
     Mode m_mode = Mode::Normal;
     std::chrono::milliseconds m_delay { 0 };
     QList<RecordedRequest> m_requests;
+    Transport m_transport;
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
 };
