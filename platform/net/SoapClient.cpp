@@ -12,6 +12,17 @@ namespace tsln::net
 namespace
 {
 
+// The address comes from a setting; only web addresses are called, never files or other schemes.
+void checkAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        throw SoapError(SoapError::Kind::Connection,
+            QStringLiteral("The web service address \"%1\" is not an http or https address.")
+                .arg(address.toString()));
+    }
+}
+
 QNetworkRequest requestFor(const SoapEndpoint& endpoint, const QString& operation)
 {
     QNetworkRequest request(endpoint.address);
@@ -56,6 +67,7 @@ SoapClient::SoapClient(SoapEndpoint endpoint)
 std::optional<SoapElement> SoapClient::call(
     const QString& operation, std::vector<SoapElement> parameters) const
 {
+    checkAddress(m_endpoint.address);
     const SoapElement request { operation, {}, std::move(parameters) };
     const HttpAnswer answer = postBlocking(requestFor(m_endpoint, operation),
         writeRequestEnvelope(m_endpoint.serviceNamespace, request), m_endpoint.timeout);

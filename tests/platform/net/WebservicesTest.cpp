@@ -5,6 +5,7 @@
 #include "tests/support/soap/SoapTestServer.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -216,33 +217,37 @@ TEST_F(Webservices, FailuresAreClearAndGiveNoAdvertisement)
     const struct {
         const char* name;
         std::function<void(SoapTestServer&)> arrange;
-        bool closedPort;
+        QString address; // empty: the local service
         std::chrono::milliseconds timeout;
         SoapError::Kind kind;
         const char* messageStart;
     } cases[] = {
-        { "soap fault", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::Fault); }, false, 20s,
+        { "soap fault", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::Fault); }, {}, 20s,
             SoapError::Kind::Fault,
             "The web service reported an error: Server was unable to process request. [soap:Server]" },
-        { "http 500", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::Http500); }, false, 20s,
+        { "http 500", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::Http500); }, {}, 20s,
             SoapError::Kind::Http, "The web service answered with HTTP status 500 Internal Server Error." },
-        { "not xml", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::NotXml); }, false, 20s,
+        { "not xml", [](SoapTestServer& s) { s.setMode(SoapTestServer::Mode::NotXml); }, {}, 20s,
             SoapError::Kind::BadResponse, "The web service's answer could not be read: " },
         { "wrong answer element",
             [](SoapTestServer& s) {
                 s.setAnswer("GetOneLineAd", SoapTestServer::resultEnvelope("Other", kNs, ""));
             },
-            false, 20s, SoapError::Kind::BadResponse,
+            {}, 20s, SoapError::Kind::BadResponse,
             "The web service's answer to GetOneLineAd was OtherResponse." },
         { "refresh not a number",
             [](SoapTestServer& s) {
                 s.setResult("GetOneLineAd", kNs, "<Title>T</Title><Refresh>soon</Refresh>");
             },
-            false, 20s, SoapError::Kind::BadResponse,
-            "The web service sent \"soon\" where Refresh should be." },
-        { "slow answer", [](SoapTestServer& s) { s.setDelay(30s); }, false, 300ms, SoapError::Kind::Timeout,
+            {}, 20s, SoapError::Kind::BadResponse, "The web service sent \"soon\" where Refresh should be." },
+        { "slow answer", [](SoapTestServer& s) { s.setDelay(30s); }, {}, 300ms, SoapError::Kind::Timeout,
             "The web service at http://127.0.0.1:" },
-        { "closed port", {}, true, 20s, SoapError::Kind::Connection, "The web service at http://127.0.0.1:" },
+        { "closed port", {}, SoapTestServer::closedPortUrl().toString(), 20s, SoapError::Kind::Connection,
+            "The web service at http://127.0.0.1:" },
+        { "file address", {}, "file:///etc/hosts", 20s, SoapError::Kind::Connection,
+            "The web service address \"file:///etc/hosts\" is not an http or https address." },
+        { "no address", {}, " ", 20s, SoapError::Kind::Connection,
+            "The web service address \"\" is not an http or https address." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +255,8 @@ TEST_F(Webservices, FailuresAreClearAndGiveNoAdvertisement)
         local.setResult("GetOneLineAd", kNs, kAd);
         if (c.arrange)
             c.arrange(local);
-        const ServiceAccess where {
-            c.closedPort ? SoapTestServer::closedPortUrl().toString() : local.url().toString(), c.timeout, kNs
-        };
+        const ServiceAccess where { c.address.isEmpty() ? local.url().toString() : c.address, c.timeout,
+            kNs };
 
         try {
             GetServiceSoap(where)->GetOneLineAd("p");
@@ -306,6 +310,21 @@ TEST_F(AdProcess, HandsTheAdvertisementToTheWindowThread)
     EXPECT_EQ(received[0].Refresh, 3);
     const auto request = onlyRequest();
     EXPECT_EQ(tsln::test::bodyElements(request.body).back().text, "client|1.0.0.0");
+}
+
+TEST_F(AdProcess, DestroyedWhileFetchingWaitsAndDeliversNothing)
+{
+    server.setDelay(30s);
+    int received = 0;
+    {
+        TGetAdProcess process(access(300ms), "p");
+        QObject::connect(&process, &TGetAdProcess::AdReceived, [&] { ++received; });
+        QObject::connect(&process, &TGetAdProcess::Finished, [&] { ++received; });
+        process.Start();
+        QTRY_COMPARE(server.requests().size(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 0);
 }
 
 TEST_F(AdProcess, FailureGivesNoAdvertisement)
