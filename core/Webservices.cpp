@@ -158,7 +158,7 @@ private:
 
 QString DefaultServiceNamespace()
 {
-    return QStringLiteral("http://www.torvane.example/webservices/");
+    return QStringLiteral("http://tessaline-service.invalid/webservices/");
 }
 
 std::unique_ptr<ServiceSoap> GetServiceSoap(const ServiceAccess& access)

@@ -29,9 +29,13 @@ const QByteArray kAd = "<Title>Spring sale on letters</Title><URL>https://www.to
 class Webservices : public ::testing::Test
 {
 protected:
+    // The namespace is left at its default, which the requests must carry.
     ServiceAccess access(std::chrono::milliseconds timeout = 20s) const
     {
-        return { server.url().toString(), timeout, kNs };
+        ServiceAccess where;
+        where.URL = server.url().toString();
+        where.Timeout = timeout;
+        return where;
     }
     std::unique_ptr<ServiceSoap> service(std::chrono::milliseconds timeout = 20s) const
     {
