@@ -15,6 +15,9 @@ namespace tsln::net
 namespace
 {
 
+// The service's answers are a few kilobytes; a server that sends more is not the service.
+constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+
 QString secondsText(std::chrono::milliseconds timeout)
 {
     return QString::number(static_cast<double>(timeout.count()) / 1000.0, 'g', 3);
@@ -56,6 +59,14 @@ HttpAnswer postBlocking(
         timedOut = true;
         reply->abort();
     });
+    bool tooLarge = false;
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+            if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         deadline.start(timeout);
@@ -66,6 +77,12 @@ HttpAnswer postBlocking(
         throw SoapError(SoapError::Kind::Timeout,
             QStringLiteral("The web service at %1 did not answer within %2 seconds.")
                 .arg(request.url().toDisplayString(), secondsText(timeout)));
+    }
+    if (tooLarge) {
+        throw SoapError(SoapError::Kind::BadResponse,
+            QStringLiteral("The web service at %1 sent an answer of more than %2 bytes.")
+                .arg(request.url().toDisplayString())
+                .arg(kMaxAnswerBytes));
     }
     if (transportFailed(*reply)) {
         throw SoapError(SoapError::Kind::Connection,

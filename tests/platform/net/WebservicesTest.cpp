@@ -244,6 +244,11 @@ TEST_F(Webservices, FailuresAreClearAndGiveNoAdvertisement)
                 s.setResult("GetOneLineAd", kNs, "<Title>T</Title><Refresh>soon</Refresh>");
             },
             {}, 20s, SoapError::Kind::BadResponse, "The web service sent \"soon\" where Refresh should be." },
+        { "oversized answer",
+            [](SoapTestServer& s) {
+                s.setResult("GetOneLineAd", kNs, "<Title>" + QByteArray(5 * 1024 * 1024, 'x') + "</Title>");
+            },
+            {}, 20s, SoapError::Kind::BadResponse, "The web service at http://127.0.0.1:" },
         { "slow answer", [](SoapTestServer& s) { s.setDelay(30s); }, {}, 300ms, SoapError::Kind::Timeout,
             "The web service at http://127.0.0.1:" },
         { "closed port", {}, SoapTestServer::closedPortUrl().toString(), 20s, SoapError::Kind::Connection,
