@@ -1,5 +1,7 @@
 #include "core/Webservices.h"
 
+#include "core/Config.h"
+
 #include "platform/net/SoapError.h"
 
 #include <QThread>
@@ -158,7 +160,7 @@ private:
 
 QString DefaultServiceNamespace()
 {
-    return QStringLiteral("http://tessaline-service.invalid/webservices/");
+    return QString::fromLatin1(config::WebServiceNamespace);
 }
 
 std::unique_ptr<ServiceSoap> GetServiceSoap(const ServiceAccess& access)
