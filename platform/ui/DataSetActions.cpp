@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataSetEvents.h"
 
 #include <QAction>
 
@@ -14,9 +15,9 @@ DataSetNavigationActions::DataSetNavigationActions(QObject* parent)
     , m_prior(new QAction(QStringLiteral("&Prior"), this))
     , m_next(new QAction(QStringLiteral("&Next"), this))
     , m_last(new QAction(QStringLiteral("&Last"), this))
+    , m_events(new DataSetEvents(this))
 {
-    connectActions();
-    updateActions();
+    init();
 }
 
 DataSetNavigationActions::DataSetNavigationActions(QAction* first, QAction* prior, QAction* next, QAction* last,
@@ -26,13 +27,17 @@ DataSetNavigationActions::DataSetNavigationActions(QAction* first, QAction* prio
     , m_prior(prior)
     , m_next(next)
     , m_last(last)
+    , m_events(new DataSetEvents(this))
 {
-    connectActions();
-    updateActions();
+    init();
 }
 
-void DataSetNavigationActions::connectActions()
+void DataSetNavigationActions::init()
 {
+    // A move that stays on the end row raises Bof or Eof without changing the record.
+    connect(m_events, &DataSetEvents::afterScroll, this, &DataSetNavigationActions::updateActions);
+    connect(m_events, &DataSetEvents::afterOpen, this, &DataSetNavigationActions::updateActions);
+
     const auto bind = [this](QAction* action, void (db::Query::*move)()) {
         connect(action, &QAction::triggered, this, [this, move] {
             guarded([this, move] {
@@ -45,6 +50,7 @@ void DataSetNavigationActions::connectActions()
     bind(m_prior, &db::Query::Prior);
     bind(m_next, &db::Query::Next);
     bind(m_last, &db::Query::Last);
+    updateActions();
 }
 
 void DataSetNavigationActions::setDataSource(db::DataSource* source)
@@ -53,6 +59,7 @@ void DataSetNavigationActions::setDataSource(db::DataSource* source)
         disconnect(c);
     m_connections.clear();
     m_source = source;
+    m_events->setDataSource(source);
     if (source) {
         m_connections << connect(source, &db::DataSource::StateChange, this, &DataSetNavigationActions::updateActions);
         m_connections << connect(source, &db::DataSource::DataChange, this, &DataSetNavigationActions::updateActions);

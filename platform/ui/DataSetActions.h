@@ -11,6 +11,8 @@ class DataSource;
 
 namespace tsln::ui {
 
+class DataSetEvents;
+
 // The navigation actions of a data source: "&First", "&Prior", "&Next" and "&Last". First and
 // Prior are disabled at the beginning of the data set, Next and Last at its end, all four while
 // it is closed or empty; they follow the source's notifications.
@@ -34,12 +36,13 @@ public:
     void updateActions();
 
 private:
-    void connectActions();
+    void init();
 
     QAction* m_first;
     QAction* m_prior;
     QAction* m_next;
     QAction* m_last;
+    DataSetEvents* m_events;
     QPointer<db::DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataSetEvents.h"
 
 namespace tsln::ui {
 namespace {
@@ -15,7 +16,10 @@ bool isNumeric(db::FieldType type)
 
 DataSetModel::DataSetModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , m_events(new DataSetEvents(this))
 {
+    // Forms hide fields and set their labels in AfterOpen handlers: take the columns again then.
+    connect(m_events, &DataSetEvents::afterOpen, this, &DataSetModel::reload);
 }
 
 DataSetModel::~DataSetModel() = default;
@@ -32,6 +36,7 @@ void DataSetModel::connectSource()
     for (const QMetaObject::Connection& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
+    m_events->setDataSource(m_source);
     if (!m_source)
         return;
     m_connections << connect(m_source, &db::DataSource::DataSetChanged, this, [this] { reload(); });

@@ -16,6 +16,8 @@ class Field;
 
 namespace tsln::ui {
 
+class DataSetEvents;
+
 // A column of a grid. Without a field name the column shows what `text` gives (a computed column,
 // such as a status word made from two flags).
 struct GridColumn {
@@ -67,6 +69,7 @@ private:
     QString cellText(int row, int column) const;
 
     QPointer<db::DataSource> m_source;
+    DataSetEvents* m_events;
     QList<QMetaObject::Connection> m_connections;
     QList<GridColumn> m_given;
     QList<GridColumn> m_shown;

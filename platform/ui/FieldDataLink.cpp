@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataSetEvents.h"
 
 #include <QScopedValueRollback>
 
@@ -10,7 +11,10 @@ namespace tsln::ui {
 
 FieldDataLink::FieldDataLink(QObject* control)
     : QObject(control)
+    , m_events(new DataSetEvents(this))
 {
+    // Forms set edit masks in their AfterOpen handlers: show the field again once they ran.
+    connect(m_events, &DataSetEvents::afterOpen, this, [this] { reload(); });
 }
 
 FieldDataLink::~FieldDataLink() = default;
@@ -37,35 +41,19 @@ void FieldDataLink::connectSource()
     for (const QMetaObject::Connection& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    watchDataSet();
+    m_events->setDataSource(m_source);
     if (!m_source)
         return;
     db::DataSource* source = m_source;
     m_connections << connect(source, &db::DataSource::DataChange, this,
                              [this](db::DataSource*, db::Field* changed) { onDataChange(changed); });
     m_connections << connect(source, &db::DataSource::StateChange, this, [this] { onStateChange(); });
-    m_connections << connect(source, &db::DataSource::DataSetChanged, this, [this] {
-        watchDataSet();
-        reload();
-    });
+    m_connections << connect(source, &db::DataSource::DataSetChanged, this, [this] { reload(); });
     // The source keeps the handler until this link goes; it must act only while still bound there.
     source->AddUpdateDataHandler(this, [this, source] {
         if (m_source == source)
             updateRecord();
     });
-}
-
-void FieldDataLink::watchDataSet()
-{
-    db::Query* query = dataSet();
-    if (query == m_watched)
-        return;
-    disconnect(m_afterOpen);
-    m_watched = query;
-    // Forms set edit masks and labels in their AfterOpen handlers, which run after the data set
-    // has told its controls that it opened: show the field again once they are done.
-    if (query)
-        m_afterOpen = connect(query, &db::Query::AfterOpen, this, [this] { reload(); });
 }
 
 db::Query* FieldDataLink::dataSet() const

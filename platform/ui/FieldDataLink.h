@@ -15,6 +15,8 @@ class Field;
 
 namespace tsln::ui {
 
+class DataSetEvents;
+
 // Binds one control to one field of a data source. It tells the control when to show the field
 // again, puts the data set into Edit when the user changes the value (as the source's AutoEdit
 // allows), and writes the control's pending input into the field before a Post.
@@ -59,7 +61,6 @@ public:
 
 private:
     void connectSource();
-    void watchDataSet();
     void onDataChange(db::Field* changed);
     void onStateChange();
     void notifyState();
@@ -70,8 +71,7 @@ private:
     std::function<void(db::Field&)> m_writer;
     std::function<void()> m_stateHandler;
     QList<QMetaObject::Connection> m_connections;
-    QPointer<db::Query> m_watched;
-    QMetaObject::Connection m_afterOpen;
+    DataSetEvents* m_events;
     bool m_loading = false;
     bool m_modified = false;
     bool m_quiet = false; // our own Edit() call: its notifications must not undo the user's input

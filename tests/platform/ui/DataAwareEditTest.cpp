@@ -55,9 +55,9 @@ TEST_F(DataAwareEdit, PhoneMaskShowsTheFieldAndStoresTheTypedDigitsOnPost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("person ") + std::to_string(c.personId) + " typed " + c.typed);
-        openPerson(c.personId);
         DBEdit edit;
-        bind(edit, "PHONE");
+        bind(edit, "PHONE"); // bound before the query opens, as on a form
+        openPerson(c.personId);
         EXPECT_EQ(edit.displayText(), c.shownBefore);
         EXPECT_EQ(edit.inputMask(), "999-999-9999;_");
 
