@@ -133,8 +133,9 @@ void DBGrid::onSelectedRowChanged(const QModelIndex& current)
     try {
         query->SetRecNo(current.row() + 1);
     } catch (...) {
-        // The data set did not move (a pending edit failed to post): the selection follows it back.
-        selectCurrentRow();
+        // The data set did not move (a pending edit failed to post): the selection goes back to
+        // its row once the view has finished the selection it is making now.
+        QMetaObject::invokeMethod(this, &DBGrid::selectCurrentRow, Qt::QueuedConnection);
         throw;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/IdCombo.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tsln;
@@ -139,6 +140,21 @@ TEST_F(DataAwareChoice, ComboBoxStoresItsText)
     EXPECT_EQ(combo.currentText(), "N");
     person.Post();
     EXPECT_EQ(stored("FLAG", 1), QString("N"));
+}
+
+TEST_F(DataAwareChoice, EditableComboBoxStoresTypedText)
+{
+    openPerson(2);
+    ui::DBComboBox combo;
+    combo.setEditable(true);
+    combo.addItems({"N", "Y"});
+    combo.setDataSource(&source);
+    combo.setDataField("NAME");
+    EXPECT_EQ(combo.currentText(), "Bob");
+    QTest::keyClicks(combo.lineEdit(), "by");
+    EXPECT_EQ(person.State(), db::DataSetState::Edit);
+    person.Post();
+    EXPECT_EQ(stored("NAME", 2), QString("Bobby"));
 }
 
 TEST_F(DataAwareChoice, IdComboBoxStoresTheChosenId)

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace tsln;
 using tsln::ui::DBDateEdit;
 using tsln::ui::DBEdit;
@@ -67,6 +69,47 @@ TEST_F(DataAwareEdit, PhoneMaskShowsTheFieldAndStoresTheTypedDigitsOnPost)
         EXPECT_EQ(stored("PHONE", c.personId), c.stored);
         EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     }
+}
+
+TEST_F(DataAwareEdit, LeavingTheEditOrEnterWritesTheFieldBeforeAnyPost)
+{
+    struct Case {
+        const char* how;
+        std::function<void(QWidget&)> finish;
+    };
+    const Case cases[] = {
+        {"focus out",
+         [](QWidget& w) {
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QCoreApplication::sendEvent(&w, &out);
+         }},
+        {"Enter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        openPerson(3);
+        DBEdit edit;
+        bind(edit, "PHONE");
+        clearAndType(edit, "2125550199");
+        EXPECT_EQ(person.FieldByName("PHONE")->AsString(), "555-222-3333");
+        c.finish(edit);
+        EXPECT_EQ(person.FieldByName("PHONE")->AsString(), "212-555-0199");
+        EXPECT_FALSE(edit.dataLink()->modified());
+        person.Cancel();
+    }
+}
+
+TEST_F(DataAwareEdit, InvalidDateOnLeavingIsReportedAndStaysPending)
+{
+    openPerson(1);
+    DBDateEdit edit;
+    bind(edit, "BDATE");
+    clearAndType(edit, "02302021");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&edit, &out);
+    EXPECT_EQ(errors, QStringList({"'02/30/2021' is not a valid date"}));
+    EXPECT_TRUE(edit.dataLink()->modified());
+    EXPECT_EQ(edit.displayText(), "02/30/2021");
 }
 
 TEST_F(DataAwareEdit, TypingIsRefusedWhenTheDataSetMayNotBeEdited)

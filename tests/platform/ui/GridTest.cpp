@@ -1,6 +1,7 @@
 #include "DataAwareFixture.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QHeaderView>
@@ -105,6 +106,25 @@ TEST_F(Grid, SelectionAndDataSetFollowEachOther)
 
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(people.FieldByName("NAME")->AsString(), "Bob");
+}
+
+TEST_F(Grid, ARowThatCannotBePostedKeepsTheSelectionOnIt)
+{
+    people.Open();
+    showGrid();
+    ui::DBDateEdit edit;
+    edit.setDataSource(&peopleSource);
+    edit.setDataField("BDATE");
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, "13452020");
+
+    const QRect lastRow = grid.visualRect(grid.model()->index(2, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, lastRow.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList({"'13/45/2020' is not a valid date"}));
+    EXPECT_EQ(people.RecNo(), 1);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(people.State(), db::DataSetState::Edit);
 }
 
 TEST_F(Grid, ReloadsWhenTheDataSetIsReadAgain)
