@@ -222,7 +222,8 @@ TEST_F(Grid, KeysAndDoubleClickAreSignalledAndConsumed)
         EXPECT_EQ(c.spy->count(), before + 1);
         EXPECT_TRUE(press.isAccepted());
     }
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 0)).center());
+    const QPoint secondRow = grid.visualRect(grid.model()->index(1, 0)).center();
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, secondRow);
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_EQ(people.RecNo(), 2);
 }
