@@ -132,6 +132,14 @@ enum class TMgValueType : int {
     Date = 4,
 };
 
+// The format part of every compiled value: the format function (0 none), its width and decimals.
+struct TMgFormatSpec {
+    int32_t FormatId = 0;
+    int32_t Width = 18;
+    int32_t Decimals = 2;
+    bool operator==(const TMgFormatSpec&) const = default;
+};
+
 inline constexpr const char* kMgNoErrors = "No errors.";
 inline constexpr const char* kMgDefaultOutFile = "outfile.doc";
 inline constexpr const char* kMgDefaultTrueValue = "True";
