@@ -54,11 +54,26 @@ struct TMgFormatOptions {
 std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec,
                              const TMgFormatOptions& options, const TMgLocale& fs);
 
-// FDTM: a date-time in the format letters of mgdatetext.h; an empty format is the default form.
-std::string FormatDateText(TMgDateTime value, const std::string& format, const TMgLocale& fs);
-
 // FBOOL: trueValue when the text is trueValue or reads "TRUE" in any case, else falseValue.
 std::string FormatBoolText(const std::string& value, const std::string& trueValue,
                            const std::string& falseValue);
+
+// What the text formats need of the report besides the specification.
+struct TMgValueTextOptions {
+    std::string TrueValue = "True";
+    std::string FalseValue = "False";
+    std::string DateFormat; // FDTM: the format text (quotes removed, or the variable's value)
+    TMgFormatOptions Format;
+};
+
+// The text a value tag writes (before RTF escaping) under NOFORMAT, the number formats, FDTM
+// and FBOOL. FIMG, FLNK and FRTF are written by the report itself: they throw
+// EIllegalFunctionUse "Unknown format function " + name here, as any id without a writer.
+std::string ValueText(const std::string& value, const TMgFormatSpec& spec,
+                      const TMgValueTextOptions& options, const TMgLocale& fs);
+// The same for a data field: booleans give TrueValue/FalseValue, dates lose their time part
+// unless FDTM formats them, a NULL date under FDTM gives nothing.
+std::string FieldText(const TMgField& field, const TMgFormatSpec& spec,
+                      const TMgValueTextOptions& options, const TMgLocale& fs);
 
 } // namespace mg

@@ -106,7 +106,7 @@ std::string NumberToText(double value);
 
 std::string DateToLiteral(TMgDateTime value);
 std::string DateTimeToLiteral(TMgDateTime value);
-// Throw std::runtime_error "s is not a valid date value" / "... datetime value" for short texts,
+// Throw EMgError "s is not a valid date value" / "... datetime value" for short texts,
 // EConvertError for other characters or an impossible date.
 TMgDateTime LiteralToDate(const std::string& text);
 TMgDateTime LiteralToDateTime(const std::string& text);
