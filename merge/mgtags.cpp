@@ -261,7 +261,7 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
         if (upperChar(static_cast<unsigned char>(next[static_cast<size_t>(i - 1)])) !=
             static_cast<unsigned char>(word[i]))
             return false;
-    return !needNonLetter || !isAsciiLetter(static_cast<unsigned char>(next[static_cast<size_t>(len - 1)]));
+    return !needNonLetter || !isAsciiLetter(m_reader.rawByteAfter(len - 1));
 }
 
 bool TMgTagScanner::breakWordAt(unsigned char c) const
@@ -575,8 +575,7 @@ std::string TMgTagScanner::TakeCommandParagraph()
         if (c == kMgEndOfText && m_reader.atEnd())
             break;
         if (c == '\\') {
-            const std::string next = m_reader.peekText(4);
-            if (upper(next.substr(0, 3)) == "PAR" && !isAlnum(static_cast<unsigned char>(next[3]))) {
+            if (upper(m_reader.peekText(3)) == "PAR" && !isAlnum(m_reader.rawByteAfter(3))) {
                 parPos = m_reader.ReadPos - 1;
                 break;
             }

@@ -70,6 +70,19 @@ public:
         return s;
     }
 
+    // The byte right after the next n characters as peekText counts them, control bytes included
+    // (26 past the end). A line break ends a control word, so word tests look at this byte.
+    unsigned char rawByteAfter(int n) const
+    {
+        int pos = ReadPos;
+        while (n > 0 && pos <= length()) {
+            const unsigned char c = byteAt(pos++);
+            if (c >= 32 || c == 9)
+                --n;
+        }
+        return pos <= length() ? byteAt(pos) : kMgEndOfText;
+    }
+
     // Moves past n characters as peekText counts them.
     void skipChars(int n)
     {
