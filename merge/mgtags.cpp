@@ -355,12 +355,13 @@ int TMgTagScanner::quoteClosesAt(unsigned char c) const
     }
 }
 
-// Ends the current text run just before the character just read.
-void TMgTagScanner::textRunBeforeCurrent()
+// Table mode on, just before the word whose backslash was just read.
+void TMgTagScanner::tableModeOnBeforeCurrent()
 {
     const int after = m_reader.ReadPos;
     m_reader.ReadPos = after - 1;
     m_records.writeTextBlock();
+    m_records.writeModeOn();
     m_reader.ReadPos = after;
 }
 
@@ -437,8 +438,7 @@ std::string TMgTagScanner::ReadUpToTag()
         }
         if (c == '\\') {
             if (wordAt(c, "\\TROWD", true)) {
-                textRunBeforeCurrent();
-                m_records.writeModeOn();
+                tableModeOnBeforeCurrent();
                 m_inTable = m_rowStarted = true;
                 m_records.writeTextBlock();
                 continue;
@@ -451,8 +451,7 @@ std::string TMgTagScanner::ReadUpToTag()
                 continue;
             }
             if (wordAt(c, "\\INTBL", false)) {
-                textRunBeforeCurrent();
-                m_records.writeModeOn();
+                tableModeOnBeforeCurrent();
                 m_inTable = true;
                 m_records.writeTextBlock();
                 continue;

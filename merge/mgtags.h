@@ -89,7 +89,7 @@ private:
     int quoteClosesAt(unsigned char c) const;
     bool readDocumentTable(unsigned char c);
     void skipSpecialGroup();
-    void textRunBeforeCurrent();
+    void tableModeOnBeforeCurrent();
     std::string readRawTag();
     void appendPlain(unsigned char c, std::string& raw, int& count);
 

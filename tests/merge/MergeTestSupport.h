@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,15 @@ inline int braceBalance(const std::string& rtf)
     int depth = 0;
     for (size_t i = 0; i < rtf.size(); ++i) {
         if (rtf[i] == '\\') {
+            // Binary data after \binN holds no braces of the document.
+            if (rtf.compare(i + 1, 3, "bin") == 0) {
+                size_t end = i + 4;
+                while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])))
+                    ++end;
+                const size_t count = std::stoul("0" + rtf.substr(i + 4, end - i - 4));
+                i = end + (end < rtf.size() && rtf[end] == ' ' ? 1 : 0) + count - 1;
+                continue;
+            }
             ++i;
             continue;
         }
@@ -106,5 +116,33 @@ inline int braceBalance(const std::string& rtf)
     }
     return depth;
 }
+
+} // namespace mgtest
+
+namespace mgtest {
+
+// A data set with a name and nothing else, that counts how its controls are paused.
+class NamedDataSet : public mg::TMgDataSet {
+public:
+    explicit NamedDataSet(std::string name) : m_name(std::move(name)) {}
+    std::string Name() const override { return m_name; }
+    int FieldCount() const override { return 0; }
+    mg::TMgField* Fields(int) override { return nullptr; }
+    mg::TMgField* FindField(const std::string&) override { return nullptr; }
+    void First() override {}
+    void Next() override {}
+    void Prior() override {}
+    void Last() override {}
+    bool Bof() const override { return true; }
+    bool Eof() const override { return true; }
+    bool IsEmpty() const override { return true; }
+    void DisableControls() override { ++disableCount; }
+    void EnableControls() override { --disableCount; }
+
+    int disableCount = 0;
+
+private:
+    std::string m_name;
+};
 
 } // namespace mgtest
