@@ -147,8 +147,6 @@ protected:
 
     TMgDocumentTables m_tables;
     std::vector<TMgOutSegment> m_segments;
-
-private:
     uint8_t m_charset = kMgDefaultCharset;
     uint16_t m_lang = 0;
     TMgRTFOptions m_options = kMgDefaultOptions;
