@@ -15,6 +15,9 @@ namespace mg::expr {
 TMgValueType TypeOf(const TMgArg& arg);
 bool IsTyped(const TMgArg& arg); // a field or a variable
 
+// Copies a field's or a variable's value into target as type (nothing for other arguments).
+void CopyArgument(const TMgArg& value, TMgReportVariable& target, TMgValueType type);
+
 // A value-holding variable owned by the report, holding the argument's value as type.
 TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType type);
 double Number(TMgEvalContext& ctx, const TMgArg& arg);

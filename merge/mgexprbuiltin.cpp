@@ -274,10 +274,7 @@ void set(TMgUDFArgs& args, const std::string& exprText)
     if (type == T::None)
         throw EMgError("Operand type unknown. Function \"SET\", expression " + exprText);
     target.Variable->VarIndex("Set variable");
-    if (value.IsField())
-        CopyValueToVariable(*value.Field, *target.Variable, type);
-    else
-        CopyValueToVariable(*value.Variable, *target.Variable, type);
+    CopyArgument(value, *target.Variable, type);
 }
 
 void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMgReportVariable& result)
@@ -294,10 +291,7 @@ void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMg
     const T type = TypeOf(chosen);
     if (type == T::None)
         return;
-    if (chosen.IsField())
-        CopyValueToVariable(*chosen.Field, result, type);
-    else
-        CopyValueToVariable(*chosen.Variable, result, type);
+    CopyArgument(chosen, result, type);
 }
 
 // ---- dates -----------------------------------------------------------------------------------

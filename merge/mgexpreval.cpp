@@ -20,14 +20,19 @@ TMgValueType TypeOf(const TMgArg& arg)
 
 bool IsTyped(const TMgArg& arg) { return arg.IsField() || arg.IsVariable(); }
 
+void CopyArgument(const TMgArg& value, TMgReportVariable& target, TMgValueType type)
+{
+    if (value.IsField())
+        CopyValueToVariable(*value.Field, target, type);
+    else if (value.IsVariable())
+        CopyValueToVariable(*value.Variable, target, type);
+}
+
 TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType type)
 {
     TMgReportVariable value(&ctx);
     value.SetLocal(true);
-    if (arg.IsField())
-        CopyValueToVariable(*arg.Field, value, type);
-    else if (arg.IsVariable())
-        CopyValueToVariable(*arg.Variable, value, type);
+    CopyArgument(arg, value, type);
     return value;
 }
 

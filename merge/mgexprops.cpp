@@ -168,10 +168,7 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
     if (type == T::None)
         throw EMgError("Right argument type unknown. Operation \":=\", expression " + exprText);
     target.Variable->VarIndex("Set variable");
-    if (value.IsField())
-        CopyValueToVariable(*value.Field, *target.Variable, type);
-    else
-        CopyValueToVariable(*value.Variable, *target.Variable, type);
+    CopyArgument(value, *target.Variable, type);
 }
 
 } // namespace

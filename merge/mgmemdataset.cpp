@@ -1,6 +1,7 @@
 #include "merge/mgmemdataset.h"
 
 #include "merge/mgdatetext.h"
+#include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
 #include <cmath>
@@ -9,14 +10,6 @@
 namespace mg {
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // A bookmark: the row and the data set that made it.
 struct Mark {
@@ -89,7 +82,7 @@ public:
         if (auto* b = std::get_if<bool>(&*cell()))
             return *b;
         if (auto* s = std::get_if<std::string>(&*cell()))
-            return upper(*s) == "TRUE";
+            return UpperText(*s) == "TRUE";
         return AsFloat() != 0.0;
     }
     double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat{}, *cell()); }
@@ -138,9 +131,9 @@ TMgField* TMgMemDataSet::Fields(int index)
 
 TMgField* TMgMemDataSet::FindField(const std::string& name)
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = UpperText(name);
     for (auto& f : m_fields)
-        if (upper(f->FieldName()) == wanted)
+        if (UpperText(f->FieldName()) == wanted)
             return f.get();
     return nullptr;
 }

@@ -9,8 +9,6 @@ namespace mg {
 
 namespace {
 
-std::string upper(std::string s) { return UpperText(s); }
-
 // The default locale for variables without an owner.
 const TMgLocale& defaultLocale()
 {
@@ -74,11 +72,11 @@ std::string TMgVarList::VarName(int index) const
 
 int TMgVarList::VarIndexOf(const std::string& name) const
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = UpperText(name);
     for (int i = 0; i < Count(); ++i) {
         const std::string& text = m_lines[i].Text;
         const size_t eq = text.find('=');
-        if (eq != std::string::npos && eq >= 1 && upper(text.substr(0, eq)) == wanted)
+        if (eq != std::string::npos && eq >= 1 && UpperText(text.substr(0, eq)) == wanted)
             return i + 1;
     }
     return 0;
@@ -275,7 +273,7 @@ bool TMgReportVariable::GetAsBoolean() const
     const std::string text = RawText();
     if (m_owner && text == m_owner->TrueValue())
         return true;
-    return upper(text) == "TRUE";
+    return UpperText(text) == "TRUE";
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)
