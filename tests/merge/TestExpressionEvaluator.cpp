@@ -497,3 +497,46 @@ TEST_F(UserFunctions, AreNotCalledInTheBranchNotTaken)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserFunctions, PictureAndStreamResultsComeBackWhole)
+{
+    udfs.AddFunction("Logo", 0, 0, TMgUDFResultType::udfrTPicture,
+                     [](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) { result.Picture->Bytes = "GIF89a"; });
+    udfs.AddFunction("Body", 1, 1, TMgUDFResultType::udfrTMemoryStream,
+                     [](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+                         result.Stream->Bytes = "{\\rtf1 " + args[0].Variable->GetAsString() + "}";
+                     });
+    TMgCallResult logo = mgtest::Run(ctx, "LOGO()");
+    EXPECT_EQ(logo.Kind, TMgUDFResultType::udfrTPicture);
+    ASSERT_TRUE(logo.Picture);
+    EXPECT_EQ(logo.Picture->Bytes, "GIF89a");
+    TMgCallResult body = mgtest::Run(ctx, "BODY(name)");
+    ASSERT_TRUE(body.Stream);
+    EXPECT_EQ(body.Stream->Bytes, "{\\rtf1 Smith}");
+    // A picture is no operand of an operator.
+    EXPECT_EQ(EvalError(ctx, "LOGO()=1"), "Operator/operand type mismatch. Operation \"=\", expression LOGO()=1");
+}
+
+TEST_F(Evaluator, SkippedCallsStillDeclareAndPrepare)
+{
+    // A call passed over declares its variables and sets its aggregates up, and computes nothing.
+    TMgCompiledCall call;
+    ASSERT_TRUE(CompileCall(ctx, "VAR(declared)", call));
+    SkipCall(ctx, call, "VAR(declared)");
+    EXPECT_GT(ctx.vars.VarIndexOf("declared"), 0);
+
+    ctx.scanLevel = 1;
+    ctx.firstPass = true;
+    ctx.vars.AddVariable("sum", 42.0);
+    ASSERT_TRUE(CompileCall(ctx, "SUM(a.AMOUNT,sum)", call));
+    SkipCall(ctx, call, "SUM(a.AMOUNT,sum)");
+    EXPECT_EQ(ctx.vars.VarValue(ctx.vars.VarIndexOf("sum")), "0");
+    ctx.firstPass = false;
+    ExecuteCall(ctx, call, "SUM(a.AMOUNT,sum)");
+    ExecuteCall(ctx, call, "SUM(a.AMOUNT,sum)");
+    EXPECT_EQ(ctx.vars.VarValue(ctx.vars.VarIndexOf("sum")), "20");
+}
+
+} // namespace
