@@ -22,8 +22,10 @@
 
 namespace mg {
 
-// What the evaluator needs of the running report. The report component implements it; tests
-// use a small one over in-memory data sets.
+// What the evaluator needs of the running report. The report component implements it (where its
+// own members carry the same names, TrueValue or DataSetIndexOfAlias, the overrides forward to
+// them); tests use a small one over in-memory data sets. Report variables made by the evaluator
+// keep a pointer to it as their owner, so it outlives every value of a run.
 class TMgEvalContext {
 public:
     virtual ~TMgEvalContext() = default;

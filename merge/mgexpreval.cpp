@@ -5,6 +5,8 @@
 
 #include "merge/mgnumtext.h"
 
+#include <cmath>
+
 namespace mg {
 
 namespace expr {
@@ -241,6 +243,10 @@ void CopyValueToVariable(const TMgField& source, TMgReportVariable& target, TMgV
         case TMgFieldType::ftAutoInc:
         case TMgFieldType::ftLargeint:
             target.SetAsInteger(source.AsInteger());
+            break;
+        case TMgFieldType::ftCurrency:
+            // Money is read as the old currency type held it: four decimals.
+            target.SetAsFloat(std::round(source.AsFloat() * 10000.0) / 10000.0);
             break;
         default:
             target.SetAsFloat(source.AsFloat());

@@ -342,6 +342,29 @@ TEST_F(Evaluator, TypeErrorsGiveTheirWholeMessages)
     }
 }
 
+TEST_F(Evaluator, FieldsOfEachTypeBecomeTheirValueTypes)
+{
+    TMgMemDataSet row{"R",
+                      {{"PRICE", TMgFieldType::ftCurrency},
+                       {"RATE", TMgFieldType::ftFloat},
+                       {"WHEN", TMgFieldType::ftDateTime},
+                       {"PHOTO", TMgFieldType::ftGraphic},
+                       {"COST", TMgFieldType::ftBCD}}};
+    row.AppendRow({12.345678, 0.125, EncodeDate(2024, 1, 31) + 0.75, std::string("GIF"), 1.5});
+    ctx.dataSets.push_back(&row);
+    static const Case cases[] = {
+        {"b.PRICE+0", "12.3457", N},
+        {"b.RATE*2", "0.25", N},
+        {"b.WHEN+0", "{2024-01-31,18:00:00:000}", D},
+        {"DATETOSTR(b.WHEN)", "01/31/2024", S},
+        {"IIF(TRUE,b.WHEN,0)", "{2024-01-31,18:00:00:000}", D},
+    };
+    check(cases, std::size(cases));
+    EXPECT_EQ(EvalError(ctx, "b.PHOTO=1"), "Operator/operand type mismatch. Operation \"=\", expression b.PHOTO=1");
+    EXPECT_EQ(EvalError(ctx, "b.COST+1"), "Operand type unknown. Operation \"+\", expression b.COST+1");
+    EXPECT_EQ(EvalError(ctx, "TRIM(b.COST)"), "Operand of string type expected. Function \"TRIM\", expression TRIM(b.COST)");
+}
+
 TEST_F(Evaluator, LocaleSeparatorIsReadButNumbersStayDotted)
 {
     ctx.locale.DecimalSeparator = ',';
