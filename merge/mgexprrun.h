@@ -10,9 +10,14 @@
 //   TMgCompiledCall call;                                          // once, in pass 1
 //   if (k == TMgOperandKind::OperatorFirst) t = CompileExpression(t, ctx.DotAsColon());
 //   if (!CompileCall(ctx, t, call)) -> copy the tag as written
-//   FunctionAllowedInFormat(ctx.UDFList(), call.FunctionId, spec.FormatId) or refuse the tag
+//   FunctionAllowedInFormat(ctx.UDFList(), call.FunctionId, TMgFormatId(spec.FormatId)), or refuse
+//   the tag
 //   TMgCallResult r = ExecuteCall(ctx, call, tag);                 // pass 2, as often as needed
 //   r.Value->GetAsString() ... (Kind says which result object is set)
+//
+// The steps map one to one onto the record stream's operand rows and call records (FunctionId,
+// ArgCount, IifId, ArgIndex, ParentId), so a report may store them there and rebuild the
+// TMgCompiledCall in pass 2, or keep the compiled calls beside the stream.
 
 #include "merge/mgexpr.h"
 

@@ -3,9 +3,9 @@
 // Format functions around a value tag (FNUM(x,10:2), FDTM(d,'mm/dd/yyyy'), ...): the table,
 // the specification a tag carries, and the text writers of numbers, dates and booleans.
 
-#include "merge/mgfunc.h"
 #include "merge/mgconvert.h"
 #include "merge/mgdatetext.h"
+#include "merge/mgfunc.h"
 #include "merge/mgnumtext.h"
 
 #include <cstdint>
