@@ -7,9 +7,11 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // A bookmark: the row and the data set that made it.
 struct Mark {
@@ -26,10 +28,14 @@ struct ToText {
         // Dates read as the program's profile writes them.
         static const TMgLocale profile;
         switch (type) {
-        case TMgFieldType::ftDate: return DateToStr(d, profile);
-        case TMgFieldType::ftTime: return TimeToStr(d, profile);
-        case TMgFieldType::ftDateTime: return DateTimeToStr(d, profile);
-        default: return FloatToStr(d);
+        case TMgFieldType::ftDate:
+            return DateToStr(d, profile);
+        case TMgFieldType::ftTime:
+            return TimeToStr(d, profile);
+        case TMgFieldType::ftDateTime:
+            return DateTimeToStr(d, profile);
+        default:
+            return FloatToStr(d);
         }
     }
     std::string operator()(bool b) const
@@ -49,10 +55,13 @@ struct ToFloat {
 
 } // namespace
 
-class TMgMemDataSet::MemField : public TMgField {
+class TMgMemDataSet::MemField : public TMgField
+{
 public:
     MemField(TMgMemDataSet& owner, int index, Column column)
-        : m_owner(owner), m_index(index), m_column(std::move(column))
+        : m_owner(owner)
+        , m_index(index)
+        , m_column(std::move(column))
     {
     }
 
@@ -64,9 +73,9 @@ public:
     {
         if (IsNull())
             return "";
-        return std::visit(ToText{m_column.Type}, *cell());
+        return std::visit(ToText { m_column.Type }, *cell());
     }
-    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat{}, *cell()); }
+    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
     int64_t AsInteger() const override
     {
         if (IsNull())
@@ -85,7 +94,7 @@ public:
             return UpperText(*s) == "TRUE";
         return AsFloat() != 0.0;
     }
-    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat{}, *cell()); }
+    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
     std::string AsBytes() const override
     {
         if (IsNull())
@@ -115,8 +124,8 @@ TMgMemDataSet::~TMgMemDataSet() = default;
 void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
 {
     if (row.size() != m_fields.size())
-        throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for " +
-                                    std::to_string(m_fields.size()) + " columns in " + m_name);
+        throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
+            + std::to_string(m_fields.size()) + " columns in " + m_name);
     m_rows.push_back(std::move(row));
     if (m_current < 0)
         First();
@@ -184,7 +193,7 @@ TMgBookmark TMgMemDataSet::GetBookmark()
 {
     if (m_current < 0)
         return nullptr;
-    return std::make_shared<Mark>(Mark{this, m_current});
+    return std::make_shared<Mark>(Mark { this, m_current });
 }
 
 void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)
