@@ -65,7 +65,31 @@ std::string TMgBaseReport::openResultText(int code)
     }
 }
 
+// ----- variables and functions -----
+
+TMgReportVariable& TMgBaseReport::VariableByName(const std::string& name)
+{
+    m_scratchVariable.SetName(name);
+    return m_scratchVariable;
+}
+
+void TMgBaseReport::SetUDFList(const std::shared_ptr<TMgUDFList>& list)
+{
+    if (list == m_udfList.lock())
+        return;
+    if (m_executing)
+        throw EIllegalFunctionUse("Can't set UDFList while executing report");
+    m_udfList = list;
+}
+
 // ----- data sets -----
+
+TMgDataSet* TMgBaseReport::DataSet(int index)
+{
+    if (index < 0 || index >= DataSetCount())
+        return nullptr;
+    return m_dataSets[static_cast<size_t>(index)];
+}
 
 void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
@@ -207,11 +231,11 @@ void TMgBaseReport::WriteOutput(std::string_view text)
 
 // ----- TMgBaseRTFReport -----
 
-bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(c); }
+bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(static_cast<char>(c)); }
 
 bool TMgBaseRTFReport::IsQuotePair(unsigned char open, unsigned char close) const
 {
-    return mg::IsQuotePair(open, close);
+    return mg::IsQuotePair(static_cast<char>(open), static_cast<char>(close));
 }
 
 bool TMgBaseRTFReport::IsQuotedLiteral(const std::string& s) const { return mg::IsQuotedLiteral(s); }

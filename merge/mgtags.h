@@ -6,6 +6,7 @@
 // them to the record stream, reads the document tables on its way and lets fields, pictures and
 // objects through untouched.
 
+#include "merge/mgexpr.h"
 #include "merge/mgrecordstream.h"
 #include "merge/mgrtfstream.h"
 #include "merge/mgtemplatereader.h"
@@ -36,11 +37,6 @@ enum class TMgTagCode : int {
     Else = -25,
     ElsIf = -27,
 };
-
-// Quoting rules of clean tags.
-bool IsQuoteChar(unsigned char c);
-bool IsQuotePair(unsigned char open, unsigned char close);
-bool IsQuotedLiteral(const std::string& s);
 
 struct TMgCleanTag {
     std::string Tag;   // the text the classifier sees
