@@ -89,7 +89,18 @@ TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
         return *command;
     if (tag.empty())
         return TMgTagCode::NotExpression;
-    return static_cast<TMgTagCode>(ClassifyExpression(*this, tag, format));
+    switch (ClassifyExpression(*this, tag, format)) {
+    case TMgOperandKind::Name: return TMgTagCode::Name;
+    case TMgOperandKind::Call: return TMgTagCode::Call;
+    case TMgOperandKind::Number: return TMgTagCode::Number;
+    case TMgOperandKind::String: return TMgTagCode::String;
+    case TMgOperandKind::Boolean: return TMgTagCode::Boolean;
+    case TMgOperandKind::Date: return TMgTagCode::Date;
+    case TMgOperandKind::FieldDot: return TMgTagCode::DotField;
+    case TMgOperandKind::FieldColon: return TMgTagCode::ColonField;
+    case TMgOperandKind::OperatorFirst: return TMgTagCode::Expression;
+    default: return TMgTagCode::NotExpression;
+    }
 }
 
 } // namespace mg

@@ -24,7 +24,8 @@ bool isFieldKind(TMgOperandKind kind)
 void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
                                const std::string& codes, const TMgFormatSpec& format)
 {
-    const auto kind = static_cast<TMgOperandKind>(code);
+    // A single operand's record kind is its token kind; the tag codes share those numbers.
+    const auto kind = static_cast<TMgOperandKind>(static_cast<int>(code));
     TMgRowContent row;
     row.Text = kDelimiter + rawTag + kDelimiter;
     row.Name = token;

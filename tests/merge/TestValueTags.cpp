@@ -163,3 +163,32 @@ TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
         EXPECT_TRUE(dir.workFiles().empty());
     }
 }
+
+TEST_F(ValueTags, aggregatesGoOnWithNoreset)
+{
+    EXPECT_EQ(merge("\\\\SUM(5,total,NORESET)\\\\\\\\SUM(a.PRICE,total,NORESET)\\\\\\\\total\\\\"), "\\lang0 17.5");
+    rtf.VarList().Clear();
+    EXPECT_EQ(merge("\\\\SUM(5,total)\\\\\\\\SUM(a.PRICE,total)\\\\\\\\total\\\\"), "\\lang0 12.5");
+}
+
+TEST_F(ValueTags, programFunctionsRunAndCannotBeSwappedDuringARun)
+{
+    auto functions = std::make_shared<TMgUDFList>();
+    auto other = std::make_shared<TMgUDFList>();
+    functions->AddFunction("GREET", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                           [&](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+                               result.Variable->SetAsString("Hi " + args[0].Field->AsString());
+                           });
+    functions->AddFunction("SWAP", 0, 0, TMgUDFResultType::udfrNil,
+                           [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { rtf.SetUDFList(other); });
+    rtf.SetUDFList(functions);
+    EXPECT_EQ(merge("\\\\GREET(a.NAME)\\\\"), "\\lang0 Hi John O'Neil");
+    writeFile(dir.file("template.rtf"), kHead + "\\\\SWAP()\\\\}");
+    MemoryStream out;
+    EXPECT_THROW(rtf.ExecuteToStream({&consumer}, out), EIllegalFunctionUse);
+    EXPECT_EQ(rtf.LastError(), "Can't set UDFList while executing report");
+    EXPECT_EQ(rtf.UDFList(), functions.get());
+    // The component holds no list the program has let go of.
+    functions.reset();
+    EXPECT_EQ(rtf.UDFList(), nullptr);
+}
