@@ -9,10 +9,11 @@
 // into a TMgCompiledCall (mgexprrun.h), a postfix list of operands and calls that ExecuteCall
 // runs against the report.
 
+#include "merge/mgconvert.h"
 #include "merge/mgdataset.h"
 #include "merge/mgformat.h"
 #include "merge/mgfunc.h"
-#include "merge/mgconvert.h"
+#include "merge/mgtags.h"
 #include "merge/mgvars.h"
 
 #include <cstdint>
@@ -77,11 +78,6 @@ enum class TMgOperandKind : int32_t {
     OperatorFirst = -13,
     None = -5,
 };
-
-// Quoted literals: " ' ` ~ close themselves; 147 and 148 are closed by 148; 171 and 187 by 187.
-bool IsQuoteChar(char c);
-bool IsQuotePair(char open, char close);
-bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)

@@ -15,21 +15,6 @@ namespace {
 
 using F = TMgFunctionId;
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The block commands, which are no values.
-bool isCommand(const std::string& text)
-{
-    const std::string t = UpperText(text);
-    auto closedAfter = [&](const char* prefix, size_t position) {
-        const size_t close = t.find(')');
-        return startsWith(t, prefix) && close != std::string::npos && close + 1 > position;
-    };
-    return closedAfter("SCAN(", 5) || startsWith(t, "SCANENTRY") || startsWith(t, "SCANFOOTER") ||
-           startsWith(t, "ENDSCAN") || closedAfter("IF(", 4) || startsWith(t, "ENDIF") ||
-           startsWith(t, "ELSE") || closedAfter("ELSIF(", 7);
-}
-
 TMgCallStep operandStep(TMgOperandKind kind, const std::string& token)
 {
     TMgCallStep step;
@@ -83,7 +68,8 @@ private:
     {
         std::string text = arg;
         TMgFormatSpec spec;
-        const TMgOperandKind kind = isCommand(TrimText(arg)) ? TMgOperandKind::None
+        // A block command is no value.
+        const TMgOperandKind kind = classifyCommand(TrimText(arg)) ? TMgOperandKind::None
                                                              : ClassifyExpression(m_ctx, text, spec);
         if (spec.FormatId > 0)
             throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function " +

@@ -152,32 +152,6 @@ TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string&
 
 } // namespace
 
-bool IsQuoteChar(char c)
-{
-    const unsigned char b = byte(c);
-    return c == '"' || c == '\'' || c == '`' || c == '~' || b == 147 || b == 148 || b == 171 ||
-           b == 187;
-}
-
-bool IsQuotePair(char open, char close)
-{
-    const unsigned char o = byte(open), c = byte(close);
-    if (o == 147 || o == 148)
-        return c == 148;
-    if (o == 171 || o == 187)
-        return c == 187;
-    if (open == '"' || open == '\'' || open == '`' || open == '~')
-        return open == close;
-    return false;
-}
-
-bool IsQuotedLiteral(const std::string& s)
-{
-    if (s.size() < 3 || !IsQuoteChar(s[0]) || !IsQuotePair(s[0], s.back()))
-        return false;
-    return s.find(s.back(), 1) == s.size() - 1;
-}
-
 std::string TrimText(const std::string& s)
 {
     size_t b = 0, e = s.size();

@@ -1,5 +1,6 @@
 #include "merge/mgmemdataset.h"
 
+#include "merge/mgdatetext.h"
 #include "merge/mgnumtext.h"
 
 #include <cmath>
@@ -27,7 +28,17 @@ struct ToText {
     TMgFieldType type;
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(int64_t i) const { return std::to_string(i); }
-    std::string operator()(double d) const { return FloatToStr(d); }
+    std::string operator()(double d) const
+    {
+        // Dates read as the program's profile writes them.
+        static const TMgLocale profile;
+        switch (type) {
+        case TMgFieldType::ftDate: return DateToStr(d, profile);
+        case TMgFieldType::ftTime: return TimeToStr(d, profile);
+        case TMgFieldType::ftDateTime: return DateTimeToStr(d, profile);
+        default: return FloatToStr(d);
+        }
+    }
     std::string operator()(bool b) const
     {
         if (type == TMgFieldType::ftBoolean)

@@ -28,6 +28,9 @@ public:
 
     TMgMemDataSet(std::string name, std::vector<Column> columns);
     ~TMgMemDataSet() override;
+    // Its fields point back at it: it stays where it was made.
+    TMgMemDataSet(const TMgMemDataSet&) = delete;
+    TMgMemDataSet& operator=(const TMgMemDataSet&) = delete;
 
     // Throws std::invalid_argument when the row has another number of cells than columns.
     void AppendRow(std::vector<TMgMemCell> row);

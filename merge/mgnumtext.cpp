@@ -78,7 +78,8 @@ std::string generalScientific(const TMgDecimal& d, char sep)
 
 std::string generalText(double value, int precision, char sep)
 {
-    TMgDecimal d = ToDecimal(value, precision);
+    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    RoundSignificant(d, precision);
     if (d.Digits.empty())
         return "0";
     std::string s;
@@ -200,7 +201,8 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     if (format == TMgFloatFormat::General)
         return generalText(value, std::min(precision, kDoubleDigits), sep);
 
-    TMgDecimal d = ToDecimal(value, std::min(precision, kDoubleDigits));
+    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    RoundSignificant(d, precision);
     if (format == TMgFloatFormat::Exponent) {
         std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
         mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
