@@ -231,11 +231,11 @@ void TMgBaseReport::WriteOutput(std::string_view text)
 
 // ----- TMgBaseRTFReport -----
 
-bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(static_cast<char>(c)); }
+bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(c); }
 
 bool TMgBaseRTFReport::IsQuotePair(unsigned char open, unsigned char close) const
 {
-    return mg::IsQuotePair(static_cast<char>(open), static_cast<char>(close));
+    return mg::IsQuotePair(open, close);
 }
 
 bool TMgBaseRTFReport::IsQuotedLiteral(const std::string& s) const { return mg::IsQuotedLiteral(s); }

@@ -67,11 +67,11 @@ std::string normaliseTag(const std::string& tag)
         const unsigned char c = static_cast<unsigned char>(ch);
         if (quote) {
             out.push_back(ch);
-            if (IsQuotePair(static_cast<char>(quote), ch))
+            if (IsQuotePair(quote, c))
                 quote = 0;
             continue;
         }
-        if (IsQuoteChar(ch)) {
+        if (IsQuoteChar(c)) {
             quote = c;
             out.push_back(ch);
         } else if (c == '[') {
@@ -86,6 +86,41 @@ std::string normaliseTag(const std::string& tag)
 }
 
 } // namespace
+
+bool IsQuoteChar(unsigned char c)
+{
+    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
+}
+
+bool IsQuotePair(unsigned char open, unsigned char close)
+{
+    switch (open) {
+    case 147:
+    case 148:
+        return close == 148;
+    case 171:
+    case 187:
+        return close == 187;
+    case 34:
+    case 39:
+    case 96:
+    case 126:
+        return close == open;
+    default:
+        return false;
+    }
+}
+
+bool IsQuotedLiteral(const std::string& s)
+{
+    if (s.size() < 3)
+        return false;
+    const unsigned char open = static_cast<unsigned char>(s.front());
+    const unsigned char close = static_cast<unsigned char>(s.back());
+    if (!IsQuoteChar(open) || !IsQuotePair(open, close))
+        return false;
+    return s.find(static_cast<char>(close), 1) == s.size() - 1;
+}
 
 TMgCleanTag CleanTag(const std::string& rawTag)
 {

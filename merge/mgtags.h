@@ -6,7 +6,6 @@
 // them to the record stream, reads the document tables on its way and lets fields, pictures and
 // objects through untouched.
 
-#include "merge/mgexpr.h"
 #include "merge/mgrecordstream.h"
 #include "merge/mgrtfstream.h"
 #include "merge/mgtemplatereader.h"
@@ -46,6 +45,12 @@ struct TMgCleanTag {
 // Splits a raw tag into its text and its RTF codes, and normalises the text: blanks outside
 // quotes and square brackets are dropped, and the brackets themselves.
 TMgCleanTag CleanTag(const std::string& rawTag);
+
+// Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
+// typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
+bool IsQuoteChar(unsigned char c);
+bool IsQuotePair(unsigned char open, unsigned char close);
+bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(const std::string& tag);
