@@ -253,15 +253,18 @@ void TMgTagScanner::reset()
 // The word (upper case, its first character compared with c) starts at the character just read.
 bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter) const
 {
-    const int len = static_cast<int>(std::strlen(word));
     if (upperChar(c) != static_cast<unsigned char>(word[0]))
         return false;
-    const std::string next = m_reader.peekText(len);
-    for (int i = 1; i < len; ++i)
-        if (upperChar(static_cast<unsigned char>(next[static_cast<size_t>(i - 1)])) !=
-            static_cast<unsigned char>(word[i]))
+    // Compared in place, skipping control bytes as peekText does: this runs for every backslash.
+    int pos = m_reader.ReadPos;
+    for (const char* w = word + 1; *w; ++w) {
+        while (pos <= m_reader.length() && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
+            ++pos;
+        if (pos > m_reader.length() || upperChar(m_reader.byteAt(pos)) != static_cast<unsigned char>(*w))
             return false;
-    return !needNonLetter || !isAsciiLetter(m_reader.rawByteAfter(len - 1));
+        ++pos;
+    }
+    return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
 bool TMgTagScanner::breakWordAt(unsigned char c) const
