@@ -103,29 +103,11 @@ private:
     std::string m_name;
 };
 
-void BM_DisputeLetter(benchmark::State& state)
+// Merges one letter per consumer row, all rows per iteration.
+void mergeLetters(benchmark::State& state, int rows)
 {
     TemplateFile file;
-    auto data = consumers(1);
-    TMgRTF rtf;
-    rtf.SetInFile(file.name());
-    MemoryStream out;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        rtf.ExecuteToStream({data.get()}, out);
-        bytes += out.size();
-        benchmark::DoNotOptimize(out.data().data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(bytes);
-    state.counters["letters/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_DisputeLetter);
-
-void BM_DisputeLetters1000Rows(benchmark::State& state)
-{
-    TemplateFile file;
-    auto data = consumers(1000);
+    auto data = consumers(rows);
     TMgRTF rtf;
     rtf.SetInFile(file.name());
     MemoryStream out;
@@ -141,6 +123,17 @@ void BM_DisputeLetters1000Rows(benchmark::State& state)
     state.SetItemsProcessed(letters);
     state.SetBytesProcessed(bytes);
     state.counters["letters/s"] = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
+}
+
+void BM_DisputeLetter(benchmark::State& state)
+{
+    mergeLetters(state, 1);
+}
+BENCHMARK(BM_DisputeLetter);
+
+void BM_DisputeLetters1000Rows(benchmark::State& state)
+{
+    mergeLetters(state, 1000);
 }
 BENCHMARK(BM_DisputeLetters1000Rows)->Unit(benchmark::kMillisecond);
 
