@@ -9,20 +9,6 @@ namespace mg {
 
 namespace {
 
-std::string upperTrimmed(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    std::string out = s.substr(b, e - b);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
-
 // The information group that merged letters carry in place of their template's.
 constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
 
@@ -65,7 +51,31 @@ std::string TMgBaseReport::openResultText(int code)
     }
 }
 
+// ----- variables and functions -----
+
+TMgReportVariable& TMgBaseReport::VariableByName(const std::string& name)
+{
+    m_scratchVariable.SetName(name);
+    return m_scratchVariable;
+}
+
+void TMgBaseReport::SetUDFList(const std::shared_ptr<TMgUDFList>& list)
+{
+    if (list == m_udfList.lock())
+        return;
+    if (m_executing)
+        throw EIllegalFunctionUse("Can't set UDFList while executing report");
+    m_udfList = list;
+}
+
 // ----- data sets -----
+
+TMgDataSet* TMgBaseReport::DataSet(int index)
+{
+    if (index < 0 || index >= DataSetCount())
+        return nullptr;
+    return m_dataSets[static_cast<size_t>(index)];
+}
 
 void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
@@ -74,7 +84,7 @@ void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
     m_oneCharName = false;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
-        m_aliases.emplace_back(upperTrimmed(name), static_cast<int>(i));
+        m_aliases.emplace_back(UpperText(TrimText(name)), static_cast<int>(i));
         if (name.size() == 1)
             m_oneCharName = true;
     }
@@ -89,7 +99,7 @@ void TMgBaseReport::clearRunDataSets()
 
 int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
 {
-    const std::string a = upperTrimmed(alias);
+    const std::string a = UpperText(TrimText(alias));
     if (a.empty())
         return -1;
     auto byName = [&]() -> int {

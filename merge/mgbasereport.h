@@ -7,9 +7,12 @@
 #include "merge/mgbytestream.h"
 #include "merge/mgconsts.h"
 #include "merge/mgdataset.h"
+#include "merge/mgexpr.h"
+#include "merge/mgfunc.h"
 #include "merge/mgrecordstream.h"
 #include "merge/mgrtfstream.h"
 #include "merge/mgtemplatereader.h"
+#include "merge/mgvars.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,10 +30,10 @@ struct TMgOutSegment {
     TMgRecordKind Kind = TMgRecordKind::OpenMarker; // a table mark, or OpenMarker for none
 };
 
-class TMgBaseReport {
+class TMgBaseReport : public TMgEvalContext {
 public:
     TMgBaseReport();
-    virtual ~TMgBaseReport();
+    ~TMgBaseReport() override;
     TMgBaseReport(const TMgBaseReport&) = delete;
     TMgBaseReport& operator=(const TMgBaseReport&) = delete;
 
@@ -40,14 +43,28 @@ public:
     void SetInFile(const std::string& name) { m_inFile = name; }
     const std::string& OutFile() const { return m_outFile; }
     void SetOutFile(const std::string& name) { m_outFile = name; }
-    const std::string& TrueValue() const { return m_trueValue; }
+    const std::string& TrueValue() const override { return m_trueValue; }
     void SetTrueValue(const std::string& text) { m_trueValue = text; }
-    const std::string& FalseValue() const { return m_falseValue; }
+    const std::string& FalseValue() const override { return m_falseValue; }
     void SetFalseValue(const std::string& text) { m_falseValue = text; }
 
     // Number formats, dates and currency of the letters.
-    const TMgLocale& Locale() const { return m_locale; }
-    void SetLocale(const TMgLocale& locale) { m_locale = locale; }
+    const TMgLocale& FormatSettings() const override { return m_locale; }
+    void SetFormatSettings(const TMgLocale& locale) { m_locale = locale; }
+
+    // The report variables; they live as long as the component, across runs.
+    TMgVarList& VarList() override { return m_varList; }
+    void SetVarList(const TMgVarList& list) { m_varList = list; }
+    int VarIndexOf(const std::string& name) const { return m_varList.VarIndexOf(name); }
+    std::string VarValue(int index) const { return m_varList.VarValue(index); }
+    TMgValueType VarDataType(int index) const { return m_varList.VarDataType(index); }
+    // The component's one scratch reference, now naming the variable.
+    TMgReportVariable& VariableByName(const std::string& name);
+
+    // The program's own functions. The component keeps no hold on the list: once the program
+    // has destroyed it, the component has none. It cannot change while a run executes.
+    const TMgUDFList* UDFList() const override { return m_udfList.lock().get(); }
+    void SetUDFList(const std::shared_ptr<TMgUDFList>& list);
 
     // Opens a merged document with the program's default viewer; answers a result code where
     // 32 or less is a failure (the codes and their texts of openResultText). The program supplies
@@ -57,7 +74,10 @@ public:
     static std::string openResultText(int code);
 
     // The data set an alias names: a letter A to Z by position, or a data set's name; -1 for none.
-    int DataSetIndexOfAlias(const std::string& alias) const;
+    int DataSetIndexOfAlias(const std::string& alias) const override;
+    int DataSetCount() const override { return static_cast<int>(m_dataSets.size()); }
+    TMgDataSet* DataSet(int index) override;
+    int AddFormatString(const std::string& text) override { return m_records.addString(text); }
 
     virtual bool IsQuoteChar(unsigned char c) const = 0;
     virtual bool IsQuotePair(unsigned char open, unsigned char close) const = 0;
@@ -105,6 +125,9 @@ private:
     std::string m_trueValue = kMgDefaultTrueValue;
     std::string m_falseValue = kMgDefaultFalseValue;
     TMgLocale m_locale;
+    TMgVarList m_varList;
+    TMgReportVariable m_scratchVariable{this};
+    std::weak_ptr<TMgUDFList> m_udfList;
 
     std::vector<TMgDataSet*> m_dataSets;
     std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
@@ -121,6 +144,7 @@ public:
     void SetLang(uint16_t lang) { m_lang = lang; }
     TMgRTFOptions Options() const { return m_options; }
     void SetOptions(TMgRTFOptions options) { m_options = options; }
+    bool DotAsColon() const override { return m_options.contains(TMgRTFOption::eoDotAsColon); }
 
     bool IsQuoteChar(unsigned char c) const override;
     bool IsQuotePair(unsigned char open, unsigned char close) const override;

@@ -61,7 +61,14 @@ void TMgRTF::compileTag(const std::string& rawTag)
         // The text run goes on over the tag: it reaches the output as it was written.
         m_records.writeTextBlock();
         break;
+    case TMgTagCode::Expression:
+        CompileExpressionTag(tag, clean.Codes, format);
+        break;
+    case TMgTagCode::Call:
+        CompileCallTag(tag, clean.Tag, clean.Codes, format);
+        break;
     default:
+        compileOperandTag(code, tag, rawTag, clean.Codes, format);
         break;
     }
 }
@@ -80,7 +87,20 @@ TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
     format = TMgFormatSpec();
     if (const auto command = classifyCommand(tag))
         return *command;
-    return TMgTagCode::NotExpression;
+    if (tag.empty())
+        return TMgTagCode::NotExpression;
+    switch (ClassifyExpression(*this, tag, format)) {
+    case TMgOperandKind::Name: return TMgTagCode::Name;
+    case TMgOperandKind::Call: return TMgTagCode::Call;
+    case TMgOperandKind::Number: return TMgTagCode::Number;
+    case TMgOperandKind::String: return TMgTagCode::String;
+    case TMgOperandKind::Boolean: return TMgTagCode::Boolean;
+    case TMgOperandKind::Date: return TMgTagCode::Date;
+    case TMgOperandKind::FieldDot: return TMgTagCode::DotField;
+    case TMgOperandKind::FieldColon: return TMgTagCode::ColonField;
+    case TMgOperandKind::OperatorFirst: return TMgTagCode::Expression;
+    default: return TMgTagCode::NotExpression;
+    }
 }
 
 } // namespace mg

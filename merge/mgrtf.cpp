@@ -71,45 +71,9 @@ void TMgRTF::runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stre
 void TMgRTF::run(const std::vector<TMgDataSet*>& dataSets)
 {
     m_executing = true;
+    ResetIifCounter();
     setRunDataSets(dataSets);
     ProcessTemplate();
-}
-
-TMgRTF::FieldLookup TMgRTF::FindDataSetField(const std::string& alias, const std::string& name) const
-{
-    FieldLookup found;
-    const int index = DataSetIndexOfAlias(alias);
-    if (index < 0 || index >= static_cast<int>(DataSets().size()) || !DataSets()[static_cast<size_t>(index)])
-        return found;
-    TMgDataSet& ds = *DataSets()[static_cast<size_t>(index)];
-    const int last = ds.FieldCount() - 1;
-    if (name.size() >= 3 && name.front() == '(' && name.back() == ')') {
-        const std::string digits = name.substr(1, name.size() - 2);
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-            return found;
-        const int n = std::stoi(digits);
-        if (n <= last) {
-            found.Index = n;
-            found.NotFound = false;
-        }
-        return found;
-    }
-    auto upper = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        return s;
-    };
-    const std::string wanted = upper(name);
-    for (int i = 0; i <= last; ++i) {
-        const TMgField* field = ds.Fields(i);
-        if (field && upper(field->FieldName()) == wanted) {
-            found.Index = i;
-            found.NotFound = false;
-            return found;
-        }
-    }
-    return found;
 }
 
 } // namespace mg

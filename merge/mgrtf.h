@@ -11,6 +11,8 @@
 // Every failure raises one of the engine's errors (mgconsts.h); LastError keeps its text.
 
 #include "merge/mgbasereport.h"
+#include "merge/mgexprrun.h"
+#include "merge/mgformat.h"
 #include "merge/mgtags.h"
 
 #include <functional>
@@ -47,14 +49,6 @@ public:
     // merged RTF and stands at 0. A failed run leaves the stream as it was.
     void ExecuteToStream(const std::vector<TMgDataSet*>& dataSets, ByteStream& stream);
 
-    // Resolves a field of the data set an alias names: by name ignoring case, or "(n)" by its
-    // position from 0.
-    struct FieldLookup {
-        int Index = -1;
-        bool NotFound = true;
-    };
-    FieldLookup FindDataSetField(const std::string& alias, const std::string& name) const;
-
     // Kind of a clean tag; for a value tag the tag becomes its leading token and format the
     // format function around it.
     TMgTagCode ClassifyTag(std::string& tag, TMgFormatSpec& format);
@@ -73,16 +67,32 @@ private:
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
 
+    // Value tags in pass 1.
+    void compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
+                           const std::string& codes, const TMgFormatSpec& format);
+    void CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
+                        const TMgFormatSpec& format);
+    void CompileExpressionTag(const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
+    void writeCompiledCall(const TMgCompiledCall& call);
+
     // Pass 2 and assembly.
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
     void assembleOutput();
 
-    // Value tags.
+    // Value tags in pass 2.
     void RunNameTag();
     void RunLiteralTag(TMgRecordKind kind);
     void RunFieldTag();
     void RunCall();
+    TMgCompiledCall readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
+    void writeCallResult(const TMgCallResult& result, const TMgRowContent& head);
+
+    // Writing values into the current output.
+    void OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes);
+    void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
+    TMgValueTextOptions valueTextOptions(const TMgFormatSpec& format);
+    void writeText(const std::string& text, const std::string& codes);
 
     TMgTagScanner m_scanner{m_reader, m_records, m_tables};
     bool m_tableMode = false;

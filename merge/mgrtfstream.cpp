@@ -1,31 +1,13 @@
 #include "merge/mgrtfstream.h"
 
+#include "merge/mgexpr.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace mg {
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool isBlank(unsigned char c) { return c == ' ' || c == 9 || c == 10 || c == 13; }
-
-std::string trimmed(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && isBlank(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // A font entry's character set becomes the component's, so the letter shows in one code page.
 void replaceCharset(std::string& entry, uint8_t charset)
@@ -94,17 +76,15 @@ std::string collectGroup(TemplateReader& reader)
 {
     std::string group = "{";
     int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        const unsigned char c = reader.readChar();
-        if (c == kMgEndOfText && reader.atEnd())
-            break;
+    unsigned char c;
+    while (depth > 0 && reader.next(c)) {
         group.push_back(static_cast<char>(c));
         if (c == '\\') {
             // The escaped character, whatever it is, is no brace of the group.
-            const unsigned char next = reader.readChar();
-            if (next == kMgEndOfText && reader.atEnd())
+            unsigned char escaped;
+            if (!reader.next(escaped))
                 break;
-            group.push_back(static_cast<char>(next));
+            group.push_back(static_cast<char>(escaped));
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
@@ -120,20 +100,18 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
     // Entries are normally groups; a table may also hold them bare, each ended by ";".
     std::string pending;
     auto flush = [&] {
-        std::string entry = trimmed(pending);
+        std::string entry = TrimText(pending);
         if (!entry.empty())
             tables.FontList.push_back("{" + entry + "}");
         pending.clear();
     };
-    while (!reader.atEnd()) {
-        const unsigned char c = reader.readChar();
-        if (c == kMgEndOfText && reader.atEnd())
-            break;
+    unsigned char c;
+    while (reader.next(c)) {
         if (c == '}')
             break;
         if (c == '{') {
             const std::string group = collectGroup(reader);
-            if (trimmed(pending).empty()) {
+            if (TrimText(pending).empty()) {
                 pending.clear();
                 tables.FontList.push_back(group);
             } else {
@@ -157,17 +135,17 @@ void readColorTable(TemplateReader& reader, TMgDocumentTables& tables)
     reader.skipChars(9); // \colortbl
     std::string text;
     int depth = 1;
+    auto nextChar = [&reader] {
+        unsigned char c;
+        if (!reader.next(c))
+            throw EBadRtfFormat("Can't read color table from input file");
+        return c;
+    };
     for (;;) {
-        if (reader.atEnd())
-            throw EBadRtfFormat("Can't read color table from input file");
-        const unsigned char c = reader.readChar();
-        if (c == kMgEndOfText && reader.atEnd())
-            throw EBadRtfFormat("Can't read color table from input file");
+        const unsigned char c = nextChar();
         if (c == '\\') {
             text.push_back('\\');
-            if (reader.atEnd())
-                throw EBadRtfFormat("Can't read color table from input file");
-            text.push_back(static_cast<char>(reader.readChar()));
+            text.push_back(static_cast<char>(nextChar()));
             continue;
         }
         if (c == '{')
@@ -233,10 +211,8 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
 void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)
 {
     reader.skipChars(wordLength);
-    while (!reader.atEnd()) {
-        const unsigned char c = reader.readChar();
-        if (c == kMgEndOfText && reader.atEnd())
-            break;
+    unsigned char c;
+    while (reader.next(c)) {
         if (c == '}')
             break;
         if (c == '{')
@@ -266,9 +242,9 @@ void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables)
 
 int colorIndex(TMgDocumentTables& tables, const std::string& colour)
 {
-    const std::string wanted = upper(colour);
+    const std::string wanted = UpperText(colour);
     for (size_t i = 0; i < tables.ColorList.size(); ++i)
-        if (upper(tables.ColorList[i]) == wanted)
+        if (UpperText(tables.ColorList[i]) == wanted)
             return static_cast<int>(i);
     if (tables.ColorList.empty())
         tables.ColorList.push_back(";");

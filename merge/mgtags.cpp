@@ -1,5 +1,7 @@
 #include "merge/mgtags.h"
 
+#include "merge/mgexpr.h"
+
 #include <cstring>
 
 namespace mg {
@@ -9,23 +11,6 @@ namespace {
 constexpr int kMaxRawTag = 10000;
 
 unsigned char upperChar(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(upperChar(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trimmed(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool isTagTextChar(unsigned char c)
 {
@@ -202,13 +187,13 @@ TMgCleanTag CleanTag(const std::string& rawTag)
             out.Codes.push_back(static_cast<char>(c));
         ++i;
     }
-    out.Tag = trimmed(normaliseTag(trimmed(out.Tag)));
+    out.Tag = TrimText(normaliseTag(TrimText(out.Tag)));
     return out;
 }
 
 std::optional<TMgTagCode> classifyCommand(const std::string& tag)
 {
-    const std::string t = upper(tag);
+    const std::string t = UpperText(tag);
     auto startsWith = [&](const char* prefix) { return t.rfind(prefix, 0) == 0; };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {
@@ -253,15 +238,18 @@ void TMgTagScanner::reset()
 // The word (upper case, its first character compared with c) starts at the character just read.
 bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter) const
 {
-    const int len = static_cast<int>(std::strlen(word));
     if (upperChar(c) != static_cast<unsigned char>(word[0]))
         return false;
-    const std::string next = m_reader.peekText(len);
-    for (int i = 1; i < len; ++i)
-        if (upperChar(static_cast<unsigned char>(next[static_cast<size_t>(i - 1)])) !=
-            static_cast<unsigned char>(word[i]))
+    // Compared in place, skipping control bytes as peekText does: this runs for every backslash.
+    int pos = m_reader.ReadPos;
+    for (const char* w = word + 1; *w; ++w) {
+        while (pos <= m_reader.length() && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
+            ++pos;
+        if (pos > m_reader.length() || upperChar(m_reader.byteAt(pos)) != static_cast<unsigned char>(*w))
             return false;
-    return !needNonLetter || !isAsciiLetter(m_reader.rawByteAfter(len - 1));
+        ++pos;
+    }
+    return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
 bool TMgTagScanner::breakWordAt(unsigned char c) const
@@ -299,7 +287,7 @@ int TMgTagScanner::delimiterRestAt(unsigned char c) const
 
 TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
 {
-    const std::string hex = c == '\\' ? upper(m_reader.peekText(3)) : std::string();
+    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
     if (c == 147)
         return {1, 1};
     if (hex == "'93")
@@ -330,7 +318,7 @@ TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
 // Length of the form at c that closes the open quote, 0 when it does not close it.
 int TMgTagScanner::quoteClosesAt(unsigned char c) const
 {
-    const std::string hex = c == '\\' ? upper(m_reader.peekText(3)) : std::string();
+    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
     switch (m_quoteKind) {
     case 1:
     case 8:
@@ -402,10 +390,8 @@ void TMgTagScanner::skipSpecialGroup()
 {
     const std::string_view text(m_reader.text());
     int depth = 1;
-    while (depth > 0 && !m_reader.atEnd()) {
-        const unsigned char c = m_reader.readChar();
-        if (c == kMgEndOfText && m_reader.atEnd())
-            break;
+    unsigned char c;
+    while (depth > 0 && m_reader.next(c)) {
         if (c == '{') {
             ++depth;
         } else if (c == '}') {
@@ -422,10 +408,8 @@ void TMgTagScanner::skipSpecialGroup()
 
 std::string TMgTagScanner::ReadUpToTag()
 {
-    while (!m_reader.atEnd()) {
-        const unsigned char c = m_reader.readChar();
-        if (c == kMgEndOfText && m_reader.atEnd())
-            break;
+    unsigned char c;
+    while (m_reader.next(c)) {
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c))
             m_lastBreakPos = cPos;
@@ -504,10 +488,8 @@ std::string TMgTagScanner::readRawTag()
     int count = 0;
     bool closed = false;
     m_quoteKind = 0;
-    while (count < kMaxRawTag && !m_reader.atEnd()) {
-        const unsigned char c = m_reader.readChar();
-        if (c == kMgEndOfText && m_reader.atEnd())
-            break;
+    unsigned char c;
+    while (count < kMaxRawTag && m_reader.next(c)) {
         if (m_quoteKind == 0) {
             const QuoteForm open = quoteOpensAt(c);
             if (open.Kind != 0) {
@@ -569,12 +551,10 @@ std::string TMgTagScanner::TakeCommandParagraph()
         alone = CleanTag(std::string(m_reader.slice(m_lastBreakPos, m_tagStartPos))).Tag.empty();
 
     int parPos = -1;
-    while (!m_reader.atEnd()) {
-        const unsigned char c = m_reader.readChar();
-        if (c == kMgEndOfText && m_reader.atEnd())
-            break;
+    unsigned char c;
+    while (m_reader.next(c)) {
         if (c == '\\') {
-            if (upper(m_reader.peekText(3)) == "PAR" && !isAlnum(m_reader.rawByteAfter(3))) {
+            if (UpperText(m_reader.peekText(3)) == "PAR" && !isAlnum(m_reader.rawByteAfter(3))) {
                 parPos = m_reader.ReadPos - 1;
                 break;
             }

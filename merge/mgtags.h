@@ -37,11 +37,6 @@ enum class TMgTagCode : int {
     ElsIf = -27,
 };
 
-// Quoting rules of clean tags.
-bool IsQuoteChar(unsigned char c);
-bool IsQuotePair(unsigned char open, unsigned char close);
-bool IsQuotedLiteral(const std::string& s);
-
 struct TMgCleanTag {
     std::string Tag;   // the text the classifier sees
     std::string Codes; // the RTF codes taken out of the tag, in their order
@@ -50,6 +45,12 @@ struct TMgCleanTag {
 // Splits a raw tag into its text and its RTF codes, and normalises the text: blanks outside
 // quotes and square brackets are dropped, and the brackets themselves.
 TMgCleanTag CleanTag(const std::string& rawTag);
+
+// Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
+// typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
+bool IsQuoteChar(unsigned char c);
+bool IsQuotePair(unsigned char open, unsigned char close);
+bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(const std::string& tag);

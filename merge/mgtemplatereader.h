@@ -52,6 +52,15 @@ public:
         return kMgEndOfText;
     }
 
+    // readChar for loops: false at the end of the text.
+    bool next(unsigned char& c)
+    {
+        if (atEnd())
+            return false;
+        c = readChar();
+        return c != kMgEndOfText; // a byte 26 of the text itself is a control byte, never returned
+    }
+
     // The next n characters without moving; control bytes other than tab are passed over (line
     // feeds too), and each character missing past the end is 26.
     std::string peekText(int n) const
