@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -11,9 +12,13 @@ namespace tsln::db {
 
 class Query;
 
-// A column of an open query. Getters read the current row (the edit buffer while editing);
-// setters are allowed only in Edit or Insert state and raise a DbError otherwise, on a read-only
-// field, or for a text that is not a value of the field's type.
+// A column of an open query. A field object stays valid while its query lives and its SQL text is
+// unchanged: closing and opening the query again gives back the same object for the same name,
+// with its presentation properties (edit mask, label, width, format, visibility, read-only).
+//
+// Getters read the current row (the edit buffer while editing). Setters are allowed only in Edit
+// or Insert state and raise a DbError otherwise, on a read-only field, or for a text that is not a
+// value of the field's type.
 //
 // Text forms follow the program's US profile: a date "MM/dd/yyyy", a date-time with a time of day
 // "MM/dd/yyyy h:mm:ss AP", a Boolean "True"/"False", a number the shortest decimal with ".".
@@ -96,3 +101,6 @@ private:
 };
 
 } // namespace tsln::db
+
+// Lets queued connections and signal spies carry a field of a DataChange notification.
+Q_DECLARE_METATYPE(tsln::db::Field*)

@@ -89,6 +89,7 @@ QStringList Query::SQL() const
 void Query::SetSQL(const QStringList& lines)
 {
     Close();
+    d->retiredFields.clear(); // another statement: the old fields' properties do not apply
     d->sql = lines;
     d->parsed = parseParameters(SQLText());
     d->params.Rebuild(d->parsed.names);
