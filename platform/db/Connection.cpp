@@ -114,13 +114,7 @@ int Connection::check(int rc) const
 
 void Connection::exec(const QString& sql)
 {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString text = message ? QString::fromUtf8(message) : QString();
-    sqlite3_free(message);
-    if (rc != SQLITE_OK)
-        throw DbError(text.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : text, rc & 0xff,
-                      sqlite3_extended_errcode(handle()));
+    check(sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }
 
 int Connection::changes() const

@@ -81,9 +81,12 @@ QByteArray Field::AsBytes() const
 
 QString Field::textOf(const QVariant& value) const
 {
+    // Money shows as money on screen unless the field has a format of its own.
+    static const QString money = QStringLiteral("$#,##0.00;($#,##0.00)");
     const bool number = m_type == FieldType::Float || m_type == FieldType::Currency || m_type == FieldType::Integer;
-    if (number && !m_displayFormat.isEmpty() && value.isValid())
-        return formatNumber(floatOf(value, what()), m_displayFormat);
+    const QString format = m_displayFormat.isEmpty() && m_type == FieldType::Currency ? money : m_displayFormat;
+    if (number && !format.isEmpty() && value.isValid())
+        return formatNumber(floatOf(value, what()), format);
     return textOfValue(m_type, presented(value));
 }
 

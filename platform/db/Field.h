@@ -42,7 +42,8 @@ public:
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QByteArray AsBytes() const;
-    // The text shown in grids and editors: AsString, or the display format applied to a number.
+    // The text shown in grids: AsString, or the display format applied to a number (money without
+    // a format of its own shows as "$1,234.50", "($5.00)").
     QString DisplayText() const;
 
     // The same for a row of the data set without moving to it (0-based, as counted by RecNo - 1);
@@ -66,7 +67,7 @@ public:
     void SetDisplayLabel(const QString& label) { m_displayLabel = label; }
     int DisplayWidth() const; // in characters
     void SetDisplayWidth(int width) { m_displayWidth = width; }
-    // A number format such as "#,##0.00" or "$#,##0.00"; empty shows AsString.
+    // A number format such as "#,##0.00" or "$#,##0.00" for DisplayText.
     QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString& format) { m_displayFormat = format; }
     bool Visible() const { return m_visible; }

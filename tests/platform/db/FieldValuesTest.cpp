@@ -124,6 +124,33 @@ TEST_F(FieldValuesTest, TypedGettersReadTheStoredValue)
     EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->AsInteger(), 20);
 }
 
+TEST_F(FieldValuesTest, DisplayTextFormatsNumbersForTheScreen)
+{
+    const struct Case {
+        const char* column;
+        const char* stored;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"C", "1234.5", "", "$1,234.50"},
+        {"C", "-5", "", "($5.00)"},
+        {"C", "NULL", "", ""},
+        {"C", "7", "0.00", "7.00"},
+        {"F", "1234.5", "", "1234.5"},
+        {"F", "1234.5", "#,##0.00", "1,234.50"},
+        {"I", "1234", "#,##0", "1,234"},
+        {"DT", "'2024-03-05 14:07:09'", "", "03/05/2024 2:07:09 PM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " = " << c.stored << " as " << c.format);
+        auto q = row(c.column, c.stored);
+        Field* field = q->FieldByName(QString::fromUtf8(c.column));
+        field->SetDisplayFormat(QString::fromUtf8(c.format));
+        EXPECT_EQ(field->DisplayText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(field->TextAt(0), QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(FieldValuesTest, TextIsParsedIntoTheStoredForm)
 {
     const struct Case {
