@@ -2,7 +2,8 @@
 
 #include "platform/db/Query.h"
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 DataSource::DataSource(QObject* parent)
     : QObject(parent)
@@ -49,7 +50,7 @@ bool DataSource::EnsureEditing()
 
 void DataSource::AddUpdateDataHandler(QObject* owner, std::function<void()> handler)
 {
-    m_updateHandlers.push_back({owner, std::move(handler)});
+    m_updateHandlers.push_back({ owner, std::move(handler) });
 }
 
 void DataSource::runUpdateHandlers()

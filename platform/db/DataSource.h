@@ -8,13 +8,15 @@
 #include <functional>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Query;
 
 // What data-aware controls bind to: a query, a Tag (record dialogs leave a new key there) and the
 // query's notifications, forwarded while the query's controls are enabled.
-class DataSource : public QObject {
+class DataSource : public QObject
+{
     Q_OBJECT
 public:
     explicit DataSource(QObject* parent = nullptr);

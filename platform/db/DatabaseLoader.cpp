@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 QStringList scriptsOf(const QString& schemaFolder)
 {
@@ -18,7 +20,7 @@ QStringList scriptsOf(const QString& schemaFolder)
     if (!folder.exists())
         throw DbError(QStringLiteral("The schema folder %1 does not exist.").arg(schemaFolder));
     QStringList scripts;
-    for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    for (const QString& name : folder.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name))
         scripts << folder.filePath(name);
     if (scripts.isEmpty())
         throw DbError(QStringLiteral("The schema folder %1 holds no *.sql file.").arg(schemaFolder));
@@ -41,8 +43,8 @@ void runScripts(const QString& dbPath, const QStringList& scripts)
         try {
             connection->exec(readScript(script));
         } catch (const DbError& error) {
-            throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), error.message()), error.code(),
-                          error.extendedCode());
+            throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), error.message()),
+                error.code(), error.extendedCode());
         }
     }
     transaction.commit();
@@ -52,7 +54,7 @@ void runScripts(const QString& dbPath, const QStringList& scripts)
 
 void removeDatabaseFiles(const QString& dbPath)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
         QFile::remove(dbPath + QLatin1String(suffix));
 }
 

@@ -3,9 +3,11 @@
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 // Memo text is kept as the stored bytes (RTF letters may hold bytes that are not UTF-8); everyone
 // but AsBytes sees it as text.
@@ -24,7 +26,8 @@ Field::Field(Query* dataSet, int index, const QString& name, FieldType type)
 {
 }
 
-void Field::describe(int index, FieldType type, int size, const QString& originTable, const QString& originColumn)
+void Field::describe(
+    int index, FieldType type, int size, const QString& originTable, const QString& originColumn)
 {
     m_index = index;
     m_type = type;
@@ -83,8 +86,10 @@ QString Field::textOf(const QVariant& value) const
 {
     // Money shows as money on screen unless the field has a format of its own.
     static const QString money = QStringLiteral("$#,##0.00;($#,##0.00)");
-    const bool number = m_type == FieldType::Float || m_type == FieldType::Currency || m_type == FieldType::Integer;
-    const QString format = m_displayFormat.isEmpty() && m_type == FieldType::Currency ? money : m_displayFormat;
+    const bool number
+        = m_type == FieldType::Float || m_type == FieldType::Currency || m_type == FieldType::Integer;
+    const QString format
+        = m_displayFormat.isEmpty() && m_type == FieldType::Currency ? money : m_displayFormat;
     if (number && !format.isEmpty() && value.isValid())
         return formatNumber(floatOf(value, what()), format);
     return textOfValue(m_type, presented(value));

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Query;
 
@@ -23,7 +24,8 @@ class Query;
 // Text forms follow the program's US profile: a date "MM/dd/yyyy", a date-time with a time of day
 // "MM/dd/yyyy h:mm:ss AP", a Boolean "True"/"False", a number the shortest decimal with ".".
 // A NULL reads as "", 0, 0.0, false, an invalid QDateTime and empty bytes (IsNull tells them apart).
-class Field {
+class Field
+{
 public:
     Field(Query* dataSet, int index, const QString& name, FieldType type);
 
@@ -81,8 +83,8 @@ public:
 
 private:
     friend class Query;
-    void describe(int index, FieldType type, int size, const QString& originTable,
-                  const QString& originColumn);
+    void describe(
+        int index, FieldType type, int size, const QString& originTable, const QString& originColumn);
     QString textOf(const QVariant& value) const;
     QString what() const;
 

@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Connection;
 class DataSource;
@@ -42,7 +43,8 @@ using DataSetHandler = std::function<void(class Query&)>;
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
 // same name, whose slots must not throw. The notifications StateChange, DataChange and
 // DataSetChanged are for data-aware controls and pause while the controls are disabled.
-class Query : public QObject {
+class Query : public QObject
+{
     Q_OBJECT
 public:
     explicit Query(Connection* connection = nullptr, QObject* parent = nullptr);

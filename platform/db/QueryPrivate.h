@@ -19,7 +19,8 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 struct Row {
     quint64 id; // the row's bookmark
@@ -63,8 +64,9 @@ struct Query::Private {
 
     Row* currentRow()
     {
-        return cursor >= 0 && cursor < static_cast<int>(shown.size()) ? &rows[static_cast<size_t>(shown[static_cast<size_t>(cursor)])]
-                                                                  : nullptr;
+        return cursor >= 0 && cursor < static_cast<int>(shown.size())
+            ? &rows[static_cast<size_t>(shown[static_cast<size_t>(cursor)])]
+            : nullptr;
     }
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
 };

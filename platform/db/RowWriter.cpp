@@ -7,9 +7,11 @@
 
 #include <QStringList>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 QString keyCondition(const WriteTarget& target, int placeholder)
 {
@@ -22,8 +24,8 @@ void bindValues(Statement& statement, const std::vector<ColumnValue>& values)
         statement.bind(static_cast<int>(i) + 1, values[i].value, values[i].asText);
 }
 
-void runExpectingOneRow(const Connection& connection, Statement& statement, const WriteTarget& target,
-                        const char* what)
+void runExpectingOneRow(
+    const Connection& connection, Statement& statement, const WriteTarget& target, const char* what)
 {
     statement.step();
     if (connection.changes() == 0)
@@ -34,19 +36,20 @@ void runExpectingOneRow(const Connection& connection, Statement& statement, cons
 
 } // namespace
 
-WriteTarget resolveWriteTarget(const Connection& connection, const QString& table, const QString& keyColumn,
-                               const QString& firstColumn)
+WriteTarget resolveWriteTarget(
+    const Connection& connection, const QString& table, const QString& keyColumn, const QString& firstColumn)
 {
     if (table.isEmpty())
         throw DbError(QStringLiteral("This query cannot be written: it does not read exactly one table."));
-    Statement kind(connection, QStringLiteral("SELECT type, name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
-                                              "AND type IN ('table', 'view')"));
+    Statement kind(connection,
+        QStringLiteral("SELECT type, name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                       "AND type IN ('table', 'view')"));
     kind.bind(1, table);
     if (!kind.step())
         throw DbError(QStringLiteral("There is no table %1 to write to.").arg(table));
     if (kind.columnValue(0).toString() == u"view")
         throw DbError(QStringLiteral("%1 is a view: its rows cannot be written.").arg(table));
-    WriteTarget target{kind.columnValue(1).toString(), {}};
+    WriteTarget target { kind.columnValue(1).toString(), {} };
 
     Statement columns(connection, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"));
     columns.bind(1, target.table);
@@ -71,8 +74,8 @@ WriteTarget resolveWriteTarget(const Connection& connection, const QString& tabl
     return target;
 }
 
-void updateRow(const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values,
-               const QVariant& key)
+void updateRow(const Connection& connection, const WriteTarget& target,
+    const std::vector<ColumnValue>& values, const QVariant& key)
 {
     if (values.empty())
         return;
@@ -80,9 +83,10 @@ void updateRow(const Connection& connection, const WriteTarget& target, const st
     for (size_t i = 0; i < values.size(); ++i)
         assignments << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(values[i].column)).arg(i + 1);
     const int keyIndex = static_cast<int>(values.size()) + 1;
-    Statement statement(connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                        .arg(quoteIdentifier(target.table), assignments.join(QStringLiteral(", ")),
-                                             keyCondition(target, keyIndex)));
+    Statement statement(connection,
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(quoteIdentifier(target.table), assignments.join(QStringLiteral(", ")),
+                keyCondition(target, keyIndex)));
     bindValues(statement, values);
     statement.bind(keyIndex, key);
     runExpectingOneRow(connection, statement, target, "update");
@@ -90,13 +94,15 @@ void updateRow(const Connection& connection, const WriteTarget& target, const st
 
 void deleteRow(const Connection& connection, const WriteTarget& target, const QVariant& key)
 {
-    Statement statement(connection, QStringLiteral("DELETE FROM %1 WHERE %2")
-                                        .arg(quoteIdentifier(target.table), keyCondition(target, 1)));
+    Statement statement(connection,
+        QStringLiteral("DELETE FROM %1 WHERE %2")
+            .arg(quoteIdentifier(target.table), keyCondition(target, 1)));
     statement.bind(1, key);
     runExpectingOneRow(connection, statement, target, "delete");
 }
 
-qint64 insertRow(const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values)
+qint64 insertRow(
+    const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values)
 {
     QString sql;
     if (values.empty()) {
@@ -110,7 +116,7 @@ qint64 insertRow(const Connection& connection, const WriteTarget& target, const 
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoteIdentifier(target.table), names.join(QStringLiteral(", ")),
-                       placeholders.join(QStringLiteral(", ")));
+                      placeholders.join(QStringLiteral(", ")));
     }
     Statement statement(connection, sql);
     bindValues(statement, values);
@@ -118,14 +124,15 @@ qint64 insertRow(const Connection& connection, const WriteTarget& target, const 
     return connection.lastInsertRowId();
 }
 
-std::vector<QVariant> readRow(const Connection& connection, const WriteTarget& target, const QStringList& columns,
-                              qint64 rowId)
+std::vector<QVariant> readRow(
+    const Connection& connection, const WriteTarget& target, const QStringList& columns, qint64 rowId)
 {
     QStringList names;
     for (const QString& column : columns)
         names << quoteIdentifier(column);
-    Statement statement(connection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                        .arg(names.join(QStringLiteral(", ")), quoteIdentifier(target.table)));
+    Statement statement(connection,
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+            .arg(names.join(QStringLiteral(", ")), quoteIdentifier(target.table)));
     statement.bind(1, rowId);
     std::vector<QVariant> values;
     if (statement.step())

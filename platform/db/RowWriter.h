@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Connection;
 
@@ -24,17 +25,18 @@ struct ColumnValue {
 
 // Checks that `table` is a table (a view cannot be written) and that keyColumn is a column of it;
 // with an empty keyColumn, `firstColumn` must be the table's one-column primary key.
-WriteTarget resolveWriteTarget(const Connection& connection, const QString& table, const QString& keyColumn,
-                               const QString& firstColumn);
+WriteTarget resolveWriteTarget(
+    const Connection& connection, const QString& table, const QString& keyColumn, const QString& firstColumn);
 
 // Each raises a DbError when no row has the key (it was deleted meanwhile).
-void updateRow(const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values,
-               const QVariant& key);
+void updateRow(const Connection& connection, const WriteTarget& target,
+    const std::vector<ColumnValue>& values, const QVariant& key);
 void deleteRow(const Connection& connection, const WriteTarget& target, const QVariant& key);
 // Answers the new row's rowid.
-qint64 insertRow(const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values);
+qint64 insertRow(
+    const Connection& connection, const WriteTarget& target, const std::vector<ColumnValue>& values);
 // The stored values of these columns of the row with this rowid, as SQLite holds them.
-std::vector<QVariant> readRow(const Connection& connection, const WriteTarget& target, const QStringList& columns,
-                              qint64 rowId);
+std::vector<QVariant> readRow(
+    const Connection& connection, const WriteTarget& target, const QStringList& columns, qint64 rowId);
 
 } // namespace tsln::db

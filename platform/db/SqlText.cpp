@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 bool isNameChar(QChar c)
 {
@@ -74,20 +76,20 @@ std::vector<Token> tokenize(const QString& sql)
         } else if (const auto end = skipQuotedOrComment(sql, i)) {
             const QString piece = sql.mid(i, *end - i);
             if (c == QLatin1Char('\''))
-                tokens.push_back({Token::Literal, piece, depth});
+                tokens.push_back({ Token::Literal, piece, depth });
             else if (c != QLatin1Char('-') && c != QLatin1Char('/'))
-                tokens.push_back({Token::Name, unquoted(piece), depth});
+                tokens.push_back({ Token::Name, unquoted(piece), depth });
             i = *end;
         } else if (isNameChar(c)) {
             qsizetype j = i;
             while (j < sql.size() && isNameChar(sql.at(j)))
                 ++j;
-            tokens.push_back({Token::Word, sql.mid(i, j - i), depth});
+            tokens.push_back({ Token::Word, sql.mid(i, j - i), depth });
             i = j;
         } else {
             if (c == QLatin1Char(')'))
                 --depth;
-            tokens.push_back({Token::Punct, QString(c), depth});
+            tokens.push_back({ Token::Punct, QString(c), depth });
             if (c == QLatin1Char('('))
                 ++depth;
             ++i;
@@ -103,7 +105,8 @@ bool isWord(const Token& token, const char* word)
 
 bool endsFromClause(const Token& token)
 {
-    for (const char* word : {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
+    for (const char* word :
+        { "WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW" })
         if (isWord(token, word))
             return true;
     return token.kind == Token::Punct && token.text == u";";
@@ -172,15 +175,16 @@ QString singleSourceTable(const QString& sql)
         return {};
     size_t next = 1;
     QString table = source[0].text;
-    if (source.size() >= 3 && source[1].kind == Token::Punct && source[1].text == u"." && isIdentifier(source[2])) {
+    if (source.size() >= 3 && source[1].kind == Token::Punct && source[1].text == u"."
+        && isIdentifier(source[2])) {
         table = source[2].text;
         next = 3;
     }
     if (next < source.size() && isWord(source[next], "AS"))
         ++next;
     if (next < source.size() && isIdentifier(source[next]) && !isWord(source[next], "JOIN")
-        && !isWord(source[next], "NATURAL") && !isWord(source[next], "LEFT")
-        && !isWord(source[next], "INNER") && !isWord(source[next], "CROSS"))
+        && !isWord(source[next], "NATURAL") && !isWord(source[next], "LEFT") && !isWord(source[next], "INNER")
+        && !isWord(source[next], "CROSS"))
         ++next;
     return next == source.size() ? table : QString();
 }

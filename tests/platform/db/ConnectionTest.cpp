@@ -14,20 +14,27 @@
 
 #include <functional>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 0777;
 }
 
 // Sets a permissive umask for the test's duration, as a user's shell might have.
-class Umask {
+class Umask
+{
 public:
-    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
     ~Umask() { ::umask(m_old); }
 
 private:
@@ -40,11 +47,12 @@ TEST(NewDatabaseFile, IsReadableByItsOwnerOnly)
         const char* name;
         std::function<void(const QString&)> create;
     } cases[] = {
-        {"Connection::open", [](const QString& path) {
-             auto c = Connection::open(path);
-             c->exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"));
-         }},
-        {"createDatabase", [](const QString& path) { createDatabase(path, fixtureSchema()); }},
+        { "Connection::open",
+            [](const QString& path) {
+                auto c = Connection::open(path);
+                c->exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"));
+            } },
+        { "createDatabase", [](const QString& path) { createDatabase(path, fixtureSchema()); } },
     };
     Umask permissive(0);
     for (const Case& c : cases) {
@@ -69,7 +77,9 @@ TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-class ConnectionTest : public DbFixture {};
+class ConnectionTest : public DbFixture
+{
+};
 
 TEST_F(ConnectionTest, RunsInWalModeWithABusyTimeout)
 {
@@ -85,7 +95,7 @@ TEST_F(ConnectionTest, AWriteSucceedsWhileAnotherConnectionReadsASnapshot)
     ASSERT_TRUE(reading.step()); // the reader now holds its snapshot
 
     Query open(reader.get());
-    open.SetSQL({QStringLiteral("SELECT * FROM \"USER\"")});
+    open.SetSQL({ QStringLiteral("SELECT * FROM \"USER\"") });
     open.Open();
 
     connection().exec(QStringLiteral("DELETE FROM \"USER\" WHERE USERID = 3"));
@@ -105,11 +115,11 @@ TEST_F(ConnectionTest, CaseFunctionsOfTheProgramsSql)
         const char* sql;
         QVariant expected;
     } cases[] = {
-        {"SELECT UCase('currentUserId')", QStringLiteral("CURRENTUSERID")},
-        {"SELECT ucase('Müller über straße')", QStringLiteral("MÜLLER ÜBER STRASSE")},
-        {"SELECT LCase('ÉCOLE Ab')", QStringLiteral("école ab")},
-        {"SELECT UCase(NULL)", QVariant()},
-        {"SELECT COUNT(*) FROM SYSINFO WHERE UCase(INFOKEY) = UCase('currentuserid')", qlonglong(1)},
+        { "SELECT UCase('currentUserId')", QStringLiteral("CURRENTUSERID") },
+        { "SELECT ucase('Müller über straße')", QStringLiteral("MÜLLER ÜBER STRASSE") },
+        { "SELECT LCase('ÉCOLE Ab')", QStringLiteral("école ab") },
+        { "SELECT UCase(NULL)", QVariant() },
+        { "SELECT COUNT(*) FROM SYSINFO WHERE UCase(INFOKEY) = UCase('currentuserid')", qlonglong(1) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -154,9 +164,9 @@ TEST_F(ConnectionTest, ErrorsKeepSqlitesMessageAndExtendedCode)
         int extendedCode;
         const char* message;
     } cases[] = {
-        {"INSERT INTO \"USER\" (USERID) VALUES (1)", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_PRIMARYKEY,
-         "UNIQUE constraint failed: USER.USERID"},
-        {"SELECT * FROM NOSUCHTABLE", SQLITE_ERROR, SQLITE_ERROR, "no such table: NOSUCHTABLE"},
+        { "INSERT INTO \"USER\" (USERID) VALUES (1)", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_PRIMARYKEY,
+            "UNIQUE constraint failed: USER.USERID" },
+        { "SELECT * FROM NOSUCHTABLE", SQLITE_ERROR, SQLITE_ERROR, "no such table: NOSUCHTABLE" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

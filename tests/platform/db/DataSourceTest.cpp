@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
-class DataSourceTest : public DbFixture {};
+class DataSourceTest : public DbFixture
+{
+};
 
 TEST_F(DataSourceTest, ForwardsTheNotificationsOfItsDataSet)
 {
-    auto q = query({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = query({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     DataSource source;
     source.SetDataSet(q.get());
     QSignalSpy states(&source, &DataSource::StateChange);
@@ -40,7 +44,7 @@ TEST_F(DataSourceTest, ForwardsTheNotificationsOfItsDataSet)
 
 TEST_F(DataSourceTest, EditsByItselfOnlyWithAutoEdit)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\"")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\"") });
     DataSource source;
     source.SetDataSet(q.get());
     source.SetAutoEdit(false);
@@ -58,7 +62,7 @@ TEST_F(DataSourceTest, OutlivesItsDataSetAndItsControls)
     DataSource source;
     int written = 0;
     {
-        auto q = opened({QStringLiteral("SELECT * FROM \"USER\"")});
+        auto q = opened({ QStringLiteral("SELECT * FROM \"USER\"") });
         source.SetDataSet(q.get());
         {
             QObject gone;
@@ -73,7 +77,7 @@ TEST_F(DataSourceTest, OutlivesItsDataSetAndItsControls)
     EXPECT_EQ(source.DataSet(), nullptr);
     EXPECT_FALSE(source.EnsureEditing());
 
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\"")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\"") });
     {
         DataSource shortLived;
         shortLived.SetDataSet(q.get());

@@ -24,7 +24,8 @@ inline void PrintTo(const QVariant& value, std::ostream* os)
     *os << (value.isValid() ? value.typeName() : "NULL") << ' ' << value.toString().toStdString();
 }
 
-namespace tsln::db::test {
+namespace tsln::db::test
+{
 
 inline QString fixtureSchema()
 {
@@ -33,7 +34,8 @@ inline QString fixtureSchema()
 
 // A fresh copy of the fixture database per test, built by the project's loader, and one open
 // connection to it.
-class DbFixture : public ::testing::Test {
+class DbFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -62,7 +64,7 @@ protected:
     // One value read through a query of its own, as another part of the program would see it.
     QVariant scalar(const QString& sql)
     {
-        auto q = opened({sql});
+        auto q = opened({ sql });
         return q->IsEmpty() ? QVariant() : q->Fields(0)->AsVariant();
     }
 

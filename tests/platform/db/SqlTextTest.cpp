@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
 TEST(SqlText, ParametersBecomeNumberedPlaceholders)
 {
@@ -12,11 +14,12 @@ TEST(SqlText, ParametersBecomeNumberedPlaceholders)
         const char* prepared;
         QStringList names;
     } cases[] = {
-        {"SELECT * FROM T WHERE ID = :ID", "SELECT * FROM T WHERE ID = ?1", {"ID"}},
-        {"VALUES(:APPID, :USERID, :appid)", "VALUES(?1, ?2, ?1)", {"APPID", "USERID"}},
-        {"WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = :Y /* :Z */", "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = ?1 /* :Z */", {"Y"}},
-        {"WHERE T = 'it''s :A' AND B=:B_1", "WHERE T = 'it''s :A' AND B=?1", {"B_1"}},
-        {"SELECT time('10:30')", "SELECT time('10:30')", {}},
+        { "SELECT * FROM T WHERE ID = :ID", "SELECT * FROM T WHERE ID = ?1", { "ID" } },
+        { "VALUES(:APPID, :USERID, :appid)", "VALUES(?1, ?2, ?1)", { "APPID", "USERID" } },
+        { "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = :Y /* :Z */",
+            "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = ?1 /* :Z */", { "Y" } },
+        { "WHERE T = 'it''s :A' AND B=:B_1", "WHERE T = 'it''s :A' AND B=?1", { "B_1" } },
+        { "SELECT time('10:30')", "SELECT time('10:30')", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -32,18 +35,18 @@ TEST(SqlText, TheSingleTableOfASelect)
         const char* sql;
         const char* table;
     } cases[] = {
-        {"SELECT * FROM USERADDRESS WHERE USERID = :ID", "USERADDRESS"},
-        {"select * from usercreditor\nwhere usercreditorid = :ID", "usercreditor"},
-        {"SELECT USERID, FIRSTNAME FROM [USER] ORDER BY LASTNAME", "USER"},
-        {"SELECT * FROM \"USER\" U", "USER"},
-        {"SELECT * FROM main.LETTER AS L;", "LETTER"},
-        {"SELECT (SELECT MAX(X) FROM B) AS M FROM A", "A"},
-        {"SELECT * FROM A, B", ""},
-        {"SELECT * FROM A JOIN B ON A.ID = B.ID", ""},
-        {"SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", ""},
-        {"SELECT * FROM (SELECT * FROM A)", ""},
-        {"UPDATE A SET X = 1", ""},
-        {"SELECT 1", ""},
+        { "SELECT * FROM USERADDRESS WHERE USERID = :ID", "USERADDRESS" },
+        { "select * from usercreditor\nwhere usercreditorid = :ID", "usercreditor" },
+        { "SELECT USERID, FIRSTNAME FROM [USER] ORDER BY LASTNAME", "USER" },
+        { "SELECT * FROM \"USER\" U", "USER" },
+        { "SELECT * FROM main.LETTER AS L;", "LETTER" },
+        { "SELECT (SELECT MAX(X) FROM B) AS M FROM A", "A" },
+        { "SELECT * FROM A, B", "" },
+        { "SELECT * FROM A JOIN B ON A.ID = B.ID", "" },
+        { "SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", "" },
+        { "SELECT * FROM (SELECT * FROM A)", "" },
+        { "UPDATE A SET X = 1", "" },
+        { "SELECT 1", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
