@@ -10,8 +10,7 @@
 
 struct sqlite3;
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const;

@@ -2,8 +2,7 @@
 
 #include "platform/db/Query.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 DataSource::DataSource(QObject* parent)
     : QObject(parent)

@@ -8,8 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Query;
 

@@ -8,11 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 QStringList scriptsOf(const QString& schemaFolder)
 {

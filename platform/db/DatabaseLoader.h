@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 // Creates a new database file from a folder of SQL scripts: every *.sql file of schemaFolder runs
 // in file-name order inside one transaction. Refuses with a DbError when dbPath exists (it never

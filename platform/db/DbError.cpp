@@ -1,7 +1,6 @@
 #include "platform/db/DbError.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 DbError::DbError(const QString& message, int code, int extendedCode)
     : std::runtime_error(message.toStdString())

@@ -4,8 +4,7 @@
 
 #include <stdexcept>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 // Every failure of the data layer: a clear message, and for SQLite failures the primary and the
 // extended result code (0 when the error did not come from SQLite).

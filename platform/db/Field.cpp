@@ -3,11 +3,9 @@
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 // Memo text is kept as the stored bytes (RTF letters may hold bytes that are not UTF-8); everyone
 // but AsBytes sees it as text.

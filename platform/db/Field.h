@@ -8,8 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Query;
 

@@ -1,7 +1,6 @@
 #pragma once
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 // What a field holds, decided from the declared column type (or the COLUMNTYPES map for columns
 // without one). It decides how values are read, shown and written.

@@ -8,11 +8,9 @@
 #include <cmath>
 #include <optional>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 const QLocale& cLocale()
 {

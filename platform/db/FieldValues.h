@@ -10,8 +10,7 @@
 // Conversions between the database's storage, the fields' typed values and the program's text
 // forms. Storage: date-times as local ISO text "YYYY-MM-DD HH:MM:SS", Booleans 1/0, money REAL,
 // text UTF-8, bytes as BLOB.
-namespace tsln::db
-{
+namespace tsln::db {
 
 // The field type of a declared column type such as "INTEGER", "TEXT(30)", "YESNO", "CURRENCY".
 FieldType fieldTypeOfDeclared(const QString& declared);

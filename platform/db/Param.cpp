@@ -3,11 +3,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValues.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 ParamType paramTypeOf(const QVariant& value)
 {

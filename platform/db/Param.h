@@ -8,8 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 enum class ParamType {
     Null,

@@ -6,11 +6,9 @@
 #include "platform/db/QueryPrivate.h"
 #include "platform/db/Statement.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 void requireSingle(const Statement& statement)
 {

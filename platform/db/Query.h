@@ -13,8 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Connection;
 class DataSource;

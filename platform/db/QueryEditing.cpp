@@ -7,8 +7,7 @@
 #include "platform/db/QueryPrivate.h"
 #include "platform/db/RowWriter.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 DataSetState Query::State() const
 {

@@ -4,8 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryPrivate.h"
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 void Query::DisableControls()
 {

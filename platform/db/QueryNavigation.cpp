@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 void Query::requireActive() const
 {

@@ -19,8 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 struct Row {
     quint64 id; // the row's bookmark

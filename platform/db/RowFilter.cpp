@@ -5,11 +5,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 int compareValues(const QVariant& left, const QVariant& right)
 {

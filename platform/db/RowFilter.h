@@ -6,8 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 // A data set's filter text: comparisons "FIELD op value" joined by AND, where op is one of
 // = <> < > <= >= and value a number, a 'quoted text', True, False or NULL. Text compares

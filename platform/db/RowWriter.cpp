@@ -7,11 +7,9 @@
 
 #include <QStringList>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 QString keyCondition(const WriteTarget& target, int placeholder)
 {

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Connection;
 

@@ -3,11 +3,9 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
-namespace
-{
+namespace {
 
 bool isNameChar(QChar c)
 {

@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 // The one way an identifier (a table or column name) enters generated SQL: in double quotes,
 // inner double quotes doubled.

@@ -6,8 +6,7 @@
 
 #include <sqlite3.h>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 void StatementFinalizer::operator()(sqlite3_stmt* stmt) const
 {
@@ -98,8 +97,7 @@ int Statement::columnCount() const
     return sqlite3_column_count(m_stmt.get());
 }
 
-namespace
-{
+namespace {
 QString textOrEmpty(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();

@@ -7,8 +7,7 @@
 
 struct sqlite3_stmt;
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Connection;
 

@@ -4,8 +4,7 @@
 
 #include <sqlite3.h>
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)

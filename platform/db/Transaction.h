@@ -1,7 +1,6 @@
 #pragma once
 
-namespace tsln::db
-{
+namespace tsln::db {
 
 class Connection;
 

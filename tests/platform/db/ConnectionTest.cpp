@@ -14,10 +14,8 @@
 
 #include <functional>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 mode_t modeOf(const QString& path)
 {

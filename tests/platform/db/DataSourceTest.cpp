@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 class DataSourceTest : public DbFixture
 {

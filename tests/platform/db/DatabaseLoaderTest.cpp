@@ -12,10 +12,8 @@
 #include <utility>
 #include <vector>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 class DatabaseLoaderTest : public ::testing::Test
 {

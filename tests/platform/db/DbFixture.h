@@ -24,8 +24,7 @@ inline void PrintTo(const QVariant& value, std::ostream* os)
     *os << (value.isValid() ? value.typeName() : "NULL") << ' ' << value.toString().toStdString();
 }
 
-namespace tsln::db::test
-{
+namespace tsln::db::test {
 
 inline QString fixtureSchema()
 {

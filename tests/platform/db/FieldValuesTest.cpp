@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 TEST(DeclaredTypes, DecideTheFieldType)
 {

@@ -7,10 +7,8 @@
 
 #include <functional>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 class QueryEditingTest : public DbFixture
 {

@@ -10,10 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 class QueryNavigationTest : public DbFixture
 {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
 TEST(SqlText, ParametersBecomeNumberedPlaceholders)
 {
