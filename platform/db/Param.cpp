@@ -64,9 +64,7 @@ Param::Param(const QString& name)
 
 void Param::SetValue(const QVariant& value)
 {
-    m_type = value.isNull() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray
-        ? ParamType::Null
-        : paramTypeOf(value);
+    m_type = paramTypeOf(value);
     m_value = normalized(value, m_type);
 }
 

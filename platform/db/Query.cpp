@@ -70,6 +70,11 @@ Query::~Query()
         d->master->removeDetail(this);
 }
 
+DbError Query::failure(const QString& message) const
+{
+    return DbError((Name().isEmpty() ? QStringLiteral("Query") : Name()) + QStringLiteral(": ") + message);
+}
+
 Connection* Query::GetConnection() const
 {
     return d->connection;
@@ -164,9 +169,9 @@ void Query::Open()
     if (Active())
         return;
     if (!d->connection)
-        throw DbError(QStringLiteral("The query %1 has no database connection.").arg(Name()));
+        throw failure(QStringLiteral("there is no database connection."));
     if (SQLText().trimmed().isEmpty())
-        throw DbError(QStringLiteral("The query %1 has no SQL text.").arg(Name()));
+        throw failure(QStringLiteral("there is no SQL text."));
     fire(DataSetEvent::BeforeOpen);
     try {
         if (d->master && d->master->DataSet() && d->master->DataSet()->Active()) {
@@ -180,8 +185,7 @@ void Query::Open()
         for (int i = 0; i < d->params.Count(); ++i)
             statement.bind(i + 1, d->params.Items(i)->Value());
         if (statement.columnCount() == 0)
-            throw DbError(
-                QStringLiteral("The SQL of %1 returns no rows to open; it is run with ExecSQL.").arg(Name()));
+            throw failure(QStringLiteral("the SQL returns no rows to open; it is run with ExecSQL."));
         describeFields(statement);
         fetchRows(statement);
         d->sourceTable = singleSourceTable(SQLText());
@@ -302,7 +306,7 @@ void Query::SetActive(bool active)
 int Query::ExecSQL()
 {
     if (!d->connection)
-        throw DbError(QStringLiteral("The query %1 has no database connection.").arg(Name()));
+        throw failure(QStringLiteral("there is no database connection."));
     Statement statement(*d->connection, d->parsed.sql);
     requireSingle(statement);
     for (int i = 0; i < d->params.Count(); ++i)
@@ -322,10 +326,8 @@ int Query::FieldCount() const
 Field* Query::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw DbError(QStringLiteral("Field index %1 out of range (%2 has %3 fields).")
-                          .arg(index)
-                          .arg(Name())
-                          .arg(FieldCount()));
+        throw failure(
+            QStringLiteral("Field index %1 out of range (%2 fields).").arg(index).arg(FieldCount()));
     return d->fields[static_cast<size_t>(index)].get();
 }
 
@@ -341,8 +343,7 @@ Field* Query::FieldByName(const QString& name) const
 {
     if (Field* field = FindField(name))
         return field;
-    throw DbError(QStringLiteral("%1: Field '%2' not found.")
-                      .arg(Name().isEmpty() ? QStringLiteral("Query") : Name(), name));
+    throw failure(QStringLiteral("Field '%1' not found.").arg(name));
 }
 
 QVariant Query::currentValue(int fieldIndex) const
@@ -358,7 +359,7 @@ QVariant Query::rowValue(int row, int fieldIndex) const
 {
     requireActive();
     if (row < 0 || row >= RecordCount())
-        throw DbError(QStringLiteral("There is no row %1 in %2.").arg(row + 1).arg(Name()));
+        throw failure(QStringLiteral("there is no row %1.").arg(row + 1));
     if (d->state == DataSetState::Edit && row == d->cursor)
         return d->buffer[static_cast<size_t>(fieldIndex)];
     return d->rows[static_cast<size_t>(d->shown[static_cast<size_t>(row)])]

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Param.h"
@@ -158,6 +159,9 @@ private:
     friend class Field;
     friend class DataSource;
     struct Private;
+
+    // An error of this data set: the message after its name, as "Query: Field 'X' not found."
+    DbError failure(const QString& message) const;
 
     // reading
     void describeFields(const Statement& statement);

@@ -109,9 +109,8 @@ void Query::setCurrentValue(Field* field, const QVariant& value)
 {
     requireActive();
     if (!d->editing())
-        throw DbError(
-            QStringLiteral("Field '%1' cannot be changed: %2 is not in edit or insert mode.")
-                .arg(field->FieldName(), Name().isEmpty() ? QStringLiteral("the data set") : Name()));
+        throw failure(QStringLiteral("Field '%1' cannot be changed: not in edit or insert mode.")
+                          .arg(field->FieldName()));
     if (field->ReadOnly())
         throw DbError(QStringLiteral("Field '%1' cannot be modified.").arg(field->FieldName()));
     const size_t index = static_cast<size_t>(field->Index());
@@ -131,7 +130,7 @@ int Query::keyFieldIndex() const
 WriteTarget Query::writeTarget() const
 {
     if (FieldCount() == 0)
-        throw DbError(QStringLiteral("The query %1 has no fields to write.").arg(Name()));
+        throw failure(QStringLiteral("there are no fields to write."));
     const QString table = UpdateTable();
     const Field* first = Fields(0);
     const QString firstColumn
@@ -179,8 +178,7 @@ void Query::Post()
 {
     requireActive();
     if (!d->editing())
-        throw DbError(QStringLiteral("%1 is not in edit or insert mode.")
-                          .arg(Name().isEmpty() ? QStringLiteral("The data set") : Name()));
+        throw failure(QStringLiteral("not in edit or insert mode."));
     UpdateRecord();
     fire(DataSetEvent::BeforePost);
     const WriteTarget target = writeTarget();
@@ -248,8 +246,7 @@ void Query::Delete()
         return;
     }
     if (IsEmpty())
-        throw DbError(QStringLiteral("Cannot delete from %1: it has no rows.")
-                          .arg(Name().isEmpty() ? QStringLiteral("the data set") : Name()));
+        throw failure(QStringLiteral("Cannot delete: there are no rows."));
     Cancel();
     fire(DataSetEvent::BeforeDelete);
     const WriteTarget target = writeTarget();

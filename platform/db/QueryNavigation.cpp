@@ -12,7 +12,7 @@ namespace tsln::db {
 void Query::requireActive() const
 {
     if (!Active())
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed data set (%1).").arg(Name()));
+        throw failure(QStringLiteral("Cannot perform this operation on a closed data set."));
 }
 
 void Query::scrolled(int cursor, bool bof, bool eof)
@@ -97,7 +97,7 @@ void Query::SetRecNo(int recNo)
     requireActive();
     CheckBrowseMode();
     if (recNo < 1 || recNo > RecordCount())
-        throw DbError(QStringLiteral("There is no row %1 in %2.").arg(recNo).arg(Name()));
+        throw failure(QStringLiteral("there is no row %1.").arg(recNo));
     scrolled(recNo - 1, false, false);
 }
 
@@ -165,7 +165,7 @@ void Query::GotoBookmark(Bookmark bookmark)
     CheckBrowseMode();
     const int index = shownIndexOf(bookmark);
     if (index < 0)
-        throw DbError(QStringLiteral("The remembered row is no longer in %1.").arg(Name()));
+        throw failure(QStringLiteral("the remembered row is no longer there."));
     scrolled(index, false, false);
 }
 

@@ -12,7 +12,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace tsln::db::test {
 namespace {
@@ -105,6 +108,38 @@ TEST_F(ConnectionTest, AWriteSucceedsWhileAnotherConnectionReadsASnapshot)
         ++seen;
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(open.RecordCount(), 3);
+}
+
+TEST_F(ConnectionTest, AWriterOnAnotherThreadWaitsForTheLockInsteadOfFailing)
+{
+    // The status sweep writes from its own thread and connection while the main thread may be
+    // inside a transaction of its own.
+    std::promise<void> starting;
+    std::future<void> started = starting.get_future();
+    std::string workerError;
+    std::thread worker;
+    {
+        Transaction transaction(connection());
+        connection().exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'MAIN', '1')"));
+        worker = std::thread([&, path = dbPath()] {
+            try {
+                auto own = Connection::openExisting(path);
+                starting.set_value();
+                Transaction sweep(*own);
+                own->exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'SWEEP', '1')"));
+                sweep.commit();
+            } catch (const DbError& error) {
+                workerError = error.what();
+            }
+        });
+        started.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the worker meet the lock
+        transaction.commit();
+    }
+    worker.join();
+    EXPECT_EQ(workerError, "");
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SYSINFO WHERE INFOKEY IN ('MAIN', 'SWEEP')")).toInt(), 2);
 }
 
 TEST_F(ConnectionTest, CaseFunctionsOfTheProgramsSql)
