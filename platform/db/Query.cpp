@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/QueryPrivate.h"
+#include "platform/db/RowWriter.h"
 #include "platform/db/Statement.h"
 
 namespace tsln::db {
@@ -180,7 +181,8 @@ void Query::Open()
                 if (const Field* field = master->FindField(d->params.Items(i)->Name()))
                     d->params.Items(i)->SetValue(field->AsVariant());
         }
-        Statement statement(*d->connection, d->parsed.sql);
+        d->sourceTable = singleSourceTable(SQLText());
+        Statement statement(*d->connection, sqlToOpen());
         requireSingle(statement);
         for (int i = 0; i < d->params.Count(); ++i)
             statement.bind(i + 1, d->params.Items(i)->Value());
@@ -188,7 +190,6 @@ void Query::Open()
             throw failure(QStringLiteral("the SQL returns no rows to open; it is run with ExecSQL."));
         describeFields(statement);
         fetchRows(statement);
-        d->sourceTable = singleSourceTable(SQLText());
         d->shown = shownRows();
     } catch (...) {
         d->rows.clear();
@@ -208,10 +209,24 @@ void Query::Open()
         fire(DataSetEvent::AfterScroll);
 }
 
+// A table without a key is written by rowid, so the rowid of each row is read along.
+QString Query::sqlToOpen()
+{
+    d->rowIds = false;
+    const bool ownKey = !d->keyField.isEmpty()
+        || (!d->updateTable.isEmpty() && d->updateTable.compare(d->sourceTable, Qt::CaseInsensitive) != 0);
+    if (ownKey || d->sourceTable.isEmpty() || !isKeylessTable(*d->connection, d->sourceTable))
+        return d->parsed.sql;
+    const QString sql = selectWithRowId(d->parsed.sql, RowIdColumn);
+    d->rowIds = !sql.isEmpty();
+    return d->rowIds ? sql : d->parsed.sql;
+}
+
 void Query::describeFields(const Statement& statement)
 {
     std::vector<std::unique_ptr<Field>> fields;
-    for (int i = 0; i < statement.columnCount(); ++i) {
+    const int count = statement.columnCount() - (d->rowIds ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
         const QString name = uniqueName(statement.columnName(i), fields);
         const QString declared = statement.columnDeclaredType(i);
         FieldType type = fieldTypeOfDeclared(declared);
@@ -260,6 +275,8 @@ void Query::fetchRows(Statement& statement)
             const QVariant stored = statement.columnValue(static_cast<int>(i), type == FieldType::Memo);
             row.values.push_back(type == FieldType::Unknown ? stored : typedValue(type, stored));
         }
+        if (d->rowIds)
+            row.rowId = statement.columnValue(static_cast<int>(count)).toLongLong();
         d->rows.push_back(std::move(row));
     }
     for (size_t i = 0; i < count; ++i) {

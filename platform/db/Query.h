@@ -37,7 +37,9 @@ using DataSetHandler = std::function<void(class Query&)>;
 // fetched by Open, navigation with the component library's Bof/Eof flags, typed fields, and the
 // editing states. Post writes only the changed columns to the query's base table by its key;
 // Delete deletes by the key. The base table is the single table named after FROM (a view cannot be
-// written), or the one given by SetUpdateTable; the key is the first field unless one is given.
+// written), or the one given by SetUpdateTable; the key is the first field (the table's primary
+// key) unless one is given. Rows of a table without any key are found by their rowid, which Open
+// reads along without making it a field.
 //
 // Each event (DataSetEvent) first calls its handler, which may throw to abort the operation
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
@@ -164,6 +166,7 @@ private:
     DbError failure(const QString& message) const;
 
     // reading
+    QString sqlToOpen();
     void describeFields(const Statement& statement);
     void fetchRows(Statement& statement);
     std::unique_ptr<Field> takeRetiredField(const QString& name);

@@ -140,13 +140,15 @@ WriteTarget Query::writeTarget() const
         const Field* key = FieldByName(d->keyField);
         keyColumn = key->OriginColumn().isEmpty() ? key->FieldName() : key->OriginColumn();
     }
-    return resolveWriteTarget(*d->connection, table, keyColumn, firstColumn);
+    return resolveWriteTarget(*d->connection, table, keyColumn, firstColumn, d->rowIds);
 }
 
 QVariant Query::keyValue(const WriteTarget& target) const
 {
-    const QVariant key
-        = d->currentRow() ? d->currentRow()->values[static_cast<size_t>(keyFieldIndex())] : QVariant();
+    const Row* row = d->currentRow();
+    if (row && target.byRowId)
+        return qlonglong(row->rowId);
+    const QVariant key = row ? row->values[static_cast<size_t>(keyFieldIndex())] : QVariant();
     if (!key.isValid())
         throw DbError(
             QStringLiteral("The row cannot be found in table %1: its key is empty.").arg(target.table));
@@ -222,13 +224,13 @@ void Query::postInsert(const WriteTarget& target, const std::vector<ColumnValue>
             d->buffer[indexes[k]] = typedValue(d->fields[indexes[k]]->DataType(), stored[k]);
     }
     const size_t key = static_cast<size_t>(keyFieldIndex());
-    if (!d->buffer[key].isValid())
+    if (!target.byRowId && !d->buffer[key].isValid())
         d->buffer[key] = typedValue(d->fields[key]->DataType(), qlonglong(rowId));
 
     // The new row stands where it was inserted: before the current row, or at the end.
     const bool atEnd = d->appending || !d->currentRow();
     const int rowIndex = atEnd ? static_cast<int>(d->rows.size()) : d->shown[static_cast<size_t>(d->cursor)];
-    d->rows.insert(d->rows.begin() + rowIndex, Row { d->nextRowId++, d->buffer });
+    d->rows.insert(d->rows.begin() + rowIndex, Row { d->nextRowId++, d->buffer, rowId });
     for (int& shown : d->shown)
         if (shown >= rowIndex)
             ++shown;

@@ -7,13 +7,42 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace tsln::db {
 
 namespace {
 
 QString keyCondition(const WriteTarget& target, int placeholder)
 {
-    return QStringLiteral("%1 = ?%2").arg(quoteIdentifier(target.keyColumn)).arg(placeholder);
+    const QString key = target.byRowId ? QStringLiteral("rowid") : quoteIdentifier(target.keyColumn);
+    return QStringLiteral("%1 = ?%2").arg(key).arg(placeholder);
+}
+
+struct TableInfo {
+    QString name; // as the schema spells it
+    bool isView = false;
+    QStringList columns;
+    QStringList keyColumns;
+};
+
+std::optional<TableInfo> tableInfo(const Connection& connection, const QString& table)
+{
+    Statement kind(connection,
+        QStringLiteral("SELECT type, name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                       "AND type IN ('table', 'view')"));
+    kind.bind(1, table);
+    if (!kind.step())
+        return std::nullopt;
+    TableInfo info { kind.columnValue(1).toString(), kind.columnValue(0).toString() == u"view", {}, {} };
+    Statement columns(connection, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"));
+    columns.bind(1, info.name);
+    while (columns.step()) {
+        info.columns << columns.columnValue(0).toString();
+        if (columns.columnValue(1).toLongLong() > 0)
+            info.keyColumns << columns.columnValue(0).toString();
+    }
+    return info;
 }
 
 void bindValues(Statement& statement, const std::vector<ColumnValue>& values)
@@ -34,42 +63,35 @@ void runExpectingOneRow(
 
 } // namespace
 
-WriteTarget resolveWriteTarget(
-    const Connection& connection, const QString& table, const QString& keyColumn, const QString& firstColumn)
+WriteTarget resolveWriteTarget(const Connection& connection, const QString& table, const QString& keyColumn,
+    const QString& firstColumn, bool rowIdsRead)
 {
     if (table.isEmpty())
         throw DbError(QStringLiteral("This query cannot be written: it does not read exactly one table."));
-    Statement kind(connection,
-        QStringLiteral("SELECT type, name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
-                       "AND type IN ('table', 'view')"));
-    kind.bind(1, table);
-    if (!kind.step())
+    const auto info = tableInfo(connection, table);
+    if (!info)
         throw DbError(QStringLiteral("There is no table %1 to write to.").arg(table));
-    if (kind.columnValue(0).toString() == u"view")
+    if (info->isView)
         throw DbError(QStringLiteral("%1 is a view: its rows cannot be written.").arg(table));
-    WriteTarget target { kind.columnValue(1).toString(), {} };
-
-    Statement columns(connection, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"));
-    columns.bind(1, target.table);
-    QStringList keyColumns;
-    QStringList allColumns;
-    while (columns.step()) {
-        allColumns << columns.columnValue(0).toString();
-        if (columns.columnValue(1).toLongLong() > 0)
-            keyColumns << columns.columnValue(0).toString();
-    }
     if (!keyColumn.isEmpty()) {
-        if (!allColumns.contains(keyColumn, Qt::CaseInsensitive))
-            throw DbError(QStringLiteral("Table %1 has no key column %2.").arg(target.table, keyColumn));
-        target.keyColumn = keyColumn;
-        return target;
+        if (!info->columns.contains(keyColumn, Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("Table %1 has no key column %2.").arg(info->name, keyColumn));
+        return { info->name, keyColumn, false };
     }
-    if (keyColumns.size() != 1 || keyColumns.front().compare(firstColumn, Qt::CaseInsensitive) != 0)
-        throw DbError(QStringLiteral("The rows of table %1 cannot be written: the query's first field is not "
-                                     "the table's key.")
-                          .arg(target.table));
-    target.keyColumn = keyColumns.front();
-    return target;
+    if (info->keyColumns.size() == 1
+        && info->keyColumns.front().compare(firstColumn, Qt::CaseInsensitive) == 0)
+        return { info->name, info->keyColumns.front(), false };
+    if (info->keyColumns.isEmpty() && rowIdsRead)
+        return { info->name, QStringLiteral("rowid"), true };
+    throw DbError(QStringLiteral("The rows of table %1 cannot be written: the query's first field is not "
+                                 "the table's key.")
+                      .arg(info->name));
+}
+
+bool isKeylessTable(const Connection& connection, const QString& table)
+{
+    const auto info = tableInfo(connection, table);
+    return info && !info->isView && info->keyColumns.isEmpty();
 }
 
 void updateRow(const Connection& connection, const WriteTarget& target,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -13,6 +14,7 @@ class Connection;
 struct WriteTarget {
     QString table; // as the schema spells it
     QString keyColumn;
+    bool byRowId = false; // a table without a key: its rows are found by SQLite's rowid
 };
 
 // A column value ready to bind (storage form); Memo text may carry bytes that are not UTF-8.
@@ -22,10 +24,14 @@ struct ColumnValue {
     bool asText = false;
 };
 
-// Checks that `table` is a table (a view cannot be written) and that keyColumn is a column of it;
-// with an empty keyColumn, `firstColumn` must be the table's one-column primary key.
-WriteTarget resolveWriteTarget(
-    const Connection& connection, const QString& table, const QString& keyColumn, const QString& firstColumn);
+// Checks that `table` is a table (a view cannot be written) and that keyColumn is a column of it.
+// With an empty keyColumn, `firstColumn` must be the table's one-column primary key, or the table
+// has no key at all and the data set read the rowids of its rows (rowIdsRead).
+WriteTarget resolveWriteTarget(const Connection& connection, const QString& table, const QString& keyColumn,
+    const QString& firstColumn, bool rowIdsRead);
+
+// A table (not a view) without any primary key column.
+bool isKeylessTable(const Connection& connection, const QString& table);
 
 // Each raises a DbError when no row has the key (it was deleted meanwhile).
 void updateRow(const Connection& connection, const WriteTarget& target,

@@ -155,8 +155,6 @@ TEST_F(QueryEditingTest, QueriesThatCannotBeWrittenSaySo)
             "TITLEDUSERADDRESS is a view: its rows cannot be written." },
         { "delete on a view", "SELECT * FROM TITLEDUSERADDRESS", nullptr,
             "TITLEDUSERADDRESS is a view: its rows cannot be written." },
-        { "a table without a key", "SELECT * FROM SYSINFO", "INFOVALUE",
-            "The rows of table SYSINFO cannot be written: the query's first field is not the table's key." },
         { "a first field that is not the key", "SELECT LASTNAME, USERID FROM \"USER\"", nullptr,
             "The rows of table USER cannot be written: the query's first field is not the table's key." },
         { "a join", "SELECT U.USERID, A.CITY FROM \"USER\" U, USERADDRESS A WHERE A.USERID = U.USERID",
@@ -181,9 +179,39 @@ TEST_F(QueryEditingTest, QueriesThatCannotBeWrittenSaySo)
         }
     }
     EXPECT_EQ(count(QStringLiteral("USERADDRESS")), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT INFOVALUE FROM SYSINFO")).toString(), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"USER\" WHERE LASTNAME = 'X'")).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("\"USER\"")), 3);
+}
+
+TEST_F(QueryEditingTest, RowsOfATableWithoutAKeyAreWrittenOneByOne)
+{
+    // Two rows alike in every column: only the one edited or deleted may change.
+    connection().exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'TWIN', 'a'), (1, 0, 'TWIN', 'a')"));
+    auto q = opened({ QStringLiteral("SELECT * FROM SYSINFO WHERE INFOKEY = 'TWIN'") });
+    EXPECT_EQ(q->FieldCount(), 4);
+    q->Last();
+    q->Edit();
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("b"));
+    q->Post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(INFOVALUE, '') FROM (SELECT INFOVALUE FROM SYSINFO "
+                                    "WHERE INFOKEY = 'TWIN' ORDER BY rowid)"))
+                  .toString(),
+        QStringLiteral("ab"));
+
+    q->Append();
+    q->FieldByName(QStringLiteral("INFOKEY"))->SetAsString(QStringLiteral("TWIN"));
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("c"));
+    q->Post();
+    q->Edit();
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("d"));
+    q->Post();
+    q->First();
+    q->Delete();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(INFOVALUE, '') FROM (SELECT INFOVALUE FROM SYSINFO "
+                                    "WHERE INFOKEY = 'TWIN' ORDER BY rowid)"))
+                  .toString(),
+        QStringLiteral("bd"));
+    EXPECT_EQ(count(QStringLiteral("SYSINFO")), 3);
 }
 
 TEST_F(QueryEditingTest, AnExplicitUpdateTableAndKeyAreUsed)

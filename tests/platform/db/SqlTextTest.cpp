@@ -43,12 +43,35 @@ TEST(SqlText, TheSingleTableOfASelect)
         { "SELECT * FROM A JOIN B ON A.ID = B.ID", "" },
         { "SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", "" },
         { "SELECT * FROM (SELECT * FROM A)", "" },
+        { "SELECT DISTINCT NAME FROM A", "" },
+        { "SELECT USERID, COUNT(*) FROM A GROUP BY USERID", "" },
+        { "SELECT X FROM A UNION SELECT X FROM B", "" },
+        { "SELECT * FROM A WHERE ID IN (SELECT ID FROM B GROUP BY ID)", "A" },
         { "UPDATE A SET X = 1", "" },
         { "SELECT 1", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(singleSourceTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table));
+    }
+}
+
+TEST(SqlText, TheRowIdJoinsTheSelectList)
+{
+    const struct Case {
+        const char* sql;
+        const char* withRowId;
+    } cases[] = {
+        { "SELECT * FROM USERWSITEM WHERE USERID = ?1",
+            "SELECT * , rowid AS \"r\" FROM USERWSITEM WHERE USERID = ?1" },
+        { "SELECT NAME, (SELECT 1 FROM B) AS X FROM A",
+            "SELECT NAME, (SELECT 1 FROM B) AS X , rowid AS \"r\" FROM A" },
+        { "SELECT * FROM A JOIN B", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(
+            selectWithRowId(QString::fromUtf8(c.sql), QStringLiteral("r")), QString::fromUtf8(c.withRowId));
     }
 }
 
