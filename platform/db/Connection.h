@@ -19,8 +19,7 @@ struct SqliteCloser {
 // One connection to the program's database file. It is used by one thread only; a worker thread
 // opens a connection of its own. Every connection runs in WAL mode with a busy time-out, has the
 // functions the program's SQL calls by name (UCase, LCase), and reads the COLUMNTYPES map once.
-class Connection
-{
+class Connection {
 public:
     // Opens the file, creating it (readable by its owner only) when it does not exist.
     static std::unique_ptr<Connection> open(const QString& path);

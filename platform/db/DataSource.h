@@ -14,8 +14,7 @@ class Query;
 
 // What data-aware controls bind to: a query, a Tag (record dialogs leave a new key there) and the
 // query's notifications, forwarded while the query's controls are enabled.
-class DataSource : public QObject
-{
+class DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject* parent = nullptr);

@@ -8,8 +8,7 @@ namespace tsln::db {
 
 // Every failure of the data layer: a clear message, and for SQLite failures the primary and the
 // extended result code (0 when the error did not come from SQLite).
-class DbError : public std::runtime_error
-{
+class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, int code = 0, int extendedCode = 0);
 

@@ -23,8 +23,7 @@ class Query;
 // Text forms follow the program's US profile: a date "MM/dd/yyyy", a date-time with a time of day
 // "MM/dd/yyyy h:mm:ss AP", a Boolean "True"/"False", a number the shortest decimal with ".".
 // A NULL reads as "", 0, 0.0, false, an invalid QDateTime and empty bytes (IsNull tells them apart).
-class Field
-{
+class Field {
 public:
     Field(Query* dataSet, int index, const QString& name, FieldType type);
 

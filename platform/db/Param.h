@@ -21,8 +21,7 @@ enum class ParamType {
 
 // A named parameter (":ID" in the SQL). Its value is always bound, never spliced into the text.
 // A Boolean is stored as the integer 1 or 0, a date-time as the database's date-time text.
-class Param
-{
+class Param {
 public:
     explicit Param(const QString& name);
 
@@ -59,8 +58,7 @@ private:
 
 // The parameters of a query in order of first appearance in its SQL; a name used twice is one
 // parameter. Names are matched without regard to case.
-class ParamList
-{
+class ParamList {
 public:
     int Count() const { return static_cast<int>(m_items.size()); }
     Param* Items(int index) const; // DbError when out of range

@@ -45,8 +45,7 @@ using DataSetHandler = std::function<void(class Query&)>;
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
 // same name, whose slots must not throw. The notifications StateChange, DataChange and
 // DataSetChanged are for data-aware controls and pause while the controls are disabled.
-class Query : public QObject
-{
+class Query : public QObject {
     Q_OBJECT
 public:
     explicit Query(Connection* connection = nullptr, QObject* parent = nullptr);

@@ -11,8 +11,7 @@ namespace tsln::db {
 // A data set's filter text: comparisons "FIELD op value" joined by AND, where op is one of
 // = <> < > <= >= and value a number, a 'quoted text', True, False or NULL. Text compares
 // without regard to case, as the database does.
-class RowFilter
-{
+class RowFilter {
 public:
     // DbError when the text is not such a filter.
     explicit RowFilter(const QString& text);

@@ -17,8 +17,7 @@ struct StatementFinalizer {
 
 // One prepared statement of a connection. Values are bound by 1-based index; QString binds as
 // UTF-8 text, QByteArray as a blob (or as text when asText), integers, doubles and null as such.
-class Statement
-{
+class Statement {
 public:
     Statement(const Connection& connection, const QString& sql);
 

@@ -6,8 +6,7 @@ class Connection;
 
 // Writes that belong together: begun on construction (as a writer at once, so a busy database is
 // waited for here rather than on the first write), rolled back on destruction unless commit() ran.
-class Transaction
-{
+class Transaction {
 public:
     explicit Transaction(Connection& connection);
     ~Transaction(); // never throws

@@ -29,8 +29,7 @@ mode_t modeOf(const QString& path)
 }
 
 // Sets a permissive umask for the test's duration, as a user's shell might have.
-class Umask
-{
+class Umask {
 public:
     explicit Umask(mode_t mask)
         : m_old(::umask(mask))
@@ -78,8 +77,7 @@ TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-class ConnectionTest : public DbFixture
-{
+class ConnectionTest : public DbFixture {
 };
 
 TEST_F(ConnectionTest, RunsInWalModeWithABusyTimeout)

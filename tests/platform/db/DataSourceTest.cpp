@@ -10,8 +10,7 @@
 namespace tsln::db::test {
 namespace {
 
-class DataSourceTest : public DbFixture
-{
+class DataSourceTest : public DbFixture {
 };
 
 TEST_F(DataSourceTest, ForwardsTheNotificationsOfItsDataSet)

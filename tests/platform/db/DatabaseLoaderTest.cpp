@@ -15,8 +15,7 @@
 namespace tsln::db::test {
 namespace {
 
-class DatabaseLoaderTest : public ::testing::Test
-{
+class DatabaseLoaderTest : public ::testing::Test {
 protected:
     QString schema(const std::vector<std::pair<const char*, const char*>>& scripts)
     {

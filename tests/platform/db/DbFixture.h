@@ -33,8 +33,7 @@ inline QString fixtureSchema()
 
 // A fresh copy of the fixture database per test, built by the project's loader, and one open
 // connection to it.
-class DbFixture : public ::testing::Test
-{
+class DbFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

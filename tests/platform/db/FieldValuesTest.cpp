@@ -73,8 +73,7 @@ TEST(NumberFormats, FormatAsDisplayed)
     }
 }
 
-class FieldValuesTest : public DbFixture
-{
+class FieldValuesTest : public DbFixture {
 protected:
     void SetUp() override
     {

@@ -10,8 +10,7 @@
 namespace tsln::db::test {
 namespace {
 
-class QueryEditingTest : public DbFixture
-{
+class QueryEditingTest : public DbFixture {
 protected:
     std::unique_ptr<Query> user(int id)
     {

@@ -13,8 +13,7 @@
 namespace tsln::db::test {
 namespace {
 
-class QueryNavigationTest : public DbFixture
-{
+class QueryNavigationTest : public DbFixture {
 protected:
     QStringList firstNames(Query& q)
     {
@@ -39,8 +38,7 @@ struct FlagCase {
     std::vector<Step> steps;
 };
 
-class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase>
-{
+class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase> {
 };
 
 TEST_P(NavigationFlags, FollowTheComponentLibrary)
