@@ -30,7 +30,10 @@ QString readScript(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark some editors write
+        text.remove(0, 1);
+    return text;
 }
 
 void runScripts(const QString& dbPath, const QStringList& scripts)

@@ -48,7 +48,7 @@ TEST_F(DatabaseLoaderTest, RunsTheScriptsInFileNameOrder)
     const QString folder = schema({
         { "20_rows.sql", "INSERT INTO T (A) SELECT N FROM S;" },
         { "10_more.sql", "CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (7), (8);" },
-        { "01_tables.sql", "CREATE TABLE T (A INTEGER);" },
+        { "01_tables.sql", "\xEF\xBB\xBF" "CREATE TABLE T (A INTEGER);" }, // saved with a byte-order mark
         { "readme.txt", "not SQL" },
     });
     createDatabase(dbPath(), folder);
