@@ -131,7 +131,7 @@ void Field::SetAsBoolean(bool value)
 
 void Field::SetAsDateTime(const QDateTime& value)
 {
-    m_dataSet->setCurrentValue(this, value.isValid() ? QVariant(value) : QVariant());
+    m_dataSet->setCurrentValue(this, value);
 }
 
 void Field::SetAsBytes(const QByteArray& value)

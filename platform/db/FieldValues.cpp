@@ -262,9 +262,12 @@ QVariant convertForField(FieldType type, const QVariant& value, const QString& f
     case FieldType::Boolean:
         return booleanOf(value, what);
     case FieldType::Date:
-        return dateTimeOf(value, what).date();
-    case FieldType::DateTime:
-        return dateTimeOf(value, what);
+    case FieldType::DateTime: {
+        const QDateTime dateTime = dateTimeOf(value, what);
+        if (!dateTime.isValid())
+            return {};
+        return type == FieldType::Date ? QVariant(dateTime.date()) : QVariant(dateTime);
+    }
     case FieldType::Bytes:
         return bytesOf(value);
     case FieldType::Unknown:

@@ -27,8 +27,9 @@ ParamType paramTypeOf(const QVariant& value)
     case QMetaType::Float:
         return ParamType::Real;
     case QMetaType::QDate:
+        return value.toDate().isValid() ? ParamType::DateTime : ParamType::Null;
     case QMetaType::QDateTime:
-        return ParamType::DateTime;
+        return value.toDateTime().isValid() ? ParamType::DateTime : ParamType::Null;
     case QMetaType::QByteArray:
         return ParamType::Bytes;
     default:
@@ -92,11 +93,11 @@ void Param::SetAsBoolean(bool value)
 }
 void Param::SetAsDateTime(const QDateTime& value)
 {
-    SetValue(value.isValid() ? QVariant(value) : QVariant());
+    SetValue(value);
 }
 void Param::SetAsDate(const QDate& value)
 {
-    SetValue(value.isValid() ? QVariant(value) : QVariant());
+    SetValue(value);
 }
 void Param::SetAsBytes(const QByteArray& value)
 {

@@ -203,6 +203,21 @@ TEST_F(FieldValuesTest, TextIsParsedIntoTheStoredForm)
     }
 }
 
+TEST_F(FieldValuesTest, AnInvalidDateIsStoredAsNull)
+{
+    auto q = row("DT", "'2024-03-05 14:07:09'");
+    q->Edit();
+    q->FieldByName(QStringLiteral("DT"))->SetAsDateTime(QDateTime());
+    q->FieldByName(QStringLiteral("D"))->SetValue(QDate());
+    q->Post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quote(DT) || quote(D) FROM V")).toString(), QStringLiteral("NULLNULL"));
+
+    auto byDate = query({ QStringLiteral("SELECT COUNT(*) FROM V WHERE DT IS :WHEN") });
+    byDate->ParamByName(QStringLiteral("WHEN"))->SetValue(QDateTime());
+    byDate->Open();
+    EXPECT_EQ(byDate->Fields(0)->AsInteger(), 1);
+}
+
 TEST_F(FieldValuesTest, TextThatIsNoValueOfTheTypeIsRefused)
 {
     const struct Case {
