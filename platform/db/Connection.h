@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/db/FieldType.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace tsln::db {
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const;
+};
+
+// One connection to the program's database file. It is used by one thread only; a worker thread
+// opens a connection of its own. Every connection runs in WAL mode with a busy time-out, has the
+// functions the program's SQL calls by name (UCase, LCase), and reads the COLUMNTYPES map once.
+class Connection {
+public:
+    // Opens the file, creating it (readable by its owner only) when it does not exist.
+    static std::unique_ptr<Connection> open(const QString& path);
+    // Opens a file that must exist already; a missing file is a DbError, never a new empty database.
+    static std::unique_ptr<Connection> openExisting(const QString& path);
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db.get(); }
+
+    // Runs one or more statements that return no rows.
+    void exec(const QString& sql);
+    // Rows changed by the last INSERT, UPDATE or DELETE of this connection.
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+
+    // The type a result column without a declared type takes from the COLUMNTYPES table
+    // (names compared without regard to case); empty when the table or the entry is missing.
+    std::optional<FieldType> mappedColumnType(const QString& columnName) const;
+
+    // The funnel for every SQLite result code of this connection: an error code becomes a DbError
+    // with sqlite3_errmsg and the extended code; any other code is returned.
+    int check(int rc) const;
+
+private:
+    Connection(const QString& path, sqlite3* db);
+    void configure();
+    void loadColumnTypes();
+
+    QString m_path;
+    std::unique_ptr<sqlite3, SqliteCloser> m_db;
+    QHash<QString, FieldType> m_columnTypes; // keys in upper case
+};
+
+} // namespace tsln::db

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace tsln::db {
+
+// Creates a new database file from a folder of SQL scripts: every *.sql file of schemaFolder runs
+// in file-name order inside one transaction. Refuses with a DbError when dbPath exists (it never
+// overwrites a file); the new file is readable by its owner only; when anything fails, the
+// half-made file is removed and the DbError names the script.
+void createDatabase(const QString& dbPath, const QString& schemaFolder);
+
+} // namespace tsln::db
