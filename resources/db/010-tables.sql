@@ -1,0 +1,353 @@
+-- Tables of TSLN.MDB.
+--
+-- Type names tell the data layer how to read a column: INTEGER (ids, whole numbers),
+-- BOOLEAN (Yes/No, stored 1/0), DATETIME (ISO text 'YYYY-MM-DD HH:MM:SS', local time),
+-- CURRENCY (money and decimals), REAL, TEXT, LONGTEXT (memo, TEXT affinity) and BLOB
+-- (RTF kept as bytes). Text compares without regard to case, as users expect of names.
+-- Keys are table name + ID except where noted. Yes/No columns default to No.
+
+-- ---------------------------------------------------------------------------------------
+-- A consumer's own rows
+-- ---------------------------------------------------------------------------------------
+
+CREATE TABLE [USER] (
+  USERID            INTEGER PRIMARY KEY AUTOINCREMENT,
+  FIRSTNAME         TEXT COLLATE NOCASE,                 -- 30
+  MIDDLENAME        TEXT COLLATE NOCASE,                 -- middle initial
+  LASTNAME          TEXT COLLATE NOCASE,                 -- 30
+  BDATE             DATETIME,
+  SSN               TEXT COLLATE NOCASE,                 -- 000-00-0000
+  PHONE             TEXT COLLATE NOCASE,
+  NOTES             LONGTEXT COLLATE NOCASE
+);
+
+CREATE TABLE USERADDRESS (
+  USERADDRESSID     INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  ISCURRENT         BOOLEAN DEFAULT 0,
+  ADDRESS           TEXT COLLATE NOCASE,                 -- 30
+  CITY              TEXT COLLATE NOCASE,                 -- 30
+  STATEID           INTEGER,
+  ZIP               TEXT COLLATE NOCASE,                 -- 10
+  MOVEINDATE        DATETIME,
+  MOVEOUTDATE       DATETIME,
+  NOTES             LONGTEXT COLLATE NOCASE,
+  ISPREVIOUS        BOOLEAN DEFAULT 0
+);
+CREATE INDEX USERADDRESS_USER ON USERADDRESS (USERID);
+
+CREATE TABLE USEREMPLOYER (
+  USEREMPLOYERID    INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  ISCURRENT         BOOLEAN DEFAULT 0,
+  NAME              TEXT COLLATE NOCASE,
+  SUPERVISOR        TEXT COLLATE NOCASE,
+  PHONE             TEXT COLLATE NOCASE,
+  ADDRESS           TEXT COLLATE NOCASE,
+  CITY              TEXT COLLATE NOCASE,
+  STATEID           INTEGER,
+  ZIP               TEXT COLLATE NOCASE,
+  NOTES             LONGTEXT COLLATE NOCASE
+);
+CREATE INDEX USEREMPLOYER_USER ON USEREMPLOYER (USERID);
+
+-- The user's copy of a bureau. BUREAUID names the system bureau it was copied from
+-- (0 or empty when the user typed it in). DSP: where disputes go, RPT: where reports are
+-- requested, PST: where positive information goes.
+CREATE TABLE USERBUREAU (
+  USERBUREAUID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  BUREAUID          INTEGER,
+  DSPBUREAUNAME     TEXT COLLATE NOCASE,
+  DSPADDRESS        TEXT COLLATE NOCASE,
+  DSPCITY           TEXT COLLATE NOCASE,
+  DSPSTATEID        INTEGER,
+  DSPZIP            TEXT COLLATE NOCASE,
+  DSPPHONE          TEXT COLLATE NOCASE,
+  DSPCONTACTNAME    TEXT COLLATE NOCASE,
+  RPTBUREAUNAME     TEXT COLLATE NOCASE,
+  RPTADDRESS        TEXT COLLATE NOCASE,
+  RPTCITY           TEXT COLLATE NOCASE,
+  RPTSTATEID        INTEGER,
+  RPTZIP            TEXT COLLATE NOCASE,
+  RPTPHONE          TEXT COLLATE NOCASE,
+  PSTBUREAUNAME     TEXT COLLATE NOCASE,
+  PSTADDRESS        TEXT COLLATE NOCASE,
+  PSTCITY           TEXT COLLATE NOCASE,
+  PSTSTATEID        INTEGER,
+  PSTZIP            TEXT COLLATE NOCASE,
+  PSTPHONE          TEXT COLLATE NOCASE,
+  NOTES             LONGTEXT COLLATE NOCASE,
+  FEE               CURRENCY,                            -- 10 for a report ordered by mail
+  FIRSTFORMID       INTEGER,                             -- FORMSOFID
+  SECONDFORMID      INTEGER                              -- FORMSOFID, 0 = none
+);
+CREATE INDEX USERBUREAU_USER ON USERBUREAU (USERID);
+
+CREATE TABLE USERCREDITOR (
+  USERCREDITORID    INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  NAME              TEXT COLLATE NOCASE,
+  ADDRESS           TEXT COLLATE NOCASE,
+  CITY              TEXT COLLATE NOCASE,
+  STATEID           INTEGER,
+  ZIP               TEXT COLLATE NOCASE,
+  PHONE             TEXT COLLATE NOCASE,
+  CONTACTNAME       TEXT COLLATE NOCASE,
+  ACCNODESCR        TEXT COLLATE NOCASE,                 -- account number or description
+  NOTES             LONGTEXT COLLATE NOCASE
+);
+CREATE INDEX USERCREDITOR_USER ON USERCREDITOR (USERID);
+
+-- Scratch row of the creditor communication wizard (emptied before each run).
+CREATE TABLE USERCREDITORCOMM (
+  USERCREDITORCOMMID INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  USERCREDITORID    INTEGER,
+  LETTERID          INTEGER,
+  DEBTTOTAL         CURRENCY,
+  PAYOFFTYPEID      INTEGER,
+  OFFERPCT          CURRENCY,
+  OFFERAMOUNT       CURRENCY,
+  PAYMENTAMT        CURRENCY,
+  INSTALLMENTS      INTEGER,
+  LASTBILLDATE      DATETIME,
+  CHARGEAMT         CURRENCY,
+  RQSTREASON1       LONGTEXT COLLATE NOCASE,
+  RQSTREASON2       LONGTEXT COLLATE NOCASE,
+  NOTES             LONGTEXT COLLATE NOCASE
+);
+
+-- A new dispute starts on track, in the first-letter queue, not resolved: the wizards'
+-- inserts leave these three columns to their defaults.
+CREATE TABLE USERDISPUTEITEM (
+  USERDISPUTEITEMID INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  USERBUREAUID      INTEGER,
+  REPORTSECTIONID   INTEGER,
+  ACCTNAME          TEXT COLLATE NOCASE,
+  ACCTNO            TEXT COLLATE NOCASE,
+  REASONLONG        LONGTEXT COLLATE NOCASE,
+  CONSUMERSTATEMENT LONGTEXT COLLATE NOCASE,
+  NOTES             LONGTEXT COLLATE NOCASE,
+  STATUSID          INTEGER DEFAULT 1,
+  QUEUEID           INTEGER DEFAULT 1,
+  RESOLVEDID        INTEGER DEFAULT 1,
+  DATEENTERED       DATETIME,
+  DATEDUE           DATETIME,
+  DATEHOLDDUE       DATETIME,
+  DATECOMPLETE      DATETIME
+);
+CREATE INDEX USERDISPUTEITEM_USER ON USERDISPUTEITEM (USERID);
+
+-- Key USERPACCOUNTID (not the table name + ID). A new account has had no letter printed.
+CREATE TABLE USERPOSITIVEACCT (
+  USERPACCOUNTID    INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  NAME              TEXT COLLATE NOCASE,
+  ADDRESS           TEXT COLLATE NOCASE,
+  CITY              TEXT COLLATE NOCASE,
+  STATEID           INTEGER,
+  ZIP               TEXT COLLATE NOCASE,
+  PHONE             TEXT COLLATE NOCASE,
+  ACCTNO            TEXT COLLATE NOCASE,
+  ACCTTYPEID        INTEGER,
+  STATUSID          INTEGER DEFAULT 1,
+  NOTES             LONGTEXT COLLATE NOCASE
+);
+CREATE INDEX USERPOSITIVEACCT_USER ON USERPOSITIVEACCT (USERID);
+
+-- Income ("I") and expense ("E") lines of the worksheet. No key column.
+CREATE TABLE USERWSITEM (
+  USERID            INTEGER,
+  ITEMTYPE          TEXT COLLATE NOCASE,
+  NAME              TEXT COLLATE NOCASE,
+  AMOUNT            CURRENCY
+);
+CREATE INDEX USERWSITEM_USER ON USERWSITEM (USERID, ITEMTYPE);
+
+-- What happened to an item (DISPUTE, BUREAU, CREDITOR, POSACCT). No key column.
+CREATE TABLE USERHISTORY (
+  USERID            INTEGER,
+  ITEMID            INTEGER,
+  TYPE              TEXT COLLATE NOCASE,
+  TITLE             TEXT COLLATE NOCASE,
+  DESCR             TEXT COLLATE NOCASE,
+  ITEMDATE          DATETIME
+);
+CREATE INDEX USERHISTORY_ITEM ON USERHISTORY (USERID, TYPE, ITEMID);
+
+-- A printed letter, kept as the merged RTF.
+CREATE TABLE USERPRINTHIST (
+  USERPRINTHISTID   INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERID            INTEGER,
+  BODY              BLOB,
+  TITLE             TEXT COLLATE NOCASE,
+  ITEMTYPE          TEXT COLLATE NOCASE,
+  RCPNAME           TEXT COLLATE NOCASE,
+  PRINTDATE         DATETIME
+);
+CREATE INDEX USERPRINTHIST_USER ON USERPRINTHIST (USERID);
+
+-- The items a printed letter was printed for. No key column.
+CREATE TABLE USERPRINTHISTITEM (
+  USERPRINTHISTID   INTEGER,
+  ITEMID            INTEGER,
+  ITEMTYPE          TEXT COLLATE NOCASE
+);
+CREATE INDEX USERPRINTHISTITEM_HIST ON USERPRINTHISTITEM (USERPRINTHISTID);
+CREATE INDEX USERPRINTHISTITEM_ITEM ON USERPRINTHISTITEM (ITEMTYPE, ITEMID);
+
+-- Scratch list of Print Pending. Inserted by position: keep the column order.
+CREATE TABLE PRINTDISPS (
+  LETTERID          INTEGER,
+  USERBUREAUID      INTEGER,
+  USERDISPUTEITEMID INTEGER,
+  CURRENTQID        INTEGER,
+  PRINTHISTID       INTEGER
+);
+
+-- ---------------------------------------------------------------------------------------
+-- System rows
+-- ---------------------------------------------------------------------------------------
+
+-- Settings. Inserted by position: keep the column order.
+CREATE TABLE SYSINFO (
+  APPID             INTEGER,
+  USERID            INTEGER,
+  INFOKEY           TEXT COLLATE NOCASE,
+  INFOVALUE         TEXT COLLATE NOCASE
+);
+
+CREATE TABLE ERRORLOG (
+  ERRORLOGID        INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERTIME          TEXT COLLATE NOCASE,
+  USERCOMMENTS      LONGTEXT COLLATE NOCASE,
+  REPORT            LONGTEXT COLLATE NOCASE,
+  SUBMITTED         INTEGER,                             -- 1 = sent
+  SUBMITTIME        DATETIME
+);
+
+-- ---------------------------------------------------------------------------------------
+-- Reference and content, delivered filled
+-- ---------------------------------------------------------------------------------------
+
+CREATE TABLE BUREAU (
+  BUREAUID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  NAME              TEXT COLLATE NOCASE,
+  URL               TEXT COLLATE NOCASE,
+  RPTMAIL           BOOLEAN DEFAULT 0,                   -- takes disputes and report orders by mail
+  RPTADDRESS        TEXT COLLATE NOCASE,
+  RPTCITY           TEXT COLLATE NOCASE,
+  RPTSTATEID        INTEGER,
+  RPTZIP            TEXT COLLATE NOCASE,
+  RPTPHONE          TEXT COLLATE NOCASE,
+  DSPADDRESS        TEXT COLLATE NOCASE,
+  DSPCITY           TEXT COLLATE NOCASE,
+  DSPSTATEID        INTEGER,
+  DSPZIP            TEXT COLLATE NOCASE,
+  DSPPHONE          TEXT COLLATE NOCASE,
+  PSTADDRESS        TEXT COLLATE NOCASE,
+  PSTCITY           TEXT COLLATE NOCASE,
+  PSTSTATEID        INTEGER,
+  PSTZIP            TEXT COLLATE NOCASE,
+  PSTPHONE          TEXT COLLATE NOCASE
+);
+
+-- Letter templates. SECTIONID is a SUBSECTIONID of TITLEDSECTIONS (320: creditor letters).
+-- DATASET names the view the template is merged with.
+CREATE TABLE LETTER (
+  LETTERID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  SECTIONID         INTEGER,
+  TITLE             TEXT COLLATE NOCASE,
+  SYSTEMLETTER      BOOLEAN DEFAULT 0,
+  DATASET           TEXT COLLATE NOCASE,
+  BODY              BLOB,
+  REQUIREDFIELDS    LONGTEXT COLLATE NOCASE,             -- lines NAME=Description
+  PRINTITEMTYPE     TEXT COLLATE NOCASE                  -- empty: printing writes no history
+);
+
+-- Key REASONLONGID (not the table name + ID).
+CREATE TABLE DISPUTEREASONLONG (
+  REASONLONGID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  REPORTSECTIONID   INTEGER,
+  TITLE             TEXT COLLATE NOCASE,
+  DESCR             LONGTEXT COLLATE NOCASE
+);
+
+CREATE TABLE CONSUMERSTATEMENT (
+  CONSUMERSTATEMENTID INTEGER PRIMARY KEY AUTOINCREMENT,
+  REPORTSECTIONID   INTEGER,
+  TITLE             TEXT COLLATE NOCASE,
+  DESCR             LONGTEXT COLLATE NOCASE
+);
+
+-- Navigation, pages and per-form texts. Rows of SECTIONID 1 or SUBSECTIONID above 99 are
+-- actions, rows of SUBSECTIONID 99 are texts of the form named by TYPE.
+CREATE TABLE DOCUMENT (
+  DOCUMENTID        INTEGER PRIMARY KEY AUTOINCREMENT,
+  SECTIONID         INTEGER,
+  SUBSECTIONID      INTEGER,
+  SEQ               INTEGER,
+  TITLE             TEXT COLLATE NOCASE,                 -- 50
+  TYPE              TEXT COLLATE NOCASE,
+  NAVTYPE           TEXT COLLATE NOCASE,
+  INFO              LONGTEXT COLLATE NOCASE,             -- Name=Value items, comma text
+  ENABLED           BOOLEAN DEFAULT 0,
+  SUMMARY           LONGTEXT COLLATE NOCASE,
+  BODY              LONGTEXT COLLATE NOCASE
+);
+CREATE INDEX DOCUMENT_FORM ON DOCUMENT (TYPE, SUBSECTIONID);
+
+CREATE TABLE STATE (
+  STATEID           INTEGER PRIMARY KEY AUTOINCREMENT,
+  ABRV              TEXT COLLATE NOCASE,                 -- 2
+  NAME              TEXT COLLATE NOCASE,
+  EXEMPTION         LONGTEXT COLLATE NOCASE
+);
+
+CREATE TABLE DISPUTESTATUS (
+  STATUSID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE
+);
+
+CREATE TABLE QUEUE (
+  QUEUEID           INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE
+);
+
+CREATE TABLE RESOLVED (
+  RESOLVEDID        INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE
+);
+
+-- The letter printed when a dispute enters the queue. No key column.
+CREATE TABLE QUEUELETTERS (
+  QUEUEID           INTEGER,
+  LETTERID          INTEGER
+);
+
+CREATE TABLE CREDITREPORTSECTION (
+  CREDITREPORTSECTIONID INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE,
+  SEQ               INTEGER
+);
+
+CREATE TABLE POSITIVEACCOUNTTYPE (
+  POSITIVEACCOUNTTYPEID INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE,
+  SEQ               INTEGER
+);
+
+CREATE TABLE POSACCTSTATUS (
+  POSACCTSTATUSID   INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE,
+  SEQ               INTEGER
+);
+
+-- Forms of identification a consumer encloses with a report request.
+CREATE TABLE FORMSOFID (
+  FORMSOFIDID       INTEGER PRIMARY KEY AUTOINCREMENT,
+  TITLE             TEXT COLLATE NOCASE,
+  SEQ               INTEGER
+);

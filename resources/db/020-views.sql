@@ -1,0 +1,144 @@
+-- Saved queries. Each gives exactly the columns its readers select. Lookups are outer joins
+-- so that a row whose reference is missing (a bureau typed in by hand, an unknown state)
+-- is still listed.
+
+-- The caption of the main window.
+CREATE VIEW USERBRIEF AS
+SELECT U.USERID,
+       TRIM(COALESCE(U.FIRSTNAME, '')
+            || CASE WHEN TRIM(COALESCE(U.MIDDLENAME, '')) = '' THEN ''
+                    ELSE ' ' || TRIM(U.MIDDLENAME) END
+            || ' ' || COALESCE(U.LASTNAME, '')) AS "Full Name"
+FROM [USER] U;
+
+-- CURRSTATE is the abbreviation of the state of the user's current address (the exemptions
+-- tool locates its state by abbreviation). Empty when the user has no current address.
+CREATE VIEW TITLEDUSER AS
+SELECT U.USERID,
+       (SELECT S.ABRV
+          FROM USERADDRESS A JOIN STATE S ON S.STATEID = A.STATEID
+         WHERE A.USERID = U.USERID AND A.ISCURRENT <> 0
+         ORDER BY A.USERADDRESSID DESC
+         LIMIT 1) AS CURRSTATE
+FROM [USER] U;
+
+CREATE VIEW TITLEDUSERADDRESS AS
+SELECT A.USERADDRESSID,
+       A.USERID,
+       CASE WHEN A.ISCURRENT <> 0 THEN 'Current'
+            WHEN A.ISPREVIOUS <> 0 THEN 'Last'
+            ELSE 'Old' END AS ATYPE,
+       A.ISCURRENT,
+       A.ISPREVIOUS,
+       A.ADDRESS,
+       A.CITY,
+       S.ABRV AS STATE,
+       A.ZIP
+FROM USERADDRESS A
+LEFT JOIN STATE S ON S.STATEID = A.STATEID;
+
+-- One row per dispute. RPTMAIL comes from the system bureau the user's bureau was copied
+-- from: a bureau typed in by hand has none, and its disputes move without printing.
+CREATE VIEW TITLEDUSERDISPUTEITEM AS
+SELECT D.USERDISPUTEITEMID,
+       D.USERID,
+       D.USERBUREAUID,
+       D.ACCTNAME,
+       D.ACCTNO,
+       D.STATUSID,
+       D.QUEUEID,
+       D.RESOLVEDID,
+       D.DATEENTERED,
+       D.DATEDUE,
+       D.DATEHOLDDUE,
+       D.DATECOMPLETE,
+       UB.DSPBUREAUNAME,
+       UB.BUREAUID,
+       B.RPTMAIL,
+       S.TITLE AS STATUSTITLE,
+       Q.TITLE AS QUEUETITLE,
+       R.TITLE AS RESOLVEDTITLE
+FROM USERDISPUTEITEM D
+LEFT JOIN USERBUREAU UB ON UB.USERBUREAUID = D.USERBUREAUID
+LEFT JOIN BUREAU B ON B.BUREAUID = UB.BUREAUID
+LEFT JOIN DISPUTESTATUS S ON S.STATUSID = D.STATUSID
+LEFT JOIN QUEUE Q ON Q.QUEUEID = D.QUEUEID
+LEFT JOIN RESOLVED R ON R.RESOLVEDID = D.RESOLVEDID;
+
+CREATE VIEW TITLEDUSERPOSITIVEACCT AS
+SELECT P.USERPACCOUNTID,
+       P.USERID,
+       P.NAME,
+       P.ACCTNO,
+       T.TITLE AS ACCTTYPETITLE,
+       S.TITLE AS STATUSTITLE,
+       P.STATUSID
+FROM USERPOSITIVEACCT P
+LEFT JOIN POSITIVEACCOUNTTYPE T ON T.POSITIVEACCOUNTTYPEID = P.ACCTTYPEID
+LEFT JOIN POSACCTSTATUS S ON S.POSACCTSTATUSID = P.STATUSID;
+
+-- Letter sections are the groups of the Credit Improvement Center in the navigator
+-- (bureau disputes, creditors 320, positive accounts, credit reports).
+CREATE VIEW TITLEDSECTIONS AS
+SELECT D.SUBSECTIONID,
+       D.TITLE AS SUBSECTIONTITLE
+FROM DOCUMENT D
+WHERE D.SECTIONID = 300 AND D.NAVTYPE = 'ROOTNODE';
+
+-- SEQ orders the letters within their section by id.
+CREATE VIEW TITLEDLETTERS AS
+SELECT L.LETTERID,
+       L.SECTIONID,
+       S.SUBSECTIONTITLE AS SECTIONTITLE,
+       L.TITLE,
+       ROW_NUMBER() OVER (PARTITION BY L.SECTIONID ORDER BY L.LETTERID) AS SEQ
+FROM LETTER L
+LEFT JOIN TITLEDSECTIONS S ON S.SUBSECTIONID = L.SECTIONID;
+
+CREATE VIEW TITLEDDISPUTEREASONLONG AS
+SELECT R.REASONLONGID,
+       R.REPORTSECTIONID,
+       R.TITLE,
+       R.DESCR
+FROM DISPUTEREASONLONG R;
+
+CREATE VIEW TITLEDCONSUMERSTATEMENT AS
+SELECT C.CONSUMERSTATEMENTID,
+       C.REPORTSECTIONID,
+       C.TITLE,
+       C.DESCR
+FROM CONSUMERSTATEMENT C;
+
+-- An item's history: the lines the program wrote, and every letter printed for the item
+-- (OPENTYPE USERPRINTHIST, ID = the print-history key, so the letter can be reopened).
+CREATE VIEW USERHISTORYJOINED AS
+SELECT H.ROWID AS ID,
+       'USERHISTORY' AS OPENTYPE,
+       H.ITEMDATE AS HISTDATE,
+       H.TITLE AS TITLE,
+       H.USERID AS USERID,
+       H.TYPE AS ITEMTYPE,
+       H.ITEMID AS ITEMID
+FROM USERHISTORY H
+UNION ALL
+SELECT P.USERPRINTHISTID,
+       'USERPRINTHIST',
+       P.PRINTDATE,
+       'Letter Printed: ' || COALESCE(P.TITLE, ''),
+       P.USERID,
+       I.ITEMTYPE,
+       I.ITEMID
+FROM USERPRINTHISTITEM I
+JOIN USERPRINTHIST P ON P.USERPRINTHISTID = I.USERPRINTHISTID;
+
+-- The letters printed for an item, with the stored RTF (attached to later letters).
+CREATE VIEW USERPRINTITEMHISTORY AS
+SELECT P.USERID,
+       I.ITEMTYPE,
+       I.ITEMID,
+       P.USERPRINTHISTID,
+       P.TITLE,
+       P.RCPNAME,
+       P.BODY
+FROM USERPRINTHISTITEM I
+JOIN USERPRINTHIST P ON P.USERPRINTHISTID = I.USERPRINTHISTID;
