@@ -1,0 +1,255 @@
+#include "core/uConsts.h"
+#include "core/uTSLNObjects.h"
+#include "tests/core/DisputeFixture.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using tsln::test::DisputeDatabase;
+using tsln::test::DisputeRow;
+using tsln::test::StoredDispute;
+using tsln::ui::Answer;
+
+namespace {
+
+// The fixture's clock stands at 2026-01-31 14:30:00: a month ahead is clamped to February's end.
+const QString NowText = QStringLiteral("2026-01-31 14:30:00");
+const QString MonthAhead = QStringLiteral("2026-02-28 14:30:00");
+const QString OldDue = QStringLiteral("2026-01-20 08:00:00");
+const QString Completed = QStringLiteral("2025-12-01 10:00:00");
+
+enum class Move { Next, Skip, Back, ToggleHold, Resolve };
+
+struct MoveCase {
+    const char* name;
+    DisputeRow row;
+    Move move;
+    std::vector<Answer> answers = {};
+    bool waiting = false; // a Next on the bureau written to by mail ran before: the letter waits
+    bool demonstration = false;
+
+    std::optional<int> result; // none: the move is refused
+    QString refusal = {};
+    StoredDispute stored = {};
+    int currentQueue = 0;
+    bool needsPrinting = false;
+    QStringList history = {};
+    QStringList questions = {};
+};
+
+bool operator==(const StoredDispute& a, const StoredDispute& b)
+{
+    return a.queue == b.queue && a.status == b.status && a.resolved == b.resolved && a.dateDue == b.dateDue
+        && a.dateHoldDue == b.dateHoldDue && a.dateComplete == b.dateComplete;
+}
+
+void PrintTo(const StoredDispute& s, std::ostream* os)
+{
+    *os << "{queue " << s.queue << ", status " << s.status << ", resolved " << s.resolved << ", due '"
+        << s.dateDue.toStdString() << "', hold '" << s.dateHoldDue.toStdString() << "', complete '"
+        << s.dateComplete.toStdString() << "'}";
+}
+
+int runMove(TDispute& dispute, Move move)
+{
+    switch (move) {
+    case Move::Next:
+        return dispute.MoveToNextQueue(true);
+    case Move::Skip:
+        return dispute.MoveToNextQueue(false);
+    case Move::Back:
+        return dispute.MoveToPreviousQueue();
+    case Move::ToggleHold:
+        return dispute.ToggleHold();
+    case Move::Resolve:
+        return dispute.Resolve();
+    }
+    return -1;
+}
+
+const MoveCase MoveCases[] = {
+    {.name = "NextByMailWaitsForTheLetter",
+     .row = {.mail = true, .queue = 1},
+     .move = Move::Next,
+     .result = 2,
+     .stored = {1, StatusOnTrack, 1, "", "", ""},
+     .currentQueue = 2,
+     .needsPrinting = true},
+    {.name = "NextNotByMailIsSavedOnTrack",
+     .row = {.queue = 2, .status = StatusDue, .dateDue = OldDue},
+     .move = Move::Next,
+     .result = 3,
+     .stored = {3, StatusOnTrack, 1, MonthAhead, "", ""},
+     .currentQueue = 3},
+    {.name = "SkipByMailIsSavedOnTrack",
+     .row = {.mail = true, .queue = 4, .status = StatusOverDue, .dateDue = OldDue},
+     .move = Move::Skip,
+     .result = 5,
+     .stored = {5, StatusOnTrack, 1, MonthAhead, "", ""},
+     .currentQueue = 5},
+    {.name = "SkipNotByMailIsSavedOnTrack",
+     .row = {.queue = 4, .status = StatusDue, .dateDue = OldDue},
+     .move = Move::Skip,
+     .result = 5,
+     .stored = {5, StatusOnTrack, 1, MonthAhead, "", ""},
+     .currentQueue = 5},
+    {.name = "NextFromStatementQueueResolves",
+     .row = {.mail = true, .queue = 5, .status = StatusDue, .dateDue = OldDue},
+     .move = Move::Next,
+     .answers = {Answer::Yes},
+     .result = 6,
+     .stored = {6, StatusResolved, ResolvedYes, "", "", NowText},
+     .currentQueue = 6,
+     .history = {"Dispute Resolved Favorably"},
+     .questions = {DisputeText::ResolvedQuestion}},
+    {.name = "NextFromStatementQueueCancelled",
+     .row = {.queue = 5, .status = StatusDue, .dateDue = OldDue},
+     .move = Move::Next,
+     .answers = {Answer::Cancel},
+     .result = 0,
+     .stored = {5, StatusDue, 1, OldDue, "", ""},
+     .currentQueue = 5,
+     .questions = {DisputeText::ResolvedQuestion}},
+    {.name = "ResolveNoWithoutStatementIsSaved",
+     .row = {.queue = 3, .dateDue = OldDue},
+     .move = Move::Resolve,
+     .answers = {Answer::No, Answer::No},
+     .result = 6,
+     .stored = {6, StatusResolved, ResolvedNo, "", "", NowText},
+     .currentQueue = 6,
+     .history = {"Dispute Resolved Unfavorably"},
+     .questions = {DisputeText::ResolvedQuestion, DisputeText::StatementQuestion}},
+    {.name = "ResolveNoWithStatementWaits",
+     .row = {.mail = true, .queue = 3, .dateDue = OldDue},
+     .move = Move::Resolve,
+     .answers = {Answer::No, Answer::Yes},
+     .result = 6,
+     .stored = {3, StatusOnTrack, 1, OldDue, "", ""},
+     .currentQueue = 6,
+     .needsPrinting = true,
+     .questions = {DisputeText::ResolvedQuestion, DisputeText::StatementQuestion}},
+    {.name = "ResolveOnHoldClearsTheHoldDate",
+     .row = {.queue = 2, .status = StatusHold, .dateDue = OldDue, .dateHoldDue = "2026-02-15 10:00:00"},
+     .move = Move::Resolve,
+     .answers = {Answer::Yes},
+     .result = 6,
+     .stored = {6, StatusResolved, ResolvedYes, "", "", NowText},
+     .currentQueue = 6,
+     .history = {"Dispute Resolved Favorably"},
+     .questions = {DisputeText::ResolvedQuestion}},
+    {.name = "BackFromResolvedReopens",
+     .row = {.queue = 6, .status = StatusResolved, .resolved = ResolvedYes, .dateComplete = Completed},
+     .move = Move::Back,
+     .result = 5,
+     .stored = {5, StatusOnTrack, 1, MonthAhead, "", ""},
+     .currentQueue = 5},
+    {.name = "BackAbandonsTheWaitingMove",
+     .row = {.mail = true, .queue = 2, .dateDue = OldDue},
+     .move = Move::Back,
+     .waiting = true,
+     .result = 2,
+     .stored = {2, StatusOnTrack, 1, MonthAhead, "", ""},
+     .currentQueue = 2},
+    {.name = "BackFromFirstQueueRefused",
+     .row = {.queue = 1},
+     .move = Move::Back,
+     .refusal = DisputeText::InFirstQueue,
+     .stored = {1, StatusOnTrack, 1, "", "", ""},
+     .currentQueue = 1},
+    {.name = "NextWhileWaitingRefused",
+     .row = {.mail = true, .queue = 1},
+     .move = Move::Next,
+     .waiting = true,
+     .refusal = DisputeText::NotPrinted,
+     .stored = {1, StatusOnTrack, 1, "", "", ""},
+     .currentQueue = 2,
+     .needsPrinting = true},
+    {.name = "NextWhileWaitingInDemonstrationMovesOn",
+     .row = {.mail = true, .queue = 1},
+     .move = Move::Next,
+     .waiting = true,
+     .demonstration = true,
+     .result = 3,
+     .stored = {1, StatusOnTrack, 1, "", "", ""},
+     .currentQueue = 3,
+     .needsPrinting = true},
+    {.name = "NextFromResolvedRefused",
+     .row = {.queue = 6, .status = StatusResolved, .resolved = ResolvedYes, .dateComplete = Completed},
+     .move = Move::Next,
+     .refusal = DisputeText::AlreadyResolved,
+     .stored = {6, StatusResolved, ResolvedYes, "", "", Completed},
+     .currentQueue = 6},
+    {.name = "HoldSetsTheHoldDate",
+     .row = {.queue = 2, .dateDue = OldDue},
+     .move = Move::ToggleHold,
+     .result = StatusHold,
+     .stored = {2, StatusHold, 1, OldDue, MonthAhead, ""},
+     .currentQueue = 2,
+     .history = {"Dispute Put on Hold"}},
+    {.name = "OffHoldDueLaterToday",
+     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-31 10:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
+     .move = Move::ToggleHold,
+     .result = StatusOnTrack,
+     .stored = {3, StatusOnTrack, 1, "2026-01-31 10:00:00", "", ""},
+     .currentQueue = 3,
+     .history = {"Dispute Taken off Hold"}},
+    {.name = "OffHoldDueAtMidnightToday",
+     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-31 00:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
+     .move = Move::ToggleHold,
+     .result = StatusDue,
+     .stored = {3, StatusDue, 1, "2026-01-31 00:00:00", "", ""},
+     .currentQueue = 3,
+     .history = {"Dispute Taken off Hold"}},
+    {.name = "OffHoldDueYesterday",
+     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-30 16:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
+     .move = Move::ToggleHold,
+     .result = StatusDue,
+     .stored = {3, StatusDue, 1, "2026-01-30 16:00:00", "", ""},
+     .currentQueue = 3,
+     .history = {"Dispute Taken off Hold"}},
+    {.name = "OffHoldDueThreeDaysAgoAtMidnight",
+     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-28 00:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
+     .move = Move::ToggleHold,
+     .result = StatusOverDue,
+     .stored = {3, StatusOverDue, 1, "2026-01-28 00:00:00", "", ""},
+     .currentQueue = 3,
+     .history = {"Dispute Taken off Hold"}},
+};
+
+class DisputeMove : public DisputeDatabase, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(DisputeMove, StoresAndShowsTheMove)
+{
+    const MoveCase& c = GetParam();
+    const int id = addDispute(c.row);
+    std::unique_ptr<TDispute> dispute = loadDispute(id);
+    if (c.waiting)
+        ASSERT_EQ(dispute->MoveToNextQueue(true), c.row.queue + 1);
+    DemonstrationMode = c.demonstration;
+    answer(c.answers);
+
+    std::optional<int> result;
+    QString refusal;
+    try {
+        result = runMove(*dispute, c.move);
+    } catch (const std::exception& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(stored(id), c.stored);
+    EXPECT_EQ(dispute->CurrentQueue(), c.currentQueue);
+    EXPECT_EQ(dispute->NeedsPrinting(), c.needsPrinting);
+    EXPECT_EQ(historyTitles(id), c.history);
+    EXPECT_EQ(shownTexts(), c.questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, DisputeMove, ::testing::ValuesIn(MoveCases),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+} // namespace
