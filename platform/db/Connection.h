@@ -37,6 +37,8 @@ public:
     void exec(const QString& sql);
     // Rows changed by the last INSERT, UPDATE or DELETE of this connection.
     int changes() const;
+    // Rows changed by every statement since the connection opened (to tell whether one changed any).
+    qint64 totalChanges() const;
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
 
@@ -49,13 +51,15 @@ public:
     int check(int rc) const;
 
 private:
-    Connection(const QString& path, sqlite3* db);
+    Connection(const QString& path, std::unique_ptr<sqlite3, SqliteCloser> db);
+    static std::unique_ptr<Connection> openFile(const QString& path, bool create);
     void configure();
-    void loadColumnTypes();
+    void loadColumnTypes() const;
 
     QString m_path;
     std::unique_ptr<sqlite3, SqliteCloser> m_db;
-    QHash<QString, FieldType> m_columnTypes; // keys in upper case
+    mutable QHash<QString, FieldType> m_columnTypes; // keys in upper case
+    mutable bool m_columnTypesLoaded = false;
 };
 
 } // namespace tsln::db

@@ -47,10 +47,13 @@ private:
     };
     void runUpdateHandlers();
     void forget(); // the data set is being destroyed
+    void addDetail(Query* detail);
+    void removeDetail(Query* detail);
+    void masterRecordChanged(); // details whose master source this is open again
 
     QPointer<Query> m_dataSet;
     std::vector<UpdateHandler> m_updateHandlers;
-    QList<QMetaObject::Connection> m_connections;
+    std::vector<QPointer<Query>> m_details;
     qint64 m_tag = 0;
     bool m_autoEdit = true;
 };

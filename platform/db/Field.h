@@ -77,7 +77,8 @@ private:
     friend class Query;
     void describe(int index, FieldType type, int size, const QString& originTable,
                   const QString& originColumn);
-    void store(const QVariant& value);
+    QString textOf(const QVariant& value) const;
+    QString what() const;
 
     Query* m_dataSet;
     int m_index;

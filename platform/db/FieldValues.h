@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldType.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,14 @@ QVariant convertForField(FieldType type, const QVariant& value, const QString& f
 // The program's text form of a typed value (the US profile) and its reverse.
 QString textOfValue(FieldType type, const QVariant& value);
 QVariant valueOfText(FieldType type, const QString& text, const QString& fieldName);
+
+// Reading any stored or typed value as one kind; `what` names the value in the DbError raised
+// when it is not of that kind. A NULL reads as 0, 0.0, false, an invalid QDateTime, empty bytes.
+qint64 integerOf(const QVariant& value, const QString& what);
+double floatOf(const QVariant& value, const QString& what);
+bool booleanOf(const QVariant& value, const QString& what);
+QDateTime dateTimeOf(const QVariant& value, const QString& what);
+QByteArray bytesOf(const QVariant& value);
 
 // A number in a display format such as "#,##0.00", "0.00", "$#,##0.00" or "0%".
 QString formatNumber(double value, const QString& format);

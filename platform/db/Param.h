@@ -66,7 +66,7 @@ public:
     Param* FindParam(const QString& name) const; // nullptr when there is none
     int IndexOf(const QString& name) const; // -1 when there is none
 
-    // Replaces the list by these names; parameters that keep their name keep their value.
+    // Replaces the list by these names; a name that was there before keeps its value.
     void Rebuild(const QStringList& names);
 
 private:

@@ -11,11 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tsln::db {
 
 class Connection;
 class DataSource;
+class Statement;
+struct ColumnValue;
+struct WriteTarget;
 
 enum class LocateOption {
     CaseInsensitive = 0x1,
@@ -154,16 +158,38 @@ private:
     friend class DataSource;
     struct Private;
 
+    // reading
+    void describeFields(const Statement& statement);
+    void fetchRows(Statement& statement);
+    std::unique_ptr<Field> takeRetiredField(const QString& name);
+    void retireFields();
+    std::vector<int> shownRows() const;
+    void refilter();
+    int shownIndexOf(Bookmark bookmark) const;
+    void requireActive() const;
+    void scrolled(int cursor, bool bof, bool eof);
     QVariant currentValue(int fieldIndex) const;
     QVariant rowValue(int row, int fieldIndex) const;
-    void setCurrentValue(Field* field, const QVariant& value);
-    void attachSource(DataSource* source);
-    void detachSource(DataSource* source);
 
+    // writing
+    void setCurrentValue(Field* field, const QVariant& value);
+    void beginNewRow(bool appending);
+    void endEditing();
+    int keyFieldIndex() const;
+    WriteTarget writeTarget() const;
+    QVariant keyValue(const WriteTarget& target) const;
+    std::vector<ColumnValue> changedColumns(const WriteTarget& target, bool inserting) const;
+    void postEdit(const WriteTarget& target, const std::vector<ColumnValue>& values);
+    void postInsert(const WriteTarget& target, const std::vector<ColumnValue>& values);
+
+    // events and notifications
     void fire(DataSetEvent event);
     void notifyState();
     void notifyRecord(Field* field);
     void notifyDataSet();
+    std::vector<DataSource*> liveSources() const;
+    void attachSource(DataSource* source);
+    void detachSource(DataSource* source);
 
     std::unique_ptr<Private> d;
     qint64 m_tag = 0;

@@ -1,0 +1,171 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/FieldValues.h"
+#include "platform/db/Statement.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace tsln::db {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+// UCase/LCase of the program's SQL: letter case of any letter, NULL stays NULL.
+template <bool Upper>
+void changeCase(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray result = (Upper ? value.toUpper() : value.toLower()).toUtf8();
+    sqlite3_result_text(context, result.constData(), static_cast<int>(result.size()), SQLITE_TRANSIENT);
+}
+
+// The file holds social security numbers: it is made readable by its owner only before SQLite
+// ever writes to it (SQLite gives its -wal and -shm files the same mode).
+void createPrivateFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError(QStringLiteral("Unable to create the database file %1: %2")
+                          .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    ::fchmod(fd, 0600); // whatever the umask left
+    ::close(fd);
+}
+
+} // namespace
+
+void SqliteCloser::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& path)
+{
+    return openFile(path, true);
+}
+
+std::unique_ptr<Connection> Connection::openExisting(const QString& path)
+{
+    return openFile(path, false);
+}
+
+std::unique_ptr<Connection> Connection::openFile(const QString& path, bool create)
+{
+    if (!QFile::exists(path)) {
+        if (!create)
+            throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path));
+        createPrivateFile(path);
+    }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    if (rc != SQLITE_OK) {
+        const QString reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
+        throw DbError(QStringLiteral("Unable to open the database %1: %2").arg(path, reason), rc & 0xff,
+                      raw ? sqlite3_extended_errcode(raw) : rc);
+    }
+    std::unique_ptr<Connection> connection(new Connection(path, std::move(db)));
+    connection->configure();
+    return connection;
+}
+
+Connection::Connection(const QString& path, std::unique_ptr<sqlite3, SqliteCloser> db)
+    : m_path(path)
+    , m_db(std::move(db))
+{
+}
+
+Connection::~Connection() = default;
+
+void Connection::configure()
+{
+    check(sqlite3_extended_result_codes(handle(), 1));
+    check(sqlite3_busy_timeout(handle(), BusyTimeoutMs));
+    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;"));
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    check(sqlite3_create_function_v2(handle(), "UCase", 1, flags, nullptr, &changeCase<true>, nullptr,
+                                     nullptr, nullptr));
+    check(sqlite3_create_function_v2(handle(), "LCase", 1, flags, nullptr, &changeCase<false>, nullptr,
+                                     nullptr, nullptr));
+}
+
+int Connection::check(int rc) const
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_OK || primary == SQLITE_ROW || primary == SQLITE_DONE)
+        return rc;
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(handle())), primary, sqlite3_extended_errcode(handle()));
+}
+
+void Connection::exec(const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString text = message ? QString::fromUtf8(message) : QString();
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        throw DbError(text.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : text, rc & 0xff,
+                      sqlite3_extended_errcode(handle()));
+}
+
+int Connection::changes() const
+{
+    return sqlite3_changes(handle());
+}
+
+qint64 Connection::totalChanges() const
+{
+    return sqlite3_total_changes64(handle());
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(handle());
+}
+
+bool Connection::inTransaction() const
+{
+    return sqlite3_get_autocommit(handle()) == 0;
+}
+
+std::optional<FieldType> Connection::mappedColumnType(const QString& columnName) const
+{
+    if (!m_columnTypesLoaded)
+        loadColumnTypes();
+    const auto it = m_columnTypes.constFind(columnName.toUpper());
+    if (it == m_columnTypes.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void Connection::loadColumnTypes() const
+{
+    Statement exists(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                           "name = 'COLUMNTYPES' COLLATE NOCASE"));
+    if (exists.step()) {
+        Statement rows(*this, QStringLiteral("SELECT COLUMNNAME, TYPENAME FROM COLUMNTYPES"));
+        while (rows.step()) {
+            const FieldType type = fieldTypeOfDeclared(rows.columnValue(1).toString());
+            if (type != FieldType::Unknown)
+                m_columnTypes.insert(rows.columnValue(0).toString().toUpper(), type);
+        }
+    }
+    m_columnTypesLoaded = true;
+}
+
+} // namespace tsln::db

@@ -1,0 +1,72 @@
+#pragma once
+
+// The state behind a Query; shared by the files that implement it.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/Param.h"
+#include "platform/db/Query.h"
+#include "platform/db/RowFilter.h"
+#include "platform/db/SqlText.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tsln::db {
+
+struct Row {
+    quint64 id; // the row's bookmark
+    std::vector<QVariant> values; // typed (see typedValue)
+};
+
+constexpr size_t DataSetEventCount = static_cast<size_t>(DataSetEvent::AfterScroll) + 1;
+
+struct Query::Private {
+    Connection* connection = nullptr;
+    QStringList sql;
+    ParsedSql parsed;
+    ParamList params;
+    QPointer<DataSource> master;
+    QString updateTable; // as set by SetUpdateTable
+    QString keyField; // as set by SetUpdateTable
+    QString sourceTable; // found in the SQL at Open
+
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<std::unique_ptr<Field>> retiredFields; // kept for their properties across a reopen
+    std::vector<Row> rows;
+    std::vector<int> shown; // indexes into rows that the filter lets through, in order
+    int cursor = -1; // index into shown; -1 when there is no row
+    bool bof = true;
+    bool eof = true;
+    quint64 nextRowId = 1;
+
+    DataSetState state = DataSetState::Inactive;
+    std::vector<QVariant> buffer; // the row being edited or inserted
+    std::vector<bool> changed; // columns set since Edit, Append or Insert
+    bool modified = false;
+    bool appending = false;
+
+    QString filter;
+    bool filtered = false;
+    std::optional<RowFilter> rowFilter;
+
+    int disableCount = 0;
+    std::array<DataSetHandler, DataSetEventCount> handlers;
+    std::vector<QPointer<DataSource>> sources;
+
+    Row* currentRow()
+    {
+        return cursor >= 0 && cursor < static_cast<int>(shown.size()) ? &rows[static_cast<size_t>(shown[static_cast<size_t>(cursor)])]
+                                                                  : nullptr;
+    }
+    bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+};
+
+} // namespace tsln::db
