@@ -41,6 +41,13 @@ QString storedColumn(const tsln::db::Query& query, const char* name)
 
 } // namespace
 
+void PrintTo(const StoredDispute& s, std::ostream* os)
+{
+    *os << "{queue " << s.queue << ", status " << s.status << ", resolved " << s.resolved << ", due '"
+        << s.dateDue.toStdString() << "', hold '" << s.dateHoldDue.toStdString() << "', complete '"
+        << s.dateComplete.toStdString() << "'}";
+}
+
 QString storedText(const QDateTime& value)
 {
     return value.isValid() ? tsln::db::storedDateTime(value) : QString();

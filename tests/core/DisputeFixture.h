@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace tsln::db {
@@ -29,9 +30,9 @@ struct DisputeRow {
     int queue = 1;
     int status = 1;
     int resolved = 1;
-    QString dateDue;
-    QString dateHoldDue;
-    QString dateComplete;
+    QString dateDue = {};
+    QString dateHoldDue = {};
+    QString dateComplete = {};
     QString dateEntered = QStringLiteral("2025-11-03 09:15:00");
     QString acctName = QStringLiteral("First Card Services");
     int userId = 0; // 0: the fixture's user
@@ -45,7 +46,10 @@ struct StoredDispute {
     QString dateDue;
     QString dateHoldDue;
     QString dateComplete;
+
+    bool operator==(const StoredDispute&) const = default;
 };
+void PrintTo(const StoredDispute& row, std::ostream* os);
 
 // A fresh database per test built by the schema loader, a connected data module, one user with
 // a bureau written to by mail and one that is not, a fixed clock, and scripted message answers.

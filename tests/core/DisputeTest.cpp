@@ -32,7 +32,7 @@ struct MoveCase {
     bool waiting = false; // a Next on the bureau written to by mail ran before: the letter waits
     bool demonstration = false;
 
-    std::optional<int> result; // none: the move is refused
+    std::optional<int> result = {}; // none: the move is refused
     QString refusal = {};
     StoredDispute stored = {};
     int currentQueue = 0;
@@ -40,19 +40,6 @@ struct MoveCase {
     QStringList history = {};
     QStringList questions = {};
 };
-
-bool operator==(const StoredDispute& a, const StoredDispute& b)
-{
-    return a.queue == b.queue && a.status == b.status && a.resolved == b.resolved && a.dateDue == b.dateDue
-        && a.dateHoldDue == b.dateHoldDue && a.dateComplete == b.dateComplete;
-}
-
-void PrintTo(const StoredDispute& s, std::ostream* os)
-{
-    *os << "{queue " << s.queue << ", status " << s.status << ", resolved " << s.resolved << ", due '"
-        << s.dateDue.toStdString() << "', hold '" << s.dateHoldDue.toStdString() << "', complete '"
-        << s.dateComplete.toStdString() << "'}";
-}
 
 int runMove(TDispute& dispute, Move move)
 {
@@ -227,8 +214,9 @@ TEST_P(DisputeMove, StoresAndShowsTheMove)
     const MoveCase& c = GetParam();
     const int id = addDispute(c.row);
     std::unique_ptr<TDispute> dispute = loadDispute(id);
-    if (c.waiting)
+    if (c.waiting) {
         ASSERT_EQ(dispute->MoveToNextQueue(true), c.row.queue + 1);
+    }
     DemonstrationMode = c.demonstration;
     answer(c.answers);
 
