@@ -18,6 +18,12 @@
 #include <ostream>
 #include <vector>
 
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace tsln::db {
 class Connection;
 }

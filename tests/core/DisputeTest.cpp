@@ -2,6 +2,7 @@
 #include "core/uTSLNObjects.h"
 #include "tests/core/DisputeFixture.h"
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,11 @@ struct MoveCase {
     QStringList history = {};
     QStringList questions = {};
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 int runMove(TDispute& dispute, Move move)
 {
@@ -239,5 +245,115 @@ TEST_P(DisputeMove, StoresAndShowsTheMove)
 
 INSTANTIATE_TEST_SUITE_P(Moves, DisputeMove, ::testing::ValuesIn(MoveCases),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+// A move whose save fails writes no history and says so; the next successful save writes it all.
+class DisputeSaveFails : public DisputeDatabase {
+protected:
+    void SetUp() override
+    {
+        DisputeDatabase::SetUp();
+        exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+};
+
+TEST_F(DisputeSaveFails, NoHistoryWithoutTheSave)
+{
+    const struct {
+        const char* name;
+        DisputeRow row;
+        Move move;
+        std::vector<Answer> answers;
+        int result;
+        StoredDispute saved; // after the retry
+    } cases[] = {
+        {"Hold", {.queue = 2, .dateDue = OldDue}, Move::ToggleHold, {}, StatusHold,
+         {2, StatusHold, 1, OldDue, MonthAhead, ""}},
+        {"OffHold", {.queue = 2, .status = StatusHold, .dateDue = OldDue, .dateHoldDue = OldDue}, Move::ToggleHold, {},
+         StatusOverDue, {2, StatusOverDue, 1, OldDue, "", ""}},
+        {"Resolve", {.queue = 3, .dateDue = OldDue}, Move::Resolve, {Answer::Yes}, 6,
+         {6, StatusResolved, ResolvedYes, "", "", NowText}},
+        {"Next", {.queue = 1}, Move::Next, {}, 2, {2, StatusOnTrack, 1, MonthAhead, "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = addDispute(c.row);
+        const StoredDispute before = stored(id);
+        auto dispute = loadDispute(id);
+        answer(c.answers);
+
+        EXPECT_EQ(runMove(*dispute, c.move), c.result);
+        EXPECT_EQ(stored(id), before);
+        EXPECT_TRUE(historyTitles(id).isEmpty());
+        EXPECT_EQ(shownTexts().last(), DisputeText::UpdateFailed);
+
+        exec("DROP TRIGGER NOWRITE");
+        EXPECT_TRUE(dispute->Update());
+        EXPECT_EQ(stored(id), c.saved);
+        exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+}
+
+TEST_F(DisputeDatabase, ListRowFollowsTheShownQueue)
+{
+    const struct {
+        const char* name;
+        DisputeRow row;
+        QStringList texts;
+    } cases[] = {
+        {"FirstQueue", {.queue = 1, .dateDue = OldDue}, {"Hometown Data", "11/03/25", "First Card Services"}},
+        {"FirstQueueNoDateEntered", {.queue = 1, .dateEntered = ""}, {"Hometown Data", "12/30/99", "First Card Services"}},
+        {"MiddleQueue", {.queue = 4, .dateDue = OldDue}, {"Hometown Data", "01/20/26", "First Card Services"}},
+        {"Resolved",
+         {.queue = 6, .status = StatusResolved, .resolved = ResolvedNo, .dateComplete = Completed},
+         {"12/01/25", "First Card Services", "Unfavorably"}},
+    };
+    QTreeWidget list;
+    list.setColumnCount(3);
+    const QList<QIcon> images = {QIcon(QPixmap(4, 4)), QIcon(QPixmap(5, 5)), QIcon(QPixmap(6, 6)), QIcon(QPixmap(7, 7))};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dispute = loadDispute(addDispute(c.row));
+        EXPECT_EQ(dispute->ListTexts(), c.texts);
+
+        auto* item = new QTreeWidgetItem(&list);
+        dispute->FillListItem(*item, images);
+        EXPECT_EQ(item->text(0), c.texts[0]);
+        EXPECT_EQ(item->text(2), c.texts[2]);
+        EXPECT_EQ(TDispute::FromListItem(*item), dispute.get());
+        EXPECT_TRUE(item->icon(0).isNull());
+    }
+}
+
+TEST_F(DisputeDatabase, StateImageShowsWaitingBeforeStatus)
+{
+    const struct {
+        const char* name;
+        DisputeRow row;
+        bool waiting;
+        int image;
+    } cases[] = {
+        {"OnTrack", {.queue = 2}, false, -1},
+        {"Hold", {.queue = 2, .status = StatusHold}, false, 0},
+        {"Due", {.queue = 2, .status = StatusDue}, false, 1},
+        {"OverDue", {.queue = 2, .status = StatusOverDue}, false, 3},
+        {"Resolved", {.queue = 6, .status = StatusResolved}, false, -1},
+        {"WaitingAndOverDue", {.mail = true, .queue = 2, .status = StatusOverDue}, true, 2},
+    };
+    const QList<QIcon> images = {QIcon(QPixmap(4, 4)), QIcon(QPixmap(5, 5)), QIcon(QPixmap(6, 6)), QIcon(QPixmap(7, 7))};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dispute = loadDispute(addDispute(c.row));
+        if (c.waiting)
+            dispute->MoveToNextQueue(true);
+        EXPECT_EQ(dispute->StateImageIndex(), c.image);
+
+        QTreeWidgetItem item;
+        dispute->FillListItem(item, images);
+        if (c.image < 0)
+            EXPECT_TRUE(item.icon(0).isNull());
+        else
+            EXPECT_EQ(item.icon(0).cacheKey(), images[c.image].cacheKey());
+    }
+}
 
 } // namespace

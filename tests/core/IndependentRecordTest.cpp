@@ -166,7 +166,9 @@ TEST_F(IndependentRecord, ADateSetToItsLoadedValueIsUnchanged)
     auto dispute = loadDispute(id);
     dispute->SetDateTime("DateDue", QDateTime(QDate(2026, 3, 1), QTime(16, 45, 10)));
     dispute->SetDateTime("DateHoldDue", QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
-    EXPECT_EQ(dispute->Lines(), dispute->Baseline());
+    failDisputeWrites();
+    EXPECT_TRUE(dispute->Update()); // nothing to write
+    EXPECT_TRUE(shownTexts().isEmpty());
 }
 
 TEST_F(IndependentRecord, UpdateWritesOnlyTheChangedQueueFields)

@@ -58,6 +58,11 @@ const SweepCase SweepCases[] = {
      "2026-03-01 10:00:00"},
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StatusSweep : public DisputeDatabase, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(StatusSweep, BringsTheStatusUpToDate)
