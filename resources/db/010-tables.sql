@@ -3,7 +3,8 @@
 -- Type names tell the data layer how to read a column: INTEGER (ids, whole numbers),
 -- BOOLEAN (Yes/No, stored 1/0), DATETIME (ISO text 'YYYY-MM-DD HH:MM:SS', local time),
 -- CURRENCY (money and decimals), REAL, TEXT, LONGTEXT (memo, TEXT affinity) and BLOB
--- (RTF kept as bytes). Text compares without regard to case, as users expect of names.
+-- (RTF kept as bytes). TEXT(n) gives an editor its longest input. Text compares without
+-- regard to case, as users expect of names.
 -- Keys are table name + ID except where noted. Yes/No columns default to No.
 
 -- ---------------------------------------------------------------------------------------
@@ -12,9 +13,9 @@
 
 CREATE TABLE [USER] (
   USERID            INTEGER PRIMARY KEY AUTOINCREMENT,
-  FIRSTNAME         TEXT COLLATE NOCASE,                 -- 30
+  FIRSTNAME         TEXT COLLATE NOCASE,
   MIDDLENAME        TEXT COLLATE NOCASE,                 -- middle initial
-  LASTNAME          TEXT COLLATE NOCASE,                 -- 30
+  LASTNAME          TEXT COLLATE NOCASE,
   BDATE             DATETIME,
   SSN               TEXT COLLATE NOCASE,                 -- 000-00-0000
   PHONE             TEXT COLLATE NOCASE,
@@ -25,10 +26,10 @@ CREATE TABLE USERADDRESS (
   USERADDRESSID     INTEGER PRIMARY KEY AUTOINCREMENT,
   USERID            INTEGER,
   ISCURRENT         BOOLEAN DEFAULT 0,
-  ADDRESS           TEXT COLLATE NOCASE,                 -- 30
-  CITY              TEXT COLLATE NOCASE,                 -- 30
+  ADDRESS           TEXT(30) COLLATE NOCASE,
+  CITY              TEXT(30) COLLATE NOCASE,
   STATEID           INTEGER,
-  ZIP               TEXT COLLATE NOCASE,                 -- 10
+  ZIP               TEXT(10) COLLATE NOCASE,
   MOVEINDATE        DATETIME,
   MOVEOUTDATE       DATETIME,
   NOTES             LONGTEXT COLLATE NOCASE,
@@ -289,7 +290,7 @@ CREATE TABLE DOCUMENT (
   SECTIONID         INTEGER,
   SUBSECTIONID      INTEGER,
   SEQ               INTEGER,
-  TITLE             TEXT COLLATE NOCASE,                 -- 50
+  TITLE             TEXT(50) COLLATE NOCASE,
   TYPE              TEXT COLLATE NOCASE,
   NAVTYPE           TEXT COLLATE NOCASE,
   INFO              LONGTEXT COLLATE NOCASE,             -- Name=Value items, comma text
@@ -301,7 +302,7 @@ CREATE INDEX DOCUMENT_FORM ON DOCUMENT (TYPE, SUBSECTIONID);
 
 CREATE TABLE STATE (
   STATEID           INTEGER PRIMARY KEY AUTOINCREMENT,
-  ABRV              TEXT COLLATE NOCASE,                 -- 2
+  ABRV              TEXT(2) COLLATE NOCASE,
   NAME              TEXT COLLATE NOCASE,
   EXEMPTION         LONGTEXT COLLATE NOCASE
 );

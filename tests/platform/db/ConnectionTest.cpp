@@ -1,0 +1,175 @@
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLoader.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "tests/platform/db/DbFixture.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace tsln::db::test {
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+// Sets a permissive umask for the test's duration, as a user's shell might have.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+TEST(NewDatabaseFile, IsReadableByItsOwnerOnly)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(const QString&)> create;
+    } cases[] = {
+        {"Connection::open", [](const QString& path) {
+             auto c = Connection::open(path);
+             c->exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"));
+         }},
+        {"createDatabase", [](const QString& path) { createDatabase(path, fixtureSchema()); }},
+    };
+    Umask permissive(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tsln::test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("new.db"));
+        c.create(path);
+        EXPECT_EQ(modeOf(path), 0600u);
+        // The write-ahead log holds the same data while it exists.
+        auto reopened = Connection::open(path);
+        reopened->exec(QStringLiteral("CREATE TABLE W (A INTEGER)"));
+        ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+        EXPECT_EQ(modeOf(path + QStringLiteral("-wal")), 0600u);
+    }
+}
+
+TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
+{
+    tsln::test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("missing.db"));
+    EXPECT_THROW(Connection::openExisting(path), DbError);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+class ConnectionTest : public DbFixture {};
+
+TEST_F(ConnectionTest, RunsInWalModeWithABusyTimeout)
+{
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
+}
+
+TEST_F(ConnectionTest, AWriteSucceedsWhileAnotherConnectionReadsASnapshot)
+{
+    auto reader = Connection::openExisting(dbPath());
+    Statement reading(*reader, QStringLiteral("SELECT USERID FROM \"USER\" ORDER BY USERID"));
+    ASSERT_TRUE(reading.step()); // the reader now holds its snapshot
+
+    Query open(reader.get());
+    open.SetSQL({QStringLiteral("SELECT * FROM \"USER\"")});
+    open.Open();
+
+    connection().exec(QStringLiteral("DELETE FROM \"USER\" WHERE USERID = 3"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"USER\"")).toInt(), 2);
+
+    // The reader goes on with the rows of its snapshot.
+    int seen = 1;
+    while (reading.step())
+        ++seen;
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(open.RecordCount(), 3);
+}
+
+TEST_F(ConnectionTest, CaseFunctionsOfTheProgramsSql)
+{
+    const struct Case {
+        const char* sql;
+        QVariant expected;
+    } cases[] = {
+        {"SELECT UCase('currentUserId')", QStringLiteral("CURRENTUSERID")},
+        {"SELECT ucase('Müller über straße')", QStringLiteral("MÜLLER ÜBER STRASSE")},
+        {"SELECT LCase('ÉCOLE Ab')", QStringLiteral("école ab")},
+        {"SELECT UCase(NULL)", QVariant()},
+        {"SELECT COUNT(*) FROM SYSINFO WHERE UCase(INFOKEY) = UCase('currentuserid')", qlonglong(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql)), c.expected);
+    }
+}
+
+TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
+{
+    const auto users = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM \"USER\"")).toInt(); };
+    {
+        Transaction transaction(connection());
+        connection().exec(QStringLiteral("DELETE FROM \"USER\""));
+        EXPECT_EQ(users(), 0);
+    }
+    EXPECT_EQ(users(), 3);
+    EXPECT_FALSE(connection().inTransaction());
+
+    try {
+        Transaction transaction(connection());
+        connection().exec(QStringLiteral("DELETE FROM \"USER\" WHERE USERID = 1"));
+        connection().exec(QStringLiteral("INSERT INTO NOSUCHTABLE VALUES (1)"));
+        transaction.commit();
+        FAIL() << "the failing statement did not throw";
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(users(), 3);
+
+    {
+        Transaction transaction(connection());
+        connection().exec(QStringLiteral("DELETE FROM \"USER\" WHERE USERID = 1"));
+        transaction.commit();
+    }
+    EXPECT_EQ(users(), 2);
+}
+
+TEST_F(ConnectionTest, ErrorsKeepSqlitesMessageAndExtendedCode)
+{
+    const struct Case {
+        const char* sql;
+        int code;
+        int extendedCode;
+        const char* message;
+    } cases[] = {
+        {"INSERT INTO \"USER\" (USERID) VALUES (1)", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_PRIMARYKEY,
+         "UNIQUE constraint failed: USER.USERID"},
+        {"SELECT * FROM NOSUCHTABLE", SQLITE_ERROR, SQLITE_ERROR, "no such table: NOSUCHTABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            connection().exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(error.extendedCode(), c.extendedCode);
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+} // namespace
+} // namespace tsln::db::test

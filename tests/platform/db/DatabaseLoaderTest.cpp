@@ -1,0 +1,106 @@
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLoader.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace tsln::db::test {
+namespace {
+
+class DatabaseLoaderTest : public ::testing::Test {
+protected:
+    QString schema(const std::vector<std::pair<const char*, const char*>>& scripts)
+    {
+        const QString folder = m_folder.file(QStringLiteral("schema"));
+        QDir().mkpath(folder);
+        for (const auto& [name, text] : scripts) {
+            QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        return folder;
+    }
+
+    QString dbPath() const { return m_folder.file(QStringLiteral("new.db")); }
+
+    bool anyDatabaseFileLeft() const
+    {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (QFile::exists(dbPath() + QLatin1String(suffix)))
+                return true;
+        return false;
+    }
+
+    tsln::test::TempFolder m_folder;
+};
+
+TEST_F(DatabaseLoaderTest, RunsTheScriptsInFileNameOrder)
+{
+    // Each script needs the one before it; "readme.txt" is not a script.
+    const QString folder = schema({
+        {"20_rows.sql", "INSERT INTO T (A) SELECT N FROM S;"},
+        {"10_more.sql", "CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (7), (8);"},
+        {"01_tables.sql", "CREATE TABLE T (A INTEGER);"},
+        {"readme.txt", "not SQL"},
+    });
+    createDatabase(dbPath(), folder);
+    auto connection = Connection::openExisting(dbPath());
+    Query q(connection.get());
+    q.SetSQL({QStringLiteral("SELECT SUM(A) FROM T")});
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 15);
+}
+
+TEST_F(DatabaseLoaderTest, RefusesAnExistingFileAndLeavesItAlone)
+{
+    const QString folder = schema({{"01.sql", "CREATE TABLE T (A INTEGER);"}});
+    for (const QByteArray& content : {QByteArray("precious data"), QByteArray()}) {
+        SCOPED_TRACE(content.toStdString());
+        QFile file(dbPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_THROW(createDatabase(dbPath(), folder), DbError);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+        file.close();
+        QFile::remove(dbPath());
+    }
+}
+
+TEST_F(DatabaseLoaderTest, AFailureLeavesNoFileBehind)
+{
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> scripts;
+        const char* messageStart;
+    } cases[] = {
+        {"a broken second script",
+         {{"01_tables.sql", "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"},
+          {"02_broken.sql", "INSERT INTO T VALUES (2); INSERT INTO MISSING VALUES (3);"}},
+         "02_broken.sql: no such table: MISSING"},
+        {"a folder without scripts", {{"notes.txt", "nothing"}}, "The schema folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder.file(QStringLiteral("schema"))).removeRecursively();
+        try {
+            createDatabase(dbPath(), schema(c.scripts));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(c.messageStart))) << error.what();
+        }
+        EXPECT_FALSE(anyDatabaseFileLeft());
+    }
+}
+
+} // namespace
+} // namespace tsln::db::test

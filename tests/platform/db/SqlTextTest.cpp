@@ -1,0 +1,61 @@
+#include "platform/db/SqlText.h"
+
+#include <gtest/gtest.h>
+
+namespace tsln::db::test {
+namespace {
+
+TEST(SqlText, ParametersBecomeNumberedPlaceholders)
+{
+    const struct Case {
+        const char* sql;
+        const char* prepared;
+        QStringList names;
+    } cases[] = {
+        {"SELECT * FROM T WHERE ID = :ID", "SELECT * FROM T WHERE ID = ?1", {"ID"}},
+        {"VALUES(:APPID, :USERID, :appid)", "VALUES(?1, ?2, ?1)", {"APPID", "USERID"}},
+        {"WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = :Y /* :Z */", "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = ?1 /* :Z */", {"Y"}},
+        {"WHERE T = 'it''s :A' AND B=:B_1", "WHERE T = 'it''s :A' AND B=?1", {"B_1"}},
+        {"SELECT time('10:30')", "SELECT time('10:30')", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const ParsedSql parsed = parseParameters(QString::fromUtf8(c.sql));
+        EXPECT_EQ(parsed.sql, QString::fromUtf8(c.prepared));
+        EXPECT_EQ(parsed.names, c.names);
+    }
+}
+
+TEST(SqlText, TheSingleTableOfASelect)
+{
+    const struct Case {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"SELECT * FROM USERADDRESS WHERE USERID = :ID", "USERADDRESS"},
+        {"select * from usercreditor\nwhere usercreditorid = :ID", "usercreditor"},
+        {"SELECT USERID, FIRSTNAME FROM [USER] ORDER BY LASTNAME", "USER"},
+        {"SELECT * FROM \"USER\" U", "USER"},
+        {"SELECT * FROM main.LETTER AS L;", "LETTER"},
+        {"SELECT (SELECT MAX(X) FROM B) AS M FROM A", "A"},
+        {"SELECT * FROM A, B", ""},
+        {"SELECT * FROM A JOIN B ON A.ID = B.ID", ""},
+        {"SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", ""},
+        {"SELECT * FROM (SELECT * FROM A)", ""},
+        {"UPDATE A SET X = 1", ""},
+        {"SELECT 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(singleSourceTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table));
+    }
+}
+
+TEST(SqlText, IdentifiersAreQuotedByOneFunction)
+{
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("USER")), QStringLiteral("\"USER\""));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("Full \"Name\"")), QStringLiteral("\"Full \"\"Name\"\"\""));
+}
+
+} // namespace
+} // namespace tsln::db::test
