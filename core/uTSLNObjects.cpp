@@ -38,20 +38,6 @@ int integerOf(const QString& text)
     return value;
 }
 
-bool booleanOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok)
-        raise(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-    return number != 0;
-}
-
 QDateTime dateTimeOf(const QString& text, const QString& name)
 {
     const QVariant value = tsln::db::valueOfText(tsln::db::FieldType::DateTime, text, name);
@@ -141,7 +127,8 @@ int TIndependantRecord::AsInteger(const QString& name) const
 
 bool TIndependantRecord::AsBoolean(const QString& name) const
 {
-    return IsNull(name) ? false : booleanOf(Value(name));
+    return !IsNull(name)
+        && tsln::db::valueOfText(tsln::db::FieldType::Boolean, Value(name), name).toBool();
 }
 
 QDate TIndependantRecord::AsDateTime(const QString& name) const

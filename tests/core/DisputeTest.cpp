@@ -64,6 +64,19 @@ int runMove(TDispute& dispute, Move move)
     return -1;
 }
 
+// Taking the hold off a dispute in the third queue decides its status by the due date alone.
+MoveCase offHold(const char* name, const char* due, int status)
+{
+    const QString dateDue = QString::fromLatin1(due);
+    return {.name = name,
+            .row = {.queue = 3, .status = StatusHold, .dateDue = dateDue, .dateHoldDue = "2026-02-10 09:00:00"},
+            .move = Move::ToggleHold,
+            .result = status,
+            .stored = {3, status, 1, dateDue, "", ""},
+            .currentQueue = 3,
+            .history = {"Dispute Taken off Hold"}};
+}
+
 const MoveCase MoveCases[] = {
     {.name = "NextByMailWaitsForTheLetter",
      .row = {.mail = true, .queue = 1},
@@ -183,34 +196,10 @@ const MoveCase MoveCases[] = {
      .stored = {2, StatusHold, 1, OldDue, MonthAhead, ""},
      .currentQueue = 2,
      .history = {"Dispute Put on Hold"}},
-    {.name = "OffHoldDueLaterToday",
-     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-31 10:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
-     .move = Move::ToggleHold,
-     .result = StatusOnTrack,
-     .stored = {3, StatusOnTrack, 1, "2026-01-31 10:00:00", "", ""},
-     .currentQueue = 3,
-     .history = {"Dispute Taken off Hold"}},
-    {.name = "OffHoldDueAtMidnightToday",
-     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-31 00:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
-     .move = Move::ToggleHold,
-     .result = StatusDue,
-     .stored = {3, StatusDue, 1, "2026-01-31 00:00:00", "", ""},
-     .currentQueue = 3,
-     .history = {"Dispute Taken off Hold"}},
-    {.name = "OffHoldDueYesterday",
-     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-30 16:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
-     .move = Move::ToggleHold,
-     .result = StatusDue,
-     .stored = {3, StatusDue, 1, "2026-01-30 16:00:00", "", ""},
-     .currentQueue = 3,
-     .history = {"Dispute Taken off Hold"}},
-    {.name = "OffHoldDueThreeDaysAgoAtMidnight",
-     .row = {.queue = 3, .status = StatusHold, .dateDue = "2026-01-28 00:00:00", .dateHoldDue = "2026-02-10 09:00:00"},
-     .move = Move::ToggleHold,
-     .result = StatusOverDue,
-     .stored = {3, StatusOverDue, 1, "2026-01-28 00:00:00", "", ""},
-     .currentQueue = 3,
-     .history = {"Dispute Taken off Hold"}},
+    offHold("OffHoldDueLaterToday", "2026-01-31 10:00:00", StatusOnTrack),
+    offHold("OffHoldDueAtMidnightToday", "2026-01-31 00:00:00", StatusDue),
+    offHold("OffHoldDueYesterday", "2026-01-30 16:00:00", StatusDue),
+    offHold("OffHoldDueThreeDaysAgoAtMidnight", "2026-01-28 00:00:00", StatusOverDue),
 };
 
 class DisputeMove : public DisputeDatabase, public ::testing::WithParamInterface<MoveCase> {};
