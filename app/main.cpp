@@ -1,10 +1,26 @@
-#include <QApplication>
+// The program block: the shared objects in their start-up order, the data module, the main
+// window, and the event loop. Nothing is saved at exit: settings are written when they change.
+#include "app/FormRegistration.h"
+#include "core/uData.h"
+#include "core/uMy.h"
+#include "core/uTSLNActionDoc.h"
+#include "platform/ui/Application.h"
+
 #include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    tsln::ui::Application app(argc, argv);
+
+    InitializeActionDocList();
+    InitializeMy();
+    RegisterProgramForms();
+
     QApplication::setApplicationName(QStringLiteral("Torvane - Tessaline"));
+
+    Data = new TData(&app);
+    Data->DataModuleCreate();
+
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());
     window.resize(1024, 720);

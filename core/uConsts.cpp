@@ -4,4 +4,4 @@
 
 int CurrentUserId = 0;
 bool DemonstrationMode = false;
-QString WebServiceURL = config::DefaultWebServiceURL;
+QString WebServiceURL = QString::fromLatin1(config::DefaultWebServiceURL);

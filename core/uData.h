@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/uBase.h"
+
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 class QComboBox;
+class TActionDoc;
 class QTextEdit;
 class QWidget;
 
@@ -61,12 +66,25 @@ public:
 
     int UserCount();
 
+    // Loads the enabled navigation actions of DOCUMENT into ActionDocList with their pictures.
+    void LoadActions();
+    // The dispatcher every action runs: opens the action's form, embedded or alone.
+    void actNodeActionExecute(TActionDoc* Doc);
+    // The main window's panel that embedded forms live in.
+    QPointer<QWidget> MainPanel;
+    QList<QPixmap> TreeViewImages;
+    QList<QPixmap> ButtonImages; // 40 x 40
+
     // Settings (SYSINFO, APPID 1). UserId is stored with new rows; lookups ignore it.
     void GetSetting(const QString& Key, const QString& Default, int UserId, QString& Value);
     QString GetSetting(const QString& Key, const QString& Default = QString());
     void SetSetting(const QString& Key, const QString& Value, int UserId = 0);
 
     void AddUserHistory(const QString& ItemType, int ItemId, const QString& Title, const QString& Descr);
+
+    // The exception hook: a non-reportable error, or any error while reporting is off, is a plain
+    // message; every other one goes to the error dialog.
+    static void ApplicationEvents1Exception(std::exception_ptr error);
 
     // Fills a parameter named CurrentUserId of every query that opens through the data module.
     void TempQueryBeforeOpen(tsln::db::Query& DataSet);
@@ -85,6 +103,15 @@ extern TData* Data;
 extern QList<QPointer<QWidget>> OpenForms;
 // False while a wizard exists: errors are then shown plainly, not offered as reports.
 extern bool ReportErrors;
+
+// Form classes by registered name (the class name without its leading "T"); lookups ignore case.
+struct TFormRegistration {
+    TFormClass FormClass;
+    QString Alias;
+};
+void RegisterForm(const TFormClass& FormClass, const QString& Alias = QString());
+const TFormRegistration* FindRegisteredForm(const QString& Name);
+void ClearFormRegistry();
 
 QWidget* FindOpenForm(const QString& ClassName);
 void AddOpenForm(QWidget* Form);

@@ -80,7 +80,7 @@ QString TMy::ClientParams() const
 {
     QString version;
     GetFileVersion(version);
-    return config::ClientIdentifier + QLatin1Char('|') + version;
+    return QString::fromLatin1(config::ClientIdentifier) + QLatin1Char('|') + version;
 }
 
 void InitializeMy()

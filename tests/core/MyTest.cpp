@@ -10,7 +10,7 @@ TEST(Globals, StartValues)
 {
     EXPECT_EQ(CurrentUserId, 0);
     EXPECT_FALSE(DemonstrationMode);
-    EXPECT_EQ(WebServiceURL, config::DefaultWebServiceURL);
+    EXPECT_EQ(WebServiceURL, QString(config::DefaultWebServiceURL));
     EXPECT_TRUE(WebServiceURL.endsWith("/tslnsvcs/service1.asmx"));
 }
 
@@ -26,10 +26,10 @@ TEST(My, ClientParamsAndFileVersion)
     QString version;
     my.GetFileVersion(version);
     EXPECT_FALSE(version.isEmpty());
-    EXPECT_EQ(my.ClientParams(), config::ClientIdentifier + "|" + version);
+    EXPECT_EQ(my.ClientParams(), QString(config::ClientIdentifier) + "|" + version);
 
     my.VersionInfo = QStringList{"No FileVersionInfo found"};
-    EXPECT_EQ(my.ClientParams(), config::ClientIdentifier + "|");
+    EXPECT_EQ(my.ClientParams(), QString(config::ClientIdentifier) + "|");
 }
 
 TEST(My, WelcomeFlagIsTrueUntilStoppedAndThenStaysOff)

@@ -1,3 +1,4 @@
+#include "platform/sys/CommaText.h"
 #include "platform/sys/ProgramFolder.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/sys/VersionStrings.h"
@@ -40,4 +41,37 @@ TEST(SettingsStore, WritesPerUserFileAndReadsBack)
     sys::SettingsStore again("Torvane", "Tessaline");
     EXPECT_TRUE(again.contains("ShowWelcome"));
     EXPECT_FALSE(again.value("ShowWelcome").toBool());
+}
+
+TEST(CommaText, ItemsSeparatedByCommasOrBlanksWithQuotes)
+{
+    struct Case {
+        const char* text;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"UserRequired=1,Show=Modal", {"UserRequired=1", "Show=Modal"}},
+        {"UserRequired=1 Show=Modal", {"UserRequired=1", "Show=Modal"}},
+        {"\"URL=http://x.org/a b\",Show=", {"URL=http://x.org/a b", "Show="}},
+        {"\"Title=He said \"\"hi\"\"\"", {"Title=He said \"hi\""}},
+        {"a,,b", {"a", "", "b"}},
+        {"  a  ,  b  ", {"a", "b"}},
+        {"", {}},
+        {"\"a,b\"", {"a,b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sys::parseCommaText(c.text), c.items);
+    }
+}
+
+TEST(CommaText, ValueNeedsNameEqualsValue)
+{
+    const QStringList items = sys::parseCommaText("UserRequired Show=Modal tvimage=tree.bmp");
+    bool found = true;
+    EXPECT_EQ(sys::commaTextValue(items, "UserRequired", &found), "");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(sys::commaTextValue(items, "Show", &found), "Modal");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(sys::commaTextValue(items, "TVImage"), "tree.bmp");
 }

@@ -1,0 +1,120 @@
+#pragma once
+
+// The program's web service: its remotable types, the operations of ServiceSoap on their wire
+// names, the client factory and the background fetch of the one-line advertisement.
+
+#include "platform/net/SoapClient.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QThread;
+
+// An error report as the service receives it; its fields are the children of the ErrorRpt
+// element, in this order.
+struct TErrorReport {
+    int Severity = 0;
+    QString UserTime;
+    QString Username;
+    QString UserEMail;
+    QString UserPhone;
+    QString UserBestTime;
+    QString UserComments;
+    QString Report;
+};
+
+// The advertisement of the status bar. All of it is the server's text: show Title as plain text
+// and treat URL as an address to open, never as markup.
+struct TOneLineAd {
+    QString Title; // the text shown
+    QString URL; // the page opened by a click
+    QString Target; // not used
+    int Refresh = 0; // minutes before the next fetch; 0 = fetch again at once
+};
+
+// A message of the updates list (wire element "TMessage").
+struct TZUMessage {
+    int MSGID = 0;
+    QString MSGTITLE;
+    int MSGTYPE = 0;
+    QString MSGBODY;
+    QString MSGURL;
+    QString RCPTYPEID;
+    QDateTime DATESTART;
+    QDateTime DATESTOP;
+};
+
+using ArrayOfTZUMessage = std::vector<TZUMessage>;
+
+// The maker's site followed by "/webservices/"; also the prefix of every SOAPAction.
+QString DefaultServiceNamespace();
+
+inline constexpr std::chrono::milliseconds kServiceTimeout = tsln::net::kDefaultSoapTimeout;
+
+// What a caller needs to reach the service: the address (WebServiceURL), the time-out of each
+// call, and the service namespace.
+struct ServiceAccess {
+    QString URL;
+    std::chrono::milliseconds Timeout = kServiceTimeout;
+    QString Namespace = DefaultServiceNamespace();
+};
+
+// The service's operations. Every one blocks until the answer or the time-out, and throws
+// tsln::net::SoapError on any failure (no connection, HTTP status, SOAP fault, time-out, an
+// answer that cannot be read). Text results the service leaves out or sends as nil are empty.
+class ServiceSoap
+{
+public:
+    virtual ~ServiceSoap() = default;
+
+    virtual QString HelloWorld() = 0;
+    virtual int Product_ReportError(const TErrorReport& ErrorRpt) = 0;
+    // Nothing when the service sent no advertisement.
+    virtual std::optional<TOneLineAd> GetOneLineAd(const QString& Params) = 0;
+    virtual QString Product_Version_Check(const QString& Params) = 0;
+    virtual ArrayOfTZUMessage GetUpdates(const QString& Params) = 0;
+    virtual QString Check_WebServiceURL(const QString& Params) = 0;
+    // A text to show the user; may be empty.
+    virtual QString EMailSupport(
+        const QString& Params, const QString& UserName, const QString& UserEmail, const QString& UserMsg)
+        = 0;
+};
+
+// A new client for the service; ask for one per call.
+std::unique_ptr<ServiceSoap> GetServiceSoap(const ServiceAccess& access);
+
+// Fetches the advertisement on a thread of its own beside the window. The one result reaches the
+// owner's thread as a queued AdReceived; a failure gives no advertisement and reports nothing.
+// Finished follows in either case. Destroying the object waits for the fetch to end, which the
+// call's time-out bounds.
+class TGetAdProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Params is the client text (ClientParams), made by the caller on its own thread.
+    TGetAdProcess(ServiceAccess access, QString Params, QObject* parent = nullptr);
+    ~TGetAdProcess() override;
+
+    // Starts the fetch; a second call does nothing.
+    void Start();
+    bool IsRunning() const;
+
+    // The fetch itself, on the calling thread: the advertisement, or nothing on any failure.
+    static std::optional<TOneLineAd> Fetch(const ServiceAccess& access, const QString& Params);
+
+signals:
+    void AdReceived(const TOneLineAd& Ad);
+    void Finished();
+
+private:
+    ServiceAccess m_access;
+    QString m_params;
+    std::unique_ptr<QThread> m_thread;
+};

@@ -1,0 +1,164 @@
+#include "core/uBase.h"
+
+#include "core/uCalculator.h"
+#include "core/uDBMessages.h"
+#include "core/uMy.h"
+#include "core/uQuickHelp.h"
+#include "core/uTSLNActionDoc.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// Key preview: a key pressed anywhere inside a form reaches the form first, innermost form first,
+// so an embedded form and the main window around it both see it.
+class KeyPreviewFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat() && key->key() == Qt::Key_F11)
+            return false;
+        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (auto* form = qobject_cast<TfrmBase*>(w)) {
+                key->setAccepted(false);
+                form->FormKeyDown(key);
+                if (key->isAccepted())
+                    return true; // the form consumed the key
+            }
+        }
+        return false;
+    }
+};
+
+void installKeyPreview()
+{
+    static QPointer<KeyPreviewFilter> filter;
+    if (!filter && qApp) {
+        filter = new KeyPreviewFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+} // namespace
+
+QString FormClassName(const QObject* form)
+{
+    return QString::fromLatin1(form->metaObject()->className());
+}
+
+TfrmBase::TfrmBase(QObject* AOwner)
+    : QDialog(nullptr)
+{
+    if (auto* doc = qobject_cast<TActionDoc*>(AOwner))
+        m_actionDoc = doc;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(8.5);
+    setFont(font);
+    installKeyPreview();
+}
+
+TfrmBase::~TfrmBase()
+{
+    FormDestroy();
+}
+
+void TfrmBase::FormCreate()
+{
+    const QString file = (My ? My->AppPath : QString()) + QStringLiteral("ToolTips.xml");
+    if (OpenHints(file)) {
+        ApplyHints(this);
+        CloseHints();
+    }
+}
+
+void TfrmBase::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_actionDoc && m_actionDoc->IsTransient())
+        delete m_actionDoc.data();
+    m_dbMessages.reset();
+}
+
+void TfrmBase::SetActionDoc(TActionDoc* Doc)
+{
+    if (m_actionDoc && m_actionDoc->IsTransient() && m_actionDoc != Doc)
+        delete m_actionDoc.data();
+    m_actionDoc = Doc;
+}
+
+TActionDoc* TfrmBase::ActionDoc() const
+{
+    return m_actionDoc.data();
+}
+
+TDBMessageList* TfrmBase::DBMessages()
+{
+    if (!m_dbMessages)
+        m_dbMessages = std::make_unique<TDBMessageList>(FormClassName(this));
+    return m_dbMessages.get();
+}
+
+void TfrmBase::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F11)
+        ShowCalculator(); // the key is passed on
+}
+
+void TfrmBase::done(int result)
+{
+    m_modalResult = result;
+    if (!FormCloseQuery())
+        return;
+    QDialog::done(result);
+}
+
+void TfrmBase::closeEvent(QCloseEvent* event)
+{
+    m_modalResult = QDialog::Rejected;
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+TfrmBaseDialog::TfrmBaseDialog(QObject* AOwner)
+    : TfrmBase(AOwner)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("pnlClient"));
+    layout->addWidget(m_client, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+bool TfrmBaseDialog::ExecuteWindow()
+{
+    return exec() == QDialog::Accepted;
+}
+
+bool TfrmBaseDialog::FormCloseQuery()
+{
+    QApplication::processEvents();
+    return true;
+}

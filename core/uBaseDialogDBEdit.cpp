@@ -1,0 +1,228 @@
+#include "core/uBaseDialogDBEdit.h"
+
+#include "core/uConsts.h"
+#include "core/uDBMessages.h"
+#include "core/uData.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/sys/CommaText.h"
+#include "platform/ui/EditMask.h"
+#include "platform/ui/FormComponents.h"
+#include "platform/ui/MessageBox.h"
+
+#include <memory>
+
+using tsln::db::DataSetState;
+using tsln::db::DataSource;
+
+namespace {
+bool isEditing(const tsln::db::Query& query)
+{
+    return query.State() == DataSetState::Edit || query.State() == DataSetState::Insert;
+}
+
+// A masked value that holds only its literals ("   -   -    ") counts as empty.
+bool isBlank(const tsln::db::Field& field)
+{
+    const QString text = field.AsString().trimmed();
+    if (text.isEmpty() || field.EditMask().isEmpty())
+        return text.isEmpty();
+    return tsln::ui::EditMask(field.EditMask()).valueOf(field.AsString()).trimmed().isEmpty();
+}
+
+void closeAndCancel(TfrmBaseDialogDBEdit& form)
+{
+    if (isEditing(*form.Query))
+        form.Query->Cancel();
+    if (form.Query->Active())
+        form.Query->Close();
+    form.CloseDetailQueries();
+}
+
+std::unique_ptr<TfrmBaseDialogDBEdit> createDialog(const TFormClass& FormClass, const QString& FormParam)
+{
+    std::unique_ptr<TfrmBaseDialogDBEdit> form(qobject_cast<TfrmBaseDialogDBEdit*>(FormClass.Create(nullptr)));
+    if (!form)
+        throw std::runtime_error("The form class " + FormClass.ClassName.toStdString() + " is not a record dialog.");
+    form->FormParam = FormParam;
+    return form;
+}
+} // namespace
+
+TfrmBaseDialogDBEdit::TfrmBaseDialogDBEdit(QObject* AOwner)
+    : TfrmBaseDialog(AOwner)
+{
+    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
+    Query->SetName(QStringLiteral("Query"));
+    QuerySource = new DataSource(this);
+    QuerySource->setObjectName(QStringLiteral("QuerySource"));
+    QuerySource->SetDataSet(Query);
+    Query->SetHandler(tsln::db::DataSetEvent::AfterOpen, [this](tsln::db::Query&) { QueryAfterOpen(); });
+    Query->SetHandler(tsln::db::DataSetEvent::OnNewRecord, [this](tsln::db::Query&) { QueryNewRecord(); });
+}
+
+TfrmBaseDialogDBEdit::~TfrmBaseDialogDBEdit() = default;
+
+void TfrmBaseDialogDBEdit::FormCreate()
+{
+    TfrmBaseDialog::FormCreate();
+    IsNewRecord = 0;
+}
+
+bool TfrmBaseDialogDBEdit::PrepareWindow()
+{
+    return TfrmBaseDialog::PrepareWindow() && OpenQuery();
+}
+
+bool TfrmBaseDialogDBEdit::OpenQuery()
+{
+    if (CanOpenQuery()) {
+        try {
+            SetCurrentUserParam(*Query);
+            Query->Open();
+        } catch (...) {
+            ShowError(this, QStringLiteral("OpenQuery"), true);
+        }
+    }
+    return Query->Active();
+}
+
+bool TfrmBaseDialogDBEdit::OpenDetailQueries()
+{
+    try {
+        for (tsln::db::Query* detail : findChildren<tsln::db::Query*>()) {
+            if (detail == Query || detail->Active() || detail->Tag() == 2)
+                continue;
+            SetCurrentUserParam(*detail);
+            detail->Open();
+        }
+    } catch (...) {
+        CloseDetailQueries();
+        throw;
+    }
+    return true;
+}
+
+bool TfrmBaseDialogDBEdit::CloseDetailQueries()
+{
+    for (tsln::db::Query* detail : findChildren<tsln::db::Query*>()) {
+        if (detail != Query && detail->Active())
+            detail->Close();
+    }
+    return true;
+}
+
+bool TfrmBaseDialogDBEdit::NewRecord(DataSource* /*Source*/)
+{
+    Query->Append();
+    return true;
+}
+
+void TfrmBaseDialogDBEdit::EnsureEditMode()
+{
+    if (!isEditing(*Query))
+        Query->Edit();
+}
+
+bool TfrmBaseDialogDBEdit::RequiredFieldsOK()
+{
+    const TDBMessage* rule = DBMessages()->FindMessage(QStringLiteral("MSG"), QStringLiteral("REQUIREDFIELDS"));
+    if (!rule)
+        return true;
+    for (const QString& name : tsln::sys::parseCommaText(rule->Summary)) {
+        if (isBlank(*Query->FieldByName(name.trimmed()))) {
+            tsln::ui::showWarning(QStringLiteral("Unable to save, there is required information missing.\r\n"
+                                                 "Required fields are noted with * and labeled in red."),
+                                  this);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmBaseDialogDBEdit::FormCloseQuery()
+{
+    if (!TfrmBaseDialog::FormCloseQuery())
+        return false;
+    if (ModalResult() != QDialog::Accepted)
+        return true;
+    if (Query->State() != DataSetState::Inactive)
+        Query->UpdateRecord();
+    if (!RequiredFieldsOK())
+        return false;
+    if (isEditing(*Query)) {
+        try {
+            Query->Post();
+            Query->Params().Items(0)->SetAsInteger(Query->Fields(0)->AsInteger());
+        } catch (const std::exception& e) {
+            tsln::ui::showError(QString::fromUtf8(e.what()), this);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmBaseDialogDBEdit::QueryAfterOpen()
+{
+    SetEditMasks(*Query);
+}
+
+void TfrmBaseDialogDBEdit::QueryNewRecord()
+{
+    if (Query->FindField(QStringLiteral("UserId")))
+        SetUserIdField(*Query);
+    IsNewRecord = 1;
+}
+
+bool AddRecord(DataSource* Source, const TFormClass& FormClass, const QString& FormParam)
+{
+    if (!FormClass)
+        return false;
+    auto form = createDialog(FormClass, FormParam);
+    form->Query->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
+    form->SetCaption(QStringLiteral("Add ") + form->Caption());
+
+    bool result = false;
+    try {
+        if (form->PrepareWindow() && form->NewRecord(Source) && form->OpenDetailQueries()) {
+            result = form->ExecuteWindow();
+            if (Source)
+                Source->SetTag(form->Query->Active() && !form->Query->IsEmpty() ? form->Query->Fields(0)->AsInteger() : 0);
+        }
+    } catch (...) {
+        closeAndCancel(*form);
+        throw;
+    }
+    closeAndCancel(*form);
+    return result;
+}
+
+bool EditRecord(DataSource* Source, const TFormClass& FormClass, int Id, const QString& FormParam)
+{
+    if (!FormClass)
+        return false;
+    auto form = createDialog(FormClass, FormParam);
+    if (Source && Source->DataSet())
+        Id = int(Source->DataSet()->Fields(0)->AsInteger());
+    form->Query->ParamByName(QStringLiteral("ID"))->SetAsInteger(Id);
+    form->SetCaption(QStringLiteral("Edit ") + form->Caption());
+
+    bool ok = form->PrepareWindow();
+    form->OpenDetailQueries();
+    if (!form->Query->Active() || form->Query->IsEmpty() || form->Query->Fields(0)->AsInteger() != Id) {
+        closeAndCancel(*form);
+        throw std::runtime_error("Unable to locate the record to edit.");
+    }
+    if (ok) {
+        try {
+            ok = form->ExecuteWindow();
+            if (ok && isEditing(*form->Query))
+                form->Query->Post();
+        } catch (...) {
+            closeAndCancel(*form);
+            throw;
+        }
+    }
+    closeAndCancel(*form);
+    return ok;
+}

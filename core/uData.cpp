@@ -1,0 +1,501 @@
+#include "core/uData.h"
+
+#include "core/uConsts.h"
+#include "core/uMy.h"
+#include "core/uTSLNActionDoc.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/sys/SettingsStore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EditMask.h"
+#include "platform/ui/IdCombo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QTextEdit>
+#include <QWidget>
+
+using tsln::db::Query;
+
+TData* Data = nullptr;
+QList<QPointer<QWidget>> OpenForms;
+bool ReportErrors = true;
+
+namespace {
+const int AppId = 1;
+
+std::unique_ptr<Query> makeQuery(QObject* owner, const QString& name, const QStringList& sql)
+{
+    auto query = std::make_unique<Query>(nullptr, owner);
+    query->SetName(name);
+    query->SetSQL(sql);
+    return query;
+}
+
+QString messageOfCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+} // namespace
+
+TData::TData(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    TempQuery = new Query(nullptr, this);
+    TempQuery->SetName(QStringLiteral("TempQuery"));
+    TempQuery->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [this](Query& q) { TempQueryBeforeOpen(q); });
+    tsln::ui::Application::setExceptionHook(&TData::ApplicationEvents1Exception);
+}
+
+TData::~TData()
+{
+    tsln::ui::Application::setExceptionHook(nullptr);
+    if (Data == this)
+        Data = nullptr;
+}
+
+QString TData::DatabaseFileName()
+{
+    QString folder;
+    if (My) {
+        My->OpenAppKey();
+        folder = My->GetRegistry().value(QStringLiteral("DBPath")).toString();
+        My->CloseRegistry();
+    }
+    if (folder.isEmpty())
+        folder = My ? My->AppPath : QString();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("TSLN.MDB");
+}
+
+void TData::Connect(const QString& databaseFile)
+{
+    m_connection = tsln::db::Connection::openExisting(databaseFile);
+    TempQuery->SetConnection(m_connection.get());
+    m_settingsCache = std::make_unique<std::vector<TSysInfoItem>>();
+}
+
+void TData::DataModuleCreate()
+{
+    try {
+        Connect(DatabaseFileName());
+        InitializeActionDocList();
+        LoadActions();
+        QString value;
+        GetSetting(QStringLiteral("CurrentUserId"), QStringLiteral("0"), 0, value);
+        CurrentUserId = value.toInt();
+        GetSetting(QStringLiteral("Webserver"), WebServiceURL, 0, value);
+        WebServiceURL = value;
+    } catch (...) {
+        ShowError(this, QStringLiteral("Database.Connect"), true);
+    }
+}
+
+tsln::db::Connection& TData::DatabaseConnection() const
+{
+    if (!m_connection)
+        throw tsln::db::DbError(QStringLiteral("There is no connection to the database."));
+    return *m_connection;
+}
+
+void TData::TempQueryBeforeOpen(Query& DataSet)
+{
+    SetCurrentUserParam(DataSet);
+}
+
+int TData::UserCount()
+{
+    ResetTempQuery();
+    TempQuery->AddSQL(QStringLiteral("select count(*) from [USER]"));
+    TempQuery->Open();
+    const int count = int(TempQuery->Fields(0)->AsInteger());
+    TempQuery->Close();
+    return count;
+}
+
+void TData::requireCache() const
+{
+    if (!m_settingsCache)
+        throw tsln::db::DbError(QStringLiteral("Settings are not available: there is no connection to the database."));
+}
+
+void TData::LoadSettings()
+{
+    requireCache();
+    m_settingsCache->clear();
+    auto query = makeQuery(nullptr, QStringLiteral("LoadSettings"),
+                           {QStringLiteral("SELECT * FROM SYSINFO WHERE APPID = %1 ORDER BY INFOKEY").arg(AppId)});
+    query->SetConnection(&DatabaseConnection());
+    query->Open();
+    for (query->First(); !query->Eof(); query->Next()) {
+        m_settingsCache->push_back({int(query->FieldByName(QStringLiteral("APPID"))->AsInteger()),
+                                    int(query->FieldByName(QStringLiteral("USERID"))->AsInteger()),
+                                    query->FieldByName(QStringLiteral("INFOKEY"))->AsString(),
+                                    query->FieldByName(QStringLiteral("INFOVALUE"))->AsString()});
+    }
+}
+
+std::vector<TSysInfoItem>::iterator TData::findCached(const QString& upperKey)
+{
+    return std::find_if(m_settingsCache->begin(), m_settingsCache->end(),
+                        [&](const TSysInfoItem& item) { return item.InfoKey.toUpper() == upperKey; });
+}
+
+void TData::GetSetting(const QString& Key, const QString& Default, int /*UserId*/, QString& Value)
+{
+    requireCache();
+    if (m_settingsCache->empty())
+        LoadSettings();
+    const auto it = findCached(Key.toUpper());
+    Value = it == m_settingsCache->end() ? Default : it->InfoValue;
+}
+
+QString TData::GetSetting(const QString& Key, const QString& Default)
+{
+    QString value;
+    GetSetting(Key, Default, 0, value);
+    return value;
+}
+
+void TData::SetSetting(const QString& Key, const QString& Value, int UserId)
+{
+    requireCache();
+    const QString key = Key.toUpper();
+
+    // The database first: a failed write must not leave the cache claiming a value it lacks.
+    Query select(&DatabaseConnection());
+    select.SetSQL({QStringLiteral("select * from sysinfo"),
+                   QStringLiteral("where userid = :userid and appid = :appid and UCase(infokey)=:infokey")});
+    select.ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
+    select.ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
+    select.ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
+    select.Open();
+    const bool exists = !select.IsEmpty() && !select.FieldByName(QStringLiteral("INFOKEY"))->AsString().isEmpty();
+    select.Close();
+
+    Query write(&DatabaseConnection());
+    if (exists)
+        write.SetSQL({QStringLiteral("UPDATE SYSINFO SET INFOVALUE = :INFOVALUE"),
+                      QStringLiteral("WHERE APPID = :APPID AND USERID = :USERID AND UCase(INFOKEY) = :INFOKEY")});
+    else
+        write.SetSQL({QStringLiteral("INSERT INTO SYSINFO"),
+                      QStringLiteral("VALUES( :APPID, :USERID, :INFOKEY, :INFOVALUE)")});
+    write.ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
+    write.ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
+    write.ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
+    write.ParamByName(QStringLiteral("INFOVALUE"))->SetAsString(Value);
+    write.ExecSQL();
+
+    const auto it = findCached(key);
+    if (Value.isEmpty()) {
+        // An empty value leaves the cache without the key, so the next read answers its default.
+        if (it != m_settingsCache->end())
+            m_settingsCache->erase(it);
+    } else if (it != m_settingsCache->end()) {
+        it->InfoValue = Value;
+    } else {
+        m_settingsCache->push_back({AppId, UserId, key, Value});
+    }
+}
+
+void TData::AddUserHistory(const QString& ItemType, int ItemId, const QString& Title, const QString& Descr)
+{
+    Query insert(&DatabaseConnection());
+    insert.SetSQL({QStringLiteral("INSERT INTO USERHISTORY"), QStringLiteral("(USERID,ITEMID,TYPE,TITLE,DESCR,ITEMDATE)"),
+                   QStringLiteral("VALUES"),
+                   QStringLiteral("(:CURRENTUSERID,:ITEMID,:TYPE,:TITLE,:DESCR,:ITEMDATE)")});
+    insert.ParamByName(QStringLiteral("CURRENTUSERID"))->SetAsInteger(CurrentUserId);
+    insert.ParamByName(QStringLiteral("ITEMID"))->SetAsInteger(ItemId);
+    insert.ParamByName(QStringLiteral("TYPE"))->SetAsString(ItemType);
+    insert.ParamByName(QStringLiteral("TITLE"))->SetAsString(Title);
+    insert.ParamByName(QStringLiteral("DESCR"))->SetAsString(Descr);
+    insert.ParamByName(QStringLiteral("ITEMDATE"))->SetAsDateTime(QDateTime::currentDateTime());
+    insert.ExecSQL();
+}
+
+void TData::ApplicationEvents1Exception(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TNonReportableException& e) {
+        tsln::ui::showError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        if (ReportErrors)
+            ShowError(Data, QStringLiteral("DEFAULT HANDLER"), true);
+        else
+            tsln::ui::showError(messageOfCurrentException());
+    }
+}
+
+void TData::LoadActions()
+{
+    ResetTempQuery();
+    TempQuery->AddSQL(QStringLiteral("SELECT DocumentId,SectionId,SubSectionId,Seq,Title,Type,NavType,Info from Document "
+                                     "Where Enabled = true And ((SubSectionId > 99) or (SectionId = 1)) "
+                                     "Order By SectionId,SubSectionId,Seq"));
+    TempQuery->Open();
+    const QString images = My ? My->ImagesPath() : QString();
+    for (TempQuery->First(); !TempQuery->Eof(); TempQuery->Next()) {
+        TActionDoc* action = TActionDoc::CreateFromDataSet(ActionDocList, *TempQuery);
+        ActionDocList->Add(action);
+        QPixmap picture;
+        if (action->HasInfo(QStringLiteral("TVImage")) && picture.load(images + action->InfoValue(QStringLiteral("TVImage")))) {
+            TreeViewImages.append(picture);
+            action->TreeImageIndex = action->ImageIndex = int(TreeViewImages.size()) - 1;
+        }
+        if (action->HasInfo(QStringLiteral("BtnImage")) && picture.load(images + action->InfoValue(QStringLiteral("BtnImage")))) {
+            ButtonImages.append(picture.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            action->ButtonImageIndex = action->ImageIndex = int(ButtonImages.size()) - 1;
+        }
+    }
+    TempQuery->Close();
+}
+
+void TData::actNodeActionExecute(TActionDoc* Doc)
+{
+    if (Doc->HasInfo(QStringLiteral("UserRequired")) && CurrentUserId == 0) {
+        tsln::ui::showInformation(QStringLiteral("You must enter a User before using this feature."));
+        throw tsln::ui::SilentAbort();
+    }
+    if (Doc->FormName.isEmpty())
+        return;
+    const TFormRegistration* registration = FindRegisteredForm(Doc->FormName);
+    if (!registration) {
+        tsln::ui::showError(QStringLiteral("Form Class Doesn't Exist!!\r\n") + Doc->FormName + QStringLiteral("\r\n")
+                            + Doc->Describe());
+        return;
+    }
+
+    const QString show = Doc->InfoValue(QStringLiteral("Show"));
+    const bool embedded = show.isEmpty() && MainPanel;
+    auto* form = qobject_cast<TfrmBase*>(FindOpenForm(registration->FormClass.ClassName));
+    const bool reused = form != nullptr;
+    if (reused) {
+        form->SetActionDoc(Doc);
+        form->RefreshWindow();
+    } else {
+        form = registration->FormClass.Create(Doc);
+    }
+    if (embedded && !reused) {
+        form->setParent(MainPanel, Qt::Widget);
+        AddOpenForm(form);
+    }
+
+    if (form->PrepareWindow()) {
+        form->ExecuteWindow();
+        if (show == QLatin1String("Modal"))
+            delete form;
+    } else if (!embedded && !reused) {
+        // A stand-alone form that refused to open is not shown: it must not linger.
+        delete form;
+    }
+}
+
+// ---- form registry ----
+
+namespace {
+QList<TFormRegistration>& formRegistry()
+{
+    static QList<TFormRegistration> registry;
+    return registry;
+}
+
+QString registeredName(const TFormClass& formClass)
+{
+    return formClass.ClassName.mid(1);
+}
+} // namespace
+
+void RegisterForm(const TFormClass& FormClass, const QString& Alias)
+{
+    if (FindRegisteredForm(registeredName(FormClass)))
+        return;
+    formRegistry().append({FormClass, Alias});
+}
+
+const TFormRegistration* FindRegisteredForm(const QString& Name)
+{
+    for (const TFormRegistration& registration : formRegistry()) {
+        if (registeredName(registration.FormClass).compare(Name, Qt::CaseInsensitive) == 0)
+            return &registration;
+    }
+    return nullptr;
+}
+
+void ClearFormRegistry()
+{
+    formRegistry().clear();
+}
+
+// ---- open forms ----
+
+QWidget* FindOpenForm(const QString& ClassName)
+{
+    for (const QPointer<QWidget>& form : OpenForms) {
+        if (form && QString::fromLatin1(form->metaObject()->className()).compare(ClassName, Qt::CaseInsensitive) == 0)
+            return form;
+    }
+    return nullptr;
+}
+
+void AddOpenForm(QWidget* Form)
+{
+    for (const QPointer<QWidget>& form : OpenForms) {
+        if (form == Form)
+            return;
+    }
+    OpenForms.append(Form);
+}
+
+void RemoveOpenForm(QWidget* Form)
+{
+    OpenForms.removeIf([Form](const QPointer<QWidget>& form) { return form == Form || form.isNull(); });
+}
+
+void CloseAllOpenForms()
+{
+    while (!OpenForms.isEmpty()) {
+        QPointer<QWidget> form = OpenForms.takeFirst();
+        delete form.data();
+    }
+}
+
+// ---- query helpers ----
+
+std::unique_ptr<Query> NewTempQuery()
+{
+    auto query = std::make_unique<Query>(Data ? Data->ConnectionOrNull() : nullptr);
+    query->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [](Query& q) { SetCurrentUserParam(q); });
+    return query;
+}
+
+void ResetTempQuery()
+{
+    Query* query = Data->TempQuery;
+    if (query->Active())
+        query->Close();
+    query->ClearSQL();
+    query->SetMasterSource(nullptr);
+}
+
+void SetCurrentUserParam(Query& Query)
+{
+    if (auto* param = Query.FindParam(QStringLiteral("CurrentUserId")))
+        param->SetAsInteger(CurrentUserId);
+}
+
+void SetUserIdField(Query& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("UserId"))->SetAsInteger(CurrentUserId);
+}
+
+void RefreshKeepPosition(Query& DataSet)
+{
+    DataSet.SetTag(DataSet.Active() && !DataSet.IsEmpty() ? DataSet.Fields(0)->AsInteger() : 0);
+    DataSet.Close();
+    DataSet.Open();
+    if (DataSet.FieldCount() > 0)
+        DataSet.Locate(DataSet.Fields(0)->FieldName(), DataSet.Tag());
+    DataSet.SetTag(0);
+}
+
+void SetEditMasks(Query& DataSet)
+{
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        tsln::db::Field* field = DataSet.Fields(i);
+        const QString name = field->FieldName().toUpper();
+        if (name.contains(QLatin1String("ZIP")))
+            field->SetEditMask(QStringLiteral("!00000-9999;0;_"));
+        else if (name.contains(QLatin1String("PHONE")))
+            field->SetEditMask(QStringLiteral("!000-000-0000;1;_"));
+        else if (name.contains(QLatin1String("DATE")))
+            field->SetEditMask(QStringLiteral("!90/90/0000;1;_"));
+    }
+}
+
+void GetResolvedTitle(int ResolvedId, QString& Title)
+{
+    ResetTempQuery();
+    Data->TempQuery->AddSQL(QStringLiteral("SELECT TITLE FROM RESOLVED WHERE RESOLVEDID = %1").arg(ResolvedId));
+    Data->TempQuery->Open();
+    Title = Data->TempQuery->IsEmpty() ? QString() : Data->TempQuery->Fields(0)->AsString();
+    Data->TempQuery->Close();
+}
+
+// ---- control helpers ----
+
+void LoadRichText(QTextEdit* RichEdit, const QByteArray& Text)
+{
+    // Plain text until the rich-text reader is wired in.
+    RichEdit->setPlainText(QString::fromUtf8(Text));
+}
+
+void CenterHorizontally(QWidget* Control)
+{
+    if (QWidget* parent = Control->parentWidget())
+        Control->move((parent->contentsRect().width() - Control->width()) / 2, Control->y());
+}
+
+void FillCombo(QComboBox* Combo, Query& DataSet, const QString& FirstItem)
+{
+    const bool wasOpen = DataSet.Active();
+    if (!wasOpen)
+        DataSet.Open();
+    DataSet.First();
+    Combo->clear();
+    Combo->setEditable(false);
+    tsln::db::Field* title = DataSet.FieldByName(QStringLiteral("Title"));
+    for (; !DataSet.Eof(); DataSet.Next())
+        tsln::ui::addIdItem(Combo, title->AsString(), int(DataSet.Fields(0)->AsInteger()));
+    if (!FirstItem.isEmpty())
+        tsln::ui::insertIdItem(Combo, 0, FirstItem, 0);
+    if (!wasOpen)
+        DataSet.Close();
+}
+
+int ComboSelectedId(const QComboBox* Combo)
+{
+    return tsln::ui::selectedId(Combo);
+}
+
+void SelectComboById(QComboBox* Combo, int Id)
+{
+    tsln::ui::selectById(Combo, Id);
+}
+
+// ---- errors ----
+
+void ShowError(const QObject* Sender, const QString& Location, bool Reportable)
+{
+    ShowError(Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString(), Location, Reportable);
+}
+
+void ShowError(const QString& SenderClass, const QString& Location, bool Reportable)
+{
+    if (!std::current_exception())
+        return;
+    try {
+        const QString message = messageOfCurrentException();
+        try {
+            throw;
+        } catch (const tsln::ui::SilentAbort&) {
+            return;
+        } catch (...) {
+        }
+        if (!Reportable)
+            return;
+        tsln::ui::showError(message + QStringLiteral("\n\n") + SenderClass + QLatin1Char('.') + Location);
+    } catch (...) {
+        // Never raises: it is called from exception handlers.
+    }
+}

@@ -1,0 +1,86 @@
+#include "platform/net/SoapClient.h"
+
+#include "platform/net/BlockingPost.h"
+#include "platform/net/SoapEnvelope.h"
+#include "platform/net/SoapError.h"
+
+#include <QNetworkRequest>
+
+namespace tsln::net
+{
+
+namespace
+{
+
+// The address comes from a setting; only web addresses are called, never files or other schemes.
+void checkAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        throw SoapError(SoapError::Kind::Connection,
+            QStringLiteral("The web service address \"%1\" is not an http or https address.")
+                .arg(address.toString()));
+    }
+}
+
+QNetworkRequest requestFor(const SoapEndpoint& endpoint, const QString& operation)
+{
+    QNetworkRequest request(endpoint.address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setRawHeader("SOAPAction", '"' + (endpoint.serviceNamespace + operation).toUtf8() + '"');
+    return request;
+}
+
+[[noreturn]] void httpFailed(const HttpAnswer& answer)
+{
+    const QString status = (QString::number(answer.status) + u' ' + answer.reason).trimmed();
+    throw SoapError(
+        SoapError::Kind::Http, QStringLiteral("The web service answered with HTTP status %1.").arg(status));
+}
+
+// A fault comes with status 500; any other status without one is an HTTP failure.
+SoapElement bodyContentOf(const HttpAnswer& answer)
+{
+    std::optional<SoapElement> content;
+    try {
+        content = readBodyContent(answer.body);
+    } catch (const SoapError&) {
+        if (answer.status != 200)
+            httpFailed(answer);
+        throw;
+    }
+    if (content->name == u"Fault")
+        throw SoapError(SoapError::Kind::Fault,
+            QStringLiteral("The web service reported an error: %1").arg(faultMessage(*content)));
+    if (answer.status != 200)
+        httpFailed(answer);
+    return std::move(*content);
+}
+
+} // namespace
+
+SoapClient::SoapClient(SoapEndpoint endpoint)
+    : m_endpoint(std::move(endpoint))
+{
+}
+
+std::optional<SoapElement> SoapClient::call(
+    const QString& operation, std::vector<SoapElement> parameters) const
+{
+    checkAddress(m_endpoint.address);
+    const SoapElement request { operation, {}, std::move(parameters) };
+    const HttpAnswer answer = postBlocking(requestFor(m_endpoint, operation),
+        writeRequestEnvelope(m_endpoint.serviceNamespace, request), m_endpoint.timeout);
+
+    SoapElement content = bodyContentOf(answer);
+    if (content.name != operation + QStringLiteral("Response")) {
+        throw SoapError(SoapError::Kind::BadResponse,
+            QStringLiteral("The web service's answer to %1 was %2.").arg(operation, content.name));
+    }
+    const SoapElement* result = content.child(QString(operation + QStringLiteral("Result")));
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+} // namespace tsln::net

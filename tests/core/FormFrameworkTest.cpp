@@ -1,0 +1,154 @@
+#include "tests/core/CoreFixture.h"
+
+#include "core/uBase.h"
+#include "core/uDBMessages.h"
+#include "core/uQuickHelp.h"
+#include "platform/ui/FormComponents.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace tsln;
+using tsln::test::CoreFixture;
+
+class FormTexts : public CoreFixture {
+protected:
+    void addText(const QString& form, const QString& kind, const QString& key, const QString& summary,
+                 const QString& body)
+    {
+        db::Query q(&Data->DatabaseConnection());
+        q.SetSQL({"INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, SUMMARY, BODY)",
+                  "VALUES (2, 99, 0, :TITLE, :TYPE, :NAV, 1, :SUMMARY, :BODY)"});
+        q.ParamByName("TITLE")->SetAsString(key);
+        q.ParamByName("TYPE")->SetAsString(form);
+        q.ParamByName("NAV")->SetAsString(kind);
+        q.ParamByName("SUMMARY")->SetAsString(summary);
+        q.ParamByName("BODY")->SetAsString(body);
+        q.ExecSQL();
+    }
+};
+
+TEST_F(FormTexts, ListReadsTheFormsRowsWithoutItsLeadingT)
+{
+    addText("frmEdtuser", "MSG", "REQUIREDFIELDS", "FIRSTNAME,LASTNAME", "");
+    addText("FRMEDTUSER", "HELP", "PAGE1", "", "Help one");
+    addText("frmOther", "MSG", "REQUIREDFIELDS", "X", "");
+    TDBMessageList list("TfrmEdtuser");
+    EXPECT_EQ(list.FormName(), "frmEdtuser");
+    EXPECT_EQ(list.Count(), 2);
+    ASSERT_NE(list.FindMessage("MSG", "REQUIREDFIELDS"), nullptr);
+    EXPECT_EQ(list.FindMessage("MSG", "REQUIREDFIELDS")->Summary, "FIRSTNAME,LASTNAME");
+    EXPECT_EQ(list.FindMessage("msg", "REQUIREDFIELDS"), nullptr);
+}
+
+TEST_F(FormTexts, GetMessageFallsBackToAlternativeThenDefault)
+{
+    addText("frmWizardPositiveAcct", "MSG", "REQUIREDMISSING", "", "Something is missing.");
+    TDBMessageList list("TfrmWizardPositiveAcct");
+    EXPECT_EQ(list.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body, "Something is missing.");
+
+    TDBMessageList empty("TfrmWizardDispute");
+    EXPECT_EQ(empty.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body,
+              "The MSG for Form frmWizardDispute Item \"SELECTBUREAU or REQUIREDMISSING\" Doesn't Exist in the "
+              "Document table.");
+    EXPECT_EQ(empty.GetMessage("HELP", "PAGE1")->Body,
+              "The HELP for Form frmWizardDispute Item \"PAGE1\" Doesn't Exist in the Document table.");
+    EXPECT_TRUE(empty.GetMessage("HELP", "PAGE1")->Summary.isEmpty());
+}
+
+TEST_F(FormTexts, FormNameWithQuoteIsBoundNotSpliced)
+{
+    addText("frm'Odd", "MSG", "X", "", "found");
+    TDBMessageList list("Tfrm'Odd");
+    EXPECT_EQ(list.Count(), 1);
+}
+
+class Hints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::setMessageAnswerer([this](const ui::ShownMessage& m) {
+            shown.push_back(m);
+            return ui::Answer::Ok;
+        });
+    }
+    void TearDown() override { ui::setMessageAnswerer(nullptr); }
+    std::vector<ui::ShownMessage> shown;
+};
+
+TEST_F(Hints, HelpContextTakesHintOnceAndIsCleared)
+{
+    ASSERT_TRUE(OpenHints(TSLN_FIXTURES_DIR "/hints/ToolTips.xml"));
+    QWidget form;
+    auto* twoLines = new QLineEdit(&form);
+    twoLines->setObjectName("edtTwoLines");
+    ui::setHelpContext(twoLines, 331);
+    auto* zero = new QLineEdit(&form);
+    zero->setObjectName("edtZero");
+    zero->setToolTip("design hint");
+    ui::setHelpContext(zero, 334); // no entry: keeps its own hint
+    auto* noHint = new QLineEdit(&form);
+    noHint->setObjectName("edtNoHint");
+    noHint->setToolTip("design hint");
+    ui::setHelpContext(noHint, 333); // entry without Hint: empty
+
+    auto* action = new QAction("Add", &form);
+    action->setObjectName("actAdd");
+    action->setProperty("Hint", "was here");
+    ui::setHelpContext(action, 444); // nothing for it; keeps "was here"
+    auto* emptyAction = new QAction("Open", &form);
+    emptyAction->setObjectName("actOpen");
+    auto* button = new QToolButton(&form);
+    button->setObjectName("btnOpen");
+    button->setToolTip("button's own");
+    button->setDefaultAction(emptyAction);
+
+    ApplyHints(&form);
+    CloseHints();
+
+    EXPECT_EQ(twoLines->toolTip(), "First line\r\nsecond line");
+    EXPECT_EQ(ui::helpContextOf(twoLines), 0);
+    EXPECT_EQ(zero->toolTip(), "design hint");
+    EXPECT_EQ(noHint->toolTip(), "");
+    EXPECT_EQ(action->property("Hint").toString(), "was here");
+    EXPECT_EQ(button->toolTip(), "") << "a control with an action takes the action's empty hint";
+
+    QString hint;
+    EXPECT_THROW(GetHint(331, "", hint), std::exception) << "no file open";
+}
+
+TEST_F(Hints, LeadingZeroDoesNotMatch)
+{
+    ASSERT_TRUE(OpenHints(TSLN_FIXTURES_DIR "/hints/ToolTips.xml"));
+    QString hint;
+    GetHint(332, "", hint);
+    EXPECT_EQ(hint, "Three hundred thirty-two");
+    CloseHints();
+}
+
+TEST_F(Hints, MissingOrBrokenFileBuildsFormsWithoutHintsAndTellsOnce)
+{
+    test::TempFolder temp;
+    const QString broken = temp.file("broken.xml");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Hints><Control ContextId=");
+    f.close();
+
+    EXPECT_FALSE(OpenHints(temp.file("missing.xml")));
+    EXPECT_FALSE(OpenHints(broken));
+    EXPECT_FALSE(OpenHints(temp.file("missing.xml")));
+    ASSERT_LE(shown.size(), 1u) << "the user is told at most once per run";
+
+    sys::setProgramFolderOverride(temp.path());
+    delete My;
+    My = nullptr;
+    InitializeMy();
+    auto* form = CreateForm<TfrmBaseDialog>();
+    EXPECT_NE(form->findChild<QPushButton*>("btnOK"), nullptr) << "the form is fully built";
+    delete form;
+    sys::setProgramFolderOverride(QString());
+}
