@@ -82,6 +82,7 @@ protected:
     // Answers for the coming message boxes (questions); an unexpected box answers Cancel/OK.
     void answer(const std::vector<tsln::ui::Answer>& answers);
     QStringList shownTexts() const;
+    void forgetShown() { m_shown.clear(); }
 
 private:
     TempFolder m_temp;

@@ -269,11 +269,12 @@ TEST_F(DisputeSaveFails, NoHistoryWithoutTheSave)
         const StoredDispute before = stored(id);
         auto dispute = loadDispute(id);
         answer(c.answers);
+        forgetShown();
 
         EXPECT_EQ(runMove(*dispute, c.move), c.result);
         EXPECT_EQ(stored(id), before);
         EXPECT_TRUE(historyTitles(id).isEmpty());
-        EXPECT_EQ(shownTexts().last(), DisputeText::UpdateFailed);
+        EXPECT_TRUE(shownTexts().contains(DisputeText::UpdateFailed));
 
         exec("DROP TRIGGER NOWRITE");
         EXPECT_TRUE(dispute->Update());

@@ -227,7 +227,10 @@ TEST_F(IndependentRecord, AFailedUpdateIsShownAndRetriedByTheNext)
 
     dispute->SetInteger("StatusId", StatusDue);
     EXPECT_FALSE(dispute->Update());
-    EXPECT_EQ(shownTexts(), QStringList{DisputeText::UpdateFailed});
+    // The message, then the error report of the failure.
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(shownTexts()[0], DisputeText::UpdateFailed);
+    EXPECT_TRUE(shownTexts()[1].endsWith("TDispute.TIndependantRecord.Update")) << shownTexts()[1].toStdString();
     EXPECT_EQ(dispute->AsInteger("StatusId"), StatusDue);
     EXPECT_EQ(dispute->Baseline(), before);
     EXPECT_EQ(stored(id).status, StatusOnTrack);
