@@ -25,7 +25,7 @@ TThreadUpdate::~TThreadUpdate()
 void TThreadUpdate::run()
 {
     try {
-        const QStringList counts = GetDisputeStatus(m_databaseFile, UserId, Today);
+        const QStringList counts = GetDisputeStatus(m_databaseFile, UserId);
         if (isInterruptionRequested())
             return;
         emit StatusTextReady(StatusTextOf(counts));

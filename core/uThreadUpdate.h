@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,8 +17,6 @@ public:
     ~TThreadUpdate() override;
 
     const int UserId;
-    // The day the sweep counts from; invalid (the default) is the day it runs.
-    QDate Today;
 
 signals:
     // Emitted from the worker thread; connect with a receiver so that it is queued to its thread.
