@@ -19,8 +19,9 @@ void DBLookupComboBox::setListSource(db::DataSource* source)
     m_listConnections.clear();
     m_listSource = source;
     if (source) {
-        m_listConnections << connect(source, &db::DataSource::DataSetChanged, this, [this] { guarded([this] { fillItems(); }); });
-        m_listConnections << connect(source, &db::DataSource::StateChange, this, [this] { guarded([this] { fillItems(); }); });
+        const auto refill = [this] { guarded([this] { fillItems(); }); };
+        m_listConnections << connect(source, &db::DataSource::DataSetChanged, this, refill);
+        m_listConnections << connect(source, &db::DataSource::StateChange, this, refill);
     }
     fillItems();
 }

@@ -20,8 +20,8 @@ DataSetNavigationActions::DataSetNavigationActions(QObject* parent)
     init();
 }
 
-DataSetNavigationActions::DataSetNavigationActions(QAction* first, QAction* prior, QAction* next, QAction* last,
-                                                   QObject* parent)
+DataSetNavigationActions::DataSetNavigationActions(QAction* first, QAction* prior, QAction* next,
+                                                   QAction* last, QObject* parent)
     : QObject(parent)
     , m_first(first)
     , m_prior(prior)
@@ -61,10 +61,10 @@ void DataSetNavigationActions::setDataSource(db::DataSource* source)
     m_source = source;
     m_events->setDataSource(source);
     if (source) {
-        m_connections << connect(source, &db::DataSource::StateChange, this, &DataSetNavigationActions::updateActions);
-        m_connections << connect(source, &db::DataSource::DataChange, this, &DataSetNavigationActions::updateActions);
-        m_connections << connect(source, &db::DataSource::DataSetChanged, this,
-                                 &DataSetNavigationActions::updateActions);
+        const auto update = [this] { updateActions(); };
+        m_connections << connect(source, &db::DataSource::StateChange, this, update);
+        m_connections << connect(source, &db::DataSource::DataChange, this, update);
+        m_connections << connect(source, &db::DataSource::DataSetChanged, this, update);
     }
     updateActions();
 }

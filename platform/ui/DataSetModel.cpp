@@ -80,6 +80,11 @@ void DataSetModel::reload()
     m_active = dataSetActive();
     m_rows = m_active ? dataSet()->RecordCount() : 0;
     m_shown = m_given.isEmpty() ? visibleFieldColumns() : m_given;
+    for (int i = 0; i < m_shown.size(); ++i) {
+        const db::Field* field = fieldOf(i);
+        if (m_shown[i].width == 0 && field)
+            m_shown[i].width = field->DisplayWidth();
+    }
     endResetModel();
     emit reloaded();
 }

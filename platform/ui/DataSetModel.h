@@ -25,7 +25,7 @@ struct GridColumn {
 
     QString fieldName;
     QString title;  // empty: the field's display label
-    int width = 0;  // 0: the field's display width in characters
+    int width = 0; // 0: the field's display width in characters
     Unit unit = Unit::Characters;
     std::function<QString(const db::Query& dataSet, int row)> text; // overrides the field's text
 };

@@ -69,12 +69,6 @@ db::Field* FieldDataLink::field() const
     return query->FindField(m_fieldName);
 }
 
-bool FieldDataLink::active() const
-{
-    db::Query* query = dataSet();
-    return query && query->Active();
-}
-
 bool FieldDataLink::editing() const
 {
     db::Query* query = dataSet();
@@ -109,7 +103,6 @@ bool FieldDataLink::userChanged()
         }
         if (!nowEditing) {
             reload();
-            notifyState();
             return false;
         }
     }

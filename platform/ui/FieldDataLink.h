@@ -38,7 +38,6 @@ public:
     db::Query* dataSet() const;
     // The bound field of the open data set; nullptr when unbound, closed or missing.
     db::Field* field() const;
-    bool active() const;
     bool editing() const; // Edit or Insert state
     // The user may change the field: it exists, is writable and its data set is open.
     bool canModify() const;

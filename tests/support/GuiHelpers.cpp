@@ -36,7 +36,9 @@ QWidget* waitForActiveModal(int timeoutMs)
 void onNextModal(std::function<void(QWidget*)> work, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QTimer::singleShot(0, [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
+    QTimer::singleShot(0, [work = std::move(work), deadline]() mutable {
+        pollForModal(std::move(work), deadline);
+    });
 }
 
 } // namespace tsln::test

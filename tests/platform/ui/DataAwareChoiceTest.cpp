@@ -49,7 +49,8 @@ TEST_F(DataAwareChoice, CheckBoxOnTextAndBooleanFields)
 
         // A click handler of the form reads the field's new value.
         QString seenByHandler;
-        QObject::connect(&box, &QCheckBox::clicked, [&] { seenByHandler = person.FieldByName(c.field)->AsString(); });
+        QObject::connect(&box, &QCheckBox::clicked,
+                         [&] { seenByHandler = person.FieldByName(c.field)->AsString(); });
         QTest::keyClick(&box, Qt::Key_Space);
         EXPECT_EQ(box.isChecked(), !c.checkedBefore);
         EXPECT_EQ(person.State(), db::DataSetState::Edit);

@@ -73,7 +73,8 @@ protected:
     QVariant stored(const QString& column, int personId)
     {
         db::Query q(connection.get());
-        q.SetSQL({QStringLiteral("SELECT CAST(%1 AS TEXT) AS V FROM PERSON WHERE PERSONID = :ID").arg(column)});
+        q.SetSQL({QStringLiteral("SELECT CAST(%1 AS TEXT) AS V FROM PERSON").arg(column),
+                  QStringLiteral("WHERE PERSONID = :ID")});
         q.ParamByName(QStringLiteral("ID"))->SetAsInteger(personId);
         q.Open();
         return q.Fields(0)->IsNull() ? QVariant() : QVariant(q.Fields(0)->AsString());

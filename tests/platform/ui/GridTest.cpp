@@ -77,15 +77,19 @@ TEST_F(Grid, ColumnListGivesTitlesWidthsAndComputedText)
          [](const db::Query& q, int row) {
              return q.FieldByName("BDATE")->ValueAt(row).isNull() ? QString("Unknown") : QString("Known");
          }},
+        {"BDATE", {}, 0, GridColumn::Unit::Characters, {}},
     });
     people.Open();
-    ASSERT_EQ(grid.model()->columnCount(), 2);
+    ASSERT_EQ(grid.model()->columnCount(), 3);
     EXPECT_EQ(title(0), "Name");
     EXPECT_EQ(title(1), "Status");
+    EXPECT_EQ(title(2), "BDATE");
     EXPECT_EQ(cell(0, 1), "Known");
     EXPECT_EQ(cell(1, 1), "Unknown");
     EXPECT_EQ(grid.columnWidth(0), 120);
-    EXPECT_EQ(grid.columnWidth(1), 10 * grid.fontMetrics().horizontalAdvance('0') + 4);
+    const int digit = grid.fontMetrics().horizontalAdvance('0');
+    EXPECT_EQ(grid.columnWidth(1), 10 * digit + 4);
+    EXPECT_EQ(grid.columnWidth(2), 18 * digit + 4); // a date-time field's own display width
 }
 
 TEST_F(Grid, SelectionAndDataSetFollowEachOther)
@@ -222,7 +226,8 @@ TEST_F(Grid, KeysAndDoubleClickAreSignalledAndConsumed)
         EXPECT_EQ(c.spy->count(), before + 1);
         EXPECT_TRUE(press.isAccepted());
     }
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 0)).center());
+    const QPoint secondRow = grid.visualRect(grid.model()->index(1, 0)).center();
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, secondRow);
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_EQ(people.RecNo(), 2);
 }
