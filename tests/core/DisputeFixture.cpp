@@ -104,6 +104,16 @@ void DisputeDatabase::exec(const QString& sql) const
     connection().exec(sql);
 }
 
+void DisputeDatabase::failDisputeWrites() const
+{
+    exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+}
+
+void DisputeDatabase::allowDisputeWrites() const
+{
+    exec("DROP TRIGGER NOWRITE");
+}
+
 QVariant DisputeDatabase::scalar(const QString& sql) const
 {
     tsln::db::Query query(&connection());

@@ -75,6 +75,9 @@ protected:
     std::unique_ptr<TDispute> loadDispute(int id) const;
     StoredDispute stored(int id) const;
     QStringList historyTitles(int id) const;
+    // Every write to the dispute table fails from now on, as a locked or broken file would.
+    void failDisputeWrites() const;
+    void allowDisputeWrites() const;
     // Runs SQL on the data module's connection.
     void exec(const QString& sql) const;
     QVariant scalar(const QString& sql) const;

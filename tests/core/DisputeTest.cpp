@@ -47,6 +47,15 @@ void PrintTo(const MoveCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Four distinct pictures, as the queue lists hold them.
+QList<QIcon> stateImages()
+{
+    QList<QIcon> images;
+    for (int size = 4; size < 8; ++size)
+        images << QIcon(QPixmap(size, size));
+    return images;
+}
+
 int runMove(TDispute& dispute, Move move)
 {
     switch (move) {
@@ -77,6 +86,17 @@ MoveCase offHold(const char* name, const char* due, int status)
             .history = {"Dispute Taken off Hold"}};
 }
 
+// A move that needs no letter is saved at once, a month ahead and on track whatever it was.
+MoveCase savedOnTrack(const char* name, bool mail, Move move, int queue, int status)
+{
+    return {.name = name,
+            .row = {.mail = mail, .queue = queue, .status = status, .dateDue = OldDue},
+            .move = move,
+            .result = queue + 1,
+            .stored = {queue + 1, StatusOnTrack, 1, MonthAhead, "", ""},
+            .currentQueue = queue + 1};
+}
+
 const MoveCase MoveCases[] = {
     {.name = "NextByMailWaitsForTheLetter",
      .row = {.mail = true, .queue = 1},
@@ -85,24 +105,9 @@ const MoveCase MoveCases[] = {
      .stored = {1, StatusOnTrack, 1, "", "", ""},
      .currentQueue = 2,
      .needsPrinting = true},
-    {.name = "NextNotByMailIsSavedOnTrack",
-     .row = {.queue = 2, .status = StatusDue, .dateDue = OldDue},
-     .move = Move::Next,
-     .result = 3,
-     .stored = {3, StatusOnTrack, 1, MonthAhead, "", ""},
-     .currentQueue = 3},
-    {.name = "SkipByMailIsSavedOnTrack",
-     .row = {.mail = true, .queue = 4, .status = StatusOverDue, .dateDue = OldDue},
-     .move = Move::Skip,
-     .result = 5,
-     .stored = {5, StatusOnTrack, 1, MonthAhead, "", ""},
-     .currentQueue = 5},
-    {.name = "SkipNotByMailIsSavedOnTrack",
-     .row = {.queue = 4, .status = StatusDue, .dateDue = OldDue},
-     .move = Move::Skip,
-     .result = 5,
-     .stored = {5, StatusOnTrack, 1, MonthAhead, "", ""},
-     .currentQueue = 5},
+    savedOnTrack("NextNotByMailIsSavedOnTrack", false, Move::Next, 2, StatusDue),
+    savedOnTrack("SkipByMailIsSavedOnTrack", true, Move::Skip, 4, StatusOverDue),
+    savedOnTrack("SkipNotByMailIsSavedOnTrack", false, Move::Skip, 4, StatusDue),
     {.name = "NextFromStatementQueueResolves",
      .row = {.mail = true, .queue = 5, .status = StatusDue, .dateDue = OldDue},
      .move = Move::Next,
@@ -236,16 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, DisputeMove, ::testing::ValuesIn(MoveCases),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
 // A move whose save fails writes no history and says so; the next successful save writes it all.
-class DisputeSaveFails : public DisputeDatabase {
-protected:
-    void SetUp() override
-    {
-        DisputeDatabase::SetUp();
-        exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    }
-};
-
-TEST_F(DisputeSaveFails, NoHistoryWithoutTheSave)
+TEST_F(DisputeDatabase, NoHistoryWithoutTheSave)
 {
     const struct {
         const char* name;
@@ -270,16 +266,16 @@ TEST_F(DisputeSaveFails, NoHistoryWithoutTheSave)
         auto dispute = loadDispute(id);
         answer(c.answers);
         forgetShown();
+        failDisputeWrites();
 
         EXPECT_EQ(runMove(*dispute, c.move), c.result);
         EXPECT_EQ(stored(id), before);
         EXPECT_TRUE(historyTitles(id).isEmpty());
         EXPECT_TRUE(shownTexts().contains(DisputeText::UpdateFailed));
 
-        exec("DROP TRIGGER NOWRITE");
+        allowDisputeWrites();
         EXPECT_TRUE(dispute->Update());
         EXPECT_EQ(stored(id), c.saved);
-        exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
 }
 
@@ -299,7 +295,7 @@ TEST_F(DisputeDatabase, ListRowFollowsTheShownQueue)
     };
     QTreeWidget list;
     list.setColumnCount(3);
-    const QList<QIcon> images = {QIcon(QPixmap(4, 4)), QIcon(QPixmap(5, 5)), QIcon(QPixmap(6, 6)), QIcon(QPixmap(7, 7))};
+    const QList<QIcon> images = stateImages();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto dispute = loadDispute(addDispute(c.row));
@@ -329,7 +325,7 @@ TEST_F(DisputeDatabase, StateImageShowsWaitingBeforeStatus)
         {"Resolved", {.queue = 6, .status = StatusResolved}, false, -1},
         {"WaitingAndOverDue", {.mail = true, .queue = 2, .status = StatusOverDue}, true, 2},
     };
-    const QList<QIcon> images = {QIcon(QPixmap(4, 4)), QIcon(QPixmap(5, 5)), QIcon(QPixmap(6, 6)), QIcon(QPixmap(7, 7))};
+    const QList<QIcon> images = stateImages();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto dispute = loadDispute(addDispute(c.row));

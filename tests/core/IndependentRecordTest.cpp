@@ -39,13 +39,6 @@ protected:
         query->Open();
         return query;
     }
-
-    // Any write to the dispute table fails from now on, as a locked or broken file would.
-    void failDisputeWrites() const
-    {
-        exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    }
-    void allowDisputeWrites() const { exec("DROP TRIGGER NOWRITE"); }
 };
 
 TEST_F(IndependentRecord, LoadsNamesInUpperCaseAndEmptyOrNullAsNull)
