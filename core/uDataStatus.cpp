@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr int OverDueDays = 3;
 
@@ -23,13 +24,14 @@ const char* const EndHolds = "UPDATE USERDISPUTEITEM SET STATUSID = 1, DATEHOLDD
                              "WHERE STATUSID = 4 AND datetime(DATEHOLDDUE) <= datetime(:TODAY)";
 const char* const MarkDue = "UPDATE USERDISPUTEITEM SET STATUSID = 2 "
                             "WHERE STATUSID NOT IN (4, 5) AND datetime(DATEDUE) <= datetime(:TODAY)";
-const char* const MarkOverDue = "UPDATE USERDISPUTEITEM SET STATUSID = 3 "
-                                "WHERE STATUSID NOT IN (4, 5) AND datetime(DATEDUE) <= datetime(:TODAY, '-3 days')";
+const char* const MarkOverDue
+    = "UPDATE USERDISPUTEITEM SET STATUSID = 3 "
+      "WHERE STATUSID NOT IN (4, 5) AND datetime(DATEDUE) <= datetime(:TODAY, '-3 days')";
 
 void runSweepStatement(tsln::db::Connection& connection, const char* sql, const QString& today)
 {
     tsln::db::Query query(&connection);
-    query.SetSQL({QString::fromLatin1(sql)});
+    query.SetSQL({ QString::fromLatin1(sql) });
     query.ParamByName(QStringLiteral("TODAY"))->SetAsString(today);
     query.ExecSQL();
 }
@@ -69,7 +71,7 @@ void TDataStatus::SweepStatuses(const QDate& today)
 {
     const QString midnight = midnightOf(today);
     tsln::db::Transaction transaction(*m_connection);
-    for (const char* sql : {EndHolds, MarkDue, MarkOverDue})
+    for (const char* sql : { EndHolds, MarkDue, MarkOverDue })
         runSweepStatement(*m_connection, sql, midnight);
     transaction.commit();
 }
@@ -80,12 +82,14 @@ QStringList CountDisputeStatus(tsln::db::Connection& connection, int userId)
     if (userId == 0)
         return counts;
     tsln::db::Query query(&connection);
-    query.SetSQL({QStringLiteral("SELECT STATUSTITLE,COUNT(*) FROM TITLEDUSERDISPUTEITEM WHERE STATUSID in (2,3)"),
-                  QStringLiteral("AND USERID = :USERID"), QStringLiteral("GROUP BY STATUSTITLE")});
+    query.SetSQL(
+        { QStringLiteral("SELECT STATUSTITLE,COUNT(*) FROM TITLEDUSERDISPUTEITEM WHERE STATUSID in (2,3)"),
+            QStringLiteral("AND USERID = :USERID"), QStringLiteral("GROUP BY STATUSTITLE") });
     query.ParamByName(QStringLiteral("USERID"))->SetAsInteger(userId);
     query.Open();
     for (query.First(); !query.Eof(); query.Next())
-        counts << query.Fields(0)->AsString() + QLatin1Char('=') + QString::number(query.Fields(1)->AsInteger());
+        counts << query.Fields(0)->AsString() + QLatin1Char('=')
+                + QString::number(query.Fields(1)->AsInteger());
     query.Close();
     return counts;
 }
@@ -101,7 +105,7 @@ QString StatusTextOf(const QStringList& counts)
 {
     QStringList ordered = counts;
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const QString& a, const QString& b) { return rankOf(a) < rankOf(b); });
+        [](const QString& a, const QString& b) { return rankOf(a) < rankOf(b); });
     if (ordered.isEmpty() || rankOf(ordered.first()) > 1)
         return DefaultStatusText;
     QStringList parts;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Connection;
 }
 
@@ -19,7 +20,8 @@ int StatusByDueDate(const QDateTime& DateDue, const QDate& Today);
 
 // The status sweep's database work, on a connection of its own so that it can run on a worker
 // thread beside the window's connection.
-class TDataStatus {
+class TDataStatus
+{
 public:
     // Opens the existing database file; a missing or unreadable file raises.
     explicit TDataStatus(const QString& DatabaseFile);

@@ -12,7 +12,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString NullText = QStringLiteral("NULL");
 
@@ -54,9 +55,12 @@ struct QueueField {
     QueueFieldKind kind;
 };
 constexpr QueueField QueueFields[] = {
-    {"StatusId", QueueFieldKind::Integer},  {"QueueId", QueueFieldKind::Integer},
-    {"DateDue", QueueFieldKind::DateTime},  {"DateHoldDue", QueueFieldKind::DateTime},
-    {"DateComplete", QueueFieldKind::DateTime}, {"ResolvedId", QueueFieldKind::Integer},
+    { "StatusId", QueueFieldKind::Integer },
+    { "QueueId", QueueFieldKind::Integer },
+    { "DateDue", QueueFieldKind::DateTime },
+    { "DateHoldDue", QueueFieldKind::DateTime },
+    { "DateComplete", QueueFieldKind::DateTime },
+    { "ResolvedId", QueueFieldKind::Integer },
 };
 
 } // namespace
@@ -127,8 +131,7 @@ int TIndependantRecord::AsInteger(const QString& name) const
 
 bool TIndependantRecord::AsBoolean(const QString& name) const
 {
-    return !IsNull(name)
-        && tsln::db::valueOfText(tsln::db::FieldType::Boolean, Value(name), name).toBool();
+    return !IsNull(name) && tsln::db::valueOfText(tsln::db::FieldType::Boolean, Value(name), name).toBool();
 }
 
 QDate TIndependantRecord::AsDateTime(const QString& name) const
@@ -243,8 +246,8 @@ void TIndependantRecord::writeChangedQueueFields()
 
     const int key = KeyValue();
     std::unique_ptr<tsln::db::Query> query = NewTempQuery();
-    query->SetSQL({QStringLiteral("UPDATE USERDISPUTEITEM SET"), assignments.join(QLatin1Char(',')),
-                   QStringLiteral("WHERE USERDISPUTEITEMID = :USERDISPUTEITEMID")});
+    query->SetSQL({ QStringLiteral("UPDATE USERDISPUTEITEM SET"), assignments.join(QLatin1Char(',')),
+        QStringLiteral("WHERE USERDISPUTEITEMID = :USERDISPUTEITEMID") });
     for (const auto& [name, value] : values)
         query->ParamByName(name)->SetValue(value);
     query->ParamByName(QStringLiteral("USERDISPUTEITEMID"))->SetAsInteger(key);
@@ -263,7 +266,8 @@ TLetter::TLetter(const tsln::db::Query& dataSet)
 // ---------------------------------------------------------------------------------------------
 // Disputes
 
-namespace {
+namespace
+{
 
 const QString CurrentQId = QStringLiteral("CurrentQId");
 const QString NeedsPrintingLine = QStringLiteral("NeedsPrinting");
@@ -298,15 +302,16 @@ TDispute::TDispute(const tsln::db::Query& dataSet)
 
 QStringList TDispute::ListTexts() const
 {
-    const auto date = [this](const char* name) { return AsDateTime(QString::fromLatin1(name)).toString(ListDateFormat); };
+    const auto date
+        = [this](const char* name) { return AsDateTime(QString::fromLatin1(name)).toString(ListDateFormat); };
     const auto text = [this](const char* name) { return AsString(QString::fromLatin1(name)); };
     switch (CurrentQueue()) {
     case FirstQueue:
-        return {text("dspBureauName"), date("DateEntered"), text("AcctName")};
+        return { text("dspBureauName"), date("DateEntered"), text("AcctName") };
     case ResolvedQueue:
-        return {date("DateComplete"), text("AcctName"), text("ResolvedTitle")};
+        return { date("DateComplete"), text("AcctName"), text("ResolvedTitle") };
     default:
-        return {text("dspBureauName"), date("DateDue"), text("AcctName")};
+        return { text("dspBureauName"), date("DateDue"), text("AcctName") };
     }
 }
 

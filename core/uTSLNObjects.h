@@ -14,14 +14,16 @@
 
 class QTreeWidgetItem;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Query;
 }
 
 // One database row taken out of its data set: lines NAME=value (names compared without regard to
 // case, empty and null values held as "NULL"), typed getters and setters, the values as they were
 // read (the baseline), and an update that writes back the queue fields that changed.
-class TIndependantRecord {
+class TIndependantRecord
+{
 public:
     // An empty key name becomes the table name + "Id".
     TIndependantRecord(const QString& TableName, const QString& KeyField);
@@ -82,7 +84,8 @@ private:
 };
 
 // A letter template row: every column but BODY as lines, BODY kept as RTF bytes.
-class TLetter : public TIndependantRecord {
+class TLetter : public TIndependantRecord
+{
 public:
     explicit TLetter(const tsln::db::Query& DataSet);
 
@@ -99,7 +102,8 @@ QDateTime DisputeNow();
 
 // One dispute of the current user as the queue screen holds it: the row of TITLEDUSERDISPUTEITEM
 // plus "CurrentQId" (the queue it is shown in) and "NeedsPrinting" (its move waits for a letter).
-class TDispute : public TIndependantRecord {
+class TDispute : public TIndependantRecord
+{
 public:
     explicit TDispute(const tsln::db::Query& DataSet);
 
@@ -139,13 +143,16 @@ private:
 };
 
 // Texts the user sees from the dispute moves.
-namespace DisputeText {
-inline const QString NotPrinted =
-    QStringLiteral("This Dispute cannot be moved to the next Queue until it's been printed to a printer.");
-inline const QString InFirstQueue = QStringLiteral("This Dispute is in the first Queue and cannot be moved back.");
-inline const QString AlreadyResolved =
-    QStringLiteral("This Dispute is resolved and cannot be moved to a next Queue.");
+namespace DisputeText
+{
+inline const QString NotPrinted
+    = QStringLiteral("This Dispute cannot be moved to the next Queue until it's been printed to a printer.");
+inline const QString InFirstQueue
+    = QStringLiteral("This Dispute is in the first Queue and cannot be moved back.");
+inline const QString AlreadyResolved
+    = QStringLiteral("This Dispute is resolved and cannot be moved to a next Queue.");
 inline const QString ResolvedQuestion = QStringLiteral("Was this Dispute Resolved to your Satisfaction?");
 inline const QString StatementQuestion = QStringLiteral("Would you like to submit a Consumer Statement?");
-inline const QString UpdateFailed = QStringLiteral("An error has occurred and the item was not able to be updated.");
+inline const QString UpdateFailed
+    = QStringLiteral("An error has occurred and the item was not able to be updated.");
 } // namespace DisputeText

@@ -37,7 +37,8 @@ void TThreadUpdate::run()
     }
 }
 
-namespace {
+namespace
+{
 
 // Chosen on the main thread, before the worker starts: the worker touches nothing of the main
 // thread's data module.
@@ -50,14 +51,14 @@ QString defaultDatabaseFile()
 
 } // namespace
 
-QPointer<TThreadUpdate> StartStatusThread(int userId, QObject* receiver, StatusTextHandler showText,
-                                 const QString& databaseFile)
+QPointer<TThreadUpdate> StartStatusThread(
+    int userId, QObject* receiver, StatusTextHandler showText, const QString& databaseFile)
 {
     const QString file = databaseFile.isEmpty() ? defaultDatabaseFile() : databaseFile;
     auto* thread = new TThreadUpdate(userId, file, QCoreApplication::instance());
     // The receiver as context: a queued call to its thread, dropped when it is destroyed first.
-    QObject::connect(thread, &TThreadUpdate::StatusTextReady, receiver, std::move(showText),
-                     Qt::QueuedConnection);
+    QObject::connect(
+        thread, &TThreadUpdate::StatusTextReady, receiver, std::move(showText), Qt::QueuedConnection);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread] {
         thread->requestInterruption();

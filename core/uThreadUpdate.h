@@ -9,7 +9,8 @@
 
 // Runs the status sweep once on a worker thread and hands the status bar text to the main thread.
 // A failure (no database, a statement that fails) ends the thread quietly: no text is handed over.
-class TThreadUpdate : public QThread {
+class TThreadUpdate : public QThread
+{
     Q_OBJECT
 public:
     TThreadUpdate(int UserId, const QString& DatabaseFile, QObject* parent = nullptr);
@@ -36,5 +37,5 @@ using StatusTextHandler = std::function<void(const QString&)>;
 // application quits first, it is joined before the event loop returns. The pointer turns null
 // when the thread has freed itself. DatabaseFile empty: the
 // data module's database file.
-QPointer<TThreadUpdate> StartStatusThread(int UserId, QObject* Receiver, StatusTextHandler ShowText,
-                                 const QString& DatabaseFile = QString());
+QPointer<TThreadUpdate> StartStatusThread(
+    int UserId, QObject* Receiver, StatusTextHandler ShowText, const QString& DatabaseFile = QString());

@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 const QDateTime DisputeDatabase::Now(QDate(2026, 1, 31), QTime(14, 30, 0));
 
-namespace {
+namespace
+{
 
 // The schema is loaded once per test program; each test works on its own copy.
 QString schemaTemplate()
@@ -67,7 +69,8 @@ void DisputeDatabase::SetUp()
                         "SELECT %1, BUREAUID, NAME FROM BUREAU WHERE RPTMAIL = 1 ORDER BY BUREAUID LIMIT 1")
              .arg(m_userId));
     m_mailBureau = scalar(QStringLiteral("SELECT MAX(USERBUREAUID) FROM USERBUREAU")).toInt();
-    exec(QStringLiteral("INSERT INTO USERBUREAU (USERID, BUREAUID, DSPBUREAUNAME) VALUES (%1, 0, 'Hometown Data')")
+    exec(QStringLiteral(
+        "INSERT INTO USERBUREAU (USERID, BUREAUID, DSPBUREAUNAME) VALUES (%1, 0, 'Hometown Data')")
              .arg(m_userId));
     m_handBureau = scalar(QStringLiteral("SELECT MAX(USERBUREAUID) FROM USERBUREAU")).toInt();
 
@@ -106,7 +109,8 @@ void DisputeDatabase::exec(const QString& sql) const
 
 void DisputeDatabase::failDisputeWrites() const
 {
-    exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    exec("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+         "END");
 }
 
 void DisputeDatabase::allowDisputeWrites() const
@@ -117,7 +121,7 @@ void DisputeDatabase::allowDisputeWrites() const
 QVariant DisputeDatabase::scalar(const QString& sql) const
 {
     tsln::db::Query query(&connection());
-    query.SetSQL({sql});
+    query.SetSQL({ sql });
     query.Open();
     return query.IsEmpty() ? QVariant() : query.Fields(0)->AsVariant();
 }
@@ -125,10 +129,11 @@ QVariant DisputeDatabase::scalar(const QString& sql) const
 int DisputeDatabase::addDispute(const DisputeRow& row)
 {
     tsln::db::Query insert(&connection());
-    insert.SetSQL({QStringLiteral("INSERT INTO USERDISPUTEITEM (USERID, USERBUREAUID, ACCTNAME, ACCTNO, QUEUEID, "
-                                  "STATUSID, RESOLVEDID, DATEENTERED, DATEDUE, DATEHOLDDUE, DATECOMPLETE)"),
-                   QStringLiteral("VALUES (:USERID, :BUREAU, :ACCTNAME, '4417-22', :QUEUE, :STATUS, :RESOLVED, "
-                                  ":ENTERED, :DUE, :HOLD, :COMPLETE)")});
+    insert.SetSQL(
+        { QStringLiteral("INSERT INTO USERDISPUTEITEM (USERID, USERBUREAUID, ACCTNAME, ACCTNO, QUEUEID, "
+                         "STATUSID, RESOLVEDID, DATEENTERED, DATEDUE, DATEHOLDDUE, DATECOMPLETE)"),
+            QStringLiteral("VALUES (:USERID, :BUREAU, :ACCTNAME, '4417-22', :QUEUE, :STATUS, :RESOLVED, "
+                           ":ENTERED, :DUE, :HOLD, :COMPLETE)") });
     insert.ParamByName("USERID")->SetAsInteger(row.userId ? row.userId : m_userId);
     insert.ParamByName("BUREAU")->SetAsInteger(row.mail ? m_mailBureau : m_handBureau);
     insert.ParamByName("ACCTNAME")->SetAsString(row.acctName);
@@ -146,10 +151,10 @@ int DisputeDatabase::addDispute(const DisputeRow& row)
 std::unique_ptr<TDispute> DisputeDatabase::loadDispute(int id) const
 {
     tsln::db::Query query(&connection());
-    query.SetSQL({QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
-                                 "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
-                                 "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
-                  QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserDisputeItemId = :ID")});
+    query.SetSQL({ QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
+                                  "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
+                                  "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
+        QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserDisputeItemId = :ID") });
     query.ParamByName("ID")->SetAsInteger(id);
     query.Open();
     if (query.IsEmpty())
@@ -160,7 +165,7 @@ std::unique_ptr<TDispute> DisputeDatabase::loadDispute(int id) const
 StoredDispute DisputeDatabase::stored(int id) const
 {
     tsln::db::Query query(&connection());
-    query.SetSQL({QStringLiteral("SELECT * FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = :ID")});
+    query.SetSQL({ QStringLiteral("SELECT * FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = :ID") });
     query.ParamByName("ID")->SetAsInteger(id);
     query.Open();
     StoredDispute result;
@@ -176,8 +181,8 @@ StoredDispute DisputeDatabase::stored(int id) const
 QStringList DisputeDatabase::historyTitles(int id) const
 {
     tsln::db::Query query(&connection());
-    query.SetSQL({QStringLiteral("SELECT TITLE FROM USERHISTORY WHERE TYPE = 'DISPUTE' AND ITEMID = :ID "
-                                 "AND USERID = :USERID ORDER BY ROWID")});
+    query.SetSQL({ QStringLiteral("SELECT TITLE FROM USERHISTORY WHERE TYPE = 'DISPUTE' AND ITEMID = :ID "
+                                  "AND USERID = :USERID ORDER BY ROWID") });
     query.ParamByName("ID")->SetAsInteger(id);
     query.ParamByName("USERID")->SetAsInteger(m_userId);
     query.Open();

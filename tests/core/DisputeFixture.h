@@ -24,11 +24,13 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Connection;
 }
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // A dispute row as the fixture inserts it; dates are stored texts ("" = NULL).
 struct DisputeRow {
@@ -59,7 +61,8 @@ void PrintTo(const StoredDispute& row, std::ostream* os);
 
 // A fresh database per test built by the schema loader, a connected data module, one user with
 // a bureau written to by mail and one that is not, a fixed clock, and scripted message answers.
-class DisputeDatabase : public ::testing::Test {
+class DisputeDatabase : public ::testing::Test
+{
 protected:
     static const QDateTime Now; // the clock of the dispute moves
 

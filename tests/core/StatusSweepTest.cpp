@@ -17,7 +17,8 @@
 using tsln::test::DisputeDatabase;
 using tsln::test::DisputeRow;
 
-namespace {
+namespace
+{
 
 const QDate Today(2026, 3, 10);
 const QString LongAgo = QStringLiteral("2026-02-01 10:00:00");
@@ -30,32 +31,30 @@ struct SweepCase {
 };
 
 const SweepCase SweepCases[] = {
-    {"DueLaterToday", {.queue = 2, .dateDue = "2026-03-10 10:00:00"}, StatusOnTrack, ""},
-    {"DueAtMidnightToday", {.queue = 2, .dateDue = "2026-03-10 00:00:00"}, StatusDue, ""},
-    {"DueTodayAsDateOnly", {.queue = 2, .dateDue = "2026-03-10"}, StatusDue, ""},
-    {"DueYesterday", {.queue = 2, .dateDue = "2026-03-09 09:00:00"}, StatusDue, ""},
-    {"JustUnderThreeDaysPast", {.queue = 2, .dateDue = "2026-03-07 00:00:01"}, StatusDue, ""},
-    {"ThreeDaysPastAtMidnight", {.queue = 2, .dateDue = "2026-03-07 00:00:00"}, StatusOverDue, ""},
-    {"OverDueStaysOverDue", {.queue = 3, .status = StatusOverDue, .dateDue = LongAgo}, StatusOverDue, ""},
-    {"NoDueDate", {.queue = 1}, StatusOnTrack, ""},
-    {"HoldEnded", {.queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-09 12:00:00"}, StatusOnTrack, ""},
-    {"HoldEndedAndOverDue",
-     {.queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-03-10 00:00:00"},
-     StatusOverDue,
-     ""},
-    {"HoldRunningPastItsDueDate",
-     {.queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-03-20 10:00:00"},
-     StatusHold,
-     "2026-03-20 10:00:00"},
-    {"ResolvedLeftAlone",
-     {.queue = 6,
-      .status = StatusResolved,
-      .resolved = ResolvedYes,
-      .dateDue = LongAgo,
-      .dateHoldDue = "2026-03-01 10:00:00",
-      .dateComplete = "2026-02-20 10:00:00"},
-     StatusResolved,
-     "2026-03-01 10:00:00"},
+    { "DueLaterToday", { .queue = 2, .dateDue = "2026-03-10 10:00:00" }, StatusOnTrack, "" },
+    { "DueAtMidnightToday", { .queue = 2, .dateDue = "2026-03-10 00:00:00" }, StatusDue, "" },
+    { "DueTodayAsDateOnly", { .queue = 2, .dateDue = "2026-03-10" }, StatusDue, "" },
+    { "DueYesterday", { .queue = 2, .dateDue = "2026-03-09 09:00:00" }, StatusDue, "" },
+    { "JustUnderThreeDaysPast", { .queue = 2, .dateDue = "2026-03-07 00:00:01" }, StatusDue, "" },
+    { "ThreeDaysPastAtMidnight", { .queue = 2, .dateDue = "2026-03-07 00:00:00" }, StatusOverDue, "" },
+    { "OverDueStaysOverDue", { .queue = 3, .status = StatusOverDue, .dateDue = LongAgo }, StatusOverDue, "" },
+    { "NoDueDate", { .queue = 1 }, StatusOnTrack, "" },
+    { "HoldEnded", { .queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-09 12:00:00" }, StatusOnTrack,
+        "" },
+    { "HoldEndedAndOverDue",
+        { .queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-03-10 00:00:00" },
+        StatusOverDue, "" },
+    { "HoldRunningPastItsDueDate",
+        { .queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-03-20 10:00:00" },
+        StatusHold, "2026-03-20 10:00:00" },
+    { "ResolvedLeftAlone",
+        { .queue = 6,
+            .status = StatusResolved,
+            .resolved = ResolvedYes,
+            .dateDue = LongAgo,
+            .dateHoldDue = "2026-03-01 10:00:00",
+            .dateComplete = "2026-02-20 10:00:00" },
+        StatusResolved, "2026-03-01 10:00:00" },
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os)
@@ -63,7 +62,9 @@ void PrintTo(const SweepCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StatusSweep : public DisputeDatabase, public ::testing::WithParamInterface<SweepCase> {};
+class StatusSweep : public DisputeDatabase, public ::testing::WithParamInterface<SweepCase>
+{
+};
 
 TEST_P(StatusSweep, BringsTheStatusUpToDate)
 {
@@ -76,13 +77,14 @@ TEST_P(StatusSweep, BringsTheStatusUpToDate)
     EXPECT_EQ(stored(id).dateHoldDue, c.dateHoldDue);
     // Taking a hold off decides by the same rule.
     if (c.row.status != StatusHold && c.row.status != StatusResolved) {
-        const QDateTime due = c.row.dateDue.isEmpty() ? QDateTime() : tsln::db::parseStoredDateTime(c.row.dateDue);
+        const QDateTime due
+            = c.row.dateDue.isEmpty() ? QDateTime() : tsln::db::parseStoredDateTime(c.row.dateDue);
         EXPECT_EQ(StatusByDueDate(due, Today), c.status);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, StatusSweep, ::testing::ValuesIn(SweepCases),
-                         [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
 
 TEST(StatusText, ListsDueBeforeOverDue)
 {
@@ -90,13 +92,13 @@ TEST(StatusText, ListsDueBeforeOverDue)
         QStringList counts;
         const char* text;
     } cases[] = {
-        {{}, "Credit Improvement Center"},
-        {{"Due=2"}, "2 Due"},
-        {{"Due=3", "Over Due=1"}, "3 Due and 1 Over Due"},
-        {{"Over Due=1", "Due=3"}, "3 Due and 1 Over Due"},
-        {{"Over Due=2"}, "2 Over Due"},
-        {{"OVER DUE=4"}, "4 OVER DUE"},
-        {{"Late=2"}, "Credit Improvement Center"},
+        { {}, "Credit Improvement Center" },
+        { { "Due=2" }, "2 Due" },
+        { { "Due=3", "Over Due=1" }, "3 Due and 1 Over Due" },
+        { { "Over Due=1", "Due=3" }, "3 Due and 1 Over Due" },
+        { { "Over Due=2" }, "2 Over Due" },
+        { { "OVER DUE=4" }, "4 OVER DUE" },
+        { { "Late=2" }, "Credit Improvement Center" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counts.join(", ").toStdString());
@@ -104,17 +106,19 @@ TEST(StatusText, ListsDueBeforeOverDue)
     }
 }
 
-class StatusCount : public DisputeDatabase {
+class StatusCount : public DisputeDatabase
+{
 protected:
     // Three due and one over due on Today, plus disputes that must not count.
     void addMixedDisputes(int otherUser)
     {
-        for (const char* due : {"2026-03-09 09:00:00", "2026-03-08 18:00:00", "2026-03-10 00:00:00"})
-            addDispute({.queue = 2, .dateDue = due});
-        addDispute({.queue = 3, .dateDue = "2026-03-01 09:00:00"});
-        addDispute({.queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-04-01 09:00:00"});
-        addDispute({.queue = 2, .dateDue = "2026-03-10 11:00:00"});
-        addDispute({.queue = 2, .dateDue = LongAgo, .userId = otherUser});
+        for (const char* due : { "2026-03-09 09:00:00", "2026-03-08 18:00:00", "2026-03-10 00:00:00" })
+            addDispute({ .queue = 2, .dateDue = due });
+        addDispute({ .queue = 3, .dateDue = "2026-03-01 09:00:00" });
+        addDispute(
+            { .queue = 2, .status = StatusHold, .dateDue = LongAgo, .dateHoldDue = "2026-04-01 09:00:00" });
+        addDispute({ .queue = 2, .dateDue = "2026-03-10 11:00:00" });
+        addDispute({ .queue = 2, .dateDue = LongAgo, .userId = otherUser });
     }
 
     int addOtherUser() const
@@ -136,16 +140,16 @@ TEST_F(StatusCount, CountsTheUsersDueAndOverDueDisputes)
 
 TEST_F(StatusCount, NoUserStillSweeps)
 {
-    const int id = addDispute({.queue = 2, .dateDue = "2026-03-09 09:00:00"});
+    const int id = addDispute({ .queue = 2, .dateDue = "2026-03-09 09:00:00" });
     EXPECT_TRUE(GetDisputeStatus(databaseFile(), 0, Today).isEmpty());
     EXPECT_EQ(stored(id).status, StatusDue);
 }
 
 TEST_F(StatusCount, AFailingRuleLeavesNoRuleApplied)
 {
-    const int hold = addDispute({.queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-01 10:00:00"});
-    const int due = addDispute({.queue = 2, .dateDue = "2026-03-09 09:00:00"});
-    addDispute({.queue = 2, .dateDue = LongAgo});
+    const int hold = addDispute({ .queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-01 10:00:00" });
+    const int due = addDispute({ .queue = 2, .dateDue = "2026-03-09 09:00:00" });
+    addDispute({ .queue = 2, .dateDue = LongAgo });
     exec("CREATE TRIGGER NOOVERDUE BEFORE UPDATE OF STATUSID ON USERDISPUTEITEM WHEN NEW.STATUSID = 3 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
@@ -164,13 +168,14 @@ bool waitUntil(const std::function<bool()>& condition)
     return condition();
 }
 
-class StatusThread : public DisputeDatabase {
+class StatusThread : public DisputeDatabase
+{
 protected:
     // Dates far from any day the tests run on, so the thread may sweep with the real today.
     void addDisputesDueLongAgo()
     {
-        addDispute({.queue = 2, .dateDue = "2001-01-10 09:00:00"});
-        addDispute({.queue = 2, .dateDue = "2100-01-10 09:00:00"});
+        addDispute({ .queue = 2, .dateDue = "2001-01-10 09:00:00" });
+        addDispute({ .queue = 2, .dateDue = "2100-01-10 09:00:00" });
     }
 };
 
@@ -179,8 +184,8 @@ TEST_F(StatusThread, HandsTheTextToTheReceiverAndFreesItself)
     addDisputesDueLongAgo();
     QObject receiver;
     QString text;
-    QPointer<TThreadUpdate> thread =
-        StartStatusThread(userId(), &receiver, [&](const QString& t) { text = t; }); // the data module's file
+    QPointer<TThreadUpdate> thread = StartStatusThread(
+        userId(), &receiver, [&](const QString& t) { text = t; }); // the data module's file
 
     ASSERT_TRUE(waitUntil([&] { return !text.isEmpty() && thread.isNull(); }));
     EXPECT_EQ(text, "1 Over Due");
@@ -191,8 +196,8 @@ TEST_F(StatusThread, AReceiverDestroyedFirstGetsNothing)
     addDisputesDueLongAgo();
     auto receiver = std::make_unique<QObject>();
     bool called = false;
-    QPointer<TThreadUpdate> thread =
-        StartStatusThread(userId(), receiver.get(), [&](const QString&) { called = true; }, databaseFile());
+    QPointer<TThreadUpdate> thread = StartStatusThread(
+        userId(), receiver.get(), [&](const QString&) { called = true; }, databaseFile());
     receiver.reset();
 
     ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }));
@@ -210,12 +215,12 @@ TEST_F(StatusThread, AnUnreadableDatabaseLeavesThePanelAsItWas)
     file.close();
     const QString missing = QDir(QFileInfo(databaseFile()).path()).filePath("missing.db");
 
-    for (const QString& path : {garbage, missing}) {
+    for (const QString& path : { garbage, missing }) {
         SCOPED_TRACE(path.toStdString());
         QObject receiver;
         bool called = false;
-        QPointer<TThreadUpdate> thread =
-            StartStatusThread(userId(), &receiver, [&](const QString&) { called = true; }, path);
+        QPointer<TThreadUpdate> thread = StartStatusThread(
+            userId(), &receiver, [&](const QString&) { called = true; }, path);
         ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }));
         QTest::qWait(20);
         EXPECT_FALSE(called);
@@ -226,24 +231,29 @@ TEST_F(StatusThread, AnUnreadableDatabaseLeavesThePanelAsItWas)
 TEST_F(StatusThread, TheWindowCanWriteWhileTheSweepRuns)
 {
     addDisputesDueLongAgo();
-    const int id = addDispute({.queue = 1});
+    const int id = addDispute({ .queue = 1 });
     QObject receiver;
     QString text;
 
     // The window holds the write lock when the sweep starts; the sweep waits for it.
     exec("BEGIN IMMEDIATE");
-    exec(QStringLiteral("UPDATE USERDISPUTEITEM SET ACCTNAME = 'Written by the window' WHERE USERDISPUTEITEMID = %1").arg(id));
-    QPointer<TThreadUpdate> thread =
-        StartStatusThread(userId(), &receiver, [&](const QString& t) { text = t; }, databaseFile());
+    exec(QStringLiteral(
+        "UPDATE USERDISPUTEITEM SET ACCTNAME = 'Written by the window' WHERE USERDISPUTEITEMID = %1")
+             .arg(id));
+    QPointer<TThreadUpdate> thread = StartStatusThread(
+        userId(), &receiver, [&](const QString& t) { text = t; }, databaseFile());
     exec("COMMIT");
     // And writes again while the sweep may be writing.
     for (int i = 0; i < 20; ++i)
-        exec(QStringLiteral("UPDATE USERDISPUTEITEM SET QUEUEID = %1 WHERE USERDISPUTEITEMID = %2").arg(1 + i % 5).arg(id));
+        exec(QStringLiteral("UPDATE USERDISPUTEITEM SET QUEUEID = %1 WHERE USERDISPUTEITEMID = %2")
+                 .arg(1 + i % 5)
+                 .arg(id));
 
     ASSERT_TRUE(waitUntil([&] { return !text.isEmpty() && thread.isNull(); }));
     EXPECT_EQ(text, "1 Over Due");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ACCTNAME FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id)),
-              "Written by the window");
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT ACCTNAME FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id)),
+        "Written by the window");
     EXPECT_EQ(stored(id).queue, 5);
 }
 
