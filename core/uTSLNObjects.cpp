@@ -189,20 +189,22 @@ int TIndependantRecord::KeyValue() const
     return AsInteger(KeyField);
 }
 
+QStringList TIndependantRecord::textOf(const std::vector<Line>& lines)
+{
+    QStringList text;
+    for (const auto& [name, value] : lines)
+        text << name + QLatin1Char('=') + value;
+    return text;
+}
+
 QStringList TIndependantRecord::Lines() const
 {
-    QStringList lines;
-    for (const auto& [name, value] : m_lines)
-        lines << name + QLatin1Char('=') + value;
-    return lines;
+    return textOf(m_lines);
 }
 
 QStringList TIndependantRecord::Baseline() const
 {
-    QStringList lines;
-    for (const auto& [name, value] : m_baseline)
-        lines << name + QLatin1Char('=') + value;
-    return lines;
+    return textOf(m_baseline);
 }
 
 QString TIndependantRecord::baselineValue(const QString& name) const

@@ -74,6 +74,7 @@ protected:
 private:
     using Line = std::pair<QString, QString>;
 
+    static QStringList textOf(const std::vector<Line>& lines);
     int indexOf(const QString& Name) const;
     QString& valueRef(const QString& Name);
     QString baselineValue(const QString& Name) const;
