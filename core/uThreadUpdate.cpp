@@ -30,7 +30,7 @@ void TThreadUpdate::run()
             return;
         emit StatusTextReady(StatusTextOf(counts));
     } catch (const std::exception& e) {
-        // The panel keeps its text; what the sweep committed before the failure stays.
+        // The panel keeps its text; the sweep's transaction left every status as it was.
         qWarning("Status sweep failed: %s", e.what());
     } catch (...) {
         qWarning("Status sweep failed");

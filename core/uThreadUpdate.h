@@ -32,10 +32,9 @@ private:
 
 using StatusTextHandler = std::function<void(const QString&)>;
 
-// Starts the sweep for UserId on the database the data module uses. ShowText runs on Receiver's
-// thread, and never once Receiver is destroyed. The thread frees itself when done; when the
-// application quits first, it is joined before the event loop returns. The pointer turns null
-// when the thread has freed itself. DatabaseFile empty: the
-// data module's database file.
+// Starts the sweep for UserId on DatabaseFile (empty: the data module's database file). ShowText
+// runs on Receiver's thread, and never once Receiver is destroyed. The thread frees itself when
+// done, which turns the pointer null; when the application quits first, it is joined before the
+// event loop returns.
 QPointer<TThreadUpdate> StartStatusThread(
     int UserId, QObject* Receiver, StatusTextHandler ShowText, const QString& DatabaseFile = QString());
