@@ -257,4 +257,18 @@ TEST_F(StatusThread, TheWindowCanWriteWhileTheSweepRuns)
     EXPECT_EQ(stored(id).queue, 5);
 }
 
+TEST_F(StatusThread, DestroyingARunningThreadJoinsIt)
+{
+    addDisputesDueLongAgo();
+    // The window holds the write lock, so the sweep is still waiting when its thread is destroyed.
+    exec("BEGIN IMMEDIATE");
+    {
+        TThreadUpdate thread(userId(), databaseFile());
+        thread.start();
+        exec("COMMIT");
+    }
+    // The destructor waited for the sweep to end.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERDISPUTEITEM WHERE STATUSID = 3").toInt(), 1);
+}
+
 } // namespace
