@@ -53,15 +53,16 @@ public:
     QString KeyField;
     QString BaseTable;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
+    // Handlers of the list's actions.
     void QuerySourceStateChange();
     void DataSetAddExecute();
     void DataSetEditExecute();
     void DataSetDeleteExecute();
     void DataSetRefreshExecute();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     tsln::ui::DataSetNavigationActions* m_navigation = nullptr;

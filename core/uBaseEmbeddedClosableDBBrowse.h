@@ -52,12 +52,14 @@ public:
     TFormClass EditFormClass;
     bool NoColumnFit = false;
 
-protected:
-    void FormResize() override;
+    // Handlers of the list's actions.
     void QuerySourceStateChange();
     void DataSetAddExecute();
     void DataSetDeleteExecute();
     void DataSetRefresh1Execute();
+
+protected:
+    void FormResize() override;
 
 private:
     tsln::ui::DataSetNavigationActions* m_navigation = nullptr;
