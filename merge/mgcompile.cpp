@@ -12,6 +12,8 @@ void TMgRTF::resetRunState()
     m_scanner.setCharset(Charset());
     m_tableMode = false;
     m_output = nullptr;
+    m_elsifCounts.clear();
+    m_conditionResult = false;
 }
 
 void TMgRTF::ProcessTemplate()
@@ -38,6 +40,7 @@ void TMgRTF::compileTemplate()
     while (!m_reader.atEnd())
         compileTag(m_scanner.ReadUpToTag());
     m_records.writeCloseMarker();
+    checkNesting();
 }
 
 void TMgRTF::compileTag(const std::string& rawTag)
@@ -75,11 +78,16 @@ void TMgRTF::compileTag(const std::string& rawTag)
 
 void TMgRTF::compileCommand(TMgTagCode code, const TMgCleanTag& clean)
 {
-    const bool scan = code == TMgTagCode::Scan || code == TMgTagCode::EndScan || code == TMgTagCode::ScanEntry ||
-                      code == TMgTagCode::ScanFooter;
-    if (scan)
-        throw EIllegalScanUse("Scans are not supported in this template: " + clean.Tag);
-    throw EIllegalIFUse("Conditions are not supported in this template: " + clean.Tag);
+    switch (code) {
+    case TMgTagCode::Scan: compileScan(clean.Tag, clean.Codes); break;
+    case TMgTagCode::ScanEntry: compileScanEntry(clean.Tag, clean.Codes); break;
+    case TMgTagCode::ScanFooter: compileScanFooter(clean.Tag, clean.Codes); break;
+    case TMgTagCode::EndScan: compileEndScan(clean.Tag, clean.Codes); break;
+    case TMgTagCode::If: compileIf(clean.Tag, clean.Codes); break;
+    case TMgTagCode::ElsIf: compileElsIf(clean.Tag, clean.Codes); break;
+    case TMgTagCode::Else: compileElse(clean.Tag, clean.Codes); break;
+    default: compileEndIf(clean.Tag, clean.Codes); break;
+    }
 }
 
 TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)

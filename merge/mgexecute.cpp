@@ -60,6 +60,26 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
     case TMgRecordKind::CallHead:
         RunCall();
         break;
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+        runScan(kind);
+        break;
+    case TMgRecordKind::ScanEntry:
+        runScanEntry();
+        break;
+    case TMgRecordKind::ScanBodyEnd:
+        runBodyEnd();
+        break;
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+        runScanEnd(kind);
+        break;
+    case TMgRecordKind::If:
+        runBranch();
+        break;
+    case TMgRecordKind::BlockEnd:
+        runBlockEnd();
+        break;
     default:
         m_records.skipRecord();
         break;
@@ -90,6 +110,7 @@ void TMgRTF::cleanUp() noexcept
     m_reader.clear();
     m_segments.clear();
     m_tableMode = false;
+    m_scans.reset();
     m_executing = false;
     clearRunDataSets();
 }

@@ -64,15 +64,21 @@ void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagT
         throw EIllegalFunctionUse(std::string("Format function ") +
                                   FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name +
                                   " doesn't conform to it's expression: " + callText);
+    writeCallGroup(call, tagText, codes, format, true, false, m_scans->CurrentIndex());
+}
+
+void TMgRTF::writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
+                            const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex)
+{
     TMgRowContent head;
-    head.Name = tagText;
+    head.Name = name;
     head.Codes = codes;
     head.Index = static_cast<int32_t>(call.FunctionId);
     head.Format = format;
     head.Operand = 0;
     head.Missing = 0;
     head.Resolved = true;
-    m_records.writeFormattedField(head, true, false, 0);
+    m_records.writeFormattedField(head, output, condition, blockIndex);
     writeCompiledCall(call);
     m_records.writeCallEnd();
 }
@@ -162,6 +168,7 @@ void TMgRTF::RunFieldTag()
 void TMgRTF::RunCall()
 {
     const TMgRecordStream::CallHead head = m_records.readFormattedField();
+    m_scans->SelectRun(head.BlockIndex);
     std::vector<std::pair<int64_t, size_t>> unresolved;
     TMgCompiledCall call = readCompiledCall(unresolved);
     const int64_t next = m_records.position();
@@ -179,6 +186,8 @@ void TMgRTF::RunCall()
     m_records.LastLink = link;
     if (head.Output)
         writeCallResult(result, head.Row);
+    if (head.Condition)
+        m_conditionResult = result.Value && result.Value->GetAsBoolean();
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

@@ -72,6 +72,23 @@ RtfControlWord parseRtfControl(std::string_view s, size_t pos)
     return w;
 }
 
+std::string unescapedBraces(std::string_view text)
+{
+    std::string braces;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == '{' || text[i] == '}') && (i == 0 || text[i - 1] != '\\'))
+            braces.push_back(text[i]);
+    return braces;
+}
+
+int braceCount(std::string_view text)
+{
+    int count = 0;
+    for (const char c : unescapedBraces(text))
+        count += c == '{' ? 1 : -1;
+    return count;
+}
+
 std::string collectGroup(TemplateReader& reader)
 {
     std::string group = "{";

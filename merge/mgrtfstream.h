@@ -66,6 +66,11 @@ struct RtfControlWord {
 };
 RtfControlWord parseRtfControl(std::string_view s, size_t pos);
 
+// The "{" and "}" of a text that are not escaped (not preceded by a backslash), in order; and
+// their count, "{" minus "}".
+std::string unescapedBraces(std::string_view text);
+int braceCount(std::string_view text);
+
 // Reads the rest of a group whose "{" has just been read, to its matching "}" (or the end),
 // counting only unescaped braces. The answer is the whole group text from "{".
 std::string collectGroup(TemplateReader& reader);

@@ -146,3 +146,32 @@ private:
 };
 
 } // namespace mgtest
+
+namespace mgtest {
+
+// Merges a template body between "{\rtf1 " and "}" and answers the merged body; the whole
+// letter must keep its groups balanced.
+inline std::string mergeBody(mg::TMgRTF& rtf, const TempDir& dir, const std::string& body,
+                             const std::vector<mg::TMgDataSet*>& dataSets)
+{
+    const std::string head = "{\\rtf1 ";
+    const std::string merged = mergeText(rtf, dir, head + body + "}", dataSets);
+    EXPECT_EQ(braceBalance(merged), 0) << merged;
+    if (merged.size() < head.size() + 1 || merged.compare(0, head.size(), head) != 0)
+        return merged;
+    return merged.substr(head.size(), merged.size() - head.size() - 1);
+}
+
+// The message of the error a merge raises; "" when it succeeds.
+inline std::string mergeError(mg::TMgRTF& rtf, const TempDir& dir, const std::string& body,
+                              const std::vector<mg::TMgDataSet*>& dataSets)
+{
+    try {
+        mergeText(rtf, dir, "{\\rtf1 " + body + "}", dataSets);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace mgtest
