@@ -1,5 +1,6 @@
 // Golden letters: every folder of the fixtures holds a template, optionally the data of the
-// consumer (data.tsv, the first data set, alias a), and the letter it must merge to.
+// consumer (data.tsv, the first data set, alias a) and of the disputed items (items.tsv, the
+// second, alias b), and the letter it must merge to.
 
 #include "MergeTestSupport.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> splitTabs(const std::string& line)
 }
 
 // A header line of NAME:type columns, then one line per row; an empty cell is NULL.
-std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file)
+std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file, const std::string& name)
 {
     static const std::map<std::string, TMgFieldType> types = {{"string", TMgFieldType::ftString},
                                                              {"float", TMgFieldType::ftFloat},
@@ -43,7 +44,7 @@ std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file)
         const size_t colon = cell.rfind(':');
         columns.push_back({cell.substr(0, colon), types.at(cell.substr(colon + 1))});
     }
-    auto data = std::make_unique<TMgMemDataSet>("CONSUMER", columns);
+    auto data = std::make_unique<TMgMemDataSet>(name, columns);
     while (std::getline(in, line)) {
         if (line.empty())
             continue;
@@ -86,11 +87,13 @@ TEST(GoldenLetters, everyTemplateMergesToItsExpectedLetter)
         SCOPED_TRACE(folder.filename().string());
         TempDir dir;
         TMgRTF rtf;
-        std::unique_ptr<TMgMemDataSet> data;
+        std::vector<std::unique_ptr<TMgMemDataSet>> data;
         std::vector<TMgDataSet*> dataSets;
-        if (std::filesystem::exists(folder / "data.tsv")) {
-            data = readData(folder / "data.tsv");
-            dataSets.push_back(data.get());
+        for (const auto& [file, name] : {std::pair{"data.tsv", "CONSUMER"}, std::pair{"items.tsv", "ITEMS"}}) {
+            if (!std::filesystem::exists(folder / file))
+                break;
+            data.push_back(readData(folder / file, name));
+            dataSets.push_back(data.back().get());
         }
         const std::string merged = mergeText(rtf, dir, readFile(folder / "template.rtf"), dataSets);
         if (!std::filesystem::exists(folder / "expected.rtf")) {
