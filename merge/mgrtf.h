@@ -147,6 +147,7 @@ private:
     void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     TMgValueTextOptions valueTextOptions(const TMgFormatSpec& format);
     void writeText(const std::string& text, const std::string& codes);
+    void WriteHyperlink(const std::string& value, const std::string& codes);
 
     TMgTagScanner m_scanner{m_reader, m_records, m_tables};
     bool m_tableMode = false;

@@ -192,3 +192,20 @@ TEST_F(ValueTags, programFunctionsRunAndCannotBeSwappedDuringARun)
     functions.reset();
     EXPECT_EQ(rtf.UDFList(), nullptr);
 }
+
+TEST_F(ValueTags, hyperlinks)
+{
+    rtf.VarList().AddVariable("site", "https://example.org/a{b}|Our site");
+    rtf.VarList().AddVariable("bare", "https://example.org");
+    rtf.VarList().AddVariable("empty", "|text");
+    const std::string link = "{\\field{\\*\\fldinst {\\lang0 HYPERLINK \"";
+    for (const Case& c : std::vector<Case>{
+             {"\\\\FLNK(site)\\\\", "https://example.org/a\\{b\\}\" }}{\\fldrslt \\lang0 Our site}}"},
+             {"\\\\FLNK(bare)\\\\", "https://example.org\" }}{\\fldrslt \\lang0 https://example.org}}"},
+             {"\\\\FLNK(empty)\\\\", "\" }}{\\fldrslt \\lang0 }}"},
+             {"\\\\FLNK(a.CITY)\\\\", "Z\\'FCrich\" }}{\\fldrslt \\lang0 Z\\'FCrich}}"},
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), link + c.merged);
+    }
+}
