@@ -5,9 +5,11 @@
 
 #include "merge/mgconsts.h"
 
-namespace mg {
+namespace mg
+{
 
-class EConvertError : public EMgError {
+class EConvertError : public EMgError
+{
 public:
     using EMgError::EMgError;
 };

@@ -5,21 +5,22 @@
 #include <cmath>
 #include <cstdint>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int kDaysTo1970 = 25569; // from 1899-12-30
 
-const std::array<const char*, 12> kShortMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char*, 12> kLongMonths{"January", "February", "March",     "April",
-                                              "May",     "June",     "July",      "August",
-                                              "September", "October", "November", "December"};
-const std::array<const char*, 7> kShortDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const std::array<const char*, 7> kLongDays{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
+const std::array<const char*, 12> kShortMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+    "Sep", "Oct", "Nov", "Dec" };
+const std::array<const char*, 12> kLongMonths { "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December" };
+const std::array<const char*, 7> kShortDays { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+const std::array<const char*, 7> kLongDays { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+    "Saturday" };
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -45,7 +46,10 @@ void civilFromDays(int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool startsWithNoCase(const std::string& s, size_t i, const char* word)
 {
@@ -72,10 +76,13 @@ int currentYear()
     return y;
 }
 
-class DateFormatter {
+class DateFormatter
+{
 public:
     DateFormatter(TMgDateTime value, const TMgLocale& fs)
-        : m_parts(DecodeDateTime(value)), m_value(value), m_fs(fs)
+        : m_parts(DecodeDateTime(value))
+        , m_value(value)
+        , m_fs(fs)
     {
     }
 
@@ -110,8 +117,7 @@ public:
                 out += day(run, depth);
                 break;
             case 'H':
-                out += padded(hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour,
-                              run >= 2 ? 2 : 1);
+                out += padded(hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour, run >= 2 ? 2 : 1);
                 run = std::min<size_t>(run, 2);
                 hourToken = true;
                 break;
@@ -169,8 +175,8 @@ public:
 private:
     int64_t timeOfDay() const
     {
-        return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 +
-               m_parts.Second * 1000 + m_parts.MilliSecond;
+        return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 + m_parts.Second * 1000
+            + m_parts.MilliSecond;
     }
 
     static int twelve(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
@@ -178,8 +184,8 @@ private:
     static bool hour12(const std::string& f, size_t from)
     {
         for (size_t i = from; i < f.size(); ++i)
-            if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P") ||
-                startsWithNoCase(f, i, "AMPM"))
+            if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P")
+                || startsWithNoCase(f, i, "AMPM"))
                 return true;
         return false;
     }
@@ -216,11 +222,16 @@ private:
     {
         switch (run) {
         case 1:
-        case 2: return padded(m_parts.Day, static_cast<int>(run));
-        case 3: return kShortDays[DayOfWeek(m_value) - 1];
-        case 4: return kLongDays[DayOfWeek(m_value) - 1];
-        case 5: return depth < 2 ? format(m_fs.ShortDateFormat, depth + 1) : "";
-        default: return depth < 2 ? format(m_fs.LongDateFormat, depth + 1) : "";
+        case 2:
+            return padded(m_parts.Day, static_cast<int>(run));
+        case 3:
+            return kShortDays[DayOfWeek(m_value) - 1];
+        case 4:
+            return kLongDays[DayOfWeek(m_value) - 1];
+        case 5:
+            return depth < 2 ? format(m_fs.ShortDateFormat, depth + 1) : "";
+        default:
+            return depth < 2 ? format(m_fs.LongDateFormat, depth + 1) : "";
         }
     }
 
@@ -230,9 +241,13 @@ private:
 };
 
 // A small reader over a date or time text.
-class Scanner {
+class Scanner
+{
 public:
-    explicit Scanner(const std::string& s) : m_s(s) {}
+    explicit Scanner(const std::string& s)
+        : m_s(s)
+    {
+    }
 
     void blanks()
     {
@@ -295,7 +310,7 @@ std::string dateOrder(const TMgLocale& fs)
 
 bool scanDate(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
 {
-    int n[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+    int n[3] = { 0, 0, 0 }, digits[3] = { 0, 0, 0 };
     int count = 0;
     for (; count < 3; ++count) {
         if (count > 0 && !sc.sep(fs.DateSeparator))
@@ -336,7 +351,7 @@ bool scanDate(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
 
 bool scanTime(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
 {
-    int parts[4] = {0, 0, 0, 0}, digits = 0;
+    int parts[4] = { 0, 0, 0, 0 }, digits = 0;
     int pm = -1;
     if (sc.word(fs.TimeAMString) || sc.word("AM"))
         pm = 0;
@@ -372,18 +387,20 @@ bool scanTime(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
 
 } // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month)
 {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
 bool TryEncodeDate(int year, int month, int day, TMgDateTime& value)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month))
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
     value = static_cast<double>(daysFromCivil(year, month, day) + kDaysTo1970);
     return true;
@@ -399,8 +416,8 @@ TMgDateTime EncodeDate(int year, int month, int day)
 
 TMgDateTime EncodeTime(int hour, int minute, int second, int milliSecond)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        milliSecond < 0 || milliSecond > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || milliSecond < 0
+        || milliSecond > 999)
         throw EConvertError("Invalid argument to time encode");
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + milliSecond) / kMsPerDay;
 }

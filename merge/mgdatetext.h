@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 using TMgDateTime = double;
 
@@ -29,8 +30,7 @@ int DayOfWeek(TMgDateTime value); // 1 Sunday .. 7 Saturday
 // (minutes after h or hh), yy yyyy, h hh, n nn, s ss, z zzz, t (short time) tt (long time),
 // am/pm a/p ampm, c (short date and, unless midnight, long time), / and : (the separators),
 // text in double or single quotes. An empty format is "c".
-std::string FormatDateTime(const std::string& format, TMgDateTime value,
-                           const TMgLocale& fs);
+std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs);
 std::string DateToStr(TMgDateTime value, const TMgLocale& fs);
 std::string TimeToStr(TMgDateTime value, const TMgLocale& fs);
 std::string DateTimeToStr(TMgDateTime value, const TMgLocale& fs);

@@ -20,20 +20,24 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
-// What the evaluator needs of the running report. The report component implements it; tests
-// use a small one over in-memory data sets.
-class TMgEvalContext {
+// What the evaluator needs of the running report. The report component implements it (where its
+// own members carry the same names, TrueValue or DataSetIndexOfAlias, the overrides forward to
+// them); tests use a small one over in-memory data sets. Report variables made by the evaluator
+// keep a pointer to it as their owner, so it outlives every value of a run.
+class TMgEvalContext
+{
 public:
     virtual ~TMgEvalContext() = default;
 
     virtual TMgVarList& VarList() = 0;
     virtual const std::string& TrueValue() const = 0;
     virtual const std::string& FalseValue() const = 0;
-    virtual const TMgUDFList* UDFList() const = 0;      // nullptr when none is linked
+    virtual const TMgUDFList* UDFList() const = 0; // nullptr when none is linked
     virtual const TMgLocale& FormatSettings() const = 0;
-    virtual bool DotAsColon() const = 0;               // eoDotAsColon in the options
+    virtual bool DotAsColon() const = 0; // eoDotAsColon in the options
 
     // The data sets of the run, in alias order.
     virtual int DataSetCount() const = 0;
@@ -42,8 +46,8 @@ public:
     virtual int DataSetIndexOfAlias(const std::string& alias) const = 0;
     // The field of a reference: a name (case ignored) or "(n)" for the field at position n.
     // Default: the data set of the alias, then its fields.
-    virtual bool FindDataSetField(const std::string& alias, const std::string& name,
-                                  int& dataSetIndex, int& fieldIndex);
+    virtual bool FindDataSetField(
+        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex);
 
     // The scan block selected for the call being run: its nesting level (0 = none) and whether
     // it is on its first pass. Aggregates start from 0 then.
@@ -73,8 +77,8 @@ enum class TMgOperandKind : int32_t {
     String = 3,
     Boolean = 4,
     Date = 5,
-    FieldDot = -1,      // alias.field
-    FieldColon = -2,    // alias:field (the dot form too when dots count as colons)
+    FieldDot = -1, // alias.field
+    FieldColon = -2, // alias:field (the dot form too when dots count as colons)
     OperatorFirst = -13,
     None = -5,
 };
@@ -83,8 +87,7 @@ std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)
 
 // Both trim text in place; rest is what follows the token (not trimmed).
-TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon,
-                           std::string& rest);
+TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest);
 
 // ---- compiler --------------------------------------------------------------------------------
@@ -98,20 +101,83 @@ bool SplitArguments(const std::string& text, std::vector<std::string>& args);
 // Function ids: the built-in functions are negative; a user-defined function's id is its index
 // in the UDF list (0 and above).
 enum class TMgFunctionId : int32_t {
-    SUM = -1, CTN = -2, CTS = -3, VAR = -4, SYS_AND = -5, SYS_OR = -6, SYS_LTEQ = -7,
-    SYS_GTEQ = -8, SYS_NOTEQ = -9, SYS_UMINUS = -10, SYS_UPLUS = -11, SYS_NOT = -12,
-    SYS_MULT = -13, SYS_DIV = -14, SYS_PERCENT = -15, SYS_ADD = -16, SYS_SUB = -17, SYS_GT = -18,
-    SYS_LT = -19, IF = -20, WHILE = -21, BRACKETS = -22, SYS_EQ = -23, SET = -24, TRIM = -25,
-    MID = -26, SUBSTR = -27, COPY = -28, UPPER = -29, LOWER = -30, STR = -31, VAL = -32,
-    EOF_ = -33, BOF_ = -34, NEXT = -35, PRIOR = -36, FIRST = -37, LAST = -38, INT = -39,
-    FRAC = -40, ROUND = -41, NOW = -42, DATE = -43, TIME = -44, DATETOSTR = -45,
-    DATETIMETOSTR = -46, TIMETOSTR = -47, STRTODATE = -48, STRTODATETIME = -49, STRTOTIME = -50,
-    YEAR = -51, MONTH = -52, DAY = -53, SYEAR = -54, SMONTH = -55, SDAY = -56, DTOS = -57,
-    STOD = -58, FORMATFLOAT = -59, POWER = -60, INTPOWER = -61, IIF = -62, ELSIF = -63,
-    POS = -64, SYS_LET = -65, SYS_IIF_TEST = -66, SYS_IIF_TRUE = -67, SYS_IIF_FALSE = -68,
+    SUM = -1,
+    CTN = -2,
+    CTS = -3,
+    VAR = -4,
+    SYS_AND = -5,
+    SYS_OR = -6,
+    SYS_LTEQ = -7,
+    SYS_GTEQ = -8,
+    SYS_NOTEQ = -9,
+    SYS_UMINUS = -10,
+    SYS_UPLUS = -11,
+    SYS_NOT = -12,
+    SYS_MULT = -13,
+    SYS_DIV = -14,
+    SYS_PERCENT = -15,
+    SYS_ADD = -16,
+    SYS_SUB = -17,
+    SYS_GT = -18,
+    SYS_LT = -19,
+    IF = -20,
+    WHILE = -21,
+    BRACKETS = -22,
+    SYS_EQ = -23,
+    SET = -24,
+    TRIM = -25,
+    MID = -26,
+    SUBSTR = -27,
+    COPY = -28,
+    UPPER = -29,
+    LOWER = -30,
+    STR = -31,
+    VAL = -32,
+    EOF_ = -33,
+    BOF_ = -34,
+    NEXT = -35,
+    PRIOR = -36,
+    FIRST = -37,
+    LAST = -38,
+    INT = -39,
+    FRAC = -40,
+    ROUND = -41,
+    NOW = -42,
+    DATE = -43,
+    TIME = -44,
+    DATETOSTR = -45,
+    DATETIMETOSTR = -46,
+    TIMETOSTR = -47,
+    STRTODATE = -48,
+    STRTODATETIME = -49,
+    STRTOTIME = -50,
+    YEAR = -51,
+    MONTH = -52,
+    DAY = -53,
+    SYEAR = -54,
+    SMONTH = -55,
+    SDAY = -56,
+    DTOS = -57,
+    STOD = -58,
+    FORMATFLOAT = -59,
+    POWER = -60,
+    INTPOWER = -61,
+    IIF = -62,
+    ELSIF = -63,
+    POS = -64,
+    SYS_LET = -65,
+    SYS_IIF_TEST = -66,
+    SYS_IIF_TRUE = -67,
+    SYS_IIF_FALSE = -68,
 };
-inline bool IsUserFunction(TMgFunctionId id) { return static_cast<int32_t>(id) >= 0; }
-inline TMgFunctionId UserFunctionId(int index) { return static_cast<TMgFunctionId>(index); }
+inline bool IsUserFunction(TMgFunctionId id)
+{
+    return static_cast<int32_t>(id) >= 0;
+}
+inline TMgFunctionId UserFunctionId(int index)
+{
+    return static_cast<TMgFunctionId>(index);
+}
 
 struct TMgFunctionRow {
     TMgFunctionId Id;
@@ -132,8 +198,8 @@ std::string FunctionName(const TMgUDFList* udfs, TMgFunctionId id);
 
 // False when text is no call of a known function; throws EIllegalFunctionUse on unbalanced
 // brackets or a wrong number of arguments. "(x)" is the brackets function.
-bool ParseFunctionCall(const TMgUDFList* udfs, const std::string& text,
-                       std::vector<std::string>& args, TMgFunctionId& id);
+bool ParseFunctionCall(
+    const TMgUDFList* udfs, const std::string& text, std::vector<std::string>& args, TMgFunctionId& id);
 
 // Takes a format function off a tag: text becomes the inner expression and spec is filled.
 // Anything that is no format call leaves both as they were.

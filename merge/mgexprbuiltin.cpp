@@ -2,29 +2,20 @@
 
 #include "merge/mgexprargs.h"
 
-#include "merge/mgdatetext.h"
 #include "merge/mgnumtext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace mg::expr {
+namespace mg::expr
+{
 
-namespace {
+namespace
+{
 
 using F = TMgFunctionId;
 using T = TMgValueType;
-
-// "Operand type unknown. Function "X", expression " and its wrong-type twin.
-void requireOne(const TMgArg& arg, T type, const char* name, const char* typeWord,
-                const std::string& exprText)
-{
-    Require(arg, type, std::string("Operand type unknown. Function \"") + name + "\", expression ",
-            std::string("Operand of ") + typeWord + " type expected. Function \"" + name +
-                "\", expression ",
-            exprText);
-}
 
 // The messages of the functions with several operands, by position (0-based).
 struct OperandMessages {
@@ -32,51 +23,48 @@ struct OperandMessages {
     const char* Wrong[3];
 };
 
-void requireNth(const TMgArg& arg, T type, int position, const OperandMessages& m,
-                const std::string& exprText)
+void requireNth(
+    const TMgArg& arg, T type, int position, const OperandMessages& m, const std::string& exprText)
 {
     Require(arg, type, m.Unknown[position], m.Wrong[position], exprText);
 }
 
 const OperandMessages kMid = {
-    {"First operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
-     "Second operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
-     "Third operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression "},
-    {"First operand of string type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
-     "Second operand of numeric type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
-     "Third operand of numeric type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression "}};
-const OperandMessages kStr = {
-    {"First operand type unknown. Functions \"STR\", expression ",
-     "Second operand type unknown. Function \"STR\", expression ",
-     "Third operand type unknown. Function \"STR\", expression "},
-    {"First operand of numeric type expected in function \"STR\", expression ",
-     "Second operand of numeric type expected in functions \"STR\", expression ",
-     "Third operand of numeric type expected in function \"STR\", expression "}};
-const OperandMessages kRound = {
-    {"First operand type unknown. Functions \"ROUND\", expression ",
-     "Second operand type unknown. Function \"ROUND\", expression ", ""},
-    {"First operand of numeric type expected in function \"ROUND\", expression ",
-     "Second operand of numeric type expected in functions \"ROUND\", expression ", ""}};
-const OperandMessages kFormatFloat = {
-    {"First operand type unknown. Functions \"FLOATFORMAT\", expression ",
-     "Second operand type unknown. Function \"FLOATFORMAT\", expression ", ""},
-    {"First operand of string type expected in function \"FLOATFORMAT\", expression ",
-     "Second operand of numeric type expected in functions \"FLOATFORMAT\", expression ", ""}};
-const OperandMessages kPower = {
-    {"First operand type unknown. Functions \"POWER\", expression ",
-     "Second operand type unknown. Function \"POWER\", expression ", ""},
-    {"First operand of numeric type expected in function \"POWER\", expression ",
-     "Second operand of numeric type expected in functions \"POWER\", expression ", ""}};
-const OperandMessages kIntPower = {
-    {"First operand type unknown. Functions \"INTPOWER\", expression ",
-     "Second operand type unknown. Function \"INTPOWER\", expression ", ""},
-    {"First operand of numeric type expected in function \"INTPOWER\", expression ",
-     "Second operand of integer numeric type expected in functions \"INTPOWER\", expression ", ""}};
-const OperandMessages kPos = {
-    {"First operand type unknown. Function \"POS\", expression ",
-     "Second operand type unknown. Functions \"POS\", expression ", ""},
-    {"First operand of string type expected in function \"POS\", expression ",
-     "Second operand of string type expected in functions \"POS\", expression ", ""}};
+    { "First operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
+        "Second operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
+        "Third operand type unknown. Functions \"MID\", \"COPY\", \"SUBSTR\", expression " },
+    { "First operand of string type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
+        "Second operand of numeric type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression ",
+        "Third operand of numeric type expected in functions \"MID\", \"COPY\", \"SUBSTR\", expression " }
+};
+const OperandMessages kStr = { { "First operand type unknown. Functions \"STR\", expression ",
+                                   "Second operand type unknown. Function \"STR\", expression ",
+                                   "Third operand type unknown. Function \"STR\", expression " },
+    { "First operand of numeric type expected in function \"STR\", expression ",
+        "Second operand of numeric type expected in functions \"STR\", expression ",
+        "Third operand of numeric type expected in function \"STR\", expression " } };
+const OperandMessages kRound = { { "First operand type unknown. Functions \"ROUND\", expression ",
+                                     "Second operand type unknown. Function \"ROUND\", expression ", "" },
+    { "First operand of numeric type expected in function \"ROUND\", expression ",
+        "Second operand of numeric type expected in functions \"ROUND\", expression ", "" } };
+const OperandMessages kFormatFloat
+    = { { "First operand type unknown. Functions \"FLOATFORMAT\", expression ",
+            "Second operand type unknown. Function \"FLOATFORMAT\", expression ", "" },
+          { "First operand of string type expected in function \"FLOATFORMAT\", expression ",
+              "Second operand of numeric type expected in functions \"FLOATFORMAT\", expression ", "" } };
+const OperandMessages kPower = { { "First operand type unknown. Functions \"POWER\", expression ",
+                                     "Second operand type unknown. Function \"POWER\", expression ", "" },
+    { "First operand of numeric type expected in function \"POWER\", expression ",
+        "Second operand of numeric type expected in functions \"POWER\", expression ", "" } };
+const OperandMessages kIntPower = { { "First operand type unknown. Functions \"INTPOWER\", expression ",
+                                        "Second operand type unknown. Function \"INTPOWER\", expression ",
+                                        "" },
+    { "First operand of numeric type expected in function \"INTPOWER\", expression ",
+        "Second operand of integer numeric type expected in functions \"INTPOWER\", expression ", "" } };
+const OperandMessages kPos = { { "First operand type unknown. Function \"POS\", expression ",
+                                   "Second operand type unknown. Functions \"POS\", expression ", "" },
+    { "First operand of string type expected in function \"POS\", expression ",
+        "Second operand of string type expected in functions \"POS\", expression ", "" } };
 
 // ---- text ------------------------------------------------------------------------------------
 
@@ -87,11 +75,16 @@ char upper1252(char c)
     if ((b >= 'a' && b <= 'z') || (b >= 224 && b <= 254 && b != 247))
         return static_cast<char>(b - 32);
     switch (b) {
-    case 154: return static_cast<char>(138);
-    case 156: return static_cast<char>(140);
-    case 158: return static_cast<char>(142);
-    case 255: return static_cast<char>(159);
-    default: return c;
+    case 154:
+        return static_cast<char>(138);
+    case 156:
+        return static_cast<char>(140);
+    case 158:
+        return static_cast<char>(142);
+    case 255:
+        return static_cast<char>(159);
+    default:
+        return c;
     }
 }
 
@@ -101,11 +94,16 @@ char lower1252(char c)
     if ((b >= 'A' && b <= 'Z') || (b >= 192 && b <= 222 && b != 215))
         return static_cast<char>(b + 32);
     switch (b) {
-    case 138: return static_cast<char>(154);
-    case 140: return static_cast<char>(156);
-    case 142: return static_cast<char>(158);
-    case 159: return static_cast<char>(255);
-    default: return c;
+    case 138:
+        return static_cast<char>(154);
+    case 140:
+        return static_cast<char>(156);
+    case 142:
+        return static_cast<char>(158);
+    case 159:
+        return static_cast<char>(255);
+    default:
+        return c;
     }
 }
 
@@ -230,17 +228,17 @@ double power(double base, double exponent, const std::string& exprText)
 
 // ---- data sets -------------------------------------------------------------------------------
 
-TMgDataSet& dataSetArgument(TMgEvalContext& ctx, const TMgArg& arg, const char* name,
-                            const std::string& exprText)
+TMgDataSet& dataSetArgument(
+    TMgEvalContext& ctx, const TMgArg& arg, const char* name, const std::string& exprText)
 {
     const std::string prefix = "Illegal function use: " + exprText;
     if (!arg.IsVariable())
-        throw EIllegalFunctionUse(prefix + " - dataset identifier expected as argument of function \"" +
-                                  name + "\"");
+        throw EIllegalFunctionUse(
+            prefix + " - dataset identifier expected as argument of function \"" + name + "\"");
     const std::string alias = TrimText(arg.Variable->Name());
     if (arg.Variable->Local() || alias.empty())
-        throw EIllegalFunctionUse(prefix + " - dataset identifier expected as a first argument of function \"" +
-                                  name + "\"");
+        throw EIllegalFunctionUse(
+            prefix + " - dataset identifier expected as a first argument of function \"" + name + "\"");
     const int index = ctx.DataSetIndexOfAlias(alias);
     TMgDataSet* ds = (index >= 0 && index < ctx.DataSetCount()) ? ctx.DataSet(index) : nullptr;
     if (!ds)
@@ -263,21 +261,18 @@ void set(TMgUDFArgs& args, const std::string& exprText)
 {
     const TMgArg &target = args[0], &value = args[1];
     if (!target.IsVariable())
-        throw EIllegalFunctionUse("Illegal function use: " + exprText +
-                                  " - variable expected as a first argument of function \"SET\"");
+        throw EIllegalFunctionUse("Illegal function use: " + exprText
+            + " - variable expected as a first argument of function \"SET\"");
     if (target.Variable->Local() || TrimText(target.Variable->Name()).empty())
-        throw EIllegalFunctionUse("Illegal function use: " + exprText +
-                                  " - variable identifier expected as a first argument of function \"SET\"");
+        throw EIllegalFunctionUse("Illegal function use: " + exprText
+            + " - variable identifier expected as a first argument of function \"SET\"");
     if (!IsTyped(value))
         throw EMgError("Second operand type unknown. Function \"SET\", expression " + exprText);
     const T type = TypeOf(value);
     if (type == T::None)
         throw EMgError("Operand type unknown. Function \"SET\", expression " + exprText);
     target.Variable->VarIndex("Set variable");
-    if (value.IsField())
-        CopyValueToVariable(*value.Field, *target.Variable, type);
-    else
-        CopyValueToVariable(*value.Variable, *target.Variable, type);
+    CopyArgument(value, *target.Variable, type);
 }
 
 void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMgReportVariable& result)
@@ -289,84 +284,25 @@ void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMg
         return;
     }
     if (!IsTyped(chosen))
-        throw EMgError(std::string(first ? "Second" : "Third") +
-                       " operand type unknown. Function \"IIF\", expression " + exprText);
+        throw EMgError(std::string(first ? "Second" : "Third")
+            + " operand type unknown. Function \"IIF\", expression " + exprText);
     const T type = TypeOf(chosen);
     if (type == T::None)
         return;
-    if (chosen.IsField())
-        CopyValueToVariable(*chosen.Field, result, type);
-    else
-        CopyValueToVariable(*chosen.Variable, result, type);
+    CopyArgument(chosen, result, type);
 }
 
-// ---- dates -----------------------------------------------------------------------------------
-
-TMgDateTime stod(const std::string& s, const std::string& exprText)
+bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgReportVariable& result)
 {
-    if (s.size() != 8)
-        throw EMgError("Operand of string type YYYYMMDD expected. Function \"STOD\", expression " + exprText);
-    return EncodeDate(static_cast<int>(StrToInt64(s.substr(0, 4))), static_cast<int>(StrToInt64(s.substr(4, 2))),
-                      static_cast<int>(StrToInt64(s.substr(6, 2))));
-}
-
-std::string padded(int value, int width)
-{
-    std::string s = std::to_string(value);
-    return s.size() < static_cast<size_t>(width) ? std::string(width - s.size(), '0') + s : s;
-}
-
-bool dateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                  const std::string& exprText, TMgReportVariable& result)
-{
-    const TMgLocale& fs = ctx.FormatSettings();
-    auto dateArg = [&](const char* name) {
-        requireOne(args[0], T::Date, name, "date/time", exprText);
-        return DateTime(ctx, args[0]);
-    };
     auto textArg = [&](const char* name) {
-        requireOne(args[0], T::String, name, "string", exprText);
+        RequireOperand(args[0], T::String, name, "string", exprText);
         return Text(ctx, args[0]);
     };
     switch (id) {
-    case F::NOW: result.SetAsDateTime(ctx.Now()); return true;
-    case F::DATE: result.SetAsDateTime(std::trunc(ctx.Now())); return true;
-    case F::TIME: {
-        const TMgDateTime now = ctx.Now();
-        result.SetAsDateTime(now - std::trunc(now));
+    case F::TRIM:
+        result.SetAsString(TrimText(textArg("TRIM")));
         return true;
-    }
-    case F::DATETOSTR: result.SetAsString(DateToStr(std::trunc(dateArg("DATETOSTR")), fs)); return true;
-    case F::DATETIMETOSTR: result.SetAsString(DateTimeToStr(dateArg("DATETIMETOSTR"), fs)); return true;
-    case F::TIMETOSTR: result.SetAsString(TimeToStr(dateArg("TIMETOSTR"), fs)); return true;
-    case F::STRTODATE: result.SetAsDate(StrToDate(textArg("STRTODATE"), fs)); return true;
-    case F::STRTODATETIME: result.SetAsDateTime(StrToDateTime(textArg("STRTODATETIME"), fs)); return true;
-    case F::STRTOTIME: result.SetAsDateTime(StrToTime(textArg("STRTOTIME"), fs)); return true;
-    case F::YEAR: result.SetAsInteger(DecodeDateTime(dateArg("YEAR")).Year); return true;
-    case F::MONTH: result.SetAsInteger(DecodeDateTime(dateArg("MONTH")).Month); return true;
-    case F::DAY: result.SetAsInteger(DecodeDateTime(dateArg("DAY")).Day); return true;
-    case F::SYEAR: result.SetAsString(padded(DecodeDateTime(dateArg("SYEAR")).Year, 4)); return true;
-    case F::SMONTH: result.SetAsString(padded(DecodeDateTime(dateArg("SMONTH")).Month, 2)); return true;
-    case F::SDAY: result.SetAsString(padded(DecodeDateTime(dateArg("SDAY")).Day, 2)); return true;
-    case F::DTOS: {
-        const TMgDateParts p = DecodeDateTime(dateArg("DTOS"));
-        result.SetAsString(padded(p.Year, 4) + padded(p.Month, 2) + padded(p.Day, 2));
-        return true;
-    }
-    case F::STOD: result.SetAsDate(stod(textArg("STOD"), exprText)); return true;
-    default: return false;
-    }
-}
-
-bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                  const std::string& exprText, TMgReportVariable& result)
-{
-    auto textArg = [&](const char* name) {
-        requireOne(args[0], T::String, name, "string", exprText);
-        return Text(ctx, args[0]);
-    };
-    switch (id) {
-    case F::TRIM: result.SetAsString(TrimText(textArg("TRIM"))); return true;
     case F::UPPER: {
         std::string s = textArg("UPPER");
         std::transform(s.begin(), s.end(), s.begin(), upper1252);
@@ -379,7 +315,9 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
         result.SetAsString(s);
         return true;
     }
-    case F::VAL: result.SetAsFloat(val(textArg("VAL"), ctx.FormatSettings().DecimalSeparator)); return true;
+    case F::VAL:
+        result.SetAsFloat(val(textArg("VAL"), ctx.FormatSettings().DecimalSeparator));
+        return true;
     case F::MID:
     case F::SUBSTR:
     case F::COPY: {
@@ -395,7 +333,9 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
         result.SetAsString(mid(s, p, c, args.size() > 2));
         return true;
     }
-    case F::STR: result.SetAsString(str(ctx, args, exprText)); return true;
+    case F::STR:
+        result.SetAsString(str(ctx, args, exprText));
+        return true;
     case F::POS: {
         requireNth(args[0], T::String, 0, kPos, exprText);
         const std::string needle = Text(ctx, args[0]);
@@ -412,18 +352,19 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
         result.SetAsString(TrimText(FormatFloat(mask, Number(ctx, args[1]), ctx.FormatSettings())));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                    const std::string& exprText, TMgReportVariable& result)
+bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgReportVariable& result)
 {
     switch (id) {
     case F::INT:
     case F::FRAC: {
         const char* name = id == F::INT ? "INT" : "FRAC";
-        requireOne(args[0], T::Number, name, "numeric", exprText);
+        RequireOperand(args[0], T::Number, name, "numeric", exprText);
         const double x = Number(ctx, args[0]);
         result.SetAsFloat(id == F::INT ? std::trunc(x) : x - std::trunc(x));
         return true;
@@ -453,49 +394,72 @@ bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
         result.SetAsFloat(integerPower(base, WholeNumber(ctx, args[1]), "INTPOWER", exprText));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool controlFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                     const std::string& exprText, TMgArg& result)
+bool controlFunction(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
 {
     switch (id) {
     case F::IF:
     case F::WHILE:
-    case F::ELSIF: Result(result).SetAsBoolean(conditionValue(ctx, args[0])); return true;
-    case F::IIF: iif(ctx, args, exprText, Result(result)); return true;
+    case F::ELSIF:
+        Result(result).SetAsBoolean(conditionValue(ctx, args[0]));
+        return true;
+    case F::IIF:
+        iif(ctx, args, exprText, Result(result));
+        return true;
     case F::SYS_IIF_TEST:
         Require(args[0], T::Boolean, "First operand type unknown. Function \"IIF\", expression ",
-                "First operand of boolean type expected in function \"IIF\", expression ", exprText);
+            "First operand of boolean type expected in function \"IIF\", expression ", exprText);
         Result(result).SetAsBoolean(Boolean(ctx, args[0]));
         return true;
     case F::SYS_IIF_TRUE:
-    case F::SYS_IIF_FALSE: return true; // markers: the runner keeps the argument as the value
-    case F::BRACKETS: Result(result).SetAsString(args[0].Variable->GetAsString()); return true;
-    case F::SET: set(args, exprText); return true;
-    case F::EOF_: Result(result).SetAsBoolean(dataSetArgument(ctx, args[0], "EOF", exprText).Eof()); return true;
-    case F::BOF_: Result(result).SetAsBoolean(dataSetArgument(ctx, args[0], "BOF", exprText).Bof()); return true;
-    case F::NEXT: dataSetArgument(ctx, args[0], "NEXT", exprText).Next(); return true;
-    case F::PRIOR: dataSetArgument(ctx, args[0], "PRIOR", exprText).Prior(); return true;
-    case F::FIRST: dataSetArgument(ctx, args[0], "FIRST", exprText).First(); return true;
-    case F::LAST: dataSetArgument(ctx, args[0], "LAST", exprText).Last(); return true;
-    default: return false;
+    case F::SYS_IIF_FALSE:
+        return true; // markers: the runner keeps the argument as the value
+    case F::BRACKETS:
+        Result(result).SetAsString(args[0].Variable->GetAsString());
+        return true;
+    case F::SET:
+        set(args, exprText);
+        return true;
+    case F::EOF_:
+        Result(result).SetAsBoolean(dataSetArgument(ctx, args[0], "EOF", exprText).Eof());
+        return true;
+    case F::BOF_:
+        Result(result).SetAsBoolean(dataSetArgument(ctx, args[0], "BOF", exprText).Bof());
+        return true;
+    case F::NEXT:
+        dataSetArgument(ctx, args[0], "NEXT", exprText).Next();
+        return true;
+    case F::PRIOR:
+        dataSetArgument(ctx, args[0], "PRIOR", exprText).Prior();
+        return true;
+    case F::FIRST:
+        dataSetArgument(ctx, args[0], "FIRST", exprText).First();
+        return true;
+    case F::LAST:
+        dataSetArgument(ctx, args[0], "LAST", exprText).Last();
+        return true;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-bool EvaluateBuiltIn(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                     const std::string& exprText, TMgArg& result)
+bool EvaluateBuiltIn(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
 {
     if (controlFunction(ctx, id, args, exprText, result))
         return true;
     if (FunctionResultKind(nullptr, id) != TMgUDFResultType::udfrTMgReportVariable)
         return false;
     TMgReportVariable& value = Result(result);
-    return textFunction(ctx, id, args, exprText, value) || numberFunction(ctx, id, args, exprText, value) ||
-           dateFunction(ctx, id, args, exprText, value);
+    return textFunction(ctx, id, args, exprText, value) || numberFunction(ctx, id, args, exprText, value)
+        || EvaluateDateFunction(ctx, id, args, exprText, value);
 }
 
 } // namespace mg::expr

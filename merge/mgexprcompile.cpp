@@ -6,9 +6,11 @@
 #include <cstring>
 #include <set>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 struct OperatorInfo {
     const char* Text;
@@ -19,16 +21,26 @@ struct OperatorInfo {
 };
 
 const OperatorInfo kOperators[] = {
-    {"(", "", 0, 0, true},           {")", "", 1, 0, false},
-    {":=", "SYS_LET", 2, 2, true},   {"&&", "SYS_AND", 3, 2, false},
-    {"||", "SYS_OR", 3, 2, false},   {"=", "SYS_EQ", 4, 2, true},
-    {"<>", "SYS_NOTEQ", 4, 2, true}, {"!=", "SYS_NOTEQ", 4, 2, true},
-    {"<", "SYS_LT", 5, 2, true},     {">", "SYS_GT", 5, 2, true},
-    {"<=", "SYS_LTEQ", 5, 2, true},  {">=", "SYS_GTEQ", 5, 2, true},
-    {"+", "SYS_ADD", 6, 2, true},    {"-", "SYS_SUB", 6, 2, true},
-    {"*", "SYS_MULT", 7, 2, true},   {"/", "SYS_DIV", 7, 2, true},
-    {"%", "SYS_PERCENT", 7, 2, true}, {"u-", "SYS_UMINUS", 8, 1, false},
-    {"u+", "SYS_UPLUS", 8, 1, false}, {"!", "SYS_NOT", 8, 1, false},
+    { "(", "", 0, 0, true },
+    { ")", "", 1, 0, false },
+    { ":=", "SYS_LET", 2, 2, true },
+    { "&&", "SYS_AND", 3, 2, false },
+    { "||", "SYS_OR", 3, 2, false },
+    { "=", "SYS_EQ", 4, 2, true },
+    { "<>", "SYS_NOTEQ", 4, 2, true },
+    { "!=", "SYS_NOTEQ", 4, 2, true },
+    { "<", "SYS_LT", 5, 2, true },
+    { ">", "SYS_GT", 5, 2, true },
+    { "<=", "SYS_LTEQ", 5, 2, true },
+    { ">=", "SYS_GTEQ", 5, 2, true },
+    { "+", "SYS_ADD", 6, 2, true },
+    { "-", "SYS_SUB", 6, 2, true },
+    { "*", "SYS_MULT", 7, 2, true },
+    { "/", "SYS_DIV", 7, 2, true },
+    { "%", "SYS_PERCENT", 7, 2, true },
+    { "u-", "SYS_UMINUS", 8, 1, false },
+    { "u+", "SYS_UPLUS", 8, 1, false },
+    { "!", "SYS_NOT", 8, 1, false },
 };
 
 const OperatorInfo& info(const std::string& op)
@@ -39,7 +51,10 @@ const OperatorInfo& info(const std::string& op)
     throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
 }
 
-bool isPrefix(const std::string& op) { return op == "u-" || op == "u+" || op == "!"; }
+bool isPrefix(const std::string& op)
+{
+    return op == "u-" || op == "u+" || op == "!";
+}
 
 bool in(const std::string& op, std::initializer_list<const char*> set)
 {
@@ -52,20 +67,20 @@ bool in(const std::string& op, std::initializer_list<const char*> set)
 // Whether operator o may follow operator q directly (q is " " at the start).
 bool mayFollow(const std::string& q, const std::string& o)
 {
-    if (in(q, {"*", "/", "%", "+", "-"}))
-        return in(o, {"(", "u+", "u-"});
-    if (in(q, {"&&", "||"}))
-        return in(o, {"!", "("});
-    if (in(q, {"<", ">", "=", "<=", ">=", "<>", "!=", ":="}))
-        return in(o, {"(", "u+", "u-"});
-    if (in(q, {"u+", "u-"}))
+    if (in(q, { "*", "/", "%", "+", "-" }))
+        return in(o, { "(", "u+", "u-" });
+    if (in(q, { "&&", "||" }))
+        return in(o, { "!", "(" });
+    if (in(q, { "<", ">", "=", "<=", ">=", "<>", "!=", ":=" }))
+        return in(o, { "(", "u+", "u-" });
+    if (in(q, { "u+", "u-" }))
         return o == "(";
     if (q == "!")
-        return in(o, {"!", "("});
+        return in(o, { "!", "(" });
     if (q == "(")
-        return in(o, {"u+", "u-", "!", "("});
+        return in(o, { "u+", "u-", "!", "(" });
     if (q == ")")
-        return !in(o, {"u+", "u-", "!", "("});
+        return !in(o, { "u+", "u-", "!", "(" });
     return true;
 }
 
@@ -74,9 +89,14 @@ struct Element {
     bool IsOperand;
 };
 
-class Compiler {
+class Compiler
+{
 public:
-    Compiler(const std::string& text, bool dotAsColon) : m_text(text), m_dotAsColon(dotAsColon) {}
+    Compiler(const std::string& text, bool dotAsColon)
+        : m_text(text)
+        , m_dotAsColon(dotAsColon)
+    {
+    }
 
     std::string compile()
     {
@@ -97,7 +117,7 @@ private:
         if (kind == TMgOperandKind::None)
             fail("");
         if (kind == TMgOperandKind::OperatorFirst) {
-            if (!NextOperator(work, token, m_signAllowed, rest) || !in(token, {"u+", "u-", "!", "("}))
+            if (!NextOperator(work, token, m_signAllowed, rest) || !in(token, { "u+", "u-", "!", "(" }))
                 fail("");
             isOperator = true;
         }
@@ -130,21 +150,21 @@ private:
         if (m_lastWasOperand || m_lastOperator == ")")
             fail(" error after " + m_read + " operation expected");
         m_read += token;
-        m_infix.push_back({token, true});
+        m_infix.push_back({ token, true });
         m_signAllowed = false;
         m_lastWasOperand = true;
     }
 
     void addOperator(const std::string& op)
     {
-        const bool refused = m_lastWasOperand ? in(op, {"!", "("}) : !mayFollow(m_lastOperator, op);
+        const bool refused = m_lastWasOperand ? in(op, { "!", "(" }) : !mayFollow(m_lastOperator, op);
         if (refused)
             fail(" error after " + m_read + " \"" + op + "\" not expected");
         if (op == "(")
             ++m_depth;
         if (op == ")" && --m_depth < 0)
             fail(" - number of \")\" is more than number of \"(\" brackets");
-        m_infix.push_back({op, false});
+        m_infix.push_back({ op, false });
         m_signAllowed = info(op).SignFollows;
         m_lastOperator = op;
         m_lastWasOperand = false;
@@ -161,7 +181,7 @@ private:
                 stack.push_back(e.Text);
             } else if (e.Text == ")") {
                 while (!stack.empty() && stack.back() != "(") {
-                    output.push_back({stack.back(), false});
+                    output.push_back({ stack.back(), false });
                     stack.pop_back();
                 }
                 if (!stack.empty())
@@ -169,19 +189,19 @@ private:
             } else {
                 const int priority = info(e.Text).Priority;
                 while (!stack.empty() && stack.back() != "(" && info(stack.back()).Priority >= priority) {
-                    output.push_back({stack.back(), false});
+                    output.push_back({ stack.back(), false });
                     stack.pop_back();
                 }
                 stack.push_back(e.Text);
             }
         }
         while (!stack.empty()) {
-            output.push_back({stack.back(), false});
+            output.push_back({ stack.back(), false });
             stack.pop_back();
         }
         if (!output.empty() && output.back().IsOperand)
-            throw EIllegalFunctionUse("Operation or function name missed in expression: " + m_expr +
-                                      ", operand: " + output.back().Text);
+            throw EIllegalFunctionUse("Operation or function name missed in expression: " + m_expr
+                + ", operand: " + output.back().Text);
         return output;
     }
 

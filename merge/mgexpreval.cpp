@@ -5,9 +5,13 @@
 
 #include "merge/mgnumtext.h"
 
-namespace mg {
+#include <cmath>
 
-namespace expr {
+namespace mg
+{
+
+namespace expr
+{
 
 TMgValueType TypeOf(const TMgArg& arg)
 {
@@ -18,16 +22,24 @@ TMgValueType TypeOf(const TMgArg& arg)
     return TMgValueType::None;
 }
 
-bool IsTyped(const TMgArg& arg) { return arg.IsField() || arg.IsVariable(); }
+bool IsTyped(const TMgArg& arg)
+{
+    return arg.IsField() || arg.IsVariable();
+}
+
+void CopyArgument(const TMgArg& value, TMgReportVariable& target, TMgValueType type)
+{
+    if (value.IsField())
+        CopyValueToVariable(*value.Field, target, type);
+    else if (value.IsVariable())
+        CopyValueToVariable(*value.Variable, target, type);
+}
 
 TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType type)
 {
     TMgReportVariable value(&ctx);
     value.SetLocal(true);
-    if (arg.IsField())
-        CopyValueToVariable(*arg.Field, value, type);
-    else if (arg.IsVariable())
-        CopyValueToVariable(*arg.Variable, value, type);
+    CopyArgument(arg, value, type);
     return value;
 }
 
@@ -56,13 +68,21 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg)
     return ReadAs(ctx, arg, TMgValueType::Number).GetAsInteger();
 }
 
-void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown,
-             const std::string& wrong, const std::string& exprText)
+void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown, const std::string& wrong,
+    const std::string& exprText)
 {
     if (!IsTyped(arg))
         throw EMgError(unknown + exprText);
     if (TypeOf(arg) != wanted)
         throw EMgError(wrong + exprText);
+}
+
+void RequireOperand(
+    const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord, const std::string& exprText)
+{
+    Require(arg, type, std::string("Operand type unknown. Function \"") + name + "\", expression ",
+        std::string("Operand of ") + typeWord + " type expected. Function \"" + name + "\", expression ",
+        exprText);
 }
 
 TMgReportVariable& Result(TMgArg& result)
@@ -74,33 +94,40 @@ TMgReportVariable& Result(TMgArg& result)
 
 } // namespace expr
 
-namespace {
+namespace
+{
 
 using F = TMgFunctionId;
 
-bool isReference(const TMgArg& arg) { return arg.IsVariable() && !arg.Variable->Local(); }
+bool isReference(const TMgArg& arg)
+{
+    return arg.IsVariable() && !arg.Variable->Local();
+}
 
-bool isAggregate(TMgFunctionId id) { return id == F::SUM || id == F::CTN || id == F::CTS; }
+bool isAggregate(TMgFunctionId id)
+{
+    return id == F::SUM || id == F::CTN || id == F::CTS;
+}
 
 void requireExisting(const TMgArg& arg, const std::string& prefix, const std::string& exprText)
 {
     if (isReference(arg) && !arg.Variable->Exists())
-        throw EIllegalFunctionUse(prefix + exprText + " - report variable " + arg.Variable->Name() +
-                                  " not found");
+        throw EIllegalFunctionUse(
+            prefix + exprText + " - report variable " + arg.Variable->Name() + " not found");
 }
 
 bool noReset(const TMgUDFArgs& args, int argCount)
 {
-    return argCount == 3 && args.size() == 3 && args[2].IsVariable() &&
-           UpperText(TrimText(args[2].Variable->Name())) == "NORESET";
+    return argCount == 3 && args.size() == 3 && args[2].IsVariable()
+        && UpperText(TrimText(args[2].Variable->Name())) == "NORESET";
 }
 
 void declareVariables(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 {
     for (const TMgArg& arg : args)
         if (!isReference(arg) || TrimText(arg.Variable->Name()).empty())
-            throw EIllegalFunctionUse("Illegal function use: " + exprText +
-                                      " - VAR function may be used only with variable identifiers");
+            throw EIllegalFunctionUse("Illegal function use: " + exprText
+                + " - VAR function may be used only with variable identifiers");
     for (const TMgArg& arg : args)
         if (!arg.Variable->Exists())
             ctx.VarList().AddVariable(arg.Variable->Name(), std::string());
@@ -129,7 +156,8 @@ void aggregate(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args)
         // at the end of its data set a field adds nothing
     } else if (value.IsField() || value.IsVariable()) {
         if (id == F::CTS) {
-            const std::string text = value.IsField() ? value.Field->AsString() : value.Variable->GetAsString();
+            const std::string text
+                = value.IsField() ? value.Field->AsString() : value.Variable->GetAsString();
             sum += TrimText(text).empty() ? 0 : 1;
         } else {
             const double x = value.IsField() ? value.Field->AsFloat() : value.Variable->GetAsFloat();
@@ -141,8 +169,8 @@ void aggregate(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args)
 
 } // namespace
 
-void PrepareFunctionVariables(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                              const std::string& exprText, int argCount)
+void PrepareFunctionVariables(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, int argCount)
 {
     if (id == F::VAR)
         declareVariables(ctx, args, exprText);
@@ -150,12 +178,12 @@ void PrepareFunctionVariables(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs&
         prepareAggregate(ctx, args, argCount);
 }
 
-void EvaluateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                      const std::string& exprText, TMgArg& result)
+void EvaluateFunction(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
 {
     if (static_cast<int>(args.size()) < FunctionMinArgs(nullptr, id))
-        throw EIllegalFunctionUse("Illegal function use: " + exprText +
-                                  " - number of arguments is less than minimum required");
+        throw EIllegalFunctionUse(
+            "Illegal function use: " + exprText + " - number of arguments is less than minimum required");
     if (id == F::VAR)
         return;
     if (isAggregate(id)) {
@@ -166,12 +194,12 @@ void EvaluateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
         return;
     if (expr::EvaluateBuiltIn(ctx, id, args, exprText, result))
         return;
-    throw EIllegalFunctionUse("Illegal function use: " + exprText + " - unknown function id " +
-                              std::to_string(static_cast<int>(id)));
+    throw EIllegalFunctionUse("Illegal function use: " + exprText + " - unknown function id "
+        + std::to_string(static_cast<int>(id)));
 }
 
-void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                  const std::string& exprText, TMgArg& result, int argCount)
+void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgArg& result, int argCount)
 {
     if (IsUserFunction(id)) {
         for (const TMgArg& arg : args)
@@ -187,8 +215,8 @@ void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
     }
     if (id == F::BRACKETS) {
         if (args.empty() || !args[0].IsVariable())
-            throw EIllegalFunctionUse("Illegal brackets use in expression: " + exprText +
-                                      " - result type udfrTMgReportVariable expected inside the brackets");
+            throw EIllegalFunctionUse("Illegal brackets use in expression: " + exprText
+                + " - result type udfrTMgReportVariable expected inside the brackets");
         requireExisting(args[0], "Illegal expression: ", exprText);
     }
     if (isAggregate(id) && !args.empty())
@@ -236,6 +264,10 @@ void CopyValueToVariable(const TMgField& source, TMgReportVariable& target, TMgV
         case TMgFieldType::ftAutoInc:
         case TMgFieldType::ftLargeint:
             target.SetAsInteger(source.AsInteger());
+            break;
+        case TMgFieldType::ftCurrency:
+            // Money is read as the old currency type held it: four decimals.
+            target.SetAsFloat(std::round(source.AsFloat() * 10000.0) / 10000.0);
             break;
         default:
             target.SetAsFloat(source.AsFloat());

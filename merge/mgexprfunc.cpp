@@ -5,9 +5,11 @@
 
 #include "merge/mgnumtext.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 using F = TMgFunctionId;
 constexpr auto kValue = TMgUDFResultType::udfrTMgReportVariable;
@@ -29,7 +31,10 @@ const TMgUDF* userFunction(const TMgUDFList* udfs, TMgFunctionId id)
     return &udfs->Functions().Items(index);
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool isFormatSpecification(const std::string& s)
 {
@@ -42,47 +47,84 @@ bool isFormatSpecification(const std::string& s)
     return true;
 }
 
-int readInt(const std::string& s) { return static_cast<int>(StrToInt64(s)); }
+int readInt(const std::string& s)
+{
+    return static_cast<int>(StrToInt64(s));
+}
 
 } // namespace
 
 const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
 {
     static const std::vector<TMgFunctionRow> table = {
-        {F::SUM, "SUM", 2, 3, kNone},           {F::CTN, "CTN", 2, 3, kNone},
-        {F::CTS, "CTS", 2, 3, kNone},           {F::VAR, "VAR", 1, 10000, kNone},
-        {F::SYS_AND, "SYS_AND", 2, 2, kValue},  {F::SYS_OR, "SYS_OR", 2, 2, kValue},
-        {F::SYS_LTEQ, "SYS_LTEQ", 2, 2, kValue}, {F::SYS_GTEQ, "SYS_GTEQ", 2, 2, kValue},
-        {F::SYS_NOTEQ, "SYS_NOTEQ", 2, 2, kValue}, {F::SYS_UMINUS, "SYS_UMINUS", 1, 1, kValue},
-        {F::SYS_UPLUS, "SYS_UPLUS", 1, 1, kValue}, {F::SYS_NOT, "SYS_NOT", 1, 1, kValue},
-        {F::SYS_MULT, "SYS_MULT", 2, 2, kValue}, {F::SYS_DIV, "SYS_DIV", 2, 2, kValue},
-        {F::SYS_PERCENT, "SYS_PERCENT", 2, 2, kValue}, {F::SYS_ADD, "SYS_ADD", 2, 2, kValue},
-        {F::SYS_SUB, "SYS_SUB", 2, 2, kValue},  {F::SYS_GT, "SYS_GT", 2, 2, kValue},
-        {F::SYS_LT, "SYS_LT", 2, 2, kValue},    {F::IF, "IF", 1, 1, kValue},
-        {F::WHILE, "WHILE", 1, 1, kValue},      {F::BRACKETS, "", 1, 1, kValue},
-        {F::SYS_EQ, "SYS_EQ", 2, 2, kValue},    {F::SET, "SET", 2, 2, kNone},
-        {F::TRIM, "TRIM", 1, 1, kValue},        {F::MID, "MID", 2, 3, kValue},
-        {F::SUBSTR, "SUBSTR", 2, 3, kValue},    {F::COPY, "COPY", 2, 3, kValue},
-        {F::UPPER, "UPPER", 1, 1, kValue},      {F::LOWER, "LOWER", 1, 1, kValue},
-        {F::STR, "STR", 1, 3, kValue},          {F::VAL, "VAL", 1, 1, kValue},
-        {F::EOF_, "EOF", 1, 1, kValue},         {F::BOF_, "BOF", 1, 1, kValue},
-        {F::NEXT, "NEXT", 1, 1, kNone},         {F::PRIOR, "PRIOR", 1, 1, kNone},
-        {F::FIRST, "FIRST", 1, 1, kNone},       {F::LAST, "LAST", 1, 1, kNone},
-        {F::INT, "INT", 1, 1, kValue},          {F::FRAC, "FRAC", 1, 1, kValue},
-        {F::ROUND, "ROUND", 1, 2, kValue},      {F::NOW, "NOW", 0, 0, kValue},
-        {F::DATE, "DATE", 0, 0, kValue},        {F::TIME, "TIME", 0, 0, kValue},
-        {F::DATETOSTR, "DATETOSTR", 1, 1, kValue}, {F::DATETIMETOSTR, "DATETIMETOSTR", 1, 1, kValue},
-        {F::TIMETOSTR, "TIMETOSTR", 1, 1, kValue}, {F::STRTODATE, "STRTODATE", 1, 1, kValue},
-        {F::STRTODATETIME, "STRTODATETIME", 1, 1, kValue}, {F::STRTOTIME, "STRTOTIME", 1, 1, kValue},
-        {F::YEAR, "YEAR", 1, 1, kValue},        {F::MONTH, "MONTH", 1, 1, kValue},
-        {F::DAY, "DAY", 1, 1, kValue},          {F::SYEAR, "SYEAR", 1, 1, kValue},
-        {F::SMONTH, "SMONTH", 1, 1, kValue},    {F::SDAY, "SDAY", 1, 1, kValue},
-        {F::DTOS, "DTOS", 1, 1, kValue},        {F::STOD, "STOD", 1, 1, kValue},
-        {F::FORMATFLOAT, "FORMATFLOAT", 2, 2, kValue}, {F::POWER, "POWER", 2, 2, kValue},
-        {F::INTPOWER, "INTPOWER", 2, 2, kValue}, {F::IIF, "IIF", 3, 3, kValue},
-        {F::ELSIF, "ELSIF", 1, 1, kValue},      {F::POS, "POS", 2, 2, kValue},
-        {F::SYS_LET, "SYS_LET", 2, 2, kNone},   {F::SYS_IIF_TEST, "SYS_IIF_TEST", 1, 1, kValue},
-        {F::SYS_IIF_TRUE, "SYS_IIF_TRUE", 1, 1, kValue}, {F::SYS_IIF_FALSE, "SYS_IIF_FALSE", 1, 1, kValue},
+        { F::SUM, "SUM", 2, 3, kNone },
+        { F::CTN, "CTN", 2, 3, kNone },
+        { F::CTS, "CTS", 2, 3, kNone },
+        { F::VAR, "VAR", 1, 10000, kNone },
+        { F::SYS_AND, "SYS_AND", 2, 2, kValue },
+        { F::SYS_OR, "SYS_OR", 2, 2, kValue },
+        { F::SYS_LTEQ, "SYS_LTEQ", 2, 2, kValue },
+        { F::SYS_GTEQ, "SYS_GTEQ", 2, 2, kValue },
+        { F::SYS_NOTEQ, "SYS_NOTEQ", 2, 2, kValue },
+        { F::SYS_UMINUS, "SYS_UMINUS", 1, 1, kValue },
+        { F::SYS_UPLUS, "SYS_UPLUS", 1, 1, kValue },
+        { F::SYS_NOT, "SYS_NOT", 1, 1, kValue },
+        { F::SYS_MULT, "SYS_MULT", 2, 2, kValue },
+        { F::SYS_DIV, "SYS_DIV", 2, 2, kValue },
+        { F::SYS_PERCENT, "SYS_PERCENT", 2, 2, kValue },
+        { F::SYS_ADD, "SYS_ADD", 2, 2, kValue },
+        { F::SYS_SUB, "SYS_SUB", 2, 2, kValue },
+        { F::SYS_GT, "SYS_GT", 2, 2, kValue },
+        { F::SYS_LT, "SYS_LT", 2, 2, kValue },
+        { F::IF, "IF", 1, 1, kValue },
+        { F::WHILE, "WHILE", 1, 1, kValue },
+        { F::BRACKETS, "", 1, 1, kValue },
+        { F::SYS_EQ, "SYS_EQ", 2, 2, kValue },
+        { F::SET, "SET", 2, 2, kNone },
+        { F::TRIM, "TRIM", 1, 1, kValue },
+        { F::MID, "MID", 2, 3, kValue },
+        { F::SUBSTR, "SUBSTR", 2, 3, kValue },
+        { F::COPY, "COPY", 2, 3, kValue },
+        { F::UPPER, "UPPER", 1, 1, kValue },
+        { F::LOWER, "LOWER", 1, 1, kValue },
+        { F::STR, "STR", 1, 3, kValue },
+        { F::VAL, "VAL", 1, 1, kValue },
+        { F::EOF_, "EOF", 1, 1, kValue },
+        { F::BOF_, "BOF", 1, 1, kValue },
+        { F::NEXT, "NEXT", 1, 1, kNone },
+        { F::PRIOR, "PRIOR", 1, 1, kNone },
+        { F::FIRST, "FIRST", 1, 1, kNone },
+        { F::LAST, "LAST", 1, 1, kNone },
+        { F::INT, "INT", 1, 1, kValue },
+        { F::FRAC, "FRAC", 1, 1, kValue },
+        { F::ROUND, "ROUND", 1, 2, kValue },
+        { F::NOW, "NOW", 0, 0, kValue },
+        { F::DATE, "DATE", 0, 0, kValue },
+        { F::TIME, "TIME", 0, 0, kValue },
+        { F::DATETOSTR, "DATETOSTR", 1, 1, kValue },
+        { F::DATETIMETOSTR, "DATETIMETOSTR", 1, 1, kValue },
+        { F::TIMETOSTR, "TIMETOSTR", 1, 1, kValue },
+        { F::STRTODATE, "STRTODATE", 1, 1, kValue },
+        { F::STRTODATETIME, "STRTODATETIME", 1, 1, kValue },
+        { F::STRTOTIME, "STRTOTIME", 1, 1, kValue },
+        { F::YEAR, "YEAR", 1, 1, kValue },
+        { F::MONTH, "MONTH", 1, 1, kValue },
+        { F::DAY, "DAY", 1, 1, kValue },
+        { F::SYEAR, "SYEAR", 1, 1, kValue },
+        { F::SMONTH, "SMONTH", 1, 1, kValue },
+        { F::SDAY, "SDAY", 1, 1, kValue },
+        { F::DTOS, "DTOS", 1, 1, kValue },
+        { F::STOD, "STOD", 1, 1, kValue },
+        { F::FORMATFLOAT, "FORMATFLOAT", 2, 2, kValue },
+        { F::POWER, "POWER", 2, 2, kValue },
+        { F::INTPOWER, "INTPOWER", 2, 2, kValue },
+        { F::IIF, "IIF", 3, 3, kValue },
+        { F::ELSIF, "ELSIF", 1, 1, kValue },
+        { F::POS, "POS", 2, 2, kValue },
+        { F::SYS_LET, "SYS_LET", 2, 2, kNone },
+        { F::SYS_IIF_TEST, "SYS_IIF_TEST", 1, 1, kValue },
+        { F::SYS_IIF_TRUE, "SYS_IIF_TRUE", 1, 1, kValue },
+        { F::SYS_IIF_FALSE, "SYS_IIF_FALSE", 1, 1, kValue },
     };
     return table;
 }
@@ -149,8 +191,8 @@ bool FunctionAllowedInFormat(const TMgUDFList* udfs, TMgFunctionId id, TMgFormat
     return FormatRow(format).AcceptedKinds.count(FunctionResultKind(udfs, id)) > 0;
 }
 
-bool ParseFunctionCall(const TMgUDFList* udfs, const std::string& text,
-                       std::vector<std::string>& args, TMgFunctionId& id)
+bool ParseFunctionCall(
+    const TMgUDFList* udfs, const std::string& text, std::vector<std::string>& args, TMgFunctionId& id)
 {
     args.clear();
     size_t open;
@@ -169,11 +211,11 @@ bool ParseFunctionCall(const TMgUDFList* udfs, const std::string& text,
         throw EIllegalFunctionUse("Brackets balance violation in function " + text);
     const int count = static_cast<int>(args.size());
     if (count < FunctionMinArgs(udfs, id))
-        throw EIllegalFunctionUse("Illegal function use: " + text +
-                                  " - number of arguments is less than minimum required");
+        throw EIllegalFunctionUse(
+            "Illegal function use: " + text + " - number of arguments is less than minimum required");
     if (count > FunctionMaxArgs(udfs, id))
-        throw EIllegalFunctionUse("Illegal function use: " + text +
-                                  " - number of arguments is more than maximum allowed");
+        throw EIllegalFunctionUse(
+            "Illegal function use: " + text + " - number of arguments is more than maximum allowed");
     return true;
 }
 
@@ -193,19 +235,19 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
         throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
     const int count = static_cast<int>(items.size());
     if (count < row.MinArgs)
-        throw EIllegalFunctionUse("Illegal format function use: " + text +
-                                  " - number of arguments is less than minimum required");
+        throw EIllegalFunctionUse(
+            "Illegal format function use: " + text + " - number of arguments is less than minimum required");
     if (count > row.MaxArgs)
-        throw EIllegalFunctionUse("Illegal format function use: " + text +
-                                  " - number of arguments is more than maximum allowed");
+        throw EIllegalFunctionUse(
+            "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
     const std::string specText = hasSpec ? items[1] : std::string();
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
-            throw EIllegalFunctionUse("Illegal use of format function " + text +
-                                      " - cannot understand argument " + specText);
+            throw EIllegalFunctionUse(
+                "Illegal use of format function " + text + " - cannot understand argument " + specText);
         const size_t colon = specText.find(':', 1);
         if (colon != std::string::npos) {
             width = readInt(specText.substr(0, colon));

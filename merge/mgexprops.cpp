@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-namespace mg::expr {
+namespace mg::expr
+{
 
-namespace {
+namespace
+{
 
 using F = TMgFunctionId;
 using T = TMgValueType;
@@ -16,22 +18,38 @@ using T = TMgValueType;
 std::string label(TMgFunctionId id)
 {
     switch (id) {
-    case F::SYS_AND: return "\"&&\"";
-    case F::SYS_OR: return "\"||\"";
-    case F::SYS_LTEQ: return "\"<=\"";
-    case F::SYS_GTEQ: return "\">=\"";
-    case F::SYS_NOTEQ: return "\"not equal\"";
-    case F::SYS_UMINUS: return "unary \"-\"";
-    case F::SYS_UPLUS: return "unary \"+\"";
-    case F::SYS_NOT: return "not \"!\"";
-    case F::SYS_MULT: return "\"*\"";
-    case F::SYS_DIV: return "\"/\"";
-    case F::SYS_PERCENT: return "\"%\"";
-    case F::SYS_ADD: return "\"+\"";
-    case F::SYS_SUB: return "\"-\"";
-    case F::SYS_GT: return "\">\"";
-    case F::SYS_LT: return "\"<\"";
-    default: return "\"=\"";
+    case F::SYS_AND:
+        return "\"&&\"";
+    case F::SYS_OR:
+        return "\"||\"";
+    case F::SYS_LTEQ:
+        return "\"<=\"";
+    case F::SYS_GTEQ:
+        return "\">=\"";
+    case F::SYS_NOTEQ:
+        return "\"not equal\"";
+    case F::SYS_UMINUS:
+        return "unary \"-\"";
+    case F::SYS_UPLUS:
+        return "unary \"+\"";
+    case F::SYS_NOT:
+        return "not \"!\"";
+    case F::SYS_MULT:
+        return "\"*\"";
+    case F::SYS_DIV:
+        return "\"/\"";
+    case F::SYS_PERCENT:
+        return "\"%\"";
+    case F::SYS_ADD:
+        return "\"+\"";
+    case F::SYS_SUB:
+        return "\"-\"";
+    case F::SYS_GT:
+        return "\">\"";
+    case F::SYS_LT:
+        return "\"<\"";
+    default:
+        return "\"=\"";
     }
 }
 
@@ -46,8 +64,8 @@ std::string label(TMgFunctionId id)
 }
 
 // "+" and "-": numbers, strings (for "+"), and dates with dates or numbers (as days).
-void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                   const std::string& exprText, TMgReportVariable& result)
+void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgReportVariable& result)
 {
     const TMgArg &l = args[1], &r = args[0];
     const T tl = TypeOf(l), tr = TypeOf(r);
@@ -69,8 +87,8 @@ void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
 }
 
 // "*", "/" and "%": numbers only.
-void multiplicative(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                    const std::string& exprText, TMgReportVariable& result)
+void multiplicative(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
     if (tl == T::None || tr == T::None)
@@ -97,14 +115,17 @@ int compare(TMgEvalContext& ctx, const TMgArg& l, const TMgArg& r, T type)
         const int c = Text(ctx, l).compare(Text(ctx, r));
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    case T::Number: return order(Number(ctx, l), Number(ctx, r));
-    case T::Boolean: return order(Boolean(ctx, l), Boolean(ctx, r));
-    default: return order(DateTime(ctx, l), DateTime(ctx, r));
+    case T::Number:
+        return order(Number(ctx, l), Number(ctx, r));
+    case T::Boolean:
+        return order(Boolean(ctx, l), Boolean(ctx, r));
+    default:
+        return order(DateTime(ctx, l), DateTime(ctx, r));
     }
 }
 
-void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                const std::string& exprText, TMgReportVariable& result)
+void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
     if (tl == T::None && tr == T::None)
@@ -114,18 +135,30 @@ void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
     const int c = compare(ctx, args[1], args[0], tl);
     bool value = false;
     switch (id) {
-    case F::SYS_EQ: value = c == 0; break;
-    case F::SYS_NOTEQ: value = c != 0; break;
-    case F::SYS_LT: value = c < 0; break;
-    case F::SYS_GT: value = c > 0; break;
-    case F::SYS_LTEQ: value = c <= 0; break;
-    default: value = c >= 0; break;
+    case F::SYS_EQ:
+        value = c == 0;
+        break;
+    case F::SYS_NOTEQ:
+        value = c != 0;
+        break;
+    case F::SYS_LT:
+        value = c < 0;
+        break;
+    case F::SYS_GT:
+        value = c > 0;
+        break;
+    case F::SYS_LTEQ:
+        value = c <= 0;
+        break;
+    default:
+        value = c >= 0;
+        break;
     }
     result.SetAsBoolean(value);
 }
 
 void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
-             TMgReportVariable& result)
+    TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
     if (tl == T::None || tr == T::None)
@@ -138,7 +171,7 @@ void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std:
 }
 
 void unary(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
-           TMgReportVariable& result)
+    TMgReportVariable& result)
 {
     const T t = TypeOf(args[0]);
     if (t == T::None)
@@ -159,25 +192,22 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 {
     const TMgArg &target = args[1], &value = args[0];
     if (!target.IsVariable())
-        throw EIllegalFunctionUse("Illegal expression: " + exprText +
-                                  " - variable expected as a left argument of operation \":=\"");
+        throw EIllegalFunctionUse("Illegal expression: " + exprText
+            + " - variable expected as a left argument of operation \":=\"");
     if (target.Variable->Local() || TrimText(target.Variable->Name()).empty())
-        throw EIllegalFunctionUse("Illegal expression: " + exprText +
-                                  " - variable identifier expected as a left argument of operation \":=\"");
+        throw EIllegalFunctionUse("Illegal expression: " + exprText
+            + " - variable identifier expected as a left argument of operation \":=\"");
     const T type = IsTyped(value) ? TypeOf(value) : T::None;
     if (type == T::None)
         throw EMgError("Right argument type unknown. Operation \":=\", expression " + exprText);
     target.Variable->VarIndex("Set variable");
-    if (value.IsField())
-        CopyValueToVariable(*value.Field, *target.Variable, type);
-    else
-        CopyValueToVariable(*value.Variable, *target.Variable, type);
+    CopyArgument(value, *target.Variable, type);
 }
 
 } // namespace
 
-bool EvaluateOperator(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                      const std::string& exprText, TMgArg& result)
+bool EvaluateOperator(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
 {
     switch (id) {
     case F::SYS_ADD:

@@ -9,9 +9,11 @@
 #include <ctime>
 #include <set>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 using F = TMgFunctionId;
 
@@ -45,18 +47,23 @@ TMgCallStep callStep(TMgFunctionId id, int argCount, int iifId, int argIndex, TM
     return step;
 }
 
-class CallCompiler {
+class CallCompiler
+{
 public:
-    CallCompiler(TMgEvalContext& ctx, std::vector<TMgCallStep>& steps) : m_ctx(ctx), m_steps(steps) {}
+    CallCompiler(TMgEvalContext& ctx, std::vector<TMgCallStep>& steps)
+        : m_ctx(ctx)
+        , m_steps(steps)
+    {
+    }
 
     void compile(TMgFunctionId id, const std::vector<std::string>& args, int enclosingIif,
-                 TMgFunctionId parent, int argIndex)
+        TMgFunctionId parent, int argIndex)
     {
         const int iif = id == F::IIF ? m_ctx.NextIifNumber() : 0;
         for (size_t i = 0; i < args.size(); ++i) {
             argument(args[i], iif, id, static_cast<int>(i));
             if (id == F::IIF && i <= 2) {
-                static const F markers[] = {F::SYS_IIF_TEST, F::SYS_IIF_TRUE, F::SYS_IIF_FALSE};
+                static const F markers[] = { F::SYS_IIF_TEST, F::SYS_IIF_TRUE, F::SYS_IIF_FALSE };
                 m_steps.push_back(callStep(markers[i], 1, iif, static_cast<int>(i), F::IIF));
             }
         }
@@ -69,12 +76,12 @@ private:
         std::string text = arg;
         TMgFormatSpec spec;
         // A block command is no value.
-        const TMgOperandKind kind = classifyCommand(TrimText(arg)) ? TMgOperandKind::None
-                                                             : ClassifyExpression(m_ctx, text, spec);
+        const TMgOperandKind kind
+            = classifyCommand(TrimText(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
         if (spec.FormatId > 0)
-            throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function " +
-                                      FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name +
-                                      ", which is not allowed within another expression");
+            throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
+                + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
+                + ", which is not allowed within another expression");
         switch (kind) {
         case TMgOperandKind::Name:
         case TMgOperandKind::Number:
@@ -94,12 +101,14 @@ private:
             break;
         }
         default:
-            throw EIllegalFunctionUse("Cannot use " + (TrimText(arg).empty() ? std::string("empty string") : arg) +
-                                      " as argument for another expression");
+            throw EIllegalFunctionUse("Cannot use "
+                + (TrimText(arg).empty() ? std::string("empty string") : arg)
+                + " as argument for another expression");
         }
     }
 
-    void nested(const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
+    void nested(
+        const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
     {
         std::vector<std::string> args;
         TMgFunctionId id;
@@ -112,10 +121,13 @@ private:
     std::vector<TMgCallStep>& m_steps;
 };
 
-class Runner {
+class Runner
+{
 public:
     Runner(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
-        : m_ctx(ctx), m_call(call), m_exprText(exprText)
+        : m_ctx(ctx)
+        , m_call(call)
+        , m_exprText(exprText)
     {
     }
 
@@ -200,10 +212,18 @@ private:
     {
         TMgReportVariable* v = newVariable(true);
         switch (step.OperandKind) {
-        case TMgOperandKind::Date: v->SetAsDate(LiteralToDate(step.Name)); break;
-        case TMgOperandKind::Number: v->SetRaw(step.Name, TMgValueType::Number); break;
-        case TMgOperandKind::Boolean: v->SetRaw(step.Name, TMgValueType::Boolean); break;
-        default: v->SetRaw(step.Name, TMgValueType::String); break;
+        case TMgOperandKind::Date:
+            v->SetAsDate(LiteralToDate(step.Name));
+            break;
+        case TMgOperandKind::Number:
+            v->SetRaw(step.Name, TMgValueType::Number);
+            break;
+        case TMgOperandKind::Boolean:
+            v->SetRaw(step.Name, TMgValueType::Boolean);
+            break;
+        default:
+            v->SetRaw(step.Name, TMgValueType::String);
+            break;
         }
         return v;
     }
@@ -221,8 +241,8 @@ private:
         TMgDataSet* ds = step.FieldIndex >= 0 ? m_ctx.DataSet(step.DataSetIndex) : nullptr;
         TMgField* f = ds ? ds->Fields(step.FieldIndex) : nullptr;
         if (!f)
-            throw EIllegalFunctionUse("Illegal function use: " + m_exprText + " - dataset field " + step.Name +
-                                      " not found");
+            throw EIllegalFunctionUse(
+                "Illegal function use: " + m_exprText + " - dataset field " + step.Name + " not found");
         return TMgArg::OfField(f, ds);
     }
 
@@ -246,9 +266,10 @@ private:
         TMgUDFArgs args(m_stack.end() - static_cast<std::ptrdiff_t>(count), m_stack.end());
         m_stack.resize(m_stack.size() - count);
         // NORESET as the third argument of an aggregate is a flag, not a variable.
-        const bool aggregate = step.FunctionId == F::SUM || step.FunctionId == F::CTN || step.FunctionId == F::CTS;
-        if (aggregate && count == 3 && args[2].IsVariable() &&
-            UpperText(TrimText(args[2].Variable->Name())) == "NORESET") {
+        const bool aggregate
+            = step.FunctionId == F::SUM || step.FunctionId == F::CTN || step.FunctionId == F::CTS;
+        if (aggregate && count == 3 && args[2].IsVariable()
+            && UpperText(TrimText(args[2].Variable->Name())) == "NORESET") {
             TMgReportVariable* flag = newVariable(true);
             flag->SetName(args[2].Variable->Name());
             flag->SetAsBoolean(false);
@@ -262,16 +283,21 @@ private:
         TMgCallResult r;
         r.Kind = FunctionResultKind(m_ctx.UDFList(), id);
         switch (r.Kind) {
-        case TMgUDFResultType::udfrNil: break;
+        case TMgUDFResultType::udfrNil:
+            break;
         case TMgUDFResultType::udfrTMgReportVariable:
             r.Value = std::make_unique<TMgReportVariable>(&m_ctx);
             r.Value->SetLocal(true);
             break;
-        case TMgUDFResultType::udfrTPicture: r.Picture = std::make_unique<TMgPicture>(); break;
-        case TMgUDFResultType::udfrTMemoryStream: r.Stream = std::make_unique<TMgMemoryStream>(); break;
+        case TMgUDFResultType::udfrTPicture:
+            r.Picture = std::make_unique<TMgPicture>();
+            break;
+        case TMgUDFResultType::udfrTMemoryStream:
+            r.Stream = std::make_unique<TMgMemoryStream>();
+            break;
         default:
-            throw EIllegalFunctionUse("Result type defined in function" + FunctionName(m_ctx.UDFList(), id) +
-                                      " is not supported");
+            throw EIllegalFunctionUse(
+                "Result type defined in function" + FunctionName(m_ctx.UDFList(), id) + " is not supported");
         }
         return r;
     }
@@ -294,10 +320,7 @@ private:
     }
 
     // The result objects of inner calls live until the end of the run; the last one is handed out.
-    void keep(TMgCallResult& r)
-    {
-        m_kept.push_back(std::move(r));
-    }
+    void keep(TMgCallResult& r) { m_kept.push_back(std::move(r)); }
 
     TMgCallResult takeLast()
     {
@@ -343,8 +366,8 @@ void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exp
 
 // ---- the report's defaults -------------------------------------------------------------------
 
-bool TMgEvalContext::FindDataSetField(const std::string& alias, const std::string& name,
-                                      int& dataSetIndex, int& fieldIndex)
+bool TMgEvalContext::FindDataSetField(
+    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
 {
     dataSetIndex = DataSetIndexOfAlias(alias);
     fieldIndex = -1;
@@ -377,11 +400,12 @@ TMgDateTime TMgEvalContext::Now() const
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ms));
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)
+        + EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ms));
 }
 
 } // namespace mg

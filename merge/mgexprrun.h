@@ -10,9 +10,14 @@
 //   TMgCompiledCall call;                                          // once, in pass 1
 //   if (k == TMgOperandKind::OperatorFirst) t = CompileExpression(t, ctx.DotAsColon());
 //   if (!CompileCall(ctx, t, call)) -> copy the tag as written
-//   FunctionAllowedInFormat(ctx.UDFList(), call.FunctionId, spec.FormatId) or refuse the tag
+//   FunctionAllowedInFormat(ctx.UDFList(), call.FunctionId, TMgFormatId(spec.FormatId)), or refuse
+//   the tag
 //   TMgCallResult r = ExecuteCall(ctx, call, tag);                 // pass 2, as often as needed
 //   r.Value->GetAsString() ... (Kind says which result object is set)
+//
+// The steps map one to one onto the record stream's operand rows and call records (FunctionId,
+// ArgCount, IifId, ArgIndex, ParentId), so a report may store them there and rebuild the
+// TMgCompiledCall in pass 2, or keep the compiled calls beside the stream.
 
 #include "merge/mgexpr.h"
 
@@ -20,7 +25,8 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 struct TMgCallStep {
     enum class Kind { Operand, Call };
@@ -29,7 +35,7 @@ struct TMgCallStep {
     // Operands: kind Name, Number, String, Boolean, Date, FieldDot or FieldColon.
     TMgOperandKind OperandKind = TMgOperandKind::None;
     std::string Alias; // field references
-    std::string Name;  // the name, literal (strings without their quotes) or field name
+    std::string Name; // the name, literal (strings without their quotes) or field name
     // A field reference is looked up the first time it runs and kept for the run.
     bool Resolved = false;
     int DataSetIndex = -1;
@@ -38,8 +44,8 @@ struct TMgCallStep {
     // Calls.
     TMgFunctionId FunctionId = TMgFunctionId::SUM;
     int ArgCount = 0;
-    int IifId = 0;     // the number of the directly enclosing IIF, 0 when that is no IIF
-    int ArgIndex = 0;  // position among the enclosing call's arguments
+    int IifId = 0; // the number of the directly enclosing IIF, 0 when that is no IIF
+    int ArgIndex = 0; // position among the enclosing call's arguments
     TMgFunctionId ParentId = static_cast<TMgFunctionId>(0); // 0 at the top
 };
 
@@ -71,18 +77,17 @@ void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exp
 
 // Runs one function on its evaluated arguments into result (an empty TMgArg for functions
 // without result).
-void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                  const std::string& exprText, TMgArg& result, int argCount);
-void PrepareFunctionVariables(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                              const std::string& exprText, int argCount);
-void EvaluateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-                      const std::string& exprText, TMgArg& result);
+void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgArg& result, int argCount);
+void PrepareFunctionVariables(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, int argCount);
+void EvaluateFunction(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
 
 // The value type of a field type (None for BCD, blobs and pictures).
 TMgValueType FieldValueType(TMgFieldType type);
 // Copies a field's value into a variable as the given type.
 void CopyValueToVariable(const TMgField& source, TMgReportVariable& target, TMgValueType type);
-void CopyValueToVariable(const TMgReportVariable& source, TMgReportVariable& target,
-                         TMgValueType type);
+void CopyValueToVariable(const TMgReportVariable& source, TMgReportVariable& target, TMgValueType type);
 
 } // namespace mg

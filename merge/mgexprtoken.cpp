@@ -5,21 +5,38 @@
 
 #include <cstring>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
-unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isNameStart(char c) { return isLetter(c) || byte(c) >= 192 || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
+unsigned char byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isNameStart(char c)
+{
+    return isLetter(c) || byte(c) >= 192 || c == '_';
+}
+bool isNameChar(char c)
+{
+    return isNameStart(c) || isDigit(c);
+}
 
 bool isDateLiteral(const std::string& t)
 {
     if (t.size() < 12 || t[0] != '{' || t[11] != '}' || t[5] != '-' || t[8] != '-')
         return false;
-    for (int i : {1, 2, 3, 4, 6, 7, 9, 10})
+    for (int i : { 1, 2, 3, 4, 6, 7, 9, 10 })
         if (!isDigit(t[i]))
             return false;
     return true;
@@ -96,7 +113,7 @@ size_t nameEnd(const std::string& t, size_t from)
 }
 
 TMgOperandKind found(TMgOperandKind kind, const std::string& text, const std::string& tokenText,
-                     size_t consumed, std::string& token, std::string& rest)
+    size_t consumed, std::string& token, std::string& rest)
 {
     token = tokenText;
     rest = text.substr(consumed);
@@ -104,8 +121,8 @@ TMgOperandKind found(TMgOperandKind kind, const std::string& text, const std::st
 }
 
 // Alias, separator and field after a name that stopped at ":" or ".".
-TMgOperandKind fieldReference(const std::string& text, size_t sep, bool dotAsColon,
-                              std::string& token, std::string& rest)
+TMgOperandKind fieldReference(
+    const std::string& text, size_t sep, bool dotAsColon, std::string& token, std::string& rest)
 {
     const bool colon = text[sep] == ':' || dotAsColon;
     const TMgOperandKind kind = colon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
@@ -131,8 +148,7 @@ TMgOperandKind fieldReference(const std::string& text, size_t sep, bool dotAsCol
     return TMgOperandKind::None;
 }
 
-TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string& token,
-                          std::string& rest)
+TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string& token, std::string& rest)
 {
     const size_t stop = nameEnd(text, 0);
     if (text[stop - 1] == ' ')
@@ -171,8 +187,7 @@ std::string UpperText(const std::string& s)
     return u;
 }
 
-TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon,
-                           std::string& rest)
+TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
 {
     text = TrimText(text);
     rest = text;
@@ -207,7 +222,7 @@ TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColo
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
 {
     text = TrimText(text);
-    static const char* const twoChar[] = {":=", "&&", "||", "<=", ">=", "<>", "!="};
+    static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
     for (const char* op : twoChar) {
         if (text.compare(0, 2, op) == 0) {
             token = op;

@@ -5,9 +5,11 @@
 
 #include <stdexcept>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 using K = TMgUDFResultType;
 using FF = TMgFloatFormat;
@@ -15,18 +17,19 @@ using FF = TMgFloatFormat;
 const std::vector<TMgBaseFormatIDs>& formatTable()
 {
     static const std::vector<TMgBaseFormatIDs> table = {
-        {TMgFormatId::NOFORMAT, "NOFORMAT", 1, 1, {}, false, FF::General},
-        {TMgFormatId::FEXP, "FEXP", 1, 2, {K::udfrTMgReportVariable}, true, FF::Exponent},
-        {TMgFormatId::FFIX, "FFIX", 1, 2, {K::udfrTMgReportVariable}, true, FF::Fixed},
-        {TMgFormatId::FNUM, "FNUM", 1, 2, {K::udfrTMgReportVariable}, true, FF::Number},
-        {TMgFormatId::FCUR, "FCUR", 1, 2, {K::udfrTMgReportVariable}, true, FF::Currency},
-        {TMgFormatId::FIMG, "FIMG", 1, 2, {K::udfrTMgReportVariable, K::udfrTPicture}, false, FF::General},
-        {TMgFormatId::FLNK, "FLNK", 1, 1, {K::udfrTMgReportVariable}, false, FF::General},
-        {TMgFormatId::FFIXR, "FFIXR", 1, 2, {K::udfrTMgReportVariable}, true, FF::Fixed},
-        {TMgFormatId::FNUMR, "FNUMR", 1, 2, {K::udfrTMgReportVariable}, true, FF::Number},
-        {TMgFormatId::FDTM, "FDTM", 2, 2, {K::udfrTMgReportVariable}, false, FF::General},
-        {TMgFormatId::FBOOL, "FBOOL", 1, 1, {K::udfrTMgReportVariable}, false, FF::General},
-        {TMgFormatId::FRTF, "FRTF", 1, 1, {K::udfrTMgReportVariable}, false, FF::General},
+        { TMgFormatId::NOFORMAT, "NOFORMAT", 1, 1, {}, false, FF::General },
+        { TMgFormatId::FEXP, "FEXP", 1, 2, { K::udfrTMgReportVariable }, true, FF::Exponent },
+        { TMgFormatId::FFIX, "FFIX", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
+        { TMgFormatId::FNUM, "FNUM", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
+        { TMgFormatId::FCUR, "FCUR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Currency },
+        { TMgFormatId::FIMG, "FIMG", 1, 2, { K::udfrTMgReportVariable, K::udfrTPicture }, false,
+            FF::General },
+        { TMgFormatId::FLNK, "FLNK", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FFIXR, "FFIXR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
+        { TMgFormatId::FNUMR, "FNUMR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
+        { TMgFormatId::FDTM, "FDTM", 2, 2, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FBOOL, "FBOOL", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FRTF, "FRTF", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
     };
     return table;
 }
@@ -51,7 +54,10 @@ std::string markWholeAndFraction(const std::string& text, const TMgFormatOptions
     return text.substr(0, pos) + options.FractionMark + fraction;
 }
 
-bool isNumberFormat(TMgFormatId id) { return FormatRow(id).IsFloat; }
+bool isNumberFormat(TMgFormatId id)
+{
+    return FormatRow(id).IsFloat;
+}
 
 std::string dateText(const std::string& value, const TMgValueTextOptions& options, const TMgLocale& fs)
 {
@@ -86,8 +92,8 @@ bool LookupFormat(const std::string& upperName, TMgFormatId& id)
     return false;
 }
 
-std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec,
-                             const TMgFormatOptions& options, const TMgLocale& fs)
+std::string FormatNumberText(
+    const std::string& value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs)
 {
     if (TrimText(value).empty())
         return value;
@@ -110,14 +116,14 @@ std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec
     return result;
 }
 
-std::string FormatBoolText(const std::string& value, const std::string& trueValue,
-                           const std::string& falseValue)
+std::string FormatBoolText(
+    const std::string& value, const std::string& trueValue, const std::string& falseValue)
 {
     return (value == trueValue || UpperText(value) == "TRUE") ? trueValue : falseValue;
 }
 
-std::string ValueText(const std::string& value, const TMgFormatSpec& spec,
-                      const TMgValueTextOptions& options, const TMgLocale& fs)
+std::string ValueText(const std::string& value, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs)
 {
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     if (id == TMgFormatId::NOFORMAT)
@@ -131,8 +137,8 @@ std::string ValueText(const std::string& value, const TMgFormatSpec& spec,
     unknownFormat(id);
 }
 
-std::string FieldText(const TMgField& field, const TMgFormatSpec& spec,
-                      const TMgValueTextOptions& options, const TMgLocale& fs)
+std::string FieldText(
+    const TMgField& field, const TMgFormatSpec& spec, const TMgValueTextOptions& options, const TMgLocale& fs)
 {
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     const TMgFieldType type = field.DataType();
@@ -140,7 +146,8 @@ std::string FieldText(const TMgField& field, const TMgFormatSpec& spec,
         return field.AsBoolean() ? options.TrueValue : options.FalseValue;
     if (type == TMgFieldType::ftDate || type == TMgFieldType::ftDateTime) {
         if (id == TMgFormatId::FDTM)
-            return field.IsNull() ? std::string() : FormatDateTime(options.DateFormat, field.AsDateTime(), fs);
+            return field.IsNull() ? std::string()
+                                  : FormatDateTime(options.DateFormat, field.AsDateTime(), fs);
         // The time part goes; a blank within the first eight characters belongs to the date.
         const std::string text = field.AsString();
         const size_t blank = text.find(' ');
@@ -149,8 +156,8 @@ std::string FieldText(const TMgField& field, const TMgFormatSpec& spec,
     std::string s = field.AsString();
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
-    if (id == TMgFormatId::NOFORMAT || isNumberFormat(id) || id == TMgFormatId::FDTM ||
-        id == TMgFormatId::FBOOL)
+    if (id == TMgFormatId::NOFORMAT || isNumberFormat(id) || id == TMgFormatId::FDTM
+        || id == TMgFormatId::FBOOL)
         return ValueText(s, spec, options, fs);
     unknownFormat(id);
 }

@@ -3,16 +3,17 @@
 // Format functions around a value tag (FNUM(x,10:2), FDTM(d,'mm/dd/yyyy'), ...): the table,
 // the specification a tag carries, and the text writers of numbers, dates and booleans.
 
-#include "merge/mgfunc.h"
 #include "merge/mgconvert.h"
 #include "merge/mgdatetext.h"
+#include "merge/mgfunc.h"
 #include "merge/mgnumtext.h"
 
 #include <cstdint>
 #include <set>
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 enum class TMgFormatId : int32_t {
     NOFORMAT = 0,
@@ -52,11 +53,11 @@ struct TMgFormatOptions {
 // A number format applied to a value text ("." or the locale's separator). A text that is no
 // number is returned unchanged.
 std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec,
-                             const TMgFormatOptions& options, const TMgLocale& fs);
+    const TMgFormatOptions& options, const TMgLocale& fs);
 
 // FBOOL: trueValue when the text is trueValue or reads "TRUE" in any case, else falseValue.
-std::string FormatBoolText(const std::string& value, const std::string& trueValue,
-                           const std::string& falseValue);
+std::string FormatBoolText(
+    const std::string& value, const std::string& trueValue, const std::string& falseValue);
 
 // What the text formats need of the report besides the specification.
 struct TMgValueTextOptions {
@@ -69,11 +70,11 @@ struct TMgValueTextOptions {
 // The text a value tag writes (before RTF escaping) under NOFORMAT, the number formats, FDTM
 // and FBOOL. FIMG, FLNK and FRTF are written by the report itself: they throw
 // EIllegalFunctionUse "Unknown format function " + name here, as any id without a writer.
-std::string ValueText(const std::string& value, const TMgFormatSpec& spec,
-                      const TMgValueTextOptions& options, const TMgLocale& fs);
+std::string ValueText(const std::string& value, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs);
 // The same for a data field: booleans give TrueValue/FalseValue, dates lose their time part
 // unless FDTM formats them, a NULL date under FDTM gives nothing.
-std::string FieldText(const TMgField& field, const TMgFormatSpec& spec,
-                      const TMgValueTextOptions& options, const TMgLocale& fs);
+std::string FieldText(const TMgField& field, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs);
 
 } // namespace mg

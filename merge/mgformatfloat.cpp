@@ -8,11 +8,16 @@
 #include <cmath>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 std::vector<std::string> splitSections(const std::string& mask)
 {
@@ -123,9 +128,15 @@ Parts formatParts(double magnitude, const Layout& l)
     return p;
 }
 
-class Writer {
+class Writer
+{
 public:
-    Writer(const Parts& p, const Layout& l, const TMgLocale& fs) : m_p(p), m_l(l), m_fs(fs) {}
+    Writer(const Parts& p, const Layout& l, const TMgLocale& fs)
+        : m_p(p)
+        , m_l(l)
+        , m_fs(fs)
+    {
+    }
 
     std::string write(const std::string& s)
     {

@@ -5,9 +5,11 @@
 
 #include <stdexcept>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 bool isValidName(const std::string& name)
 {
@@ -32,8 +34,7 @@ void TMgUDF::SetName(const std::string& name)
     if (m_list) {
         const int found = m_list->FindFunction(trimmed);
         if (found >= 0 && found != Index())
-            throw EIllegalFunctionUse("User defined function with name " + trimmed +
-                                      " already exists");
+            throw EIllegalFunctionUse("User defined function with name " + trimmed + " already exists");
     }
     if (!trimmed.empty() && !isValidName(trimmed))
         throw EIllegalFunctionUse("Illegal function name " + trimmed);
@@ -88,8 +89,7 @@ TMgUDF& TMgUDFCollection::Add()
 TMgUDF& TMgUDFCollection::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range("TMgUDFCollection: list index out of bounds (" +
-                                std::to_string(index) + ")");
+        throw std::out_of_range("TMgUDFCollection: list index out of bounds (" + std::to_string(index) + ")");
     return *m_items[index];
 }
 
@@ -118,7 +118,7 @@ int TMgUDFList::FindFunction(const std::string& name) const
 }
 
 TMgUDF& TMgUDFList::AddFunction(const std::string& name, uint16_t argMin, uint16_t argMax,
-                                TMgUDFResultType resultType, TMgUDFOnCalculate onCalculate)
+    TMgUDFResultType resultType, TMgUDFOnCalculate onCalculate)
 {
     TMgUDF& f = m_functions.Add();
     try {

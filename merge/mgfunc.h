@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 class TMgEvalContext;
 class TMgReportVariable;
@@ -67,10 +68,11 @@ using TMgUDFArgs = std::vector<TMgArg>;
 
 // sender: the running report; result: the object of the function's ResultType, made and owned
 // by the engine (an empty TMgArg for udfrNil). The handler sets its value and keeps no pointer.
-using TMgUDFOnCalculate =
-    std::function<void(TMgEvalContext& sender, const TMgUDFArgs& args, int argCount, TMgArg& result)>;
+using TMgUDFOnCalculate
+    = std::function<void(TMgEvalContext& sender, const TMgUDFArgs& args, int argCount, TMgArg& result)>;
 
-class TMgUDF {
+class TMgUDF
+{
 public:
     TMgUDFOnCalculate OnCalculate;
     TMgUDFResultType ResultType = TMgUDFResultType::udfrTMgReportVariable;
@@ -88,11 +90,14 @@ public:
     // Copies handler, name (unchecked), counts and result type.
     void Assign(const TMgUDF& source);
     std::string GetDisplayName() const; // the name, or "TMgUDF" when it is empty
-    int Index() const;                  // the position in its list
+    int Index() const; // the position in its list
 
 private:
     friend class TMgUDFCollection;
-    explicit TMgUDF(TMgUDFList* list) : m_list(list) {}
+    explicit TMgUDF(TMgUDFList* list)
+        : m_list(list)
+    {
+    }
 
     TMgUDFList* m_list;
     std::string m_name;
@@ -100,9 +105,13 @@ private:
     uint16_t m_argMax = 0;
 };
 
-class TMgUDFCollection {
+class TMgUDFCollection
+{
 public:
-    explicit TMgUDFCollection(TMgUDFList* owner) : m_owner(owner) {}
+    explicit TMgUDFCollection(TMgUDFList* owner)
+        : m_owner(owner)
+    {
+    }
     TMgUDFCollection(const TMgUDFCollection&) = delete;
     TMgUDFCollection& operator=(const TMgUDFCollection&) = delete;
 
@@ -119,9 +128,13 @@ private:
     std::vector<std::unique_ptr<TMgUDF>> m_items;
 };
 
-class TMgUDFList {
+class TMgUDFList
+{
 public:
-    TMgUDFList() : m_functions(this) {}
+    TMgUDFList()
+        : m_functions(this)
+    {
+    }
     TMgUDFList(const TMgUDFList&) = delete;
     TMgUDFList& operator=(const TMgUDFList&) = delete;
 
@@ -135,7 +148,7 @@ public:
 
     // A function with its handler in one call, as a program sets up its list.
     TMgUDF& AddFunction(const std::string& name, uint16_t argMin, uint16_t argMax,
-                        TMgUDFResultType resultType, TMgUDFOnCalculate onCalculate);
+        TMgUDFResultType resultType, TMgUDFOnCalculate onCalculate);
 
 private:
     TMgUDFCollection m_functions;

@@ -1,22 +1,17 @@
 #include "merge/mgmemdataset.h"
 
 #include "merge/mgdatetext.h"
+#include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
 #include <cmath>
 #include <stdexcept>
 
-namespace mg {
-
-namespace {
-
-std::string upper(std::string s)
+namespace mg
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+
+namespace
+{
 
 // A bookmark: the row and the data set that made it.
 struct Mark {
@@ -33,10 +28,14 @@ struct ToText {
         // Dates read as the program's profile writes them.
         static const TMgLocale profile;
         switch (type) {
-        case TMgFieldType::ftDate: return DateToStr(d, profile);
-        case TMgFieldType::ftTime: return TimeToStr(d, profile);
-        case TMgFieldType::ftDateTime: return DateTimeToStr(d, profile);
-        default: return FloatToStr(d);
+        case TMgFieldType::ftDate:
+            return DateToStr(d, profile);
+        case TMgFieldType::ftTime:
+            return TimeToStr(d, profile);
+        case TMgFieldType::ftDateTime:
+            return DateTimeToStr(d, profile);
+        default:
+            return FloatToStr(d);
         }
     }
     std::string operator()(bool b) const
@@ -56,10 +55,13 @@ struct ToFloat {
 
 } // namespace
 
-class TMgMemDataSet::MemField : public TMgField {
+class TMgMemDataSet::MemField : public TMgField
+{
 public:
     MemField(TMgMemDataSet& owner, int index, Column column)
-        : m_owner(owner), m_index(index), m_column(std::move(column))
+        : m_owner(owner)
+        , m_index(index)
+        , m_column(std::move(column))
     {
     }
 
@@ -71,9 +73,9 @@ public:
     {
         if (IsNull())
             return "";
-        return std::visit(ToText{m_column.Type}, *cell());
+        return std::visit(ToText { m_column.Type }, *cell());
     }
-    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat{}, *cell()); }
+    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
     int64_t AsInteger() const override
     {
         if (IsNull())
@@ -89,10 +91,10 @@ public:
         if (auto* b = std::get_if<bool>(&*cell()))
             return *b;
         if (auto* s = std::get_if<std::string>(&*cell()))
-            return upper(*s) == "TRUE";
+            return UpperText(*s) == "TRUE";
         return AsFloat() != 0.0;
     }
-    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat{}, *cell()); }
+    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
     std::string AsBytes() const override
     {
         if (IsNull())
@@ -122,8 +124,8 @@ TMgMemDataSet::~TMgMemDataSet() = default;
 void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
 {
     if (row.size() != m_fields.size())
-        throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for " +
-                                    std::to_string(m_fields.size()) + " columns in " + m_name);
+        throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
+            + std::to_string(m_fields.size()) + " columns in " + m_name);
     m_rows.push_back(std::move(row));
     if (m_current < 0)
         First();
@@ -138,9 +140,9 @@ TMgField* TMgMemDataSet::Fields(int index)
 
 TMgField* TMgMemDataSet::FindField(const std::string& name)
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = UpperText(name);
     for (auto& f : m_fields)
-        if (upper(f->FieldName()) == wanted)
+        if (UpperText(f->FieldName()) == wanted)
             return f.get();
     return nullptr;
 }
@@ -191,7 +193,7 @@ TMgBookmark TMgMemDataSet::GetBookmark()
 {
     if (m_current < 0)
         return nullptr;
-    return std::make_shared<Mark>(Mark{this, m_current});
+    return std::make_shared<Mark>(Mark { this, m_current });
 }
 
 void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)

@@ -12,14 +12,16 @@
 #include <variant>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 // A cell: text (cp1252 bytes, also for blobs), a whole number, a real (also dates: days since
 // 1899-12-30) or a boolean.
 using TMgMemValue = std::variant<std::string, int64_t, double, bool>;
 using TMgMemCell = std::optional<TMgMemValue>;
 
-class TMgMemDataSet : public TMgDataSet {
+class TMgMemDataSet : public TMgDataSet
+{
 public:
     struct Column {
         std::string Name;

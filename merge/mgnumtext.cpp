@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <limits>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxPrecision = 18;
 constexpr int kDoubleDigits = 15;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string specialText(double value)
 {
@@ -128,35 +133,26 @@ std::string groupThousands(const std::string& digits, char separator)
     return s;
 }
 
+// The currency forms: "$" stands for the currency text, "1" for the amount.
+const char* const kPositiveCurrency[] = { "$1", "1$", "$ 1", "1 $" };
+const char* const kNegativeCurrency[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-", "-1 $",
+    "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
+
 std::string currencyText(const std::string& amount, bool negative, const TMgLocale& fs)
 {
-    const std::string& c = fs.CurrencyString;
-    if (!negative) {
-        switch (fs.CurrencyFormat) {
-        case 1: return amount + c;
-        case 2: return c + " " + amount;
-        case 3: return amount + " " + c;
-        default: return c + amount;
-        }
+    const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+    const char* pattern = negative ? kNegativeCurrency[form >= 0 && form < 16 ? form : 0]
+                                   : kPositiveCurrency[form >= 0 && form < 4 ? form : 0];
+    std::string text;
+    for (const char* c = pattern; *c; ++c) {
+        if (*c == '$')
+            text += fs.CurrencyString;
+        else if (*c == '1')
+            text += amount;
+        else
+            text += *c;
     }
-    switch (fs.NegCurrFormat) {
-    case 1: return "-" + c + amount;
-    case 2: return c + "-" + amount;
-    case 3: return c + amount + "-";
-    case 4: return "(" + amount + c + ")";
-    case 5: return "-" + amount + c;
-    case 6: return amount + "-" + c;
-    case 7: return amount + c + "-";
-    case 8: return "-" + amount + " " + c;
-    case 9: return "-" + c + " " + amount;
-    case 10: return amount + " " + c + "-";
-    case 11: return c + " " + amount + "-";
-    case 12: return c + " -" + amount;
-    case 13: return amount + "- " + c;
-    case 14: return "(" + c + " " + amount + ")";
-    case 15: return "(" + amount + " " + c + ")";
-    default: return "(" + c + amount + ")";
-    }
+    return text;
 }
 
 } // namespace
@@ -180,9 +176,15 @@ TMgDecimal ToDecimal(double value, int significant)
     return d;
 }
 
-void RoundDecimals(TMgDecimal& d, int decimals) { roundToDigits(d, d.DecimalPoint + decimals); }
+void RoundDecimals(TMgDecimal& d, int decimals)
+{
+    roundToDigits(d, d.DecimalPoint + decimals);
+}
 
-void RoundSignificant(TMgDecimal& d, int significant) { roundToDigits(d, significant); }
+void RoundSignificant(TMgDecimal& d, int significant)
+{
+    roundToDigits(d, significant);
+}
 
 std::string FloatToStr(double value, char decimalSeparator)
 {
@@ -191,8 +193,7 @@ std::string FloatToStr(double value, char decimalSeparator)
     return generalText(value, kDoubleDigits, decimalSeparator);
 }
 
-std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits,
-                        const TMgLocale& fs)
+std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs)
 {
     if (!std::isfinite(value))
         return specialText(value);

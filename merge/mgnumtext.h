@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 enum class TMgFloatFormat { General, Exponent, Fixed, Number, Currency };
 
@@ -21,8 +22,7 @@ std::string FloatToStr(double value, char decimalSeparator = '.');
 // precision: significant digits (Fixed/Number/Currency switch to the exponent form when the
 // number has more integer digits than that); digits: decimals, or for Exponent the least number
 // of exponent digits (0 to 4).
-std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits,
-                        const TMgLocale& fs);
+std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs);
 
 // A format mask ("#,##0.00;(#,##0.00);zero"); an empty mask gives FloatToStr.
 std::string FormatFloat(const std::string& mask, double value, const TMgLocale& fs);

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
-
-std::string upper(std::string s) { return UpperText(s); }
+namespace
+{
 
 // The default locale for variables without an owner.
 const TMgLocale& defaultLocale()
@@ -57,14 +57,20 @@ int32_t getInt32(const std::string& in, size_t at)
 
 // ---- TMgVarList ------------------------------------------------------------------------------
 
-void TMgVarList::Add(const std::string& text) { m_lines.push_back(Line{text, false, TMgValueType::None}); }
+void TMgVarList::Add(const std::string& text)
+{
+    m_lines.push_back(Line { text, false, TMgValueType::None });
+}
 
 void TMgVarList::Add(const std::string& text, TMgValueType type)
 {
-    m_lines.push_back(Line{text, true, type});
+    m_lines.push_back(Line { text, true, type });
 }
 
-void TMgVarList::Delete(int index) { m_lines.erase(m_lines.begin() + index); }
+void TMgVarList::Delete(int index)
+{
+    m_lines.erase(m_lines.begin() + index);
+}
 
 std::string TMgVarList::VarName(int index) const
 {
@@ -74,11 +80,11 @@ std::string TMgVarList::VarName(int index) const
 
 int TMgVarList::VarIndexOf(const std::string& name) const
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = UpperText(name);
     for (int i = 0; i < Count(); ++i) {
         const std::string& text = m_lines[i].Text;
         const size_t eq = text.find('=');
-        if (eq != std::string::npos && eq >= 1 && upper(text.substr(0, eq)) == wanted)
+        if (eq != std::string::npos && eq >= 1 && UpperText(text.substr(0, eq)) == wanted)
             return i + 1;
     }
     return 0;
@@ -97,8 +103,7 @@ TMgValueType TMgVarList::VarDataType(int index) const
     return line.HasObject ? line.DataType : TMgValueType::None;
 }
 
-void TMgVarList::SetLine(int index, const std::string& name, const std::string& value,
-                         TMgValueType type)
+void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
     line.Text = name + "=" + value;
@@ -146,14 +151,18 @@ void TMgVarList::LoadVarDataTypes(const std::string& bytes)
     // Codes beyond the lines (or beyond the bytes) have no line to type: they are ignored.
     for (int32_t i = 0; i < count && i < Count() && 4 + 4 * static_cast<size_t>(i + 1) <= bytes.size(); ++i) {
         const int32_t code = getInt32(bytes, 4 + 4 * static_cast<size_t>(i));
-        SetVarDataType(i + 1, code >= 0 && code <= 3 ? static_cast<TMgValueType>(code + 1)
-                                                     : TMgValueType::None);
+        SetVarDataType(
+            i + 1, code >= 0 && code <= 3 ? static_cast<TMgValueType>(code + 1) : TMgValueType::None);
     }
 }
 
 // ---- TMgReportVariable -----------------------------------------------------------------------
 
-TMgReportVariable::TMgReportVariable(TMgEvalContext* owner) : m_owner(owner), m_local(owner == nullptr) {}
+TMgReportVariable::TMgReportVariable(TMgEvalContext* owner)
+    : m_owner(owner)
+    , m_local(owner == nullptr)
+{
+}
 
 void TMgReportVariable::SetLocal(bool local)
 {
@@ -233,7 +242,10 @@ std::string TMgReportVariable::GetAsString() const
     }
 }
 
-void TMgReportVariable::SetAsString(const std::string& value) { SetRaw(value, TMgValueType::String); }
+void TMgReportVariable::SetAsString(const std::string& value)
+{
+    SetRaw(value, TMgValueType::String);
+}
 
 double TMgReportVariable::GetAsFloat() const
 {
@@ -244,7 +256,10 @@ double TMgReportVariable::GetAsFloat() const
     return StrToFloat(withSeparator(text, separator), separator);
 }
 
-void TMgReportVariable::SetAsFloat(double value) { SetRaw(NumberToText(value), TMgValueType::Number); }
+void TMgReportVariable::SetAsFloat(double value)
+{
+    SetRaw(NumberToText(value), TMgValueType::Number);
+}
 
 int64_t TMgReportVariable::GetAsInteger() const
 {
@@ -259,11 +274,20 @@ void TMgReportVariable::SetAsInteger(int64_t value)
     SetRaw(std::to_string(value), TMgValueType::Number);
 }
 
-TMgDateTime TMgReportVariable::GetAsDate() const { return LiteralToDate(RawText()); }
+TMgDateTime TMgReportVariable::GetAsDate() const
+{
+    return LiteralToDate(RawText());
+}
 
-void TMgReportVariable::SetAsDate(TMgDateTime value) { SetRaw(DateToLiteral(value), TMgValueType::Date); }
+void TMgReportVariable::SetAsDate(TMgDateTime value)
+{
+    SetRaw(DateToLiteral(value), TMgValueType::Date);
+}
 
-TMgDateTime TMgReportVariable::GetAsDateTime() const { return LiteralToDateTime(RawText()); }
+TMgDateTime TMgReportVariable::GetAsDateTime() const
+{
+    return LiteralToDateTime(RawText());
+}
 
 void TMgReportVariable::SetAsDateTime(TMgDateTime value)
 {
@@ -275,7 +299,7 @@ bool TMgReportVariable::GetAsBoolean() const
     const std::string text = RawText();
     if (m_owner && text == m_owner->TrueValue())
         return true;
-    return upper(text) == "TRUE";
+    return UpperText(text) == "TRUE";
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)
@@ -300,7 +324,10 @@ void TMgReportVariable::SetDataType(TMgValueType type)
 
 // ---- literals --------------------------------------------------------------------------------
 
-std::string NumberToText(double value) { return FloatToStr(value, '.'); }
+std::string NumberToText(double value)
+{
+    return FloatToStr(value, '.');
+}
 
 std::string DateToLiteral(TMgDateTime value)
 {
@@ -314,8 +341,8 @@ std::string DateTimeToLiteral(TMgDateTime value)
 {
     const TMgDateParts p = DecodeDateTime(value);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "{%04d-%02d-%02d,%02d:%02d:%02d:%03d}", p.Year, p.Month, p.Day,
-                  p.Hour, p.Minute, p.Second, p.MilliSecond);
+    std::snprintf(buf, sizeof buf, "{%04d-%02d-%02d,%02d:%02d:%02d:%03d}", p.Year, p.Month, p.Day, p.Hour,
+        p.Minute, p.Second, p.MilliSecond);
     return buf;
 }
 
@@ -333,7 +360,7 @@ TMgDateTime LiteralToDateTime(const std::string& text)
     TMgDateTime value = literalDate(text);
     if (text.size() == 25 && text[11] == ',')
         value += EncodeTime(literalNumber(text, 12, 2), literalNumber(text, 15, 2),
-                            literalNumber(text, 18, 2), literalNumber(text, 21, 3));
+            literalNumber(text, 18, 2), literalNumber(text, 21, 3));
     return value;
 }
 

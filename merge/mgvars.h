@@ -5,20 +5,22 @@
 // as text; the type says how to read it. Numbers use "." whatever the locale, dates are the
 // literals {YYYY-MM-DD} and {YYYY-MM-DD,hh:nn:ss:zzz}.
 
-#include "merge/mgdatetext.h"
 #include "merge/mgconvert.h"
+#include "merge/mgdatetext.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 class TMgEvalContext;
 
 // The variable store: one line per variable, "Name=Value", with its value type. Names are the
 // text before the first "=" and compare ignoring case. Indexes of the Var* operations are 1-based.
-class TMgVarList {
+class TMgVarList
+{
 public:
     struct Line {
         std::string Text;
@@ -55,7 +57,8 @@ private:
 
 // A value (Local) or a reference to a line of its owner's VarList by Name. Without owner a
 // variable is local and reads booleans with "True"/"False" and numbers with the default locale.
-class TMgReportVariable {
+class TMgReportVariable
+{
 public:
     explicit TMgReportVariable(TMgEvalContext* owner = nullptr);
 

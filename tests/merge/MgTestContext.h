@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace mgtest {
+namespace mgtest
+{
 
-class TestContext : public mg::TMgEvalContext {
+class TestContext : public mg::TMgEvalContext
+{
 public:
     mg::TMgVarList vars;
     std::string trueValue = "True";
@@ -80,7 +82,7 @@ inline Value Eval(TestContext& ctx, const std::string& expression)
     mg::TMgCallResult r = Run(ctx, expression);
     if (!r.Value)
         return {};
-    return {r.Value->RawText(), r.Value->GetDataType()};
+    return { r.Value->RawText(), r.Value->GetDataType() };
 }
 
 // The message of what the expression throws ("" when it throws nothing).

@@ -6,7 +6,8 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 TEST(DateText, DaysCountFromTheEndOf1899)
 {
@@ -31,19 +32,19 @@ TEST(DateText, FormatLetters)
     const TMgLocale fs;
     const TMgDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50);
     static const std::pair<const char*, const char*> cases[] = {
-        {"mm/dd/yyyy", "03/05/2024"},
-        {"m/d/yy", "3/5/24"},
-        {"dddd, mmmm d, yyyy", "Tuesday, March 5, 2024"},
-        {"ddd mmm", "Tue Mar"},
-        {"hh:mm:ss.zzz", "14:07:09.050"},
-        {"h:nn am/pm", "2:07 pm"},
-        {"h:nn AMPM", "2:07 PM"},
-        {"h a/p", "2 p"},
-        {"\"at\" h 'o''clock'", "at 14 oclock"},
-        {"ddddd t", "03/05/2024 2:07 PM"},
-        {"c", "03/05/2024 2:07:09 PM"},
-        {"", "03/05/2024 2:07:09 PM"},
-        {"yyyymmdd", "20240305"},
+        { "mm/dd/yyyy", "03/05/2024" },
+        { "m/d/yy", "3/5/24" },
+        { "dddd, mmmm d, yyyy", "Tuesday, March 5, 2024" },
+        { "ddd mmm", "Tue Mar" },
+        { "hh:mm:ss.zzz", "14:07:09.050" },
+        { "h:nn am/pm", "2:07 pm" },
+        { "h:nn AMPM", "2:07 PM" },
+        { "h a/p", "2 p" },
+        { "\"at\" h 'o''clock'", "at 14 oclock" },
+        { "ddddd t", "03/05/2024 2:07 PM" },
+        { "c", "03/05/2024 2:07:09 PM" },
+        { "", "03/05/2024 2:07:09 PM" },
+        { "yyyymmdd", "20240305" },
     };
     for (const auto& [format, text] : cases) {
         SCOPED_TRACE(format);
@@ -66,9 +67,9 @@ TEST(DateText, ReadsDatesInThePatternOrder)
     fs.DateSeparator = '.';
     EXPECT_EQ(StrToDate("5.3.2024", fs), EncodeDate(2024, 3, 5));
     static const std::pair<const char*, const char*> bad[] = {
-        {"2/30/2024", "'2/30/2024' is not a valid date"},
-        {"abc", "'abc' is not a valid date"},
-        {"5.3.2024 x", "'5.3.2024 x' is not a valid date"},
+        { "2/30/2024", "'2/30/2024' is not a valid date" },
+        { "abc", "'abc' is not a valid date" },
+        { "5.3.2024 x", "'5.3.2024 x' is not a valid date" },
     };
     for (const auto& [text, message] : bad) {
         SCOPED_TRACE(text);

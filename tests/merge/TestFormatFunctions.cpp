@@ -7,7 +7,8 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 TMgFormatSpec spec(TMgFormatId id, int width = 18, int decimals = 2)
 {
@@ -30,27 +31,27 @@ TEST(FormatFunctions, NumberFormats)
 {
     using F = TMgFormatId;
     const NumberCase cases[] = {
-        {"3.14159", spec(F::FFIX), false, false, "3.14"},
-        {"3.14159", spec(F::FFIX, 18, 3), false, false, "3.142"},
-        {"3.14159", spec(F::FFIX, 10, 4), false, false, "3.1416"},
-        {"2.675", spec(F::FFIX), false, false, "2.68"},
-        {"1234567.891", spec(F::FNUM), false, false, "1,234,567.89"},
-        {"1234.5", spec(F::FCUR, 18, 0), false, false, "$1,235"},
-        {"12345", spec(F::FEXP, 4, 2), false, false, "1.235E+04"},
-        {"0", spec(F::FFIX), true, false, ""},
-        {"0.001", spec(F::FFIX), true, false, ""},
-        {"0.01", spec(F::FFIX), true, false, "0.01"},
-        {"12", spec(F::FFIXR), false, false, "12="},
-        {"12.5", spec(F::FFIXR), false, false, "12-50"},
-        {"12.4", spec(F::FFIXR, 18, 0), false, false, "12="},
-        {"1234.5", spec(F::FNUMR), false, false, "1,234-50"},
+        { "3.14159", spec(F::FFIX), false, false, "3.14" },
+        { "3.14159", spec(F::FFIX, 18, 3), false, false, "3.142" },
+        { "3.14159", spec(F::FFIX, 10, 4), false, false, "3.1416" },
+        { "2.675", spec(F::FFIX), false, false, "2.68" },
+        { "1234567.891", spec(F::FNUM), false, false, "1,234,567.89" },
+        { "1234.5", spec(F::FCUR, 18, 0), false, false, "$1,235" },
+        { "12345", spec(F::FEXP, 4, 2), false, false, "1.235E+04" },
+        { "0", spec(F::FFIX), true, false, "" },
+        { "0.001", spec(F::FFIX), true, false, "" },
+        { "0.01", spec(F::FFIX), true, false, "0.01" },
+        { "12", spec(F::FFIXR), false, false, "12=" },
+        { "12.5", spec(F::FFIXR), false, false, "12-50" },
+        { "12.4", spec(F::FFIXR, 18, 0), false, false, "12=" },
+        { "1234.5", spec(F::FNUMR), false, false, "1,234-50" },
         // Wider than the precision: the exponent form is written as it is.
-        {"123456789", spec(F::FFIXR, 5), false, false, "1.2346E8"},
-        {"1.5", spec(F::FFIX), false, true, "1,50"},
-        {"", spec(F::FFIX), false, false, ""},
+        { "123456789", spec(F::FFIXR, 5), false, false, "1.2346E8" },
+        { "1.5", spec(F::FFIX), false, true, "1,50" },
+        { "", spec(F::FFIX), false, false, "" },
         // A text that is no number is written unchanged, in any locale.
-        {"St. Louis", spec(F::FFIX), false, false, "St. Louis"},
-        {"St. Louis", spec(F::FFIX), false, true, "St. Louis"},
+        { "St. Louis", spec(F::FFIX), false, false, "St. Louis" },
+        { "St. Louis", spec(F::FFIX), false, true, "St. Louis" },
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.value);
@@ -71,7 +72,7 @@ TEST(FormatFunctions, ValuesUnderTextFormats)
     TMgValueTextOptions options;
     options.TrueValue = "Yes";
     options.FalseValue = "No";
-    for (const char* t : {"true", "TRUE", "Yes"})
+    for (const char* t : { "true", "TRUE", "Yes" })
         EXPECT_EQ(ValueText(t, spec(TMgFormatId::FBOOL), options, fs), "Yes") << t;
     EXPECT_EQ(ValueText("1", spec(TMgFormatId::FBOOL), options, fs), "No");
     EXPECT_EQ(ValueText("text", spec(TMgFormatId::NOFORMAT), options, fs), "text");
@@ -94,12 +95,11 @@ TEST(FormatFunctions, FieldsUnderFormats)
     options.TrueValue = "Yes";
     options.FalseValue = "No";
     options.DateFormat = "mmmm d";
-    TMgMemDataSet ds("D", {{"WHEN", TMgFieldType::ftDateTime},
-                           {"PAID", TMgFieldType::ftBoolean},
-                           {"NAME", TMgFieldType::ftString},
-                           {"AMOUNT", TMgFieldType::ftFloat}});
-    ds.AppendRow({EncodeDate(2024, 12, 25) + EncodeTime(9, 30, 0, 0), true, std::string("Ann   "), 1234.5});
-    ds.AppendRow({std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    TMgMemDataSet ds("D",
+        { { "WHEN", TMgFieldType::ftDateTime }, { "PAID", TMgFieldType::ftBoolean },
+            { "NAME", TMgFieldType::ftString }, { "AMOUNT", TMgFieldType::ftFloat } });
+    ds.AppendRow({ EncodeDate(2024, 12, 25) + EncodeTime(9, 30, 0, 0), true, std::string("Ann   "), 1234.5 });
+    ds.AppendRow({ std::nullopt, std::nullopt, std::nullopt, std::nullopt });
     EXPECT_EQ(FieldText(*ds.Fields(0), spec(TMgFormatId::NOFORMAT), options, fs), "12/25/2024");
     EXPECT_EQ(FieldText(*ds.Fields(0), spec(TMgFormatId::FDTM), options, fs), "December 25");
     EXPECT_EQ(FieldText(*ds.Fields(1), spec(TMgFormatId::NOFORMAT), options, fs), "Yes");

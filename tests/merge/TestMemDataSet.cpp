@@ -7,15 +7,15 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 struct People : TMgMemDataSet {
     People()
-        : TMgMemDataSet("People", {{"NAME", TMgFieldType::ftString},
-                                   {"AGE", TMgFieldType::ftInteger},
-                                   {"PAID", TMgFieldType::ftBoolean},
-                                   {"BORN", TMgFieldType::ftDate},
-                                   {"RATE", TMgFieldType::ftFloat}})
+        : TMgMemDataSet("People",
+            { { "NAME", TMgFieldType::ftString }, { "AGE", TMgFieldType::ftInteger },
+                { "PAID", TMgFieldType::ftBoolean }, { "BORN", TMgFieldType::ftDate },
+                { "RATE", TMgFieldType::ftFloat } })
     {
         fill(*this);
     }
@@ -24,9 +24,9 @@ struct People : TMgMemDataSet {
 
 void People::fill(TMgMemDataSet& ds)
 {
-    ds.AppendRow({std::string("Ann"), int64_t(41), true, EncodeDate(1983, 2, 1), 2.5});
-    ds.AppendRow({std::string("Bob"), std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    ds.AppendRow({std::string("Cy"), int64_t(7), std::nullopt, EncodeDate(2017, 12, 24), 0.125});
+    ds.AppendRow({ std::string("Ann"), int64_t(41), true, EncodeDate(1983, 2, 1), 2.5 });
+    ds.AppendRow({ std::string("Bob"), std::nullopt, std::nullopt, std::nullopt, std::nullopt });
+    ds.AppendRow({ std::string("Cy"), int64_t(7), std::nullopt, EncodeDate(2017, 12, 24), 0.125 });
 }
 
 TEST(MemDataSet, TypedValuesAndNulls)
@@ -50,7 +50,7 @@ TEST(MemDataSet, TypedValuesAndNulls)
         EXPECT_EQ(ds.Fields(i)->AsFloat(), 0);
         EXPECT_FALSE(ds.Fields(i)->AsBoolean());
     }
-    EXPECT_THROW(ds.AppendRow({std::string("short")}), std::invalid_argument);
+    EXPECT_THROW(ds.AppendRow({ std::string("short") }), std::invalid_argument);
 }
 
 TEST(MemDataSet, NavigationFlags)
@@ -73,7 +73,7 @@ TEST(MemDataSet, NavigationFlags)
     EXPECT_TRUE(ds.Eof());
     EXPECT_EQ(ds.RecNo(), 3);
 
-    TMgMemDataSet empty("E", {{"V", TMgFieldType::ftString}});
+    TMgMemDataSet empty("E", { { "V", TMgFieldType::ftString } });
     EXPECT_TRUE(empty.Bof());
     EXPECT_TRUE(empty.Eof());
     EXPECT_TRUE(empty.IsEmpty());

@@ -8,7 +8,8 @@
 using namespace mg;
 using mgtest::TestContext;
 
-namespace {
+namespace
+{
 
 TMgReportVariable local(TestContext& ctx)
 {
@@ -29,8 +30,14 @@ TEST(ReportVariables, NumbersAreHeldWithADotWhateverTheLocale)
     EXPECT_EQ(v.GetAsString(), "1,5");
 
     static const std::pair<double, const char*> texts[] = {
-        {3, "3"}, {-0.25, "-0.25"}, {1e15, "1E15"}, {123456789012345.0, "123456789012345"},
-        {1.0 / 3, "0.333333333333333"}, {0.1 + 0.2, "0.3"}, {1e-5, "1E-5"}, {2.5e-10, "2.5E-10"},
+        { 3, "3" },
+        { -0.25, "-0.25" },
+        { 1e15, "1E15" },
+        { 123456789012345.0, "123456789012345" },
+        { 1.0 / 3, "0.333333333333333" },
+        { 0.1 + 0.2, "0.3" },
+        { 1e-5, "1E-5" },
+        { 2.5e-10, "2.5E-10" },
     };
     for (const auto& [number, text] : texts) {
         SCOPED_TRACE(text);
@@ -72,7 +79,13 @@ TEST(ReportVariables, BooleansUseTheReportTexts)
     EXPECT_EQ(v.RawText(), "Yes");
     EXPECT_EQ(v.GetDataType(), TMgValueType::Boolean);
     static const std::pair<const char*, bool> readings[] = {
-        {"Yes", true}, {"true", true}, {"TRUE", true}, {"No", false}, {"1", false}, {"", false}, {"yes", false},
+        { "Yes", true },
+        { "true", true },
+        { "TRUE", true },
+        { "No", false },
+        { "1", false },
+        { "", false },
+        { "yes", false },
     };
     for (const auto& [text, value] : readings) {
         SCOPED_TRACE(text);

@@ -8,7 +8,8 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 std::string renameError(TMgUDF& f, const std::string& name)
 {
@@ -29,14 +30,14 @@ TEST(UserFunctionList, NamesAreTrimmedCheckedAndUnique)
     TMgUDF& other = list.Functions().Add();
 
     static const std::pair<const char*, const char*> cases[] = {
-        {"_x", ""},
-        {"a1", ""},
-        {"", ""},
-        {"1a", "Illegal function name 1a"},
-        {"a b", "Illegal function name a b"},
-        {"a-b", "Illegal function name a-b"},
-        {"ISEMPTY", "User defined function with name ISEMPTY already exists"},
-        {" isempty", "User defined function with name isempty already exists"},
+        { "_x", "" },
+        { "a1", "" },
+        { "", "" },
+        { "1a", "Illegal function name 1a" },
+        { "a b", "Illegal function name a b" },
+        { "a-b", "Illegal function name a-b" },
+        { "ISEMPTY", "User defined function with name ISEMPTY already exists" },
+        { " isempty", "User defined function with name isempty already exists" },
     };
     for (const auto& [name, error] : cases) {
         SCOPED_TRACE(name);
@@ -87,7 +88,7 @@ TEST(UserFunctionList, CopiesAndDisplayNames)
     TMgUDFList source;
     int calls = 0;
     source.AddFunction("Pic", 1, 2, TMgUDFResultType::udfrTPicture,
-                       [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { ++calls; });
+        [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { ++calls; });
     source.Functions().Add();
     TMgUDFList copy;
     copy.SetFunctions(source.Functions());
