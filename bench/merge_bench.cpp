@@ -14,7 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using namespace mg;
 
@@ -27,16 +28,19 @@ std::string disputeLetter()
            "\\\\a.FIRSTNAME\\\\ \\\\a.{\\b LAST}NAME\\\\\\par\r\n\\\\a.ADDRESS\\\\\\par\r\n"
            "\\\\a.CITY\\\\, \\\\a.STATE\\\\ \\\\a.ZIP\\\\\\par\r\n\\par\r\n"
            "\\\\a.BUREAU\\\\\\par\r\n\\\\a.BUREAUADDRESS\\\\\\par\r\n\\\\a.BUREAUCITY\\\\\\par\r\n\\par\r\n"
-           "Re: Request for investigation, SSN \\\\a.SSN\\\\, born \\\\FDTM(a.BIRTHDATE,'mm/dd/yyyy')\\\\\\par\r\n"
+           "Re: Request for investigation, SSN \\\\a.SSN\\\\, born "
+           "\\\\FDTM(a.BIRTHDATE,'mm/dd/yyyy')\\\\\\par\r\n"
            "\\par\r\nDear \\\\a.BUREAU\\\\,\\par\r\n\\par\r\n"
            "I, \\\\a.FIRSTNAME\\\\ \\\\a.LASTNAME\\\\, dispute the following \\\\a.ITEMCOUNT\\\\ items on my "
            "credit report dated \\\\FDTM(a.REPORTDATE,'mmmm d, yyyy')\\\\:\\par\r\n\\par\r\n"
            "\\\\SCAN(b),SUM(b.BALANCE,total)\\\\\\par\r\n"
            "\\trowd\\trgaph108\\cellx2600\\cellx4600\\cellx6200\\cellx9300\r\n"
-           "\\pard\\intbl \\\\b.CREDITOR\\\\\\cell \\\\b.ACCOUNT\\\\\\cell \\qr \\\\FCUR(b.BALANCE)\\\\\\cell "
+           "\\pard\\intbl \\\\b.CREDITOR\\\\\\cell \\\\b.ACCOUNT\\\\\\cell \\qr "
+           "\\\\FCUR(b.BALANCE)\\\\\\cell "
            "\\ql \\\\IF(b.BALANCE>0)\\\\\\\\b.REASON\\\\\\\\ELSE\\\\Closed\\\\ENDIF\\\\\\cell\\row\r\n"
            "\\\\ENDSCAN\\\\\\par\r\n"
-           "\\pard\\par\r\nThe disputed balances total \\\\FCUR(total)\\\\. Under the Fair Credit Reporting Act "
+           "\\pard\\par\r\nThe disputed balances total \\\\FCUR(total)\\\\. Under the Fair Credit Reporting "
+           "Act "
            "you must investigate these items within 30 days and send me the results at the address above. "
            "Please remove every item you cannot verify.\\par\r\n"
            "\\par\r\nSincerely,\\par\r\n\\par\r\n\\\\UPPER(a.FIRSTNAME+' '+a.LASTNAME)\\\\\\par\r\n}";
@@ -44,40 +48,46 @@ std::string disputeLetter()
 
 std::unique_ptr<TMgMemDataSet> consumers(int rows)
 {
-    auto data = std::make_unique<TMgMemDataSet>(
-        "CONSUMER",
-        std::vector<TMgMemDataSet::Column>{
-            {"FIRSTNAME", TMgFieldType::ftString},  {"LASTNAME", TMgFieldType::ftString},
-            {"ADDRESS", TMgFieldType::ftString},    {"CITY", TMgFieldType::ftString},
-            {"STATE", TMgFieldType::ftString},      {"ZIP", TMgFieldType::ftString},
-            {"BUREAU", TMgFieldType::ftString},     {"BUREAUADDRESS", TMgFieldType::ftString},
-            {"BUREAUCITY", TMgFieldType::ftString}, {"SSN", TMgFieldType::ftString},
-            {"BIRTHDATE", TMgFieldType::ftDate},    {"REPORTDATE", TMgFieldType::ftDate},
-            {"ITEMCOUNT", TMgFieldType::ftInteger},
+    auto data = std::make_unique<TMgMemDataSet>("CONSUMER",
+        std::vector<TMgMemDataSet::Column> {
+            { "FIRSTNAME", TMgFieldType::ftString },
+            { "LASTNAME", TMgFieldType::ftString },
+            { "ADDRESS", TMgFieldType::ftString },
+            { "CITY", TMgFieldType::ftString },
+            { "STATE", TMgFieldType::ftString },
+            { "ZIP", TMgFieldType::ftString },
+            { "BUREAU", TMgFieldType::ftString },
+            { "BUREAUADDRESS", TMgFieldType::ftString },
+            { "BUREAUCITY", TMgFieldType::ftString },
+            { "SSN", TMgFieldType::ftString },
+            { "BIRTHDATE", TMgFieldType::ftDate },
+            { "REPORTDATE", TMgFieldType::ftDate },
+            { "ITEMCOUNT", TMgFieldType::ftInteger },
         });
     for (int r = 0; r < rows; ++r)
-        data->AppendRow({std::string("Ren\xE9" "e"), "O'Brien-" + std::to_string(r), std::string("12 Main St. Apt 3"),
-                         std::string("Springfield"), std::string("IL"), std::string("62701"), std::string("Equifax"),
-                         std::string("P.O. Box 740256"), std::string("Atlanta, GA 30374"), std::string("123-45-6789"),
-                         29406.0, 45200.0, int64_t{5}});
+        data->AppendRow({ std::string("Ren\xE9"
+                                      "e"),
+            "O'Brien-" + std::to_string(r), std::string("12 Main St. Apt 3"), std::string("Springfield"),
+            std::string("IL"), std::string("62701"), std::string("Equifax"), std::string("P.O. Box 740256"),
+            std::string("Atlanta, GA 30374"), std::string("123-45-6789"), 29406.0, 45200.0, int64_t { 5 } });
     return data;
 }
 
 std::unique_ptr<TMgMemDataSet> disputedItems(int rows)
 {
-    auto data = std::make_unique<TMgMemDataSet>(
-        "ITEMS", std::vector<TMgMemDataSet::Column>{{"CREDITOR", TMgFieldType::ftString},
-                                                    {"ACCOUNT", TMgFieldType::ftString},
-                                                    {"BALANCE", TMgFieldType::ftCurrency},
-                                                    {"REASON", TMgFieldType::ftString}});
+    auto data = std::make_unique<TMgMemDataSet>("ITEMS",
+        std::vector<TMgMemDataSet::Column> { { "CREDITOR", TMgFieldType::ftString },
+            { "ACCOUNT", TMgFieldType::ftString }, { "BALANCE", TMgFieldType::ftCurrency },
+            { "REASON", TMgFieldType::ftString } });
     for (int r = 0; r < rows; ++r)
-        data->AppendRow({"Creditor {" + std::to_string(r) + "}", "4417-" + std::to_string(1000 + r),
-                         r % 4 == 3 ? 0.0 : 1234.05 * (r + 1), std::string("Not my account")});
+        data->AppendRow({ "Creditor {" + std::to_string(r) + "}", "4417-" + std::to_string(1000 + r),
+            r % 4 == 3 ? 0.0 : 1234.05 * (r + 1), std::string("Not my account") });
     return data;
 }
 
 // The template in a temporary file for the life of the benchmark.
-class TemplateFile {
+class TemplateFile
+{
 public:
     TemplateFile()
     {
@@ -111,14 +121,15 @@ void mergeLetters(benchmark::State& state, int consumerRows, int itemRows)
     int64_t letters = 0;
     for (auto _ : state) {
         for (people->First(); !people->Eof(); people->Next()) {
-            rtf.ExecuteToStream({people.get(), items.get()}, out);
+            rtf.ExecuteToStream({ people.get(), items.get() }, out);
             bytes += out.size();
             ++letters;
         }
     }
     state.SetItemsProcessed(letters);
     state.SetBytesProcessed(bytes);
-    state.counters["letters/s"] = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
+    state.counters["letters/s"]
+        = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
 }
 
 void BM_DisputeLetter(benchmark::State& state)

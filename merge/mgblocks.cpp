@@ -3,9 +3,11 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 bool isBlockRecord(TMgRecordKind kind)
 {
@@ -47,8 +49,8 @@ bool TMgRTF::ScanFirstPass() const
 
 // ----- pass 1 -----
 
-uint16_t TMgRTF::openBlock(TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening,
-                           const TMgBlockRecord& block)
+uint16_t TMgRTF::openBlock(
+    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block)
 {
     TMgBlockRecord record = block;
     record.BlockIndex = static_cast<uint16_t>(m_scans->Count + 1);
@@ -89,8 +91,8 @@ void TMgRTF::checkNesting()
 
 TMgRTF::RecordCursor TMgRTF::cursor() const
 {
-    return {m_records.position(), m_records.LastLink, m_records.PrevPos, m_records.RecordSize, m_reader.ReadPos,
-            m_records.LastKind};
+    return { m_records.position(), m_records.LastLink, m_records.PrevPos, m_records.RecordSize,
+        m_reader.ReadPos, m_records.LastKind };
 }
 
 void TMgRTF::restore(const RecordCursor& at)
@@ -127,8 +129,8 @@ std::string TMgRTF::recordText(TMgRecordKind kind, TMgBlockRecord* block)
 }
 
 // The braces of everything up to the block's own closing record, which is read but not counted.
-std::string TMgRTF::collectSkipBraces(const std::string& start, TMgRecordKind open, TMgRecordKind open2,
-                                      TMgRecordKind close)
+std::string TMgRTF::collectSkipBraces(
+    const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close)
 {
     std::string braces = unescapedBraces(start);
     int depth = 1;

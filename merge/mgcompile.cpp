@@ -2,7 +2,8 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 void TMgRTF::resetRunState()
 {
@@ -79,14 +80,30 @@ void TMgRTF::compileTag(const std::string& rawTag)
 void TMgRTF::compileCommand(TMgTagCode code, const TMgCleanTag& clean)
 {
     switch (code) {
-    case TMgTagCode::Scan: compileScan(clean.Tag, clean.Codes); break;
-    case TMgTagCode::ScanEntry: compileScanEntry(clean.Tag, clean.Codes); break;
-    case TMgTagCode::ScanFooter: compileScanFooter(clean.Tag, clean.Codes); break;
-    case TMgTagCode::EndScan: compileEndScan(clean.Tag, clean.Codes); break;
-    case TMgTagCode::If: compileIf(clean.Tag, clean.Codes); break;
-    case TMgTagCode::ElsIf: compileElsIf(clean.Tag, clean.Codes); break;
-    case TMgTagCode::Else: compileElse(clean.Tag, clean.Codes); break;
-    default: compileEndIf(clean.Tag, clean.Codes); break;
+    case TMgTagCode::Scan:
+        compileScan(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ScanEntry:
+        compileScanEntry(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ScanFooter:
+        compileScanFooter(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::EndScan:
+        compileEndScan(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::If:
+        compileIf(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ElsIf:
+        compileElsIf(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::Else:
+        compileElse(clean.Tag, clean.Codes);
+        break;
+    default:
+        compileEndIf(clean.Tag, clean.Codes);
+        break;
     }
 }
 
@@ -98,16 +115,26 @@ TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
     if (tag.empty())
         return TMgTagCode::NotExpression;
     switch (ClassifyExpression(*this, tag, format)) {
-    case TMgOperandKind::Name: return TMgTagCode::Name;
-    case TMgOperandKind::Call: return TMgTagCode::Call;
-    case TMgOperandKind::Number: return TMgTagCode::Number;
-    case TMgOperandKind::String: return TMgTagCode::String;
-    case TMgOperandKind::Boolean: return TMgTagCode::Boolean;
-    case TMgOperandKind::Date: return TMgTagCode::Date;
-    case TMgOperandKind::FieldDot: return TMgTagCode::DotField;
-    case TMgOperandKind::FieldColon: return TMgTagCode::ColonField;
-    case TMgOperandKind::OperatorFirst: return TMgTagCode::Expression;
-    default: return TMgTagCode::NotExpression;
+    case TMgOperandKind::Name:
+        return TMgTagCode::Name;
+    case TMgOperandKind::Call:
+        return TMgTagCode::Call;
+    case TMgOperandKind::Number:
+        return TMgTagCode::Number;
+    case TMgOperandKind::String:
+        return TMgTagCode::String;
+    case TMgOperandKind::Boolean:
+        return TMgTagCode::Boolean;
+    case TMgOperandKind::Date:
+        return TMgTagCode::Date;
+    case TMgOperandKind::FieldDot:
+        return TMgTagCode::DotField;
+    case TMgOperandKind::FieldColon:
+        return TMgTagCode::ColonField;
+    case TMgOperandKind::OperatorFirst:
+        return TMgTagCode::Expression;
+    default:
+        return TMgTagCode::NotExpression;
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 std::vector<std::string> commandItems(const std::string& tag)
 {
@@ -32,7 +34,8 @@ void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
     writeCondition(TrimText(item), m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();
-    openBlock(TMgRecordKind::If, recordPos, {0, 0, TMgBlockKind::If, TrimText(item), true}, {codes, trail});
+    openBlock(
+        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, TrimText(item), true }, { codes, trail });
     m_elsifCounts.push_back(0);
     markLookAheadStart();
 }
@@ -50,15 +53,16 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
         throw EIllegalIFUse("Error: \"elseif\" must be after \"if\": " + tag);
     if (!TMgBlockRules(open->Kind, TMgBlockCommand::ElsIf))
         throw EIllegalIFUse("Error: \"elseif\" is not expected: " + tag);
-    m_records.writeBlock(TMgRecordKind::BlockEnd, {"", "", static_cast<uint16_t>(open->Number)});
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", static_cast<uint16_t>(open->Number) });
     m_scans->Close();
     // The rest of the chain is the else part of the branch before.
     const uint16_t elsePart = openBlock(TMgRecordKind::If, static_cast<int32_t>(m_records.position()),
-                                        {0, 0, TMgBlockKind::Else, "", true}, {codes, "", 0, true});
+        { 0, 0, TMgBlockKind::Else, "", true }, { codes, "", 0, true });
     writeCondition(TrimText(item), elsePart);
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();
-    openBlock(TMgRecordKind::If, recordPos, {0, 0, TMgBlockKind::ElsIf, TrimText(item), true}, {codes, trail});
+    openBlock(
+        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::ElsIf, TrimText(item), true }, { codes, trail });
     if (!m_elsifCounts.empty())
         ++m_elsifCounts.back();
     markLookAheadStart();
@@ -74,10 +78,10 @@ void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
     if (!TMgBlockRules(open->Kind, TMgBlockCommand::Else))
         throw EIllegalIFUse("Error: \"else\" is not expected: " + tag);
     const std::string trail = m_scanner.TakeCommandParagraph();
-    m_records.writeBlock(TMgRecordKind::BlockEnd, {codes, trail, static_cast<uint16_t>(open->Number)});
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { codes, trail, static_cast<uint16_t>(open->Number) });
     m_scans->Close();
-    openBlock(TMgRecordKind::If, static_cast<int32_t>(m_records.position()), {0, 0, TMgBlockKind::Else, "", true},
-              {"", "", 0, true});
+    openBlock(TMgRecordKind::If, static_cast<int32_t>(m_records.position()),
+        { 0, 0, TMgBlockKind::Else, "", true }, { "", "", 0, true });
 }
 
 void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
@@ -93,11 +97,11 @@ void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
     if (!m_elsifCounts.empty())
         m_elsifCounts.pop_back();
     for (int i = 0; i < elsifs; ++i) {
-        m_records.writeBlock(TMgRecordKind::BlockEnd, {"", "", m_scans->CurrentIndex()});
+        m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", m_scans->CurrentIndex() });
         m_scans->Close();
     }
     const std::string trail = m_scanner.TakeCommandParagraph();
-    m_records.writeBlock(TMgRecordKind::BlockEnd, {codes, trail, m_scans->CurrentIndex()});
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { codes, trail, m_scans->CurrentIndex() });
     m_scans->Close();
 }
 
@@ -113,8 +117,8 @@ void TMgRTF::runBranch()
     block.FirstPass = inherited;
     if (!block.Prepared) {
         const RecordCursor after = cursor();
-        block.SkipBraces =
-            collectSkipBraces(record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
+        block.SkipBraces = collectSkipBraces(
+            record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
         restore(after);
         block.Prepared = true;
     }

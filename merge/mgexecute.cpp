@@ -3,7 +3,8 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 void TMgRTF::executeRecords()
 {

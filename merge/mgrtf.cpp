@@ -1,6 +1,7 @@
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 TMgRTF::TMgRTF() = default;
 

@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 class TMgImageFormat;
 
-class TMgRTF : public TMgBaseRTFReport {
+class TMgRTF : public TMgBaseRTFReport
+{
 public:
     TMgRTF();
     ~TMgRTF() override;
@@ -99,7 +101,8 @@ private:
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
 
     // Shared by both: block records and the look-aheads over them.
-    uint16_t openBlock(TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block);
+    uint16_t openBlock(
+        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block);
     void markLookAheadStart();
     struct RecordCursor {
         int64_t Position = 0;
@@ -114,19 +117,20 @@ private:
     // Reads the record whose frame was just read and answers the text of it that the output
     // would get: template text, kept codes, a string; block records answer their block.
     std::string recordText(TMgRecordKind kind, TMgBlockRecord* block);
-    std::string collectSkipBraces(const std::string& start, TMgRecordKind open, TMgRecordKind open2,
-                                  TMgRecordKind close);
+    std::string collectSkipBraces(
+        const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
     void selectBlock(uint16_t number);
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
-                        const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
+        const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
     // Value tags in pass 1.
     void compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
-                           const std::string& codes, const TMgFormatSpec& format);
+        const std::string& codes, const TMgFormatSpec& format);
     void CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
-                        const TMgFormatSpec& format);
-    void CompileExpressionTag(const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
+        const TMgFormatSpec& format);
+    void CompileExpressionTag(
+        const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
     void writeCompiledCall(const TMgCompiledCall& call);
 
     // Pass 2 and assembly.
@@ -149,7 +153,7 @@ private:
     void writeText(const std::string& text, const std::string& codes);
     void WriteHyperlink(const std::string& value, const std::string& codes);
 
-    TMgTagScanner m_scanner{m_reader, m_records, m_tables};
+    TMgTagScanner m_scanner { m_reader, m_records, m_tables };
     bool m_tableMode = false;
     std::unique_ptr<TMgScans> m_scans;
     std::vector<int> m_elsifCounts; // per open IF chain: the blocks its ELSIFs opened

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // A font entry's character set becomes the component's, so the letter shows in one code page.
 void replaceCharset(std::string& entry, uint8_t charset)
@@ -67,7 +69,8 @@ RtfControlWord parseRtfControl(std::string_view s, size_t pos)
         ++i;
     if (i < pos + w.Length && isAsciiDigit(static_cast<unsigned char>(s[i]))) {
         w.HasNumber = true;
-        w.Number = std::strtol(std::string(s.substr(numStart, pos + w.Length - numStart)).c_str(), nullptr, 10);
+        w.Number
+            = std::strtol(std::string(s.substr(numStart, pos + w.Length - numStart)).c_str(), nullptr, 10);
     }
     return w;
 }
@@ -194,7 +197,7 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
                 lines.push_back(";");
             continue;
         }
-        long rgb[3] = {0, 0, 0};
+        long rgb[3] = { 0, 0, 0 };
         for (size_t i = 0; i < entry.size();) {
             if (entry[i] != '\\') {
                 ++i;
@@ -214,8 +217,8 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
         colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
         colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
         colors.push_back(colour);
-        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue" +
-                        std::to_string(rgb[2]) + ";");
+        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue"
+            + std::to_string(rgb[2]) + ";");
         anyColour = true;
     }
     // A table of nothing but the automatic colour is written back empty.
@@ -277,13 +280,27 @@ std::string EscapeRtfText(std::string_view text)
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case 9: out += "\\tab "; break;
-        case 11: out += "\\line "; break;
-        case 12: out += "\\page "; break;
-        case 13: out += "\\par "; break;
-        case '\\': out += "\\\\"; break;
-        case '{': out += "\\{"; break;
-        case '}': out += "\\}"; break;
+        case 9:
+            out += "\\tab ";
+            break;
+        case 11:
+            out += "\\line ";
+            break;
+        case 12:
+            out += "\\page ";
+            break;
+        case 13:
+            out += "\\par ";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '{':
+            out += "\\{";
+            break;
+        case '}':
+            out += "\\}";
+            break;
         default:
             if (c >= 128) {
                 out += "\\'";

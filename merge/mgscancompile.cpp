@@ -3,9 +3,11 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 std::string lowerText(std::string s)
 {
@@ -64,9 +66,10 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();
     if (!opening.DataSet && !opening.Conditional)
-        throw EIllegalScanUse("Either \"scan\" with DataSet or \"while\" function must be present in command " + tag);
+        throw EIllegalScanUse(
+            "Either \"scan\" with DataSet or \"while\" function must be present in command " + tag);
     openBlock(opening.Conditional ? TMgRecordKind::ScanWhile : TMgRecordKind::Scan, recordPos, opening,
-              {codes, trail});
+        { codes, trail });
     markLookAheadStart();
     rest.insert(rest.begin(), std::string());
     compileCommandItems(rest, 1, tag);
@@ -85,7 +88,7 @@ void TMgRTF::compileScanEntry(const std::string& tag, const std::string& codes)
         throw EIllegalScanUse("Error: Scanentry is not expected: " + tag);
     const std::string trail = m_scanner.TakeCommandParagraph();
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
-    m_records.writeBlock(TMgRecordKind::ScanEntry, {codes, trail, static_cast<uint16_t>(scan->Number)});
+    m_records.writeBlock(TMgRecordKind::ScanEntry, { codes, trail, static_cast<uint16_t>(scan->Number) });
     m_scans->SetEntry(recordPos, m_reader.ReadPos);
     compileCommandItems(splitItems(tag), 1, tag);
 }
@@ -103,7 +106,7 @@ void TMgRTF::compileScanFooter(const std::string& tag, const std::string& codes)
     writeBodyEnd(*scan);
     const std::string trail = m_scanner.TakeCommandParagraph();
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
-    m_records.writeBlock(TMgRecordKind::ScanFooter, {codes, trail, static_cast<uint16_t>(scan->Number)});
+    m_records.writeBlock(TMgRecordKind::ScanFooter, { codes, trail, static_cast<uint16_t>(scan->Number) });
     m_scans->SetFooter(recordPos, m_reader.ReadPos);
 }
 
@@ -118,7 +121,7 @@ void TMgRTF::compileEndScan(const std::string& tag, const std::string& codes)
     if (!scan->HasFooter)
         writeBodyEnd(*scan);
     const std::string trail = m_scanner.TakeCommandParagraph();
-    m_records.writeBlock(TMgRecordKind::EndScan, {codes, trail, static_cast<uint16_t>(scan->Number)});
+    m_records.writeBlock(TMgRecordKind::EndScan, { codes, trail, static_cast<uint16_t>(scan->Number) });
     m_scans->Close();
 }
 
@@ -151,29 +154,29 @@ void TMgRTF::compileCommandItems(const std::vector<std::string>& items, size_t f
             TMgFormatSpec argFormat;
             const TMgTagCode code = ClassifyTag(a, argFormat);
             if (argFormat.FormatId != 0)
-                throw EIllegalFunctionUse("Illegal function use: " + arg +
-                                          " - format function not allowed in scan command in expression " + item);
+                throw EIllegalFunctionUse("Illegal function use: " + arg
+                    + " - format function not allowed in scan command in expression " + item);
             return code;
         };
         if (id == TMgFunctionId::VAR) {
             for (const std::string& arg : args)
                 if (argumentCode(arg) != TMgTagCode::Name)
-                    throw EIllegalFunctionUse("Illegal function use: " + arg +
-                                              " - report variable expected as argument in expression " + item);
+                    throw EIllegalFunctionUse("Illegal function use: " + arg
+                        + " - report variable expected as argument in expression " + item);
         } else if (id == TMgFunctionId::SUM || id == TMgFunctionId::CTN || id == TMgFunctionId::CTS) {
             const TMgTagCode value = argumentCode(args.at(0));
-            if (value != TMgTagCode::DotField && value != TMgTagCode::ColonField && value != TMgTagCode::Name &&
-                value != TMgTagCode::Call)
-                throw EIllegalFunctionUse("Illegal function use: " + args[0] +
-                                          " - datafield, variable or UDF expected as first argument in expression " +
-                                          item);
+            if (value != TMgTagCode::DotField && value != TMgTagCode::ColonField && value != TMgTagCode::Name
+                && value != TMgTagCode::Call)
+                throw EIllegalFunctionUse("Illegal function use: " + args[0]
+                    + " - datafield, variable or UDF expected as first argument in expression " + item);
             if (argumentCode(args.at(1)) != TMgTagCode::Name)
-                throw EIllegalFunctionUse("Illegal function use: " + args[1] +
-                                          " - report variable expected as second argument in expression " + item);
+                throw EIllegalFunctionUse("Illegal function use: " + args[1]
+                    + " - report variable expected as second argument in expression " + item);
             if (args.size() > 2 && UpperText(TrimText(args[2])) != "NORESET")
-                throw EIllegalFunctionUse("Illegal function use: " + UpperText(TrimText(args[2])) +
-                                          " - symbol \")\" or keyword \"NORESET\" expected as third argument in "
-                                          "expression " + item);
+                throw EIllegalFunctionUse("Illegal function use: " + UpperText(TrimText(args[2]))
+                    + " - symbol \")\" or keyword \"NORESET\" expected as third argument in "
+                      "expression "
+                    + item);
         }
         TMgCompiledCall call;
         CompileCall(*this, text, call);

@@ -3,11 +3,16 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
-bool isScanRecord(TMgRecordKind kind) { return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile; }
+bool isScanRecord(TMgRecordKind kind)
+{
+    return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
+}
 
 } // namespace
 
@@ -84,7 +89,8 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
 void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
 {
     const RecordCursor start = cursor();
-    scan.SkipBraces = collectSkipBraces(trail, TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan);
+    scan.SkipBraces
+        = collectSkipBraces(trail, TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan);
     restore(start);
 
     int balance = braceCount(trail);
@@ -121,7 +127,8 @@ void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
             }
             continue;
         }
-        if (kind == TMgRecordKind::ScanEntry || kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)
+        if (kind == TMgRecordKind::ScanEntry || kind == TMgRecordKind::ScanFooter
+            || kind == TMgRecordKind::EndScan)
             continue;
         balance += braceCount(text);
     }

@@ -2,17 +2,21 @@
 
 #include "merge/mgconsts.h"
 
-namespace mg {
+namespace mg
+{
 
 bool TMgBlockRules(TMgBlockKind kind, TMgBlockCommand command)
 {
-    const bool scanCommand = command == TMgBlockCommand::ScanEntry || command == TMgBlockCommand::ScanFooter ||
-                             command == TMgBlockCommand::EndScan;
+    const bool scanCommand = command == TMgBlockCommand::ScanEntry || command == TMgBlockCommand::ScanFooter
+        || command == TMgBlockCommand::EndScan;
     switch (kind) {
-    case TMgBlockKind::Scan: return scanCommand;
+    case TMgBlockKind::Scan:
+        return scanCommand;
     case TMgBlockKind::If:
-    case TMgBlockKind::ElsIf: return !scanCommand;
-    case TMgBlockKind::Else: return command == TMgBlockCommand::EndIf;
+    case TMgBlockKind::ElsIf:
+        return !scanCommand;
+    case TMgBlockKind::Else:
+        return command == TMgBlockCommand::EndIf;
     }
     return false;
 }
@@ -100,8 +104,8 @@ void TMgScans::Next()
         return;
     if (block->UseBookmarks) {
         ++block->BookmarkIndex;
-        if (block->Bookmarks && static_cast<int32_t>(block->Bookmarks->size()) > block->BookmarkIndex &&
-            block->DataSet)
+        if (block->Bookmarks && static_cast<int32_t>(block->Bookmarks->size()) > block->BookmarkIndex
+            && block->DataSet)
             block->DataSet->GotoBookmark((*block->Bookmarks)[static_cast<size_t>(block->BookmarkIndex)]);
     } else if (block->DataSet) {
         block->DataSet->Next();

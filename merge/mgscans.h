@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 class TMgRTF;
 
@@ -29,7 +30,8 @@ enum class TMgBlockCommand { ScanEntry, ScanFooter, EndScan, Else, EndIf, ElsIf 
 bool TMgBlockRules(TMgBlockKind kind, TMgBlockCommand command);
 
 // One block. It is handed to the scan events, so its fields are public.
-class TMgScanInfo {
+class TMgScanInfo
+{
 public:
     TMgRTF* Report = nullptr;
     int32_t TemplatePos = 0;
@@ -60,9 +62,13 @@ public:
     TMgBlockKind Kind = TMgBlockKind::Scan;
 };
 
-class TMgScans {
+class TMgScans
+{
 public:
-    explicit TMgScans(TMgRTF* report = nullptr) : m_report(report) {}
+    explicit TMgScans(TMgRTF* report = nullptr)
+        : m_report(report)
+    {
+    }
 
     struct Opening {
         int32_t RecordPos = 0;

@@ -3,9 +3,11 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 const char* formatName(const TMgFormatSpec& format)
 {
@@ -18,8 +20,8 @@ const char* formatName(const TMgFormatSpec& format)
 
 [[noreturn]] void notWritable(const TMgFormatSpec& format)
 {
-    throw EIllegalFunctionUse(std::string("Format function ") + formatName(format) +
-                              " cannot be written into letters yet");
+    throw EIllegalFunctionUse(
+        std::string("Format function ") + formatName(format) + " cannot be written into letters yet");
 }
 
 } // namespace
@@ -67,7 +69,7 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
 {
     const auto id = static_cast<TMgFormatId>(format.FormatId);
     if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic)
-        notWritable(TMgFormatSpec{static_cast<int32_t>(TMgFormatId::FIMG), 0, 2});
+        notWritable(TMgFormatSpec { static_cast<int32_t>(TMgFormatId::FIMG), 0, 2 });
     if (id == TMgFormatId::FLNK) {
         WriteHyperlink(field.AsString(), codes);
         return;
@@ -91,8 +93,8 @@ void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
     else if (shown.empty())
         shown = address;
     const std::string lang = "\\lang" + std::to_string(Lang());
-    WriteOutput("{\\field{\\*\\fldinst {" + lang + " HYPERLINK \"" + EscapeRtfText(address) + "\" }}{\\fldrslt " + lang +
-                " " + EscapeRtfText(shown) + "}}" + codes);
+    WriteOutput("{\\field{\\*\\fldinst {" + lang + " HYPERLINK \"" + EscapeRtfText(address)
+        + "\" }}{\\fldrslt " + lang + " " + EscapeRtfText(shown) + "}}" + codes);
 }
 
 } // namespace mg

@@ -7,21 +7,23 @@
 using namespace mg;
 using namespace mgtest;
 
-namespace {
+namespace
+{
 
-class Conditions : public ::testing::Test {
+class Conditions : public ::testing::Test
+{
 protected:
-    Conditions() { data.AppendRow({int64_t{0}}); }
+    Conditions() { data.AppendRow({ int64_t { 0 } }); }
     std::string merge(int n, const std::string& body)
     {
-        TMgMemDataSet row("Q", {{"N", TMgFieldType::ftInteger}});
-        row.AppendRow({int64_t{n}});
-        return mergeBody(rtf, dir, body, {&row});
+        TMgMemDataSet row("Q", { { "N", TMgFieldType::ftInteger } });
+        row.AppendRow({ int64_t { n } });
+        return mergeBody(rtf, dir, body, { &row });
     }
 
     TempDir dir;
     TMgRTF rtf;
-    TMgMemDataSet data{"Q", {{"N", TMgFieldType::ftInteger}}};
+    TMgMemDataSet data { "Q", { { "N", TMgFieldType::ftInteger } } };
 };
 
 } // namespace
@@ -32,7 +34,7 @@ TEST_F(Conditions, exactlyOneBranchOfAChainShows)
     const struct {
         int n;
         const char* merged;
-    } cases[] = {{1, "[one]"}, {2, "[two]"}, {3, "[other]"}};
+    } cases[] = { { 1, "[one]" }, { 2, "[two]" }, { 3, "[other]" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(merge(c.n, chain), c.merged);
@@ -62,12 +64,13 @@ TEST_F(Conditions, aConditionInsideABranchDoesNotChangeTheChoice)
 
 TEST_F(Conditions, chainsNestInsideElsifBranches)
 {
-    const std::string body = "\\\\IF(a.N=0)\\\\zero\\\\ELSIF(a.N>0)\\\\<\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two"
-                             "\\\\ENDIF\\\\>\\\\ELSE\\\\neg\\\\ENDIF\\\\.";
+    const std::string body
+        = "\\\\IF(a.N=0)\\\\zero\\\\ELSIF(a.N>0)\\\\<\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two"
+          "\\\\ENDIF\\\\>\\\\ELSE\\\\neg\\\\ENDIF\\\\.";
     const struct {
         int n;
         const char* merged;
-    } cases[] = {{0, "zero."}, {1, "<one>."}, {2, "<two>."}, {3, "<>."}, {-1, "neg."}};
+    } cases[] = { { 0, "zero." }, { 1, "<one>." }, { 2, "<two>." }, { 3, "<>." }, { -1, "neg." } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(merge(c.n, body), c.merged);
@@ -92,20 +95,21 @@ TEST_F(Conditions, misplacedCommandsAreRefused)
         const char* body;
         const char* message;
     } cases[] = {
-        {"\\\\ENDIF\\\\", "Error: \"endif\" must be after \"if\": ENDIF"},
-        {"\\\\ELSE\\\\", "Error: \"else\" must be after \"if\": ELSE"},
-        {"\\\\ELSIF(1=1)\\\\", "Error: \"elseif\" must be after \"if\": ELSIF(1=1)"},
-        {"\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSE\\\\\\\\ENDIF\\\\", "Error: \"else\" is not expected: ELSE"},
-        {"\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSIF(1=1)\\\\\\\\ENDIF\\\\", "Error: \"elseif\" is not expected: ELSIF(1=1)"},
-        {"\\\\SCAN(a)\\\\\\\\ELSE\\\\\\\\ENDSCAN\\\\", "Error: \"else\" is not expected: ELSE"},
-        {"\\\\SCAN(a)\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\", "Error: \"endif\" is not expected: ENDIF"},
-        {"\\\\IF(1=1)\\\\ x", "Endif expected, but end of document found"},
-        {"\\\\IF(1=1),x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" command: IF(1=1),x"},
-        {"\\\\IF(1=1)x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" keyword: IF(1=1)x"},
-        {"\\\\IF(1=1)\\\\\\\\ENDIF,x\\\\", "Illegal using of \"endif\" command: ENDIF,x"},
+        { "\\\\ENDIF\\\\", "Error: \"endif\" must be after \"if\": ENDIF" },
+        { "\\\\ELSE\\\\", "Error: \"else\" must be after \"if\": ELSE" },
+        { "\\\\ELSIF(1=1)\\\\", "Error: \"elseif\" must be after \"if\": ELSIF(1=1)" },
+        { "\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSE\\\\\\\\ENDIF\\\\", "Error: \"else\" is not expected: ELSE" },
+        { "\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSIF(1=1)\\\\\\\\ENDIF\\\\",
+            "Error: \"elseif\" is not expected: ELSIF(1=1)" },
+        { "\\\\SCAN(a)\\\\\\\\ELSE\\\\\\\\ENDSCAN\\\\", "Error: \"else\" is not expected: ELSE" },
+        { "\\\\SCAN(a)\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\", "Error: \"endif\" is not expected: ENDIF" },
+        { "\\\\IF(1=1)\\\\ x", "Endif expected, but end of document found" },
+        { "\\\\IF(1=1),x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" command: IF(1=1),x" },
+        { "\\\\IF(1=1)x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" keyword: IF(1=1)x" },
+        { "\\\\IF(1=1)\\\\\\\\ENDIF,x\\\\", "Illegal using of \"endif\" command: ENDIF,x" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(mergeError(rtf, dir, c.body, {&data}), c.message);
+        EXPECT_EQ(mergeError(rtf, dir, c.body, { &data }), c.message);
     }
 }
