@@ -23,15 +23,12 @@
 namespace mg
 {
 
-class TMgImageFormat;
-
 class TMgRTF : public TMgBaseRTFReport
 {
 public:
     TMgRTF();
     ~TMgRTF() override;
 
-    std::function<void(int formatIndex, TMgImageFormat& format)> OnImageFormat;
     std::function<void(TMgScanInfo& scanInfo)> OnScanBefore;
     std::function<void(TMgScanInfo& scanInfo)> OnScanRecord;
     std::function<void(TMgScanInfo& scanInfo)> OnScanEof;

@@ -171,3 +171,30 @@ TEST_F(Scans, misplacedOrBrokenCommandsAreRefused)
         EXPECT_EQ(error(c.body), c.merged);
     }
 }
+
+namespace
+{
+
+// Counts the field lookups of a run.
+class CountingReport : public TMgRTF
+{
+public:
+    bool FindDataSetField(
+        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex) override
+    {
+        ++lookups;
+        return TMgRTF::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
+    }
+    int lookups = 0;
+};
+
+} // namespace
+
+TEST_F(Scans, aFieldInABodyIsLookedUpOnce)
+{
+    CountingReport report;
+    EXPECT_EQ(mergeBody(report, dir, "\\\\SCAN(b)\\\\\\\\b.NAME\\\\\\\\UPPER(b.NAME)\\\\\\\\ENDSCAN\\\\",
+                  { &consumer, &items }),
+        "\\lang0 x\\lang0 X\\lang0 y\\lang0 Y\\lang0 z\\lang0 Z");
+    EXPECT_EQ(report.lookups, 2);
+}

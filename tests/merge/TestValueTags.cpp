@@ -212,3 +212,19 @@ TEST_F(ValueTags, hyperlinks)
         EXPECT_EQ(merge(c.body), link + c.merged);
     }
 }
+
+TEST_F(ValueTags, iifRunsOnlyTheBranchItChooses)
+{
+    auto functions = std::make_shared<TMgUDFList>();
+    int calls = 0;
+    functions->AddFunction("COUNTED", 0, 0, TMgUDFResultType::udfrTMgReportVariable,
+        [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) {
+            ++calls;
+            result.Variable->SetAsString("counted");
+        });
+    rtf.SetUDFList(functions);
+    EXPECT_EQ(merge("\\\\IIF(a.PRICE>100,COUNTED(),'cheap')\\\\"), "\\lang0 cheap");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(merge("\\\\IIF(a.PRICE<100,COUNTED(),'dear')\\\\"), "\\lang0 counted");
+    EXPECT_EQ(calls, 1);
+}
