@@ -3,6 +3,8 @@
 #include "merge/mgtags.h"
 #include "merge/mgworkfile.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 
 namespace mg
@@ -13,6 +15,9 @@ namespace
 
 // The information group that merged letters carry in place of their template's.
 constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
+
+// The opener's answer when no program is there to open the document.
+constexpr int kNoAssociatedProgram = 31;
 
 } // namespace
 
@@ -29,7 +34,7 @@ TMgBaseReport::~TMgBaseReport()
 int TMgBaseReport::OpenDocument(const std::string& fileName, int showCmd)
 {
     if (!DocumentOpener)
-        return 31;
+        return kNoAssociatedProgram;
     return DocumentOpener(fileName, showCmd);
 }
 
@@ -146,7 +151,8 @@ void TMgBaseReport::LoadTemplate()
         throw EIOError("Can't read report template from file: " + m_inFile);
     const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (ec || !in)
+    // Template positions are 32-bit in the compiled form.
+    if (ec || !in || size > static_cast<uintmax_t>(INT32_MAX - 2))
         throw EIOError("Can't read file " + m_inFile);
     std::string text(static_cast<size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(size));
