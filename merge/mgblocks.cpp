@@ -157,6 +157,41 @@ void TMgRTF::selectBlock(uint16_t number)
     m_scans->SelectRun(number);
 }
 
+// Passes over a block that shows nothing, up to its own closing record: only the braces it
+// would have left open or closed are written, then that record's codes. Scans still declare the
+// variables and set up the aggregates of their groups, so totals of an empty scan read 0.
+void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls)
+{
+    int depth = 1;
+    for (;;) {
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CloseMarker)
+            return;
+        if (isBlockRecord(kind)) {
+            const TMgBlockRecord record = m_records.readBlock(kind);
+            selectBlock(record.BlockIndex);
+            if (kind == open || kind == open2) {
+                ++depth;
+            } else if (kind == close && --depth == 0) {
+                WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
+                WriteOutput(record.Codes);
+                WriteOutput(record.TrailCodes);
+                return;
+            }
+            continue;
+        }
+        if (kind == TMgRecordKind::CallHead && skipCalls) {
+            const TMgRecordStream::CallHead head = m_records.readFormattedField();
+            m_scans->SelectRun(head.BlockIndex);
+            std::vector<std::pair<int64_t, size_t>> unresolved;
+            TMgCompiledCall call = readCompiledCall(unresolved);
+            SkipCall(*this, call, head.Row.Name);
+            continue;
+        }
+        m_records.skipRecord();
+    }
+}
+
 void TMgRTF::fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan)
 {
     if (event)

@@ -124,7 +124,7 @@ void TMgRTF::runBranch()
     }
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult == record.ElseBranch) {
-        passOverBranch();
+        passOver(TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd, false);
         block.Done = true;
         return;
     }
@@ -145,40 +145,6 @@ void TMgRTF::runBlockEnd()
     block->Done = true;
     // The next else part sees the value its own IF or ELSIF had, whatever ran inside the branch.
     m_conditionResult = block->ConditionValue;
-}
-
-void TMgRTF::passOverBranch()
-{
-    int depth = 1;
-    for (;;) {
-        const TMgRecordKind kind = m_records.readHeader();
-        if (kind == TMgRecordKind::CloseMarker)
-            return;
-        switch (kind) {
-        case TMgRecordKind::If:
-        case TMgRecordKind::BlockEnd:
-        case TMgRecordKind::Scan:
-        case TMgRecordKind::ScanWhile:
-        case TMgRecordKind::ScanEntry:
-        case TMgRecordKind::ScanFooter:
-        case TMgRecordKind::EndScan: {
-            const TMgBlockRecord record = m_records.readBlock(kind);
-            selectBlock(record.BlockIndex);
-            if (kind == TMgRecordKind::If)
-                ++depth;
-            else if (kind == TMgRecordKind::BlockEnd && --depth == 0) {
-                WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
-                WriteOutput(record.Codes);
-                WriteOutput(record.TrailCodes);
-                return;
-            }
-            break;
-        }
-        default:
-            m_records.skipRecord();
-            break;
-        }
-    }
 }
 
 } // namespace mg

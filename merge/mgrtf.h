@@ -80,7 +80,6 @@ private:
     void compileEndIf(const std::string& tag, const std::string& codes);
     void runBranch();
     void runBlockEnd();
-    void passOverBranch();
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -94,7 +93,7 @@ private:
     void runBodyEnd();
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
-    void passOverScan();
+    void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
 
     // Shared by both: block records and the look-aheads over them.

@@ -28,7 +28,7 @@ void TMgRTF::runScan(TMgRecordKind kind)
     }
     fire(OnScanBefore, scan);
     if (scan.NoEof && !m_scans->Continues(m_conditionResult)) {
-        passOverScan();
+        passOver(TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan, true);
         fire(OnScanEof, scan);
         scan.Done = true;
         return;
@@ -135,49 +135,6 @@ void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
     scan.BraceBalance = balance;
     scan.Prepared = true;
     restore(start);
-}
-
-void TMgRTF::passOverScan()
-{
-    int depth = 1;
-    for (;;) {
-        const TMgRecordKind kind = m_records.readHeader();
-        if (kind == TMgRecordKind::CloseMarker)
-            return;
-        switch (kind) {
-        case TMgRecordKind::Scan:
-        case TMgRecordKind::ScanWhile:
-        case TMgRecordKind::ScanEntry:
-        case TMgRecordKind::ScanFooter:
-        case TMgRecordKind::EndScan:
-        case TMgRecordKind::If:
-        case TMgRecordKind::BlockEnd: {
-            const TMgBlockRecord record = m_records.readBlock(kind);
-            selectBlock(record.BlockIndex);
-            if (isScanRecord(kind))
-                ++depth;
-            else if (kind == TMgRecordKind::EndScan && --depth == 0) {
-                WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
-                WriteOutput(record.Codes);
-                WriteOutput(record.TrailCodes);
-                return;
-            }
-            break;
-        }
-        case TMgRecordKind::CallHead: {
-            // Declarations and aggregate set-up still happen: totals of an empty scan read 0.
-            const TMgRecordStream::CallHead head = m_records.readFormattedField();
-            m_scans->SelectRun(head.BlockIndex);
-            std::vector<std::pair<int64_t, size_t>> unresolved;
-            TMgCompiledCall call = readCompiledCall(unresolved);
-            SkipCall(*this, call, head.Row.Name);
-            break;
-        }
-        default:
-            m_records.skipRecord();
-            break;
-        }
-    }
 }
 
 } // namespace mg
