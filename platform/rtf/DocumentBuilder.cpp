@@ -8,6 +8,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <atomic>
+
 namespace tsln::rtf {
 
 DocumentBuilder::DocumentBuilder(QTextDocument* document)
@@ -88,9 +90,13 @@ void DocumentBuilder::insertPicture(const PictureData& picture, const QTextCharF
     const QImage image = decodePicture(picture);
     if (image.isNull())
         return;
-    const QUrl name(QStringLiteral("rtfpict:%1").arg(++m_pictures));
+    // Names are unique in the process: pasted pictures join documents that already have some.
+    static std::atomic<int> counter{0};
+    const int number = ++counter;
+    const QUrl name(QStringLiteral("rtfpict:%1").arg(number));
+    const QUrl original(QStringLiteral("rtfpict-original:%1").arg(number));
     m_document->addResource(QTextDocument::ImageResource, name, image);
-    m_document->addResource(QTextDocument::UserResource, name, picture.bytes);
+    m_document->addResource(QTextDocument::UserResource, original, picture.bytes);
     const QSizeF shown = shownSizeTwips(picture, image);
     QTextImageFormat format;
     format.merge(around);
@@ -99,6 +105,7 @@ void DocumentBuilder::insertPicture(const PictureData& picture, const QTextCharF
     format.setHeight(twipsToDoc(shown.height()));
     format.setProperty(RtfPictKind, QString::fromLatin1(picture.kind));
     format.setProperty(RtfPictWords, picture.words());
+    format.setProperty(RtfPictOriginal, original.toString());
     m_cursor.insertImage(format);
 }
 

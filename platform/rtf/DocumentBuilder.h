@@ -50,7 +50,6 @@ private:
     QTextTable* m_table = nullptr;
     int m_row = 0, m_column = 0;
     bool m_rowEnded = false;
-    int m_pictures = 0;
 };
 
 } // namespace tsln::rtf

@@ -21,7 +21,7 @@ qreal docUnitsPerPoint()
 QTextBlockFormat tableAnchorFormat()
 {
     QTextBlockFormat format;
-    format.setLineHeight(1, QTextBlockFormat::FixedHeight);
+    format.setLineHeight(pointsToDoc(1), QTextBlockFormat::FixedHeight);
     return format;
 }
 

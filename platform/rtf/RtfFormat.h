@@ -22,6 +22,10 @@ enum FormatProperty {
     RtfPictKind,
     // QVariantMap: the picture's size and crop words, to be written back unchanged.
     RtfPictWords,
+    // QString: the name of the document resource (QTextDocument::UserResource) that holds the
+    // picture's bytes as the RTF gave them. Resources share one name space, so the image and
+    // its bytes have names of their own.
+    RtfPictOriginal,
 };
 
 // Qt keeps an empty paragraph before every table. Ours is made as low as a line can be, so the

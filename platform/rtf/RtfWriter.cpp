@@ -368,7 +368,10 @@ private:
     void writePicture(const QTextImageFormat& format)
     {
         const QUrl name(format.name());
-        const QByteArray original = m_document.resource(QTextDocument::UserResource, name).toByteArray();
+        const QString originalName = format.stringProperty(RtfPictOriginal);
+        const QByteArray original = originalName.isEmpty()
+            ? QByteArray()
+            : m_document.resource(QTextDocument::UserResource, QUrl(originalName)).toByteArray();
         const QString kind = format.stringProperty(RtfPictKind);
         if (!kind.isEmpty() && !original.isEmpty()) {
             PictureData picture = PictureData::fromWords(format.property(RtfPictWords).toMap());
