@@ -112,7 +112,9 @@ void PageLayout::setPaper(const QPrinter& printer)
 
 QSizeF PageLayout::paperSizeInches() const
 {
-    QSizeF size = m_pageSize.size(QPageSize::Inch);
+    // Millimetres are exact for metric paper and inches exact for American paper.
+    QSizeF size = m_pageSize.definitionUnits() == QPageSize::Inch ? m_pageSize.size(QPageSize::Inch)
+                                                                   : m_pageSize.size(QPageSize::Millimeter) / 25.4;
     if (m_orientation == QPageLayout::Landscape)
         size.transpose();
     return size;
@@ -135,33 +137,44 @@ void PageLayout::layout(const QTextDocument& source)
 {
     m_pages.clear();
     m_texts.clear();
-    std::unique_ptr<QTextDocument> document(source.clone());
-    copyImageResources(source, document.get());
-    PagePicture device(m_dpi);
-    scaleParagraphIndents(document.get(), m_dpi / 72.0 / pointsToDoc(1));
-    document->documentLayout()->setPaintDevice(&device);
-    document->setDocumentMargin(0);
+    // The document's layout keeps a pointer to its paint device: both live as long as the pages.
+    m_device = std::make_shared<PagePicture>(m_dpi);
+    m_laidOut.reset(source.clone());
+    copyImageResources(source, m_laidOut.get());
+    scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
+    m_laidOut->documentLayout()->setPaintDevice(m_device.get());
+    m_laidOut->setDocumentMargin(0);
     const QSizeF box = letterBoxPixels().size();
-    document->setPageSize(box);
-    const int count = std::max(1, document->pageCount());
+    m_laidOut->setPageSize(box);
+    const int count = std::max(1, m_laidOut->pageCount());
     for (int i = 0; i < count; ++i) {
         PagePicture picture(m_dpi);
         QPainter painter(&picture);
-        // Text without a colour of its own is drawn with the pen in force, so record one.
-        painter.setPen(Qt::white);
-        painter.setPen(Qt::black);
-        const QRectF clip(0, i * box.height(), box.width(), box.height());
-        painter.translate(0, -clip.top());
-        painter.setClipRect(clip);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document->documentLayout()->draw(&painter, context);
+        drawPage(&painter, i);
         painter.end();
         picture.setBoundingRect(QRect(QPoint(0, 0), box.toSize()));
         m_pages.push_back(picture);
     }
-    m_texts = textsByPage(document.get(), box.height(), count);
+    m_texts = textsByPage(m_laidOut.get(), box.height(), count);
+}
+
+void PageLayout::drawPage(QPainter* painter, int index) const
+{
+    if (!m_laidOut || index < 0 || index >= std::max(1, m_laidOut->pageCount()))
+        return;
+    const QSizeF box = letterBoxPixels().size();
+    const QRectF clip(0, index * box.height(), box.width(), box.height());
+    painter->save();
+    // Text without a colour of its own is drawn with the pen in force; a recording must hold it.
+    painter->setPen(Qt::white);
+    painter->setPen(Qt::black);
+    painter->translate(0, -clip.top());
+    painter->setClipRect(clip, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_laidOut->documentLayout()->draw(painter, context);
+    painter->restore();
 }
 
 } // namespace tsln::rtf

@@ -7,8 +7,10 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 class QTextDocument;
 
@@ -37,7 +39,12 @@ public:
     void layout(const QTextDocument& document);
 
     int pageCount() const { return int(m_pages.size()); }
+    // The page as recorded, its origin at the letter box's top-left corner, in pixels of the
+    // layout's resolution. Replayed onto an image of default resolution it shows true to size.
     const PagePicture& page(int index) const { return m_pages.at(index); }
+    // Draws a page from the laid-out text itself, as the recording was made. Printers take
+    // this: a recorded picture replays its fonts at the wrong size on high-resolution devices.
+    void drawPage(QPainter* painter, int index) const;
     // The text that each page shows, line by line, as laid out.
     QString pageText(int index) const { return m_texts.value(index); }
 
@@ -52,6 +59,8 @@ private:
     QPageSize m_pageSize;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     int m_dpi = 1200;
+    std::shared_ptr<PagePicture> m_device;       // the resolution the text was laid out at
+    std::shared_ptr<QTextDocument> m_laidOut;    // the letter as laid out for the pages
     std::vector<PagePicture> m_pages;
     QStringList m_texts;
 };
