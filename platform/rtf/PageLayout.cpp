@@ -20,21 +20,6 @@ namespace tsln::rtf {
 
 namespace {
 
-// A clone does not carry the pictures a document holds as resources; the layout needs them.
-void copyImageResources(const QTextDocument& from, QTextDocument* to)
-{
-    for (QTextBlock block = from.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat())
-                continue;
-            const QUrl name(f.toImageFormat().name());
-            const QVariant image = from.resource(QTextDocument::ImageResource, name);
-            if (image.isValid())
-                to->addResource(QTextDocument::ImageResource, name, image);
-        }
-}
-
 // The text layout scales most document lengths to the paint device, but not the left and right
 // margins and first-line indent of paragraphs: scale those here for the printer.
 void scaleParagraphIndents(QTextDocument* document, qreal factor)
@@ -140,7 +125,7 @@ void PageLayout::layout(const QTextDocument& source)
     // The document's layout keeps a pointer to its paint device: both live as long as the pages.
     m_device = std::make_shared<PagePicture>(m_dpi);
     m_laidOut.reset(source.clone());
-    copyImageResources(source, m_laidOut.get());
+    copyPictureResources(source, m_laidOut.get());
     scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
     m_laidOut->documentLayout()->setPaintDevice(m_device.get());
     m_laidOut->setDocumentMargin(0);

@@ -196,7 +196,7 @@ void ReaderEngine::word(const RtfToken& token)
     }
     if (state().destination == Destination::Skip)
         return;
-    if (w == "u") {
+    if (w == "u" && token.hasParam) {
         flushBytes();
         const int code = token.param < 0 ? token.param + 65536 : token.param;
         emitText(QString(QChar(char16_t(code))));

@@ -18,23 +18,6 @@ namespace {
 
 constexpr int kBulletIndentTwips = 360;
 
-// A pasted document's pictures live in its own resources; the editor's document needs them.
-void copyPictureResources(const QTextDocument& from, QTextDocument* to)
-{
-    for (QTextBlock block = from.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat())
-                continue;
-            const QUrl name(f.toImageFormat().name());
-            to->addResource(QTextDocument::ImageResource, name, from.resource(QTextDocument::ImageResource, name));
-            const QUrl original(f.stringProperty(RtfPictOriginal));
-            if (!original.isEmpty())
-                to->addResource(QTextDocument::UserResource, original,
-                    from.resource(QTextDocument::UserResource, original));
-        }
-}
-
 } // namespace
 
 RichTextEdit::RichTextEdit(QWidget* parent)

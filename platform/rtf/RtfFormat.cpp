@@ -1,5 +1,8 @@
 #include "platform/rtf/RtfFormat.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
 #include <QtGui/qtguiglobal.h>
 
 #include <cmath>
@@ -30,6 +33,24 @@ QTextCharFormat tableAnchorCharFormat()
     QTextCharFormat format;
     format.setFontPointSize(1);
     return format;
+}
+
+void copyPictureResources(const QTextDocument& from, QTextDocument* to)
+{
+    for (QTextBlock block = from.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl name(f.toImageFormat().name());
+            const QVariant image = from.resource(QTextDocument::ImageResource, name);
+            if (image.isValid())
+                to->addResource(QTextDocument::ImageResource, name, image);
+            const QUrl original(f.stringProperty(RtfPictOriginal));
+            if (!original.isEmpty())
+                to->addResource(QTextDocument::UserResource, original,
+                    from.resource(QTextDocument::UserResource, original));
+        }
 }
 
 qreal pointsToDoc(qreal points)

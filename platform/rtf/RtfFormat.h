@@ -3,6 +3,8 @@
 #include <QTextFormat>
 #include <QtGlobal>
 
+class QTextDocument;
+
 namespace tsln::rtf {
 
 // Properties our reader stores on QTextDocument formats so that the writer can give back what
@@ -32,6 +34,10 @@ enum FormatProperty {
 // table sits where the RTF put it; the writer does not write it.
 QTextBlockFormat tableAnchorFormat();
 QTextCharFormat tableAnchorCharFormat();
+
+// Copies the pictures a document holds as resources (the images and the bytes they came from)
+// to another document: clones and pasted fragments do not carry them.
+void copyPictureResources(const QTextDocument& from, QTextDocument* to);
 
 // Tab leader codes, as in the RTF words \tldot, \tlhyph, \tlul, \tlth, \tleq.
 enum TabLeader { LeaderNone = 0, LeaderDot, LeaderHyphen, LeaderUnderline, LeaderThick, LeaderEqual };

@@ -60,8 +60,10 @@ TEST_P(CorpusLetter, CharacterFormats)
         EXPECT_EQ(c.bold, f.fontWeight() == QFont::Bold);
         EXPECT_EQ(c.italic, f.fontItalic());
         EXPECT_EQ(c.underline, f.fontUnderline());
-        if (c.colour.isValid())
+        EXPECT_EQ(c.colour.isValid(), f.hasProperty(QTextFormat::ForegroundBrush));
+        if (c.colour.isValid()) {
             EXPECT_EQ(c.colour, f.foreground().color());
+        }
     }
 }
 
