@@ -131,3 +131,18 @@ TEST(RtfReader, ReadingReplacesTheWholeDocument)
     EXPECT_EQ("Only this", document.toPlainText().toStdString());
     EXPECT_TRUE(tablesOf(document).isEmpty());
 }
+
+TEST(RtfReader, WindowsFontsShowInTheirLinuxTwins)
+{
+    QTextDocument document;
+    readRtf(readFixture(QStringLiteral("constructs/fonts.rtf")), &document);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"Serif", "Liberation Serif"}, {"Sans", "Liberation Sans"}, {"Mono", "Liberation Mono"},
+        {"Tahoma", "DejaVu Sans"}, {"Dialog", "DejaVu Sans"}, {"Unknown", "Garamond"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.shown, formatOf(document, QLatin1String(c.text)).fontFamilies().toStringList().value(0).toStdString());
+    }
+}
