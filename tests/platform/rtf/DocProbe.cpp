@@ -70,9 +70,14 @@ void summarizeBlock(const QTextBlock& block, QStringList* out, const QString& in
                                 .arg(twips(b.textIndent()))
                                 .arg(twips(b.topMargin()))
                                 .arg(twips(b.bottomMargin()));
-    if (const QTextList* list = block.textList())
+    if (const QTextList* list = block.textList()) {
         line += list->format().style() == QTextListFormat::ListDecimal ? QStringLiteral(" list=decimal")
                                                                         : QStringLiteral(" list=bullet");
+        if (b.hasProperty(RtfListFirstIndent))
+            line += QStringLiteral("/%1").arg(b.intProperty(RtfListFirstIndent));
+    }
+    if (b.boolProperty(RtfKeepNext))
+        line += QStringLiteral(" keepnext");
     if (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         line += QStringLiteral(" pagebreak");
     if (b.lineHeightType() != QTextBlockFormat::SingleHeight)
@@ -80,8 +85,13 @@ void summarizeBlock(const QTextBlock& block, QStringList* out, const QString& in
                     .arg(b.lineHeightType())
                     .arg(b.lineHeightType() == QTextBlockFormat::ProportionalHeight ? std::lround(b.lineHeight())
                                                                                      : twips(b.lineHeight()));
-    for (const QTextOption::Tab& t : b.tabPositions())
+    const QList<int> leaders = b.property(RtfTabLeaders).value<QList<int>>();
+    for (int i = 0; i < b.tabPositions().size(); ++i) {
+        const QTextOption::Tab& t = b.tabPositions()[i];
         line += QStringLiteral(" tab=%1:%2").arg(t.type).arg(twips(t.position));
+        if (i < leaders.size() && leaders[i] != 0)
+            line += QStringLiteral(":leader%1").arg(leaders[i]);
+    }
     line += QLatin1Char(']');
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -105,11 +115,25 @@ void summarizeFrame(QTextFrame* frame, QStringList* out, const QString& indent)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
-            out->append(indent + QStringLiteral("TABLE %1x%2").arg(table->rows()).arg(table->columns()));
+            QString head = indent + QStringLiteral("TABLE %1x%2 left=%3 pad=%4 widths=")
+                                        .arg(table->rows())
+                                        .arg(table->columns())
+                                        .arg(twips(table->format().leftMargin()))
+                                        .arg(twips(table->format().cellPadding()));
+            for (const QTextLength& w : table->format().columnWidthConstraints())
+                head += QString::number(twips(w.rawValue())) + QLatin1Char(',');
+            out->append(head);
             for (int r = 0; r < table->rows(); ++r)
                 for (int c = 0; c < table->columns(); ++c) {
-                    out->append(indent + QStringLiteral(" CELL %1,%2").arg(r).arg(c));
                     const QTextTableCell cell = table->cellAt(r, c);
+                    const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                    out->append(indent + QStringLiteral(" CELL %1,%2 borders=%3,%4,%5,%6")
+                                             .arg(r)
+                                             .arg(c)
+                                             .arg(twips(cf.topBorder()))
+                                             .arg(twips(cf.leftBorder()))
+                                             .arg(twips(cf.bottomBorder()))
+                                             .arg(twips(cf.rightBorder())));
                     for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                         if (!ci.currentFrame())
                             summarizeBlock(ci.currentBlock(), out, indent + QStringLiteral("  "));
