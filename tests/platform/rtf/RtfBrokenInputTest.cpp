@@ -1,5 +1,6 @@
 #include "platform/rtf/RtfReader.h"
 
+#include <QFile>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -74,4 +75,25 @@ TEST(RtfReaderStrict, UnknownWordsAndDestinationsAreNoFault)
     EXPECT_TRUE(reader.read("{\\rtf1\\ansi\\newword12 A{\\*\\newdest x}{\\newgroup B}\\xyz C\\par}", &document));
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     EXPECT_EQ("ABC", document.toPlainText().toStdString());
+}
+
+// A letter cut short anywhere (a failed save, a truncated database field) still reads: what
+// comes before the cut is shown, and the fault is reported, not fatal.
+TEST(RtfReaderLenient, LetterCutShortAnywhereStillReads)
+{
+    QFile file(QStringLiteral(TSLN_FIXTURES_DIR "/rtf/corpus/letter_shapes.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray letter = file.readAll();
+    const qsizetype dear = letter.indexOf("Dear");
+    ASSERT_GT(dear, 0);
+    for (qsizetype cut = 5; cut < letter.size(); cut += 61) {
+        SCOPED_TRACE(cut);
+        QTextDocument document;
+        RtfReader reader;
+        EXPECT_TRUE(reader.read(letter.left(cut), &document));
+        EXPECT_TRUE(reader.hasError());
+        if (cut > dear + 4) {
+            EXPECT_TRUE(document.toPlainText().contains(QLatin1String("Dear")));
+        }
+    }
 }
