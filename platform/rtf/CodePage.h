@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Which byte-to-character table a run of RTF text uses: a Windows code page, or one of the two
 // symbol fonts whose bytes name pictures rather than letters.
@@ -14,7 +15,8 @@ struct Encoding {
     SymbolFont symbol = SymbolFont::None;
 };
 
-namespace codepage {
+namespace codepage
+{
 
 // The code page of an RTF \fcharset value; 1 (default charset) means the document's code page.
 int forCharset(int charset, int documentCodePage);

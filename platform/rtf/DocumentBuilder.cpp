@@ -10,7 +10,8 @@
 
 #include <atomic>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 DocumentBuilder::DocumentBuilder(QTextDocument* document)
     : m_document(document)
@@ -91,7 +92,7 @@ void DocumentBuilder::insertPicture(const PictureData& picture, const QTextCharF
     if (image.isNull())
         return;
     // Names are unique in the process: pasted pictures join documents that already have some.
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter { 0 };
     const int number = ++counter;
     const QUrl name(QStringLiteral("rtfpict:%1").arg(number));
     const QUrl original(QStringLiteral("rtfpict-original:%1").arg(number));
@@ -118,10 +119,10 @@ void DocumentBuilder::applyBlock(const QTextBlockFormat& format, ListKind list, 
         f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
     m_breakBefore = false;
     m_cursor.setBlockFormat(f);
-    applyList(list, f);
+    applyList(list);
 }
 
-void DocumentBuilder::applyList(ListKind list, const QTextBlockFormat& format)
+void DocumentBuilder::applyList(ListKind list)
 {
     QTextBlock block = m_cursor.block();
     if (list == ListKind::None) {
@@ -144,7 +145,6 @@ void DocumentBuilder::applyList(ListKind list, const QTextBlockFormat& format)
     listFormat.setIndent(0);
     m_list = m_cursor.createList(listFormat);
     m_listKind = list;
-    Q_UNUSED(format);
 }
 
 void DocumentBuilder::endParagraph(const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark)
@@ -212,7 +212,8 @@ void DocumentBuilder::applyRowFormats(const RowDef& row)
     }
 }
 
-void DocumentBuilder::endLastParagraph(const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark)
+void DocumentBuilder::endLastParagraph(
+    const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark)
 {
     if (m_table && !m_rowEnded)
         return; // an unfinished row keeps the formats its cells were given

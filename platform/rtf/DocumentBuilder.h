@@ -8,13 +8,15 @@ class QTextDocument;
 class QTextList;
 class QTextTable;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 struct PictureData;
 
 // Puts what the reader finds into a QTextDocument, always at its end: runs of text, paragraph
 // ends with their formats, bulleted lists, table rows and pictures.
-class DocumentBuilder {
+class DocumentBuilder
+{
 public:
     explicit DocumentBuilder(QTextDocument* document);
 
@@ -37,7 +39,7 @@ public:
 
 private:
     void applyBlock(const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark);
-    void applyList(ListKind list, const QTextBlockFormat& format);
+    void applyList(ListKind list);
     void startTable(const RowDef& row);
     void leaveTable();
     void applyRowFormats(const RowDef& row);

@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QTextCharFormat>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 struct Twin {
     const char* windows;
@@ -16,13 +18,13 @@ struct Twin {
 
 // The first entry for a Linux family is the name written back for it.
 constexpr Twin kTwins[] = {
-    {"Times New Roman", "Liberation Serif"},
-    {"Arial", "Liberation Sans"},
-    {"Courier New", "Liberation Mono"},
-    {"Tahoma", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"Symbol", "DejaVu Sans"},
-    {"Wingdings", "DejaVu Sans"},
+    { "Times New Roman", "Liberation Serif" },
+    { "Arial", "Liberation Sans" },
+    { "Courier New", "Liberation Mono" },
+    { "Tahoma", "DejaVu Sans" },
+    { "MS Sans Serif", "DejaVu Sans" },
+    { "Symbol", "DejaVu Sans" },
+    { "Wingdings", "DejaVu Sans" },
 };
 
 } // namespace
@@ -55,7 +57,7 @@ QString rtfFamilyOf(const QTextCharFormat& format)
 
 void setRtfFamily(QTextCharFormat& format, const QString& rtfFamily)
 {
-    format.setFontFamilies(QStringList{displayFamily(rtfFamily)});
+    format.setFontFamilies(QStringList { displayFamily(rtfFamily) });
     format.setProperty(RtfFamily, rtfFamily);
 }
 

@@ -4,7 +4,8 @@
 
 class QTextCharFormat;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Letters name Windows fonts; Linux has their metric twins. The display family is what the
 // text is laid out with, the RTF family what a written file names again.

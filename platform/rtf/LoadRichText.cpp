@@ -4,7 +4,8 @@
 
 #include <QTextEdit>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 void loadRichText(QTextEdit* edit, const QByteArray& data)
 {

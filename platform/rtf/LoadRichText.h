@@ -4,7 +4,8 @@
 
 class QTextEdit;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Shows stored text in a text editor: RTF formatted (pictures included), anything else as
 // plain text. Faults in RTF are read past: the user sees what could be read.

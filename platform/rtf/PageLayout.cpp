@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 // The text layout scales most document lengths to the paint device, but not the left and right
 // margins and first-line indent of paragraphs: scale those here for the printer.
@@ -98,8 +100,9 @@ void PageLayout::setPaper(const QPrinter& printer)
 QSizeF PageLayout::paperSizeInches() const
 {
     // Millimetres are exact for metric paper and inches exact for American paper.
-    QSizeF size = m_pageSize.definitionUnits() == QPageSize::Inch ? m_pageSize.size(QPageSize::Inch)
-                                                                   : m_pageSize.size(QPageSize::Millimeter) / 25.4;
+    QSizeF size = m_pageSize.definitionUnits() == QPageSize::Inch
+        ? m_pageSize.size(QPageSize::Inch)
+        : m_pageSize.size(QPageSize::Millimeter) / 25.4;
     if (m_orientation == QPageLayout::Landscape)
         size.transpose();
     return size;
@@ -115,7 +118,8 @@ QRect PageLayout::letterBoxPixels() const
 {
     const QRect box = letterBox(paperSizeInches());
     const auto px = [this](int thousandths) { return int(std::lround(thousandths * m_dpi / 1000.0)); };
-    return QRect(QPoint(px(box.left()), px(box.top())), QPoint(px(box.right() + 1) - 1, px(box.bottom() + 1) - 1));
+    return QRect(
+        QPoint(px(box.left()), px(box.top())), QPoint(px(box.right() + 1) - 1, px(box.bottom() + 1) - 1));
 }
 
 void PageLayout::layout(const QTextDocument& source)

@@ -14,11 +14,13 @@ class QPainter;
 class QPrinter;
 class QTextDocument;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // A letter's pages, laid out once at the printer's resolution inside the letter box and kept as
 // pictures, so that the preview shows what the printer will print.
-class PageLayout {
+class PageLayout
+{
 public:
     // The box the letter's text fills, in thousandths of an inch from the paper's top-left
     // corner: one inch from the left and top, 7.5 inches across and 10.5 inches down.
@@ -59,8 +61,8 @@ private:
     QPageSize m_pageSize;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     int m_dpi = 1200;
-    std::shared_ptr<PagePicture> m_device;       // the resolution the text was laid out at
-    std::shared_ptr<QTextDocument> m_laidOut;    // the letter as laid out for the pages
+    std::shared_ptr<PagePicture> m_device; // the resolution the text was laid out at
+    std::shared_ptr<QTextDocument> m_laidOut; // the letter as laid out for the pages
     std::vector<PagePicture> m_pages;
     QStringList m_texts;
 };

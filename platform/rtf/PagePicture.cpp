@@ -1,6 +1,7 @@
 #include "platform/rtf/PagePicture.h"
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 PagePicture::PagePicture(int dpi)
     : m_dpi(dpi)
@@ -13,8 +14,10 @@ int PagePicture::metric(PaintDeviceMetric metric) const
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return m_dpi;
-    default: return QPicture::metric(metric);
+    case PdmPhysicalDpiY:
+        return m_dpi;
+    default:
+        return QPicture::metric(metric);
     }
 }
 

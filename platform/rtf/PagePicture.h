@@ -2,11 +2,13 @@
 
 #include <QPicture>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // A recorded page that reports the printer's resolution. Text laid out for the printer is
 // recorded with the printer's font metrics, so the preview replays exactly what prints.
-class PagePicture : public QPicture {
+class PagePicture : public QPicture
+{
 public:
     explicit PagePicture(int dpi = 1200);
 

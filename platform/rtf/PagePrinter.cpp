@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 // Runs the end hook however printing stops.
 struct EndGuard {
@@ -34,8 +36,8 @@ PagePrinter::Result PagePrinter::fail(const QString& message)
     return Result::Failed;
 }
 
-PagePrinter::Result PagePrinter::print(const PageLayout& pages, QPrinter* printer, const QString& jobTitle,
-    const Hooks& hooks)
+PagePrinter::Result PagePrinter::print(
+    const PageLayout& pages, QPrinter* printer, const QString& jobTitle, const Hooks& hooks)
 {
     m_error.clear();
     if (!printer)
@@ -44,7 +46,7 @@ PagePrinter::Result PagePrinter::print(const PageLayout& pages, QPrinter* printe
         return fail(QStringLiteral("No file was given to print into."));
     if (hooks.begin)
         hooks.begin();
-    EndGuard guard{hooks.end};
+    EndGuard guard { hooks.end };
     printer->setDocName(jobTitle);
     printer->setFullPage(true); // the letter box is measured from the paper's edge
     printer->setPageOrientation(pages.orientation());
@@ -64,7 +66,9 @@ PagePrinter::Result PagePrinter::print(const PageLayout& pages, QPrinter* printe
         }
         if (i > 0 && !printer->newPage()) {
             painter.end();
-            return fail(QStringLiteral("The printer \"%1\" stopped at page %2.").arg(printerName(*printer)).arg(i + 1));
+            return fail(QStringLiteral("The printer \"%1\" stopped at page %2.")
+                            .arg(printerName(*printer))
+                            .arg(i + 1));
         }
         painter.save();
         painter.scale(scale, scale);
@@ -75,7 +79,8 @@ PagePrinter::Result PagePrinter::print(const PageLayout& pages, QPrinter* printe
             hooks.progress(i + 1, count);
     }
     if (!painter.end())
-        return fail(QStringLiteral("The printer \"%1\" did not finish the letter.").arg(printerName(*printer)));
+        return fail(
+            QStringLiteral("The printer \"%1\" did not finish the letter.").arg(printerName(*printer)));
     if (printer->printerState() == QPrinter::Error)
         return fail(QStringLiteral("The printer \"%1\" reported an error.").arg(printerName(*printer)));
     return Result::Printed;

@@ -8,9 +8,11 @@
 
 #include <cmath>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMinimumZoom = 5;
 constexpr int kMaximumZoom = 1000;
@@ -18,7 +20,8 @@ constexpr int kMaximumZoom = 1000;
 } // namespace
 
 // The scrolled surface: as large as the zoomed paper with its margin and shadow.
-class PreviewCanvas : public QWidget {
+class PreviewCanvas : public QWidget
+{
 public:
     explicit PreviewCanvas(PrintPreviewWidget* owner)
         : QWidget(owner)
@@ -151,7 +154,8 @@ QSize PrintPreviewWidget::paperSizeOnScreen() const
 {
     const QSizeF inches = m_pages->paperSizeInches();
     const qreal scale = logicalDpiX() * m_zoom / 100.0;
-    return QSize(int(std::lround(inches.width() * scale)), int(std::lround(inches.height() * logicalDpiY() * m_zoom / 100.0)));
+    return QSize(int(std::lround(inches.width() * scale)),
+        int(std::lround(inches.height() * logicalDpiY() * m_zoom / 100.0)));
 }
 
 int PrintPreviewWidget::fitZoom(ZoomMode mode) const
@@ -162,10 +166,17 @@ int PrintPreviewWidget::fitZoom(ZoomMode mode) const
     const qreal height = std::max(1, viewport()->height() - room) * 100.0 / (inches.height() * logicalDpiY());
     qreal zoom = 100;
     switch (mode) {
-    case ZoomMode::PageWidth: zoom = width; break;
-    case ZoomMode::PageHeight: zoom = height; break;
-    case ZoomMode::WholePage: zoom = std::min(width, height); break;
-    case ZoomMode::Percent: return m_zoom;
+    case ZoomMode::PageWidth:
+        zoom = width;
+        break;
+    case ZoomMode::PageHeight:
+        zoom = height;
+        break;
+    case ZoomMode::WholePage:
+        zoom = std::min(width, height);
+        break;
+    case ZoomMode::Percent:
+        return m_zoom;
     }
     return std::clamp(int(std::floor(zoom)), kMinimumZoom, kMaximumZoom);
 }
@@ -173,7 +184,8 @@ int PrintPreviewWidget::fitZoom(ZoomMode mode) const
 void PrintPreviewWidget::updateCanvas()
 {
     const QSize paper = paperSizeOnScreen();
-    const QSize wanted(paper.width() + 2 * m_margin + m_shadowWidth, paper.height() + 2 * m_margin + m_shadowWidth);
+    const QSize wanted(
+        paper.width() + 2 * m_margin + m_shadowWidth, paper.height() + 2 * m_margin + m_shadowWidth);
     m_canvas->resize(wanted.expandedTo(viewport()->size()));
     m_canvas->update();
 }

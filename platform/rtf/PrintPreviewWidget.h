@@ -5,14 +5,16 @@
 
 #include <memory>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 class PageLayout;
 class PreviewCanvas;
 
 // Shows laid-out pages one at a time on paper with a border and a shadow, zoomed by a
 // percentage or to fit the page's width, its height or the whole page.
-class PrintPreviewWidget : public QScrollArea {
+class PrintPreviewWidget : public QScrollArea
+{
     Q_OBJECT
 public:
     enum class ZoomMode { Percent, PageWidth, PageHeight, WholePage };

@@ -13,11 +13,13 @@
 
 class QTextDocument;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Walks the tokens of one RTF document, keeps the group stack and the document tables, and
 // hands text, paragraphs, tables and pictures to the builder.
-class ReaderEngine {
+class ReaderEngine
+{
 public:
     ReaderEngine(QTextDocument* document, bool strict);
 
@@ -26,7 +28,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool dispatch(const RtfToken& token);
+    void dispatch(const RtfToken& token);
     void groupStart();
     void groupEnd(qsizetype offset);
     void word(const RtfToken& token);
@@ -34,11 +36,11 @@ private:
     void textBytes(const QByteArray& bytes, bool literal);
 
     // Word families; each answers whether it knew the word.
-    bool destinationWord(const QByteArray& w, bool starred);
+    bool destinationWord(const QByteArray& w);
     bool characterWord(const QByteArray& w, bool has, int param);
     bool paragraphWord(const QByteArray& w, bool has, int param);
     bool tableWord(const QByteArray& w, bool has, int param);
-    bool breakWord(const QByteArray& w, int param);
+    bool breakWord(const QByteArray& w);
     void fontTableWord(const QByteArray& w, bool has, int param);
     void colorTableWord(const QByteArray& w, int param);
     void shapeWord(const QByteArray& w, int param);
@@ -70,7 +72,7 @@ private:
 
     QList<GroupState> m_stack;
     bool m_starPending = false;
-    int m_skipCount = 0;      // fallback characters still to drop after \uN
+    int m_skipCount = 0; // fallback characters still to drop after \uN
     QByteArray m_pendingBytes; // text bytes waiting for their code page
     int m_documentCodePage = 1252;
     int m_defaultFont = 0;
@@ -85,7 +87,6 @@ private:
     RowDef m_row;
     CellDef m_cellDef;
     int m_borderSide = -1;
-    bool m_rowDefined = false;
 
     QString m_shapeProperty;
     QRect m_shapeRect;

@@ -10,7 +10,8 @@
 
 #include <array>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 struct FontEntry {
     QString name;
@@ -61,17 +62,17 @@ struct RowDef {
 };
 
 enum class Destination {
-    Text,             // document text
-    Skip,             // everything ignored until the group ends
+    Text, // document text
+    Skip, // everything ignored until the group ends
     FontTable,
     ColorTable,
     Picture,
     FieldInstruction,
-    ListText,         // the number or bullet written before a list paragraph
-    ParaNumbering,    // {\*\pn ...}: says whether the paragraph is bulleted or numbered
+    ListText, // the number or bullet written before a list paragraph
+    ParaNumbering, // {\*\pn ...}: says whether the paragraph is bulleted or numbered
     ShapeInstruction, // a shape's properties: only its picture counts
-    ShapePropName,    // {\sn ...}: the name of one shape property
-    ShapePicture,     // {\sv ...} of the "pib" property: the shape's picture
+    ShapePropName, // {\sn ...}: the name of one shape property
+    ShapePicture, // {\sv ...} of the "pib" property: the shape's picture
 };
 
 struct GroupState {

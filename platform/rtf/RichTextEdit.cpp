@@ -12,9 +12,11 @@
 #include <QTextList>
 #include <QUrl>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 constexpr int kBulletIndentTwips = 360;
 
@@ -31,7 +33,7 @@ RichTextEdit::RichTextEdit(QWidget* parent)
 
 QStringList RichTextEdit::rtfMimeTypes()
 {
-    return {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+    return { QStringLiteral("text/rtf"), QStringLiteral("application/rtf") };
 }
 
 bool RichTextEdit::loadRtf(const QByteArray& data)
@@ -108,7 +110,7 @@ QString RichTextEdit::letterFontFamily() const
     if (!family.isEmpty())
         return family;
     QTextCharFormat fallback;
-    fallback.setFontFamilies(QStringList{document()->defaultFont().family()});
+    fallback.setFontFamilies(QStringList { document()->defaultFont().family() });
     return rtfFamilyOf(fallback);
 }
 

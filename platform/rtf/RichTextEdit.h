@@ -2,11 +2,13 @@
 
 #include <QTextEdit>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // The letter-template editor's text: RTF in and out through our reader and writer, the
 // formatting the toolbar sets, indents in points and the caret's line and column.
-class RichTextEdit : public QTextEdit {
+class RichTextEdit : public QTextEdit
+{
     Q_OBJECT
 public:
     explicit RichTextEdit(QWidget* parent = nullptr);

@@ -10,9 +10,11 @@
 // Exported by QtGui: the resolution the text layout takes document lengths in.
 Q_GUI_EXPORT int qt_defaultDpiY();
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 qreal docUnitsPerPoint()
 {

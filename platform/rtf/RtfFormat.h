@@ -5,7 +5,8 @@
 
 class QTextDocument;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Properties our reader stores on QTextDocument formats so that the writer can give back what
 // Qt itself does not model (the family name the letter asked for, tab leaders, picture data).

@@ -2,9 +2,11 @@
 
 #include <limits>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 bool isLetter(char c)
 {
@@ -142,8 +144,8 @@ RtfToken RtfLexer::readControl()
             value = negative ? -value : value;
             if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
                 fail(token.offset, QStringLiteral("Number out of range"));
-            token.param = int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                std::numeric_limits<int>::max()));
+            token.param = int(
+                std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         }
     }
     if (m_pos < m_data.size() && m_data[m_pos] == ' ')

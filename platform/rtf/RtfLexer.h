@@ -3,22 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 struct RtfToken {
     enum Kind { GroupStart, GroupEnd, Word, Symbol, Text, HexByte, End };
     Kind kind = End;
-    QByteArray word;       // Word: the control word without its backslash
+    QByteArray word; // Word: the control word without its backslash
     bool hasParam = false; // Word: a numeric parameter followed
     int param = 0;
-    char symbol = 0;  // Symbol: the character after the backslash
-    QByteArray text;  // Text: literal bytes; HexByte: the one byte
+    char symbol = 0; // Symbol: the character after the backslash
+    QByteArray text; // Text: literal bytes; HexByte: the one byte
     qsizetype offset = 0; // where the token starts, for error messages
 };
 
 // Splits RTF bytes into groups, control words and symbols, hex bytes and text runs. Carriage
 // returns and line feeds between tokens carry no meaning in RTF and are dropped here.
-class RtfLexer {
+class RtfLexer
+{
 public:
     explicit RtfLexer(const QByteArray& data);
 

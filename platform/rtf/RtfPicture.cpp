@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QtEndian>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 constexpr int kTwipsPerPixel = 15; // at 96 pixels per inch
 
@@ -58,10 +60,17 @@ QImage fromDeviceBitmap(const PictureData& pic)
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             switch (pic.wbmbitspixel) {
-            case 1: out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? qRgb(255, 255, 255) : qRgb(0, 0, 0); break;
-            case 24: out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-            case 32: out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
-            default: return {};
+            case 1:
+                out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                break;
+            case 24:
+                out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                break;
+            case 32:
+                out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+                break;
+            default:
+                return {};
             }
         }
     }
@@ -79,13 +88,13 @@ QSizeF naturalSizeTwips(const PictureData& pic, const QImage& image)
         w = image.width() * kTwipsPerPixel;
     if (h <= 0 && !image.isNull())
         h = image.height() * kTwipsPerPixel;
-    return {std::max<qreal>(w, 1), std::max<qreal>(h, 1)};
+    return { std::max<qreal>(w, 1), std::max<qreal>(h, 1) };
 }
 
 QImage emptyFrame(const QSizeF& twips)
 {
-    const QSize size(std::max(1, int(twips.width() / kTwipsPerPixel)),
-        std::max(1, int(twips.height() / kTwipsPerPixel)));
+    const QSize size(
+        std::max(1, int(twips.width() / kTwipsPerPixel)), std::max(1, int(twips.height() / kTwipsPerPixel)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -143,7 +152,8 @@ PictureData PictureData::fromWords(const QVariantMap& words)
 {
     PictureData pic;
     for (auto it = words.begin(); it != words.end(); ++it)
-        if (!pic.takeWord(it.key().toLatin1(), true, it.value().toInt()) && it.key() == QLatin1String("kindparam"))
+        if (!pic.takeWord(it.key().toLatin1(), true, it.value().toInt())
+            && it.key() == QLatin1String("kindparam"))
             pic.kindParam = it.value().toInt();
     return pic;
 }
@@ -155,13 +165,19 @@ bool PictureData::takeWord(const QByteArray& word, bool hasParam, int param)
         int PictureData::*field;
     };
     static constexpr Slot kFields[] = {
-        {"picw", &PictureData::picw}, {"pich", &PictureData::pich},
-        {"picwgoal", &PictureData::picwgoal}, {"pichgoal", &PictureData::pichgoal},
-        {"picscalex", &PictureData::scalex}, {"picscaley", &PictureData::scaley},
-        {"piccropl", &PictureData::cropl}, {"piccropt", &PictureData::cropt},
-        {"piccropr", &PictureData::cropr}, {"piccropb", &PictureData::cropb},
-        {"wbmbitspixel", &PictureData::wbmbitspixel}, {"wbmplanes", &PictureData::wbmplanes},
-        {"wbmwidthbytes", &PictureData::wbmwidthbytes},
+        { "picw", &PictureData::picw },
+        { "pich", &PictureData::pich },
+        { "picwgoal", &PictureData::picwgoal },
+        { "pichgoal", &PictureData::pichgoal },
+        { "picscalex", &PictureData::scalex },
+        { "picscaley", &PictureData::scaley },
+        { "piccropl", &PictureData::cropl },
+        { "piccropt", &PictureData::cropt },
+        { "piccropr", &PictureData::cropr },
+        { "piccropb", &PictureData::cropb },
+        { "wbmbitspixel", &PictureData::wbmbitspixel },
+        { "wbmplanes", &PictureData::wbmplanes },
+        { "wbmwidthbytes", &PictureData::wbmwidthbytes },
     };
     for (const auto& slot : kFields) {
         if (word == slot.name) {
@@ -170,8 +186,8 @@ bool PictureData::takeWord(const QByteArray& word, bool hasParam, int param)
             return true;
         }
     }
-    static constexpr const char* kinds[] = {"pngblip", "jpegblip", "dibitmap", "wbitmap", "wmetafile",
-        "emfblip", "pmmetafile", "macpict"};
+    static constexpr const char* kinds[]
+        = { "pngblip", "jpegblip", "dibitmap", "wbitmap", "wmetafile", "emfblip", "pmmetafile", "macpict" };
     for (const char* k : kinds) {
         if (word == k) {
             kind = word;
@@ -203,7 +219,7 @@ QSizeF shownSizeTwips(const PictureData& pic, const QImage& image)
     const QSizeF natural = naturalSizeTwips(pic, image);
     const qreal w = std::max<qreal>(natural.width() - pic.cropl - pic.cropr, 1) * pic.scalex / 100.0;
     const qreal h = std::max<qreal>(natural.height() - pic.cropt - pic.cropb, 1) * pic.scaley / 100.0;
-    return {std::max<qreal>(w, 1), std::max<qreal>(h, 1)};
+    return { std::max<qreal>(w, 1), std::max<qreal>(h, 1) };
 }
 
 } // namespace tsln::rtf

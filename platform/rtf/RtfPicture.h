@@ -5,7 +5,8 @@
 #include <QSizeF>
 #include <QVariantMap>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // One {\pict} group: its kind word, its size words and its data as the RTF held it.
 struct PictureData {

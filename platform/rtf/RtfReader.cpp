@@ -8,9 +8,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 QString decodeText(const QByteArray& data)
 {
@@ -18,7 +20,7 @@ QString decodeText(const QByteArray& data)
     const QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    return codepage::decode(data, Encoding{});
+    return codepage::decode(data, Encoding {});
 }
 
 } // namespace

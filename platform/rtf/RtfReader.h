@@ -5,14 +5,16 @@
 
 class QTextDocument;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // Reads RTF bytes into a QTextDocument: text with its fonts, sizes, styles and colours,
 // paragraphs with alignment, indents, spacing and tab stops, bulleted lists, tables, hyperlinks
 // and pictures. Words it does not know are skipped. It is lenient by default: a broken document
 // is read as far as it goes and the first fault is kept in errorString(); in strict mode the
 // first fault stops the reading and read() answers false.
-class RtfReader {
+class RtfReader
+{
 public:
     void setStrict(bool strict) { m_strict = strict; }
     bool isStrict() const { return m_strict; }

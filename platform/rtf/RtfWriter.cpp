@@ -16,9 +16,11 @@
 
 #include <cmath>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 constexpr int kHexLine = 128;
 constexpr int kDefaultListIndent = 360;
@@ -34,7 +36,8 @@ QByteArray hexByte(int b)
     return "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
 }
 
-class BodyWriter {
+class BodyWriter
+{
 public:
     BodyWriter(const QTextDocument& document, const WriterTables& tables)
         : m_document(document)
@@ -113,10 +116,10 @@ private:
             qreal width;
             QTextFrameFormat::BorderStyle style;
         } sides[] = {
-            {"\\clbrdrt", cell.topBorder(), cell.topBorderStyle()},
-            {"\\clbrdrl", cell.leftBorder(), cell.leftBorderStyle()},
-            {"\\clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle()},
-            {"\\clbrdrr", cell.rightBorder(), cell.rightBorderStyle()},
+            { "\\clbrdrt", cell.topBorder(), cell.topBorderStyle() },
+            { "\\clbrdrl", cell.leftBorder(), cell.leftBorderStyle() },
+            { "\\clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle() },
+            { "\\clbrdrr", cell.rightBorder(), cell.rightBorderStyle() },
         };
         for (const auto& side : sides) {
             const bool own = cell.hasProperty(QTextFormat::TableCellTopBorder);
@@ -238,9 +241,14 @@ private:
             if (std::lround(f.lineHeight()) != 100)
                 m_out += "\\sl" + num(std::lround(f.lineHeight() * 240 / 100)) + "\\slmult1";
             break;
-        case QTextBlockFormat::MinimumHeight: m_out += "\\sl" + num(docToTwips(f.lineHeight())) + "\\slmult0"; break;
-        case QTextBlockFormat::FixedHeight: m_out += "\\sl-" + num(docToTwips(f.lineHeight())) + "\\slmult0"; break;
-        default: break;
+        case QTextBlockFormat::MinimumHeight:
+            m_out += "\\sl" + num(docToTwips(f.lineHeight())) + "\\slmult0";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            m_out += "\\sl-" + num(docToTwips(f.lineHeight())) + "\\slmult0";
+            break;
+        default:
+            break;
         }
     }
 
@@ -248,7 +256,7 @@ private:
     {
         const QList<QTextOption::Tab> tabs = f.tabPositions();
         const QList<int> leaders = f.property(RtfTabLeaders).value<QList<int>>();
-        static const char* leaderWords[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq"};
+        static const char* leaderWords[] = { "", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq" };
         for (int i = 0; i < tabs.size(); ++i) {
             const QTextOption::Tab& tab = tabs[i];
             if (tab.type == QTextOption::RightTab)
@@ -275,7 +283,8 @@ private:
                 + "\\pnindent360{\\pntxtb\\'b7}}";
         } else {
             const int number = block.textList()->itemNumber(block) + 1;
-            m_out += "{\\pntext " + num(number) + ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
+            m_out += "{\\pntext " + num(number)
+                + ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
         }
         m_lastCharWords.clear();
     }
@@ -327,15 +336,32 @@ private:
     {
         const char16_t c = qc.unicode();
         switch (c) {
-        case u'\\': m_out += "\\\\"; return;
-        case u'{': m_out += "\\{"; return;
-        case u'}': m_out += "\\}"; return;
-        case u'\t': m_out += "\\tab "; return;
-        case 0x2028: m_out += "\\line "; return;
-        case 0x00A0: m_out += "\\~"; return;
-        case 0x00AD: m_out += "\\-"; return;
-        case 0x2011: m_out += "\\_"; return;
-        default: break;
+        case u'\\':
+            m_out += "\\\\";
+            return;
+        case u'{':
+            m_out += "\\{";
+            return;
+        case u'}':
+            m_out += "\\}";
+            return;
+        case u'\t':
+            m_out += "\\tab ";
+            return;
+        case 0x2028:
+            m_out += "\\line ";
+            return;
+        case 0x00A0:
+            m_out += "\\~";
+            return;
+        case 0x00AD:
+            m_out += "\\-";
+            return;
+        case 0x2011:
+            m_out += "\\_";
+            return;
+        default:
+            break;
         }
         if (c < 0x20 || c == QChar::ObjectReplacementCharacter)
             return;
@@ -402,8 +428,8 @@ private:
             || picture.kind == "wbitmap")
             m_out += num(picture.kindParam);
         const QVariantMap words = picture.words();
-        static const char* order[] = {"picw", "pich", "picwgoal", "pichgoal", "picscalex", "picscaley",
-            "piccropl", "piccropt", "piccropr", "piccropb", "wbmbitspixel", "wbmplanes", "wbmwidthbytes"};
+        static const char* order[] = { "picw", "pich", "picwgoal", "pichgoal", "picscalex", "picscaley",
+            "piccropl", "piccropt", "piccropr", "piccropb", "wbmbitspixel", "wbmplanes", "wbmwidthbytes" };
         for (const char* w : order)
             if (words.contains(QLatin1String(w)))
                 m_out += "\\" + QByteArray(w) + num(words.value(QLatin1String(w)).toInt());

@@ -8,17 +8,20 @@
 #include <QTextDocument>
 #include <QTextList>
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
-namespace {
+namespace
+{
 
 QByteArray familyWord(const QString& family)
 {
     static const struct {
         const char* family;
         const char* word;
-    } kinds[] = {{"Times New Roman", "froman"}, {"Arial", "fswiss"}, {"Tahoma", "fswiss"},
-        {"MS Sans Serif", "fswiss"}, {"Courier New", "fmodern"}, {"Symbol", "ftech"}, {"Wingdings", "fnil"}};
+    } kinds[] = { { "Times New Roman", "froman" }, { "Arial", "fswiss" }, { "Tahoma", "fswiss" },
+        { "MS Sans Serif", "fswiss" }, { "Courier New", "fmodern" }, { "Symbol", "ftech" },
+        { "Wingdings", "fnil" } };
     for (const auto& k : kinds)
         if (family.compare(QLatin1String(k.family), Qt::CaseInsensitive) == 0)
             return k.word;
@@ -30,7 +33,7 @@ QByteArray familyWord(const QString& family)
 WriterTables::WriterTables(const QTextDocument& document)
 {
     QTextCharFormat defaultFormat;
-    defaultFormat.setFontFamilies(QStringList{document.defaultFont().family()});
+    defaultFormat.setFontFamilies(QStringList { document.defaultFont().family() });
     m_defaultFamily = rtfFamilyOf(defaultFormat);
     bool anyList = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -100,9 +103,11 @@ QByteArray WriterTables::fontTable() const
             + (symbol ? "2" : "0") + ' ';
         for (QChar c : m_fonts[i]) {
             const int b = codepage::encode1252(c.unicode());
-            if (b < 0 || c == QLatin1Char(';') || c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            if (b < 0 || c == QLatin1Char(';') || c == QLatin1Char('\\') || c == QLatin1Char('{')
+                || c == QLatin1Char('}'))
                 continue;
-            out += b < 0x80 ? QByteArray(1, char(b)) : "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+            out += b < 0x80 ? QByteArray(1, char(b))
+                            : "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
         }
         out += ";}";
     }

@@ -9,10 +9,12 @@
 class QTextDocument;
 class QTextCharFormat;
 
-namespace tsln::rtf {
+namespace tsln::rtf
+{
 
 // The font and colour tables of a document being written, in order of first use.
-class WriterTables {
+class WriterTables
+{
 public:
     explicit WriterTables(const QTextDocument& document);
 

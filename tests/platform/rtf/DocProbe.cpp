@@ -16,9 +16,11 @@
 
 #include <cmath>
 
-namespace tsln::rtf::test {
+namespace tsln::rtf::test
+{
 
-namespace {
+namespace
+{
 
 QString alignName(Qt::Alignment a)
 {
@@ -63,16 +65,17 @@ int twips(qreal docUnits)
 void summarizeBlock(const QTextBlock& block, QStringList* out, const QString& indent)
 {
     const QTextBlockFormat b = block.blockFormat();
-    QString line = indent + QStringLiteral("P[%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6")
-                                .arg(alignName(b.alignment()))
-                                .arg(twips(b.leftMargin()))
-                                .arg(twips(b.rightMargin()))
-                                .arg(twips(b.textIndent()))
-                                .arg(twips(b.topMargin()))
-                                .arg(twips(b.bottomMargin()));
+    QString line = indent
+        + QStringLiteral("P[%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6")
+              .arg(alignName(b.alignment()))
+              .arg(twips(b.leftMargin()))
+              .arg(twips(b.rightMargin()))
+              .arg(twips(b.textIndent()))
+              .arg(twips(b.topMargin()))
+              .arg(twips(b.bottomMargin()));
     if (const QTextList* list = block.textList()) {
         line += list->format().style() == QTextListFormat::ListDecimal ? QStringLiteral(" list=decimal")
-                                                                        : QStringLiteral(" list=bullet");
+                                                                       : QStringLiteral(" list=bullet");
         if (b.hasProperty(RtfListFirstIndent))
             line += QStringLiteral("/%1").arg(b.intProperty(RtfListFirstIndent));
     }
@@ -83,8 +86,9 @@ void summarizeBlock(const QTextBlock& block, QStringList* out, const QString& in
     if (b.lineHeightType() != QTextBlockFormat::SingleHeight)
         line += QStringLiteral(" line=%1:%2")
                     .arg(b.lineHeightType())
-                    .arg(b.lineHeightType() == QTextBlockFormat::ProportionalHeight ? std::lround(b.lineHeight())
-                                                                                     : twips(b.lineHeight()));
+                    .arg(b.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                            ? std::lround(b.lineHeight())
+                            : twips(b.lineHeight()));
     const QList<int> leaders = b.property(RtfTabLeaders).value<QList<int>>();
     for (int i = 0; i < b.tabPositions().size(); ++i) {
         const QTextOption::Tab& t = b.tabPositions()[i];
@@ -115,11 +119,12 @@ void summarizeFrame(QTextFrame* frame, QStringList* out, const QString& indent)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
-            QString head = indent + QStringLiteral("TABLE %1x%2 left=%3 pad=%4 widths=")
-                                        .arg(table->rows())
-                                        .arg(table->columns())
-                                        .arg(twips(table->format().leftMargin()))
-                                        .arg(twips(table->format().cellPadding()));
+            QString head = indent
+                + QStringLiteral("TABLE %1x%2 left=%3 pad=%4 widths=")
+                      .arg(table->rows())
+                      .arg(table->columns())
+                      .arg(twips(table->format().leftMargin()))
+                      .arg(twips(table->format().cellPadding()));
             for (const QTextLength& w : table->format().columnWidthConstraints())
                 head += QString::number(twips(w.rawValue())) + QLatin1Char(',');
             out->append(head);
@@ -127,13 +132,14 @@ void summarizeFrame(QTextFrame* frame, QStringList* out, const QString& indent)
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
                     const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    out->append(indent + QStringLiteral(" CELL %1,%2 borders=%3,%4,%5,%6")
-                                             .arg(r)
-                                             .arg(c)
-                                             .arg(twips(cf.topBorder()))
-                                             .arg(twips(cf.leftBorder()))
-                                             .arg(twips(cf.bottomBorder()))
-                                             .arg(twips(cf.rightBorder())));
+                    out->append(indent
+                        + QStringLiteral(" CELL %1,%2 borders=%3,%4,%5,%6")
+                              .arg(r)
+                              .arg(c)
+                              .arg(twips(cf.topBorder()))
+                              .arg(twips(cf.leftBorder()))
+                              .arg(twips(cf.bottomBorder()))
+                              .arg(twips(cf.rightBorder())));
                     for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                         if (!ci.currentFrame())
                             summarizeBlock(ci.currentBlock(), out, indent + QStringLiteral("  "));
@@ -193,8 +199,9 @@ QList<PictureProbe> picturesOf(const QTextDocument& document)
             const QUrl name(img.name());
             PictureProbe p;
             p.kind = img.stringProperty(RtfPictKind);
-            p.original = document.resource(QTextDocument::UserResource, QUrl(img.stringProperty(RtfPictOriginal)))
-                             .toByteArray();
+            p.original
+                = document.resource(QTextDocument::UserResource, QUrl(img.stringProperty(RtfPictOriginal)))
+                      .toByteArray();
             p.image = document.resource(QTextDocument::ImageResource, name).value<QImage>();
             p.sizePoints = QSizeF(docToPoints(img.width()), docToPoints(img.height()));
             pictures.append(p);

@@ -9,7 +9,8 @@
 class QTextDocument;
 class QTextTable;
 
-namespace tsln::rtf::test {
+namespace tsln::rtf::test
+{
 
 // What the tests look at in a document read from RTF, in words a failure message can show.
 

@@ -10,7 +10,8 @@
 using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
 PageLayout layOut(const QTextDocument& document, QPageSize::PageSizeId paper = QPageSize::Letter)
 {
@@ -37,12 +38,12 @@ TEST(PageLayout, LetterBoxIsMeasuredFromThePapersEdge)
         QSizeF inches;
         QRect box; // thousandths of an inch
     } cases[] = {
-        {"letter", {8.5, 11}, QRect(QPoint(1000, 1000), QPoint(7499, 10499))},
-        {"a4", {8.27, 11.69}, QRect(QPoint(1000, 1000), QPoint(7499, 10499))},
-        {"legal", {8.5, 14}, QRect(QPoint(1000, 1000), QPoint(7499, 10499))},
+        { "letter", { 8.5, 11 }, QRect(QPoint(1000, 1000), QPoint(7499, 10499)) },
+        { "a4", { 8.27, 11.69 }, QRect(QPoint(1000, 1000), QPoint(7499, 10499)) },
+        { "legal", { 8.5, 14 }, QRect(QPoint(1000, 1000), QPoint(7499, 10499)) },
         // The box would run off a landscape sheet: it stops half an inch before the bottom edge.
-        {"letter landscape", {11, 8.5}, QRect(QPoint(1000, 1000), QPoint(7499, 7999))},
-        {"a6", {4.13, 5.83}, QRect(QPoint(1000, 1000), QPoint(3629, 5329))},
+        { "letter landscape", { 11, 8.5 }, QRect(QPoint(1000, 1000), QPoint(7499, 7999)) },
+        { "a6", { 4.13, 5.83 }, QRect(QPoint(1000, 1000), QPoint(3629, 5329)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +64,8 @@ TEST(PageLayout, ForcedBreaksStartNewPages)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(pages.pageText(i).startsWith(QStringLiteral("Page %1 of the letter.").arg(i + 1)));
-        EXPECT_TRUE(pages.pageText(i).endsWith(QStringLiteral("Paragraph %1.5: the bureau must verify every item it reports.").arg(i + 1)));
+        EXPECT_TRUE(pages.pageText(i).endsWith(
+            QStringLiteral("Paragraph %1.5: the bureau must verify every item it reports.").arg(i + 1)));
         EXPECT_EQ(QRect(QPoint(0, 0), pages.letterBoxPixels().size()), pages.page(i).boundingRect());
     }
 
@@ -81,7 +83,7 @@ TEST(PageLayout, LinesThatDoNotFitMoveToTheNextPageWhole)
     QTextDocument document;
     QTextCursor cursor(&document);
     QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("Liberation Serif")});
+    format.setFontFamilies({ QStringLiteral("Liberation Serif") });
     format.setFontPointSize(12);
     QStringList expected;
     for (int i = 1; i <= 120; ++i) {
@@ -90,7 +92,7 @@ TEST(PageLayout, LinesThatDoNotFitMoveToTheNextPageWhole)
             cursor.insertBlock();
         cursor.insertText(expected.last(), format);
     }
-    for (QPageSize::PageSizeId paper : {QPageSize::Letter, QPageSize::A4}) {
+    for (QPageSize::PageSizeId paper : { QPageSize::Letter, QPageSize::A4 }) {
         SCOPED_TRACE(int(paper));
         const PageLayout pages = layOut(document, paper);
         // 9.5 inches of 12-point lines hold about 49 of them.

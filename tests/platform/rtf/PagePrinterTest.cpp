@@ -4,8 +4,8 @@
 #include "platform/rtf/PageLayout.h"
 #include "platform/rtf/PagePrinter.h"
 
-#include <QProcess>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -14,9 +14,11 @@
 using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
-class PagePrinterTest : public ::testing::Test {
+class PagePrinterTest : public ::testing::Test
+{
 protected:
     PageLayout layOutFixture(const QString& fixture, QPrinter* printer)
     {
@@ -59,7 +61,8 @@ TEST_F(PagePrinterTest, PdfHoldsTheLettersTextPageByPage)
     PagePrinter pagePrinter;
     ASSERT_EQ(PagePrinter::Result::Printed, pagePrinter.print(pages, printer.get(), QStringLiteral("Letter")))
         << pagePrinter.errorString().toStdString();
-    const QStringList pdfPages = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    const QStringList pdfPages
+        = run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }).split(QLatin1Char('\f'));
     ASSERT_GE(pdfPages.size(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -78,15 +81,18 @@ TEST_F(PagePrinterTest, TextStartsAtTheLetterBoxOnLetterAndA4)
         const char* name;
         QPageSize::PageSizeId paper;
         QSizeF points;
-    } cases[] = {{"letter", QPageSize::Letter, {612, 792}}, {"a4", QPageSize::A4, {595.276, 841.89}}};
+    } cases[]
+        = { { "letter", QPageSize::Letter, { 612, 792 } }, { "a4", QPageSize::A4, { 595.276, 841.89 } } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString pdf = m_folder.file(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
         auto printer = pdfPrinter(pdf, c.paper);
         const PageLayout pages = layOutFixture(QStringLiteral("constructs/paragraph.rtf"), printer.get());
-        ASSERT_EQ(PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Box")));
-        const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+        ASSERT_EQ(
+            PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Box")));
+        const QString boxes = run(QStringLiteral("pdftotext"),
+            { QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), pdf, QStringLiteral("-") });
         const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\""));
         const auto size = page.match(boxes);
         ASSERT_TRUE(size.hasMatch()) << boxes.toStdString();
@@ -115,8 +121,9 @@ TEST_F(PagePrinterTest, HooksReportBeginProgressAndEnd)
     hooks.begin = [&] { calls << QStringLiteral("begin"); };
     hooks.end = [&] { calls << QStringLiteral("end"); };
     hooks.progress = [&](int page, int count) { calls << QStringLiteral("%1/%2").arg(page).arg(count); };
-    EXPECT_EQ(PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Hooks"), hooks));
-    EXPECT_EQ((QStringList{"begin", "1/3", "2/3", "3/3", "end"}), calls);
+    EXPECT_EQ(PagePrinter::Result::Printed,
+        PagePrinter().print(pages, printer.get(), QStringLiteral("Hooks"), hooks));
+    EXPECT_EQ((QStringList { "begin", "1/3", "2/3", "3/3", "end" }), calls);
 }
 
 TEST_F(PagePrinterTest, CancelStopsBeforeTheNextPage)
@@ -129,7 +136,8 @@ TEST_F(PagePrinterTest, CancelStopsBeforeTheNextPage)
     hooks.progress = [&](int, int) { ++printed; };
     hooks.cancelled = [&] { return printed == 1; };
     hooks.end = [&] { ended = true; };
-    EXPECT_EQ(PagePrinter::Result::Cancelled, PagePrinter().print(pages, printer.get(), QStringLiteral("Cancel"), hooks));
+    EXPECT_EQ(PagePrinter::Result::Cancelled,
+        PagePrinter().print(pages, printer.get(), QStringLiteral("Cancel"), hooks));
     EXPECT_EQ(1, printed);
     EXPECT_TRUE(ended);
 }
@@ -143,7 +151,8 @@ TEST_F(PagePrinterTest, APrinterThatCannotOpenIsAClearFailure)
     PagePrinter::Hooks hooks;
     hooks.end = [&] { ended = true; };
     PagePrinter pagePrinter;
-    EXPECT_EQ(PagePrinter::Result::Failed, pagePrinter.print(pages, printer.get(), QStringLiteral("Fail"), hooks));
+    EXPECT_EQ(
+        PagePrinter::Result::Failed, pagePrinter.print(pages, printer.get(), QStringLiteral("Fail"), hooks));
     EXPECT_EQ(QStringLiteral("The printer \"%1\" could not be opened.").arg(pdf).toStdString(),
         pagePrinter.errorString().toStdString());
     EXPECT_TRUE(ended);

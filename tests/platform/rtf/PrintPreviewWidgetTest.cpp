@@ -12,7 +12,8 @@ using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 using Zoom = PrintPreviewWidget::ZoomMode;
 
-namespace {
+namespace
+{
 
 PageLayout pagesOf(const QString& fixture)
 {
@@ -24,7 +25,8 @@ PageLayout pagesOf(const QString& fixture)
     return pages;
 }
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,7 +38,8 @@ protected:
     // The paper at the given zoom, in screen pixels.
     QSize paperAt(int zoom) const
     {
-        return QSize(qRound(8.5 * m_preview.logicalDpiX() * zoom / 100.0), qRound(11.0 * m_preview.logicalDpiY() * zoom / 100.0));
+        return QSize(qRound(8.5 * m_preview.logicalDpiX() * zoom / 100.0),
+            qRound(11.0 * m_preview.logicalDpiY() * zoom / 100.0));
     }
 
     int room() const { return 2 * m_preview.paperMargin() + m_preview.shadowWidth(); }
@@ -51,7 +54,8 @@ TEST_F(PreviewTest, FitModesMakeThePaperFitTheView)
     const struct {
         Zoom mode;
         bool width, height; // which side must fit
-    } cases[] = {{Zoom::PageWidth, true, false}, {Zoom::PageHeight, false, true}, {Zoom::WholePage, true, true}};
+    } cases[] = { { Zoom::PageWidth, true, false }, { Zoom::PageHeight, false, true },
+        { Zoom::WholePage, true, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
         m_preview.setZoomMode(c.mode);
@@ -66,7 +70,8 @@ TEST_F(PreviewTest, FitModesMakeThePaperFitTheView)
             EXPECT_LE(paper.height(), view.height());
         }
         // One percent more would no longer fit the side the mode fits.
-        EXPECT_TRUE((c.width && bigger.width() > view.width()) || (c.height && bigger.height() > view.height()));
+        EXPECT_TRUE(
+            (c.width && bigger.width() > view.width()) || (c.height && bigger.height() > view.height()));
     }
 }
 
@@ -104,9 +109,13 @@ TEST_F(PreviewTest, PagingStopsAtTheFirstAndLastPage)
         void (PrintPreviewWidget::*step)();
         int page;
     } steps[] = {
-        {&PrintPreviewWidget::previousPage, 1}, {&PrintPreviewWidget::nextPage, 2}, {&PrintPreviewWidget::nextPage, 3},
-        {&PrintPreviewWidget::nextPage, 3}, {&PrintPreviewWidget::firstPage, 1}, {&PrintPreviewWidget::lastPage, 3},
-        {&PrintPreviewWidget::previousPage, 2},
+        { &PrintPreviewWidget::previousPage, 1 },
+        { &PrintPreviewWidget::nextPage, 2 },
+        { &PrintPreviewWidget::nextPage, 3 },
+        { &PrintPreviewWidget::nextPage, 3 },
+        { &PrintPreviewWidget::firstPage, 1 },
+        { &PrintPreviewWidget::lastPage, 3 },
+        { &PrintPreviewWidget::previousPage, 2 },
     };
     QList<int> signalled;
     for (const auto& s : steps) {
@@ -115,7 +124,7 @@ TEST_F(PreviewTest, PagingStopsAtTheFirstAndLastPage)
     }
     for (const QList<QVariant>& args : spy)
         signalled.append(args.at(0).toInt());
-    EXPECT_EQ((QList<int>{2, 3, 1, 3, 2}), signalled);
+    EXPECT_EQ((QList<int> { 2, 3, 1, 3, 2 }), signalled);
     m_preview.setCurrentPage(99);
     EXPECT_EQ(3, m_preview.currentPage());
 }
@@ -140,8 +149,8 @@ TEST_F(PreviewTest, ThePageShowsOnPaperWithBorderAndShadow)
     EXPECT_EQ(QColor(0, 0, 128), page.pixelColor(paper.width() / 2, 0));
     EXPECT_EQ(QColor(Qt::black), page.pixelColor(paper.width() + 2, paper.height() + 2));
     // Ink only inside the letter box (one inch in), none in the margins.
-    const QRect box(qRound(paper.width() / 8.5), qRound(paper.height() / 11.0), qRound(paper.width() * 6.5 / 8.5),
-        qRound(paper.height() * 9.5 / 11.0));
+    const QRect box(qRound(paper.width() / 8.5), qRound(paper.height() / 11.0),
+        qRound(paper.width() * 6.5 / 8.5), qRound(paper.height() * 9.5 / 11.0));
     int inside = 0, outside = 0;
     for (int y = 2; y < paper.height() - 2; ++y)
         for (int x = 2; x < paper.width() - 2; ++x)

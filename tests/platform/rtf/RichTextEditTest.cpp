@@ -7,18 +7,20 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextList>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -26,7 +28,10 @@ protected:
         m_editor.show();
     }
 
-    void load(const QByteArray& rtf) { ASSERT_TRUE(m_editor.loadRtf(rtf)) << m_editor.errorString().toStdString(); }
+    void load(const QByteArray& rtf)
+    {
+        ASSERT_TRUE(m_editor.loadRtf(rtf)) << m_editor.errorString().toStdString();
+    }
 
     void select(const QString& text)
     {
@@ -80,12 +85,18 @@ TEST_F(EditorTest, CharacterFormatsApplyToTheSelection)
         void (*apply)(RichTextEdit&);
         bool (*check)(const QTextCharFormat&);
     } cases[] = {
-        {"one", [](RichTextEdit& e) { e.setBold(true); }, [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }},
-        {"two", [](RichTextEdit& e) { e.setItalic(true); }, [](const QTextCharFormat& f) { return f.fontItalic(); }},
-        {"three", [](RichTextEdit& e) { e.setUnderline(true); }, [](const QTextCharFormat& f) { return f.fontUnderline(); }},
-        {"four", [](RichTextEdit& e) { e.setFontSize(18); }, [](const QTextCharFormat& f) { return f.fontPointSize() == 18; }},
-        {"five", [](RichTextEdit& e) { e.setLetterFontFamily(QStringLiteral("Arial")); },
-            [](const QTextCharFormat& f) { return f.fontFamilies().toStringList().value(0) == QLatin1String("Liberation Sans"); }},
+        { "one", [](RichTextEdit& e) { e.setBold(true); },
+            [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; } },
+        { "two", [](RichTextEdit& e) { e.setItalic(true); },
+            [](const QTextCharFormat& f) { return f.fontItalic(); } },
+        { "three", [](RichTextEdit& e) { e.setUnderline(true); },
+            [](const QTextCharFormat& f) { return f.fontUnderline(); } },
+        { "four", [](RichTextEdit& e) { e.setFontSize(18); },
+            [](const QTextCharFormat& f) { return f.fontPointSize() == 18; } },
+        { "five", [](RichTextEdit& e) { e.setLetterFontFamily(QStringLiteral("Arial")); },
+            [](const QTextCharFormat& f) {
+                return f.fontFamilies().toStringList().value(0) == QLatin1String("Liberation Sans");
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -143,7 +154,8 @@ TEST_F(EditorTest, PastesRtfFromTheClipboardThroughTheReader)
         load("{\\rtf1\\ansi Start: \\par}");
         m_editor.moveCursor(QTextCursor::End);
         auto* mime = new QMimeData;
-        mime->setData(type, readFixture(QStringLiteral("constructs/pictures.rtf")).replace("PNG ", "{\\b Pasted} "));
+        mime->setData(
+            type, readFixture(QStringLiteral("constructs/pictures.rtf")).replace("PNG ", "{\\b Pasted} "));
         mime->setText(QStringLiteral("plain fallback"));
         QApplication::clipboard()->setMimeData(mime);
         ASSERT_TRUE(m_editor.canPaste());
@@ -177,7 +189,7 @@ TEST_F(EditorTest, CaretLineAndColumnCountFromOne)
     const struct {
         int position;
         int line, column;
-    } cases[] = {{0, 1, 1}, {3, 1, 4}, {6, 2, 1}, {9, 2, 4}, {13, 3, 1}, {15, 3, 3}};
+    } cases[] = { { 0, 1, 1 }, { 3, 1, 4 }, { 6, 2, 1 }, { 9, 2, 4 }, { 13, 3, 1 }, { 15, 3, 3 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         QTextCursor cursor = m_editor.textCursor();

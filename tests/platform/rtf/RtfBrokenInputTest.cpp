@@ -7,32 +7,37 @@
 
 using tsln::rtf::RtfReader;
 
-namespace {
+namespace
+{
 
 struct BrokenCase {
     const char* name;
     QByteArray rtf;
     const char* lenientText; // what a lenient read still shows
-    const char* error;       // part of the error text in both modes
+    const char* error; // part of the error text in both modes
 };
 
 // Users' letters come from many writers; each of these faults is read past when lenient and
 // stops the reading when strict, with the same message.
 const BrokenCase kBroken[] = {
-    {"group never closed", "{\\rtf1\\ansi Hello {\\b bold", "Hello bold", "open group"},
-    {"closing brace too many", "{\\rtf1\\ansi Hello\\par}}", "Hello", "after the end"},
-    {"text after the document", "{\\rtf1\\ansi Hello\\par} trailing", "Hello", "after the end"},
-    {"bad hex escape", "{\\rtf1\\ansi caf\\'zz done}", "cafzz done", "hexadecimal escape"},
-    {"binary data past the end", "{\\rtf1\\ansi A{\\pict\\pngblip\\bin500 abc}}", "A", "past the end"},
-    {"picture hex with a stray letter", "{\\rtf1\\ansi A{\\pict\\pngblip 89504g}B}", "AB", "not hexadecimal"},
-    {"picture data that is no picture", "{\\rtf1\\ansi A{\\pict\\pngblip 0102}B}", "AB", "picture cannot be read"},
-    {"picture without a kind", "{\\rtf1\\ansi A{\\pict 0102}B}", "AB", "picture cannot be read"},
-    {"number out of range", "{\\rtf1\\ansi\\fs99999999999 A}", "A", "out of range"},
-    {"backslash at the end", "{\\rtf1\\ansi A\\", "A", "Backslash at the end"},
-    {"header word misspelt", "{\\rtfx\\ansi A}", "A", "Not an RTF document"},
+    { "group never closed", "{\\rtf1\\ansi Hello {\\b bold", "Hello bold", "open group" },
+    { "closing brace too many", "{\\rtf1\\ansi Hello\\par}}", "Hello", "after the end" },
+    { "text after the document", "{\\rtf1\\ansi Hello\\par} trailing", "Hello", "after the end" },
+    { "bad hex escape", "{\\rtf1\\ansi caf\\'zz done}", "cafzz done", "hexadecimal escape" },
+    { "binary data past the end", "{\\rtf1\\ansi A{\\pict\\pngblip\\bin500 abc}}", "A", "past the end" },
+    { "picture hex with a stray letter", "{\\rtf1\\ansi A{\\pict\\pngblip 89504g}B}", "AB",
+        "not hexadecimal" },
+    { "picture data that is no picture", "{\\rtf1\\ansi A{\\pict\\pngblip 0102}B}", "AB",
+        "picture cannot be read" },
+    { "picture without a kind", "{\\rtf1\\ansi A{\\pict 0102}B}", "AB", "picture cannot be read" },
+    { "number out of range", "{\\rtf1\\ansi\\fs99999999999 A}", "A", "out of range" },
+    { "backslash at the end", "{\\rtf1\\ansi A\\", "A", "Backslash at the end" },
+    { "header word misspelt", "{\\rtfx\\ansi A}", "A", "Not an RTF document" },
 };
 
-class RtfBrokenInput : public ::testing::TestWithParam<BrokenCase> {};
+class RtfBrokenInput : public ::testing::TestWithParam<BrokenCase>
+{
+};
 
 } // namespace
 
@@ -72,7 +77,8 @@ TEST(RtfReaderStrict, UnknownWordsAndDestinationsAreNoFault)
     QTextDocument document;
     RtfReader reader;
     reader.setStrict(true);
-    EXPECT_TRUE(reader.read("{\\rtf1\\ansi\\newword12 A{\\*\\newdest x}{\\newgroup B}\\xyz C\\par}", &document));
+    EXPECT_TRUE(
+        reader.read("{\\rtf1\\ansi\\newword12 A{\\*\\newdest x}{\\newgroup B}\\xyz C\\par}", &document));
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     EXPECT_EQ("ABC", document.toPlainText().toStdString());
 }

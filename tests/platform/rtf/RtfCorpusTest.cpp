@@ -11,13 +11,15 @@
 
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
 // The same letter written twice by another word processor: once with its pictures inline, once
 // with them as shapes. Both must read as the letter.
-const char* const kLetters[] = {"corpus/letter.rtf", "corpus/letter_shapes.rtf"};
+const char* const kLetters[] = { "corpus/letter.rtf", "corpus/letter_shapes.rtf" };
 
-class CorpusLetter : public ::testing::TestWithParam<const char*> {
+class CorpusLetter : public ::testing::TestWithParam<const char*>
+{
 protected:
     void SetUp() override { readRtf(readFixture(QString::fromLatin1(GetParam())), &m_document); }
     QTextDocument m_document;
@@ -28,8 +30,9 @@ protected:
 TEST_P(CorpusLetter, TextIncludingNonAsciiAndTheMergeTag)
 {
     const QString text = m_document.toPlainText();
-    for (const char* expected : {"March 3, 2026", "Dear \\a.FIRSTNAME\\,", "Café “quoted” – déjà vu € 5 Ελλάδα Москва",
-             "First disputed item", "Second page starts here.", "Sincerely,"}) {
+    for (const char* expected :
+        { "March 3, 2026", "Dear \\a.FIRSTNAME\\,", "Café “quoted” – déjà vu € 5 Ελλάδα Москва",
+            "First disputed item", "Second page starts here.", "Sincerely," }) {
         SCOPED_TRACE(expected);
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
     }
@@ -44,12 +47,12 @@ TEST_P(CorpusLetter, CharacterFormats)
         bool bold, italic, underline;
         QColor colour;
     } cases[] = {
-        {"bold", "Times New Roman", 12, true, false, false, {}},
-        {"italic", "Times New Roman", 12, false, true, false, {}},
-        {"underlined", "Times New Roman", 12, false, false, true, {}},
-        {"red", "Times New Roman", 12, false, false, false, QColor(0xc0, 0, 0)},
-        {"Arial text", "Arial", 14, false, false, false, {}},
-        {"Courier text", "Courier New", 10, false, false, false, {}},
+        { "bold", "Times New Roman", 12, true, false, false, {} },
+        { "italic", "Times New Roman", 12, false, true, false, {} },
+        { "underlined", "Times New Roman", 12, false, false, true, {} },
+        { "red", "Times New Roman", 12, false, false, false, QColor(0xc0, 0, 0) },
+        { "Arial text", "Arial", 14, false, false, false, {} },
+        { "Courier text", "Courier New", 10, false, false, false, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,7 +96,8 @@ TEST_P(CorpusLetter, TableCells)
     QTextTable* table = tables.first();
     ASSERT_EQ(2, table->rows());
     ASSERT_EQ(3, table->columns());
-    const char* cells[2][3] = {{"Creditor", "Account", "Balance"}, {"Acme Bank", "1234-5678", "$1,250.00"}};
+    const char* cells[2][3]
+        = { { "Creditor", "Account", "Balance" }, { "Acme Bank", "1234-5678", "$1,250.00" } };
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(cells[r][c], cellText(table, r, c).toStdString());

@@ -13,7 +13,8 @@
 using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
 QString constructsDir()
 {
@@ -34,15 +35,18 @@ QTextBlock blockContaining(const QTextDocument& document, const QString& text)
 // document it must give (paragraph formats, runs with their fonts, tables, pictures).
 TEST(RtfReader, ConstructFixturesGiveTheirExpectedDocuments)
 {
-    const QStringList files = QDir(constructsDir()).entryList({QStringLiteral("*.rtf"), QStringLiteral("*.txt")});
+    const QStringList files
+        = QDir(constructsDir()).entryList({ QStringLiteral("*.rtf"), QStringLiteral("*.txt") });
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         QTextDocument document;
         readRtf(readFixture(QStringLiteral("constructs/") + name), &document);
-        QFile expected(constructsDir() + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".expected"));
+        QFile expected(constructsDir() + QLatin1Char('/') + QFileInfo(name).completeBaseName()
+            + QStringLiteral(".expected"));
         ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(expected.readAll()).trimmed().toStdString(), summarize(document).toStdString());
+        EXPECT_EQ(
+            QString::fromUtf8(expected.readAll()).trimmed().toStdString(), summarize(document).toStdString());
     }
 }
 
@@ -57,8 +61,8 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndDecode)
         const char* kind;
         QRgb pixel; // at (0, 0) of the shown image
     };
-    const Case cases[] = {{"pngblip", qRgb(10, 200, 10)}, {"jpegblip", qRgb(10, 200, 10)},
-        {"dibitmap", qRgb(10, 200, 10)}, {"wbitmap", qRgb(255, 255, 255)}};
+    const Case cases[] = { { "pngblip", qRgb(10, 200, 10) }, { "jpegblip", qRgb(10, 200, 10) },
+        { "dibitmap", qRgb(10, 200, 10) }, { "wbitmap", qRgb(255, 255, 255) } };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].kind);
         EXPECT_EQ(cases[i].kind, pictures[i].kind.toStdString());
@@ -79,7 +83,8 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndDecode)
     // A metafile is an empty frame of its size; its bytes are kept for writing back.
     EXPECT_EQ("wmetafile", pictures[4].kind.toStdString());
     EXPECT_EQ(QByteArray::fromHex("010009000003"), pictures[4].original);
-    EXPECT_EQ(0, qAlpha(pictures[4].image.pixel(pictures[4].image.width() / 2, pictures[4].image.height() / 2)));
+    EXPECT_EQ(
+        0, qAlpha(pictures[4].image.pixel(pictures[4].image.width() / 2, pictures[4].image.height() / 2)));
     // Cropping half an inch off a one-inch-wide picture leaves half its pixels.
     EXPECT_EQ(2, pictures[5].image.width());
 }
@@ -88,12 +93,13 @@ TEST(RtfReader, KeepsWhatQtDoesNotModelForTheWriter)
 {
     QTextDocument document;
     readRtf(readFixture(QStringLiteral("constructs/paragraph.rtf")), &document);
-    EXPECT_TRUE(blockContaining(document, QStringLiteral("Kept with next")).blockFormat().boolProperty(RtfKeepNext));
+    EXPECT_TRUE(
+        blockContaining(document, QStringLiteral("Kept with next")).blockFormat().boolProperty(RtfKeepNext));
     const QList<int> leaders = blockContaining(document, QStringLiteral("a\tb"))
                                    .blockFormat()
                                    .property(RtfTabLeaders)
                                    .value<QList<int>>();
-    EXPECT_EQ((QList<int>{LeaderNone, LeaderNone, LeaderDot}), leaders);
+    EXPECT_EQ((QList<int> { LeaderNone, LeaderNone, LeaderDot }), leaders);
 
     readRtf(readFixture(QStringLiteral("constructs/character.rtf")), &document);
     const QTextCharFormat arial = formatOf(document, QStringLiteral("Arial14"));
@@ -108,10 +114,10 @@ TEST(RtfReader, TextThatIsNotRtfIsReadAsPlainParagraphs)
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {"utf-8", QByteArray("Caf\xc3\xa9\nline two"), QStringLiteral("Café\nline two")},
-        {"code page 1252", QByteArray("\x93quoted\x94\r\nnext"), QStringLiteral("“quoted”\nnext")},
-        {"braces but no header", QByteArray("{not rtf}"), QStringLiteral("{not rtf}")},
-        {"empty", QByteArray(), QString()},
+        { "utf-8", QByteArray("Caf\xc3\xa9\nline two"), QStringLiteral("Café\nline two") },
+        { "code page 1252", QByteArray("\x93quoted\x94\r\nnext"), QStringLiteral("“quoted”\nnext") },
+        { "braces but no header", QByteArray("{not rtf}"), QStringLiteral("{not rtf}") },
+        { "empty", QByteArray(), QString() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,10 +145,12 @@ TEST(RtfReader, WindowsFontsShowInTheirLinuxTwins)
     const struct {
         const char* text;
         const char* shown;
-    } cases[] = {{"Serif", "Liberation Serif"}, {"Sans", "Liberation Sans"}, {"Mono", "Liberation Mono"},
-        {"Tahoma", "DejaVu Sans"}, {"Dialog", "DejaVu Sans"}, {"Unknown", "Garamond"}};
+    } cases[]
+        = { { "Serif", "Liberation Serif" }, { "Sans", "Liberation Sans" }, { "Mono", "Liberation Mono" },
+              { "Tahoma", "DejaVu Sans" }, { "Dialog", "DejaVu Sans" }, { "Unknown", "Garamond" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.shown, formatOf(document, QLatin1String(c.text)).fontFamilies().toStringList().value(0).toStdString());
+        EXPECT_EQ(c.shown,
+            formatOf(document, QLatin1String(c.text)).fontFamilies().toStringList().value(0).toStdString());
     }
 }

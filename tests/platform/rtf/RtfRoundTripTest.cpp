@@ -13,14 +13,15 @@
 using namespace tsln::rtf;
 using namespace tsln::rtf::test;
 
-namespace {
+namespace
+{
 
 QStringList allFixtures()
 {
     QStringList files;
-    for (const char* folder : {"constructs", "corpus"}) {
+    for (const char* folder : { "constructs", "corpus" }) {
         const QDir dir(QStringLiteral(TSLN_FIXTURES_DIR "/rtf/") + QLatin1String(folder));
-        for (const QString& name : dir.entryList({QStringLiteral("*.rtf")}))
+        for (const QString& name : dir.entryList({ QStringLiteral("*.rtf") }))
             files.append(QLatin1String(folder) + QLatin1Char('/') + name);
     }
     return files;
@@ -36,7 +37,7 @@ void typeLetter(QTextDocument* document, const QString& text)
 {
     QTextCursor cursor(document);
     QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("Liberation Serif")});
+    format.setFontFamilies({ QStringLiteral("Liberation Serif") });
     format.setFontPointSize(12);
     cursor.insertText(text, format);
 }
@@ -72,7 +73,8 @@ TEST(RtfRoundTrip, HeaderAndTablesAreWhatTheMergeEngineReads)
     readRtf(readFixture(QStringLiteral("corpus/letter.rtf")), &document);
     const QByteArray rtf = writeDocument(document);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252")) << rtf.left(60).toStdString();
-    const QRegularExpression fontTable(QStringLiteral("\\{\\\\fonttbl(\\{\\\\f\\d+\\\\f[a-z]+\\\\fcharset\\d+ [^;{}]+;\\})+\\}"));
+    const QRegularExpression fontTable(
+        QStringLiteral("\\{\\\\fonttbl(\\{\\\\f\\d+\\\\f[a-z]+\\\\fcharset\\d+ [^;{}]+;\\})+\\}"));
     EXPECT_TRUE(fontTable.match(QString::fromLatin1(rtf)).hasMatch()) << rtf.left(400).toStdString();
     EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red192\\green0\\blue0;"));
     EXPECT_TRUE(rtf.trimmed().endsWith('}'));
@@ -103,14 +105,14 @@ TEST(RtfRoundTrip, CharactersBeyondTheCodePage)
         QString text;
         const char* written;
     } cases[] = {
-        {"latin-1", QStringLiteral("é"), "\\'e9"},
-        {"1252 beyond latin-1", QStringLiteral("€…"), "\\'80\\'85"},
-        {"greek", QStringLiteral("Ω"), "\\u937?"},
-        {"above 32767 is negative", QStringLiteral("Ａ"), "\\u-223?"},
-        {"outside the basic plane", QString::fromUtf8("\xF0\x9F\x98\x80"), "\\u-10179?\\u-8704?"},
-        {"line separator", QString(QChar(0x2028)), "\\line "},
-        {"tab", QStringLiteral("\t"), "\\tab "},
-        {"no-break space", QString(QChar(0x00A0)), "\\~"},
+        { "latin-1", QStringLiteral("é"), "\\'e9" },
+        { "1252 beyond latin-1", QStringLiteral("€…"), "\\'80\\'85" },
+        { "greek", QStringLiteral("Ω"), "\\u937?" },
+        { "above 32767 is negative", QStringLiteral("Ａ"), "\\u-223?" },
+        { "outside the basic plane", QString::fromUtf8("\xF0\x9F\x98\x80"), "\\u-10179?\\u-8704?" },
+        { "line separator", QString(QChar(0x2028)), "\\line " },
+        { "tab", QStringLiteral("\t"), "\\tab " },
+        { "no-break space", QString(QChar(0x00A0)), "\\~" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +122,8 @@ TEST(RtfRoundTrip, CharactersBeyondTheCodePage)
         EXPECT_TRUE(rtf.contains(QByteArray("x") + c.written + "y")) << rtf.toStdString();
         QTextDocument back;
         readRtf(rtf, &back);
-        EXPECT_EQ((QStringLiteral("x") + c.text + QStringLiteral("y")).toStdString(), back.toRawText().toStdString());
+        EXPECT_EQ((QStringLiteral("x") + c.text + QStringLiteral("y")).toStdString(),
+            back.toRawText().toStdString());
     }
 }
 
@@ -135,7 +138,8 @@ TEST(RtfRoundTrip, PicturesWithoutRtfBytesAreWrittenAsPng)
     format.setName(QStringLiteral("mem:pic"));
     cursor.insertImage(format);
     const QByteArray rtf = writeDocument(document);
-    EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60\n89504e47")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60\n89504e47"))
+        << rtf.toStdString();
     QTextDocument back;
     readRtf(rtf, &back);
     const QList<PictureProbe> pictures = picturesOf(back);
