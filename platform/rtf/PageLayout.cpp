@@ -37,6 +37,23 @@ void scaleParagraphIndents(QTextDocument* document, qreal factor)
     }
 }
 
+// Hidden text is kept in the letter for writing back, but it is neither shown nor printed.
+void removeHiddenText(QTextDocument* document)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QList<QPair<int, int>> hidden;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (isHidden(it.fragment().charFormat()))
+                hidden.append({it.fragment().position(), it.fragment().length()});
+        for (auto run = hidden.crbegin(); run != hidden.crend(); ++run) {
+            cursor.setPosition(run->first);
+            cursor.setPosition(run->first + run->second, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+}
+
 // Collects each laid-out line's text under the page it falls on.
 QStringList textsByPage(QTextDocument* document, qreal pageHeight, int pages)
 {
@@ -130,6 +147,7 @@ void PageLayout::layout(const QTextDocument& source)
     m_device = std::make_shared<PagePicture>(m_dpi);
     m_laidOut.reset(source.clone());
     copyPictureResources(source, m_laidOut.get());
+    removeHiddenText(m_laidOut.get());
     scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
     m_laidOut->documentLayout()->setPaintDevice(m_device.get());
     m_laidOut->setDocumentMargin(0);

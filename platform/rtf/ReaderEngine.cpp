@@ -327,10 +327,8 @@ void ReaderEngine::emitText(const QString& text)
     GroupState& s = state();
     switch (s.destination) {
     case Destination::Text:
-        if (s.chr.hidden)
-            return;
         m_builder.prepare(s.para.inTable, m_row);
-        m_builder.insertText(text, charFormat());
+        m_builder.insertText(text, s.chr.hidden ? hiddenFormat(charFormat()) : charFormat());
         m_lastWasParagraph = false;
         return;
     case Destination::FieldInstruction:

@@ -37,6 +37,29 @@ QTextCharFormat tableAnchorCharFormat()
     return format;
 }
 
+QTextCharFormat hiddenFormat(const QTextCharFormat& visible)
+{
+    QTextCharFormat hidden = visible;
+    hidden.setFontPointSize(1);
+    hidden.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    hidden.setFontLetterSpacing(-0.5);
+    hidden.setForeground(Qt::transparent);
+    hidden.setProperty(RtfHiddenFormat, QVariant::fromValue<QTextFormat>(visible));
+    return hidden;
+}
+
+bool isHidden(const QTextCharFormat& format)
+{
+    return format.hasProperty(RtfHiddenFormat);
+}
+
+QTextCharFormat writtenFormat(const QTextCharFormat& format)
+{
+    if (!isHidden(format))
+        return format;
+    return format.property(RtfHiddenFormat).value<QTextFormat>().toCharFormat();
+}
+
 void copyPictureResources(const QTextDocument& from, QTextDocument* to)
 {
     for (QTextBlock block = from.begin(); block.isValid(); block = block.next())

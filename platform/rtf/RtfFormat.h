@@ -29,12 +29,21 @@ enum FormatProperty {
     // picture's bytes as the RTF gave them. Resources share one name space, so the image and
     // its bytes have names of their own.
     RtfPictOriginal,
+    // QTextCharFormat: hidden text (\v) is kept, shown tiny and transparent; this is the
+    // format it had before, to be written back with \v.
+    RtfHiddenFormat,
 };
 
 // Qt keeps an empty paragraph before every table. Ours is made as low as a line can be, so the
 // table sits where the RTF put it; the writer does not write it.
 QTextBlockFormat tableAnchorFormat();
 QTextCharFormat tableAnchorCharFormat();
+
+// Hidden text keeps its place in the document but takes almost no room and no ink.
+QTextCharFormat hiddenFormat(const QTextCharFormat& visible);
+// The format hidden text is written with (its own, before it was hidden); others unchanged.
+QTextCharFormat writtenFormat(const QTextCharFormat& format);
+bool isHidden(const QTextCharFormat& format);
 
 // Copies the pictures a document holds as resources (the images and the bytes they came from)
 // to another document: clones and pasted fragments do not carry them.

@@ -289,8 +289,9 @@ private:
         m_lastCharWords.clear();
     }
 
-    QByteArray charWords(const QTextCharFormat& f) const
+    QByteArray charWords(const QTextCharFormat& format) const
     {
+        const QTextCharFormat f = writtenFormat(format);
         QByteArray w = "\\plain\\f" + num(m_tables.fontIndex(m_tables.familyOf(f)));
         qreal points = f.fontPointSize();
         if (points <= 0)
@@ -312,6 +313,8 @@ private:
             w += "\\cf" + num(m_tables.colorIndex(f.foreground().color()));
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
             w += "\\cb" + num(m_tables.colorIndex(f.background().color()));
+        if (isHidden(format))
+            w += "\\v";
         return w;
     }
 

@@ -55,8 +55,9 @@ QString WriterTables::familyOf(const QTextCharFormat& format) const
     return family.isEmpty() ? m_defaultFamily : family;
 }
 
-void WriterTables::addFormat(const QTextCharFormat& format)
+void WriterTables::addFormat(const QTextCharFormat& shown)
 {
+    const QTextCharFormat format = writtenFormat(shown);
     addFont(familyOf(format));
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
         addColor(format.foreground().color());

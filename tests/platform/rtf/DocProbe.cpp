@@ -33,8 +33,9 @@ QString alignName(Qt::Alignment a)
     return QStringLiteral("left");
 }
 
-QString charSummary(const QTextCharFormat& f)
+QString charSummary(const QTextCharFormat& shown)
 {
+    const QTextCharFormat f = writtenFormat(shown);
     QString s = rtfFamilyOf(f) + QLatin1Char(' ') + QString::number(f.fontPointSize());
     if (f.fontWeight() >= QFont::DemiBold)
         s += QStringLiteral(" b");
@@ -54,6 +55,8 @@ QString charSummary(const QTextCharFormat& f)
         s += QStringLiteral(" bg") + f.background().color().name();
     if (f.isAnchor())
         s += QStringLiteral(" link=") + f.anchorHref();
+    if (isHidden(shown))
+        s += QStringLiteral(" hidden");
     return s;
 }
 

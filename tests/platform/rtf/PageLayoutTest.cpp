@@ -126,3 +126,12 @@ TEST(PageLayout, AnEmptyDocumentStillHasOnePage)
     QTextDocument empty;
     EXPECT_EQ(1, layOut(empty).pageCount());
 }
+
+TEST(PageLayout, HiddenTextIsKeptButNotLaidOut)
+{
+    QTextDocument document;
+    readRtf(readFixture(QStringLiteral("constructs/destinations.rtf")), &document);
+    EXPECT_TRUE(document.toPlainText().contains(QLatin1String("hidden")));
+    EXPECT_EQ("Visible text and more end", layOut(document).pageText(0).toStdString());
+    EXPECT_TRUE(document.toPlainText().contains(QLatin1String("hidden"))); // the source is untouched
+}
