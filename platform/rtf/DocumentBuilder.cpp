@@ -66,6 +66,7 @@ void DocumentBuilder::startTable(const RowDef& row)
     format.setAlignment(Qt::AlignLeft);
     const int columns = std::max<int>(1, int(row.cells.size()));
     m_table = m_cursor.insertTable(1, columns, format);
+    m_mergeDownFrom.clear();
     m_row = 0;
     m_column = 0;
     m_rowEnded = false;
@@ -208,7 +209,37 @@ void DocumentBuilder::applyRowFormats(const RowDef& row)
         f.setLeftBorderStyle(b[1].style);
         f.setBottomBorderStyle(b[2].style);
         f.setRightBorderStyle(b[3].style);
+        f.setTopBorderBrush(b[0].colour.isValid() ? b[0].colour : QColor(Qt::black));
+        f.setLeftBorderBrush(b[1].colour.isValid() ? b[1].colour : QColor(Qt::black));
+        f.setBottomBorderBrush(b[2].colour.isValid() ? b[2].colour : QColor(Qt::black));
+        f.setRightBorderBrush(b[3].colour.isValid() ? b[3].colour : QColor(Qt::black));
+        if (row.cells[c].background.isValid())
+            f.setBackground(row.cells[c].background);
         cell.setFormat(f);
+    }
+    mergeCells(row);
+}
+
+void DocumentBuilder::mergeCells(const RowDef& row)
+{
+    m_mergeDownFrom.resize(std::max<qsizetype>(m_mergeDownFrom.size(), m_table->columns()), -1);
+    int first = -1;
+    for (int c = 0; c <= int(row.cells.size()) && c <= m_table->columns(); ++c) {
+        const CellMerge across = c < row.cells.size() ? row.cells[c].across : CellMerge::None;
+        if (across != CellMerge::Continued) {
+            if (first >= 0 && c - first > 1)
+                m_table->mergeCells(m_row, first, 1, c - first);
+            first = across == CellMerge::First ? c : -1;
+        }
+        if (c >= row.cells.size() || c >= m_table->columns())
+            continue;
+        const CellMerge down = row.cells[c].down;
+        if (down == CellMerge::First)
+            m_mergeDownFrom[c] = m_row;
+        else if (down == CellMerge::Continued && m_mergeDownFrom[c] >= 0)
+            m_table->mergeCells(m_mergeDownFrom[c], c, m_row - m_mergeDownFrom[c] + 1, 1);
+        else
+            m_mergeDownFrom[c] = -1;
     }
 }
 

@@ -43,6 +43,7 @@ private:
     void startTable(const RowDef& row);
     void leaveTable();
     void applyRowFormats(const RowDef& row);
+    void mergeCells(const RowDef& row);
 
     QTextDocument* m_document;
     QTextCursor m_cursor;
@@ -52,6 +53,7 @@ private:
     QTextTable* m_table = nullptr;
     int m_row = 0, m_column = 0;
     bool m_rowEnded = false;
+    QList<int> m_mergeDownFrom; // per column: the row a downward merge began in, or -1
 };
 
 } // namespace tsln::rtf

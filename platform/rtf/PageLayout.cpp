@@ -45,7 +45,7 @@ void removeHiddenText(QTextDocument* document)
         QList<QPair<int, int>> hidden;
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (isHidden(it.fragment().charFormat()))
-                hidden.append({it.fragment().position(), it.fragment().length()});
+                hidden.append({ it.fragment().position(), it.fragment().length() });
         for (auto run = hidden.crbegin(); run != hidden.crend(); ++run) {
             cursor.setPosition(run->first);
             cursor.setPosition(run->first + run->second, QTextCursor::KeepAnchor);

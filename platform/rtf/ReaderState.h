@@ -47,13 +47,19 @@ struct ParaState {
 struct BorderSide {
     qreal widthTwips = 0; // 0: no border
     QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
-    int colour = -1;
+    QColor colour; // invalid: the automatic colour
 };
+
+// How a cell joins its neighbours: \clmgf/\clmrg across, \clvmgf/\clvmrg down.
+enum class CellMerge { None, First, Continued };
 
 // One \cellx with the borders named before it.
 struct CellDef {
     int right = 0;
     std::array<BorderSide, 4> borders; // top, left, bottom, right
+    QColor background; // invalid: none
+    CellMerge across = CellMerge::None;
+    CellMerge down = CellMerge::None;
 };
 
 struct RowDef {

@@ -261,6 +261,12 @@ bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
         state().para.inTable = true;
     } else if (w == "itap") {
         state().para.inTable = v > 0;
+    } else if (w == "clcbpat") {
+        m_cellDef.background = v > 0 && v < m_colors.size() ? m_colors[v] : QColor();
+    } else if (w == "clmgf" || w == "clmrg") {
+        m_cellDef.across = w == "clmgf" ? CellMerge::First : CellMerge::Continued;
+    } else if (w == "clvmgf" || w == "clvmrg") {
+        m_cellDef.down = w == "clvmgf" ? CellMerge::First : CellMerge::Continued;
     } else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
         m_borderSide = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
     } else if (w.startsWith("brdr") || w.startsWith("trbrdr")) {
@@ -277,7 +283,7 @@ bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
         else if (w == "brdrnone" || w == "brdrnil")
             side.widthTwips = 0;
         else if (w == "brdrcf")
-            side.colour = v;
+            side.colour = v > 0 && v < m_colors.size() ? m_colors[v] : QColor();
         else if (isBorderStyleWord(w)) {
             side.style = borderStyleOf(w);
             if (side.widthTwips <= 0)

@@ -103,10 +103,28 @@ private:
                 ? int(std::lround(kFullWidthTwips * width.rawValue() / 100.0))
                 : kFullWidthTwips / table->columns();
             edge += std::max(twips, 1);
-            writeCellBorders(table->cellAt(row, c).format().toTableCellFormat(), format.border());
+            writeCellMerge(table->cellAt(row, c), row, c);
+            const QTextTableCellFormat cell = table->cellAt(row, c).format().toTableCellFormat();
+            writeCellBorders(cell, format.border());
+            if (cell.hasProperty(QTextFormat::BackgroundBrush) && cell.background().style() != Qt::NoBrush)
+                m_out += "\\clcbpat" + num(m_tables.colorIndex(cell.background().color()));
             m_out += "\\cellx" + num(edge);
         }
         m_out += '\n';
+    }
+
+    // A spanning cell stands at its first row and column; the places it covers say they
+    // continue it.
+    void writeCellMerge(const QTextTableCell& cell, int row, int column)
+    {
+        if (cell.row() == row && cell.rowSpan() > 1)
+            m_out += "\\clvmgf";
+        else if (cell.row() != row)
+            m_out += "\\clvmrg";
+        if (cell.column() == column && cell.columnSpan() > 1)
+            m_out += "\\clmgf";
+        else if (cell.column() != column)
+            m_out += "\\clmrg";
     }
 
     void writeCellBorders(const QTextTableCellFormat& cell, qreal tableBorder)
@@ -115,11 +133,12 @@ private:
             const char* word;
             qreal width;
             QTextFrameFormat::BorderStyle style;
+            QBrush brush;
         } sides[] = {
-            { "\\clbrdrt", cell.topBorder(), cell.topBorderStyle() },
-            { "\\clbrdrl", cell.leftBorder(), cell.leftBorderStyle() },
-            { "\\clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle() },
-            { "\\clbrdrr", cell.rightBorder(), cell.rightBorderStyle() },
+            { "\\clbrdrt", cell.topBorder(), cell.topBorderStyle(), cell.topBorderBrush() },
+            { "\\clbrdrl", cell.leftBorder(), cell.leftBorderStyle(), cell.leftBorderBrush() },
+            { "\\clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle(), cell.bottomBorderBrush() },
+            { "\\clbrdrr", cell.rightBorder(), cell.rightBorderStyle(), cell.rightBorderBrush() },
         };
         for (const auto& side : sides) {
             const bool own = cell.hasProperty(QTextFormat::TableCellTopBorder);
@@ -132,6 +151,9 @@ private:
                 : side.style == QTextFrameFormat::BorderStyle_Dashed    ? "\\brdrdash"
                                                                         : "\\brdrs";
             m_out += "\\brdrw" + num(std::max(1, docToTwips(width)));
+            const int colour = m_tables.colorIndex(side.brush.color());
+            if (side.brush.style() != Qt::NoBrush && side.brush.color() != Qt::black && colour > 0)
+                m_out += "\\brdrcf" + num(colour);
         }
     }
 

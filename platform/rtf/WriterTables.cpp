@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 namespace tsln::rtf
 {
@@ -43,6 +44,7 @@ WriterTables::WriterTables(const QTextDocument& document)
         for (auto it = block.begin(); !it.atEnd(); ++it)
             addFormat(it.fragment().charFormat());
     }
+    addTableColors(document.rootFrame());
     if (m_fonts.isEmpty())
         addFont(m_defaultFamily);
     if (anyList)
@@ -63,6 +65,27 @@ void WriterTables::addFormat(const QTextCharFormat& shown)
         addColor(format.foreground().color());
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         addColor(format.background().color());
+}
+
+void WriterTables::addTableColors(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        addTableColors(child);
+        const auto* table = qobject_cast<QTextTable*>(child);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCellFormat cell = table->cellAt(r, c).format().toTableCellFormat();
+                for (const QBrush& brush : { cell.topBorderBrush(), cell.leftBorderBrush(),
+                         cell.bottomBorderBrush(), cell.rightBorderBrush() })
+                    if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+                        addColor(brush.color());
+                if (cell.hasProperty(QTextFormat::BackgroundBrush)
+                    && cell.background().style() != Qt::NoBrush)
+                    addColor(cell.background().color());
+            }
+    }
 }
 
 void WriterTables::addFont(const QString& family)

@@ -8,6 +8,7 @@
 
 class QTextDocument;
 class QTextCharFormat;
+class QTextFrame;
 
 namespace tsln::rtf
 {
@@ -30,6 +31,7 @@ public:
 
 private:
     void addFormat(const QTextCharFormat& format);
+    void addTableColors(QTextFrame* frame);
     void addFont(const QString& family);
     void addColor(const QColor& colour);
 

@@ -134,15 +134,24 @@ void summarizeFrame(QTextFrame* frame, QStringList* out, const QString& indent)
             for (int r = 0; r < table->rows(); ++r)
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue; // covered by a spanning cell
                     const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    out->append(indent
+                    QString line = indent
                         + QStringLiteral(" CELL %1,%2 borders=%3,%4,%5,%6")
                               .arg(r)
                               .arg(c)
                               .arg(twips(cf.topBorder()))
                               .arg(twips(cf.leftBorder()))
                               .arg(twips(cf.bottomBorder()))
-                              .arg(twips(cf.rightBorder())));
+                              .arg(twips(cf.rightBorder()));
+                    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                        line += QStringLiteral(" span=%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+                    if (cf.topBorder() > 0 && cf.topBorderBrush().color() != Qt::black)
+                        line += QStringLiteral(" topcolour=") + cf.topBorderBrush().color().name();
+                    if (cf.hasProperty(QTextFormat::BackgroundBrush))
+                        line += QStringLiteral(" bg=") + cf.background().color().name();
+                    out->append(line);
                     for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                         if (!ci.currentFrame())
                             summarizeBlock(ci.currentBlock(), out, indent + QStringLiteral("  "));
