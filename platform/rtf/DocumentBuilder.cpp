@@ -62,7 +62,7 @@ void DocumentBuilder::startTable(const RowDef& row)
     format.setCellSpacing(0);
     format.setCellPadding(twipsToDoc(row.gaph));
     format.setBorderCollapse(true);
-    format.setLeftMargin(twipsToDoc(row.left + row.gaph));
+    format.setLeftMargin(twipsToDoc(row.left)); // the cell edge; text starts \trgaph further in
     format.setAlignment(Qt::AlignLeft);
     const int columns = std::max<int>(1, int(row.cells.size()));
     m_table = m_cursor.insertTable(1, columns, format);

@@ -170,7 +170,8 @@ void PageLayout::drawPage(QPainter* painter, int index) const
     if (!m_laidOut || index < 0 || index >= std::max(1, m_laidOut->pageCount()))
         return;
     const QSizeF box = letterBoxPixels().size();
-    const QRectF clip(0, index * box.height(), box.width(), box.height());
+    // Only the page's top and bottom clip: table borders may stand out into the margins.
+    const QRectF clip(-box.width(), index * box.height(), 3 * box.width(), box.height());
     painter->save();
     // Text without a colour of its own is drawn with the pen in force; a recording must hold it.
     painter->setPen(Qt::white);

@@ -92,7 +92,7 @@ private:
     void writeRowDefinition(QTextTable* table, const QTextTableFormat& format, int row)
     {
         const int gaph = docToTwips(format.cellPadding());
-        const int left = docToTwips(format.leftMargin()) - gaph;
+        const int left = docToTwips(format.leftMargin());
         m_out += "\\trowd\\trgaph" + num(gaph) + "\\trleft" + num(left);
         const QList<QTextLength> widths = format.columnWidthConstraints();
         int edge = left;
