@@ -156,24 +156,34 @@ bool RichTextEdit::isBulleted() const
 void RichTextEdit::setBulleted(bool on)
 {
     QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
     cursor.beginEditBlock();
-    if (on) {
-        if (!cursor.currentList()) {
-            QTextBlockFormat block = cursor.blockFormat();
-            if (block.leftMargin() <= 0)
-                block.setLeftMargin(twipsToDoc(2 * kBulletIndentTwips));
-            block.setProperty(RtfListFirstIndent, -kBulletIndentTwips);
-            cursor.setBlockFormat(block);
+    QTextList* bullets = nullptr;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        QTextCursor at(b);
+        if (QTextList* list = b.textList())
+            list->remove(b);
+        QTextBlockFormat format = b.blockFormat();
+        if (on) {
+            if (format.leftMargin() <= 0)
+                format.setLeftMargin(twipsToDoc(2 * kBulletIndentTwips));
+            format.setProperty(RtfListFirstIndent, -kBulletIndentTwips);
+            format.setTextIndent(0);
+        } else {
+            format.clearProperty(RtfListFirstIndent);
+        }
+        at.setBlockFormat(format);
+        if (on && bullets) {
+            bullets->add(b);
+        } else if (on) {
             QTextListFormat list;
             list.setStyle(QTextListFormat::ListDisc);
             list.setIndent(0);
-            cursor.createList(list);
+            bullets = at.createList(list);
         }
-    } else if (QTextList* list = cursor.currentList()) {
-        const int start = cursor.selectionStart(), end = cursor.selectionEnd();
-        for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() <= end; b = b.next())
-            if (b.textList() == list)
-                list->remove(b);
+        if (b == last)
+            break;
     }
     cursor.endEditBlock();
 }

@@ -137,6 +137,13 @@ TEST_F(EditorTest, ParagraphAlignmentBulletsAndIndents)
     m_editor.setBulleted(false);
     EXPECT_FALSE(m_editor.isBulleted());
     EXPECT_EQ(nullptr, m_editor.document()->begin().next().textList());
+    // Bullets apply to every paragraph the selection touches, as one list.
+    m_editor.selectAll();
+    m_editor.setBulleted(true);
+    const QTextList* list = m_editor.document()->begin().textList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(list, m_editor.document()->begin().next().textList());
+    EXPECT_EQ(2, list->count());
 }
 
 TEST_F(EditorTest, InsertAtCaretReplacesTheSelection)
