@@ -327,7 +327,7 @@ void ReaderEngine::emitText(const QString& text)
     GroupState& s = state();
     switch (s.destination) {
     case Destination::Text:
-        m_builder.prepare(s.para.inTable, m_row);
+        prepareContent();
         m_builder.insertText(text, s.chr.hidden ? hiddenFormat(charFormat()) : charFormat());
         m_lastWasParagraph = false;
         return;
@@ -351,13 +351,22 @@ void ReaderEngine::emitText(const QString& text)
     }
 }
 
+void ReaderEngine::prepareContent()
+{
+    if (m_sectionBreak) {
+        m_sectionBreak = false;
+        m_builder.pageBreak(blockFormat(), ListKind::None, charFormat());
+    }
+    m_builder.prepare(state().para.inTable, m_row);
+}
+
 void ReaderEngine::endParagraph()
 {
     flushBytes();
     ListKind list = state().para.list;
     if (m_listTextSeen)
         list = m_listTextKind;
-    m_builder.prepare(state().para.inTable, m_row);
+    prepareContent();
     m_builder.endParagraph(blockFormat(), list, charFormat());
     m_lastWasParagraph = true;
     m_listTextSeen = false;
@@ -424,7 +433,7 @@ void ReaderEngine::finishPicture()
                                               : QString::fromLatin1(m_picture.kind)));
         return;
     }
-    m_builder.prepare(state().para.inTable, m_row);
+    prepareContent();
     m_builder.insertPicture(m_picture, charFormat());
     m_lastWasParagraph = false;
 }

@@ -47,6 +47,8 @@ private:
 
     void flushBytes();
     void emitText(const QString& text);
+    // Before text, a paragraph end or a picture: a pending section break, then the table.
+    void prepareContent();
     void endParagraph();
     void endDocumentText();
     void endCell();
@@ -101,6 +103,7 @@ private:
     bool m_lastWasParagraph = false;
     bool m_seenRtf = false;
     bool m_documentTextEnded = false;
+    bool m_sectionBreak = false;
 };
 
 } // namespace tsln::rtf

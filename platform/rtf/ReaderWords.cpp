@@ -317,8 +317,18 @@ bool ReaderEngine::breakWord(const QByteArray& w)
         { "nestcell", u'\t' },
         { "nestrow", 0x2028 },
     };
-    if (w == "par" || w == "sect") {
+    if (w == "par") {
         endParagraph();
+        return true;
+    }
+    if (w == "sect") {
+        endParagraph();
+        // The next section starts on a new page unless its own words (\sbknone) say otherwise.
+        m_sectionBreak = true;
+        return true;
+    }
+    if (w == "sbknone" || w == "sbkcol") {
+        m_sectionBreak = false;
         return true;
     }
     if (w == "page") {

@@ -72,10 +72,12 @@ TEST(PageLayout, ForcedBreaksStartNewPages)
     QTextDocument breaks;
     readRtf(readFixture(QStringLiteral("constructs/breaks.rtf")), &breaks);
     const PageLayout broken = layOut(breaks);
-    ASSERT_EQ(3, broken.pageCount());
+    // \page, \pagebb and a section break start pages; a section that says \sbknone does not.
+    ASSERT_EQ(4, broken.pageCount());
     EXPECT_EQ("First", broken.pageText(0).toStdString());
-    EXPECT_EQ("Second\nThird\nFourth", broken.pageText(1).toStdString());
-    EXPECT_EQ("Fifth", broken.pageText(2).toStdString());
+    EXPECT_EQ("Second\nThird", broken.pageText(1).toStdString());
+    EXPECT_EQ("Fourth", broken.pageText(2).toStdString());
+    EXPECT_EQ("Fifth\nSixth", broken.pageText(3).toStdString());
 }
 
 TEST(PageLayout, LinesThatDoNotFitMoveToTheNextPageWhole)
