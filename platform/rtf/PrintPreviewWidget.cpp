@@ -69,6 +69,7 @@ void PrintPreviewWidget::setPages(const PageLayout& pages)
 {
     *m_pages = pages;
     m_currentPage = 0;
+    m_sheetPage = 0; // the pages changed: the cached sheet is stale
     emit pagesChanged();
     if (m_zoomMode != ZoomMode::Percent)
         applyZoom(fitZoom(m_zoomMode), m_zoomMode);
@@ -208,21 +209,29 @@ void PrintPreviewWidget::paintPage(QPainter* painter, const QRect& paper) const
     painter->drawRect(paper.adjusted(0, 0, -1, -1));
     if (m_currentPage < 1 || m_currentPage > pageCount())
         return;
+    painter->drawImage(paper.topLeft() + QPoint(1, 1), sheet(paper.size() - QSize(2, 2)));
+}
+
+const QImage& PrintPreviewWidget::sheet(const QSize& size) const
+{
+    if (m_sheetPage == m_currentPage && m_sheet.size() == size)
+        return m_sheet;
     // The recorded page replays true to size only onto a device of default resolution.
-    QImage sheet(paper.size() - QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::transparent);
-    QPainter pagePainter(&sheet);
-    pagePainter.setRenderHint(QPainter::Antialiasing);
-    pagePainter.setRenderHint(QPainter::TextAntialiasing);
-    pagePainter.setRenderHint(QPainter::SmoothPixmapTransform);
-    pagePainter.translate(-1, -1);
-    const qreal scale = qreal(paper.width()) / m_pages->paperSizePixels().width();
-    pagePainter.scale(scale, scale);
-    pagePainter.translate(m_pages->letterBoxPixels().topLeft());
-    pagePainter.setPen(Qt::black);
-    pagePainter.drawPicture(0, 0, m_pages->page(m_currentPage - 1));
-    pagePainter.end();
-    painter->drawImage(paper.topLeft() + QPoint(1, 1), sheet);
+    m_sheet = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_sheet.fill(Qt::transparent);
+    QPainter painter(&m_sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-1, -1); // the sheet lies inside the paper's border
+    const qreal scale = qreal(size.width() + 2) / m_pages->paperSizePixels().width();
+    painter.scale(scale, scale);
+    painter.translate(m_pages->letterBoxPixels().topLeft());
+    painter.setPen(Qt::black);
+    painter.drawPicture(0, 0, m_pages->page(m_currentPage - 1));
+    painter.end();
+    m_sheetPage = m_currentPage;
+    return m_sheet;
 }
 
 QImage PrintPreviewWidget::renderCurrentPage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QScrollArea>
 
 #include <memory>
@@ -66,6 +67,8 @@ private:
     int fitZoom(ZoomMode mode) const;
     QSize paperSizeOnScreen() const;
     void paintPage(QPainter* painter, const QRect& paper) const;
+    // The current page drawn at the given size, kept until the page or the size changes.
+    const QImage& sheet(const QSize& size) const;
     void updateCanvas();
 
     std::unique_ptr<PageLayout> m_pages;
@@ -76,6 +79,8 @@ private:
     QColor m_borderColor = QColor(0, 0, 128);
     int m_shadowWidth = 4;
     int m_margin = 10;
+    mutable QImage m_sheet;
+    mutable int m_sheetPage = 0;
 };
 
 } // namespace tsln::rtf
