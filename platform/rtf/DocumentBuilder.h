@@ -36,6 +36,8 @@ public:
     void finish(bool endedWithParagraph);
 
     bool inTable() const { return m_table != nullptr; }
+    // A row has ended and the next paragraph decides whether the table goes on.
+    bool betweenRows() const { return m_table != nullptr && m_rowEnded; }
 
 private:
     void applyBlock(const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark);

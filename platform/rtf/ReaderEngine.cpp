@@ -353,11 +353,11 @@ void ReaderEngine::emitText(const QString& text)
 
 void ReaderEngine::prepareContent()
 {
-    if (m_sectionBreak) {
+    m_builder.prepare(state().para.inTable, m_row);
+    if (m_sectionBreak && !m_builder.inTable()) {
         m_sectionBreak = false;
         m_builder.pageBreak(blockFormat(), ListKind::None, charFormat());
     }
-    m_builder.prepare(state().para.inTable, m_row);
 }
 
 void ReaderEngine::endParagraph()

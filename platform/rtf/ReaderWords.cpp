@@ -321,6 +321,8 @@ bool ReaderEngine::breakWord(const QByteArray& w)
         endParagraph();
         return true;
     }
+    if ((w == "sect" || w == "page") && m_builder.betweenRows())
+        state().para.inTable = false; // breaks end a table; its rows never hold them
     if (w == "sect") {
         endParagraph();
         // The next section starts on a new page unless its own words (\sbknone) say otherwise.

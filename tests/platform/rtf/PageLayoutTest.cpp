@@ -72,12 +72,14 @@ TEST(PageLayout, ForcedBreaksStartNewPages)
     QTextDocument breaks;
     readRtf(readFixture(QStringLiteral("constructs/breaks.rtf")), &breaks);
     const PageLayout broken = layOut(breaks);
-    // \page, \pagebb and a section break start pages; a section that says \sbknone does not.
-    ASSERT_EQ(4, broken.pageCount());
+    // \page, \pagebb and a section break start pages; a section that says \sbknone does not,
+    // and a section break ends a table.
+    ASSERT_EQ(5, broken.pageCount());
     EXPECT_EQ("First", broken.pageText(0).toStdString());
     EXPECT_EQ("Second\nThird", broken.pageText(1).toStdString());
     EXPECT_EQ("Fourth", broken.pageText(2).toStdString());
-    EXPECT_EQ("Fifth\nSixth", broken.pageText(3).toStdString());
+    EXPECT_EQ("Fifth\nSixth\nIn a table", broken.pageText(3).toStdString());
+    EXPECT_EQ("Seventh", broken.pageText(4).toStdString());
 }
 
 TEST(PageLayout, LinesThatDoNotFitMoveToTheNextPageWhole)
