@@ -41,8 +41,23 @@ bool RichTextEdit::loadRtf(const QByteArray& data)
     RtfReader reader;
     reader.read(data, document());
     m_error = reader.errorString();
+    openTableAnchors();
     setModified(false);
     return !reader.hasError();
+}
+
+void RichTextEdit::openTableAnchors()
+{
+    // The paragraph before a table is made tiny for the page; here the user may type in it.
+    const QTextBlockFormat anchor = tableAnchorFormat();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        if (!(b.blockFormat() == anchor))
+            continue;
+        QTextCursor cursor(b);
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+    }
+    document()->clearUndoRedoStacks();
 }
 
 QByteArray RichTextEdit::saveRtf() const

@@ -63,6 +63,7 @@ protected:
 
 private:
     void mergeFormat(const QTextCharFormat& format);
+    void openTableAnchors();
 
     QString m_error;
 };

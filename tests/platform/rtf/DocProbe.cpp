@@ -93,8 +93,9 @@ void summarizeBlock(const QTextBlock& block, QStringList* out, const QString& in
                             ? std::lround(b.lineHeight())
                             : twips(b.lineHeight()));
     const QList<int> leaders = b.property(RtfTabLeaders).value<QList<int>>();
-    for (int i = 0; i < b.tabPositions().size(); ++i) {
-        const QTextOption::Tab& t = b.tabPositions()[i];
+    const QList<QTextOption::Tab> tabs = b.tabPositions();
+    for (int i = 0; i < tabs.size(); ++i) {
+        const QTextOption::Tab& t = tabs[i];
         line += QStringLiteral(" tab=%1:%2").arg(t.type).arg(twips(t.position));
         if (i < leaders.size() && leaders[i] != 0)
             line += QStringLiteral(":leader%1").arg(leaders[i]);

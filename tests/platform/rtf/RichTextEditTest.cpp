@@ -59,7 +59,9 @@ TEST_F(EditorTest, LoadAndSaveKeepTheTemplateAndItsMergeTag)
     QTextDocument saved;
     const QByteArray rtf = saveAndReload(&saved);
     EXPECT_TRUE(rtf.contains("Dear \\\\a.FIRSTNAME\\\\,"));
-    EXPECT_EQ(summarize(*m_editor.document()).toStdString(), summarize(saved).toStdString());
+    QTextDocument original;
+    readRtf(readFixture(QStringLiteral("corpus/letter.rtf")), &original);
+    EXPECT_EQ(summarize(original).toStdString(), summarize(saved).toStdString());
 }
 
 TEST_F(EditorTest, TypingMarksTheTextModifiedUntilCleared)
@@ -144,6 +146,26 @@ TEST_F(EditorTest, ParagraphAlignmentBulletsAndIndents)
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(list, m_editor.document()->begin().next().textList());
     EXPECT_EQ(2, list->count());
+}
+
+TEST_F(EditorTest, TheParagraphBeforeATableTakesTypedText)
+{
+    load(readFixture(QStringLiteral("constructs/table.rtf")));
+    QTextCursor cursor(m_editor.document()->findBlockByNumber(1)); // between "Above" and the table
+    ASSERT_TRUE(cursor.block().text().isEmpty());
+    m_editor.setTextCursor(cursor);
+    QTest::keyClicks(&m_editor, "Typed");
+    QTextDocument saved;
+    saveAndReload(&saved);
+    EXPECT_EQ(12, formatOf(saved, QStringLiteral("Typed")).fontPointSize());
+    EXPECT_EQ(1, tablesOf(saved).size());
+    // Left empty, it is not written: the table stays right under the paragraph before it.
+    load(readFixture(QStringLiteral("constructs/table.rtf")));
+    QTextDocument untouched;
+    saveAndReload(&untouched);
+    QTextDocument original;
+    readRtf(readFixture(QStringLiteral("constructs/table.rtf")), &original);
+    EXPECT_EQ(summarize(original).toStdString(), summarize(untouched).toStdString());
 }
 
 TEST_F(EditorTest, InsertAtCaretReplacesTheSelection)
