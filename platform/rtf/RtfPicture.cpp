@@ -11,6 +11,31 @@ namespace
 {
 
 constexpr int kTwipsPerPixel = 15; // at 96 pixels per inch
+constexpr int kHexLine = 128;
+
+// The size, scale and crop words of a picture, in the order they are written.
+struct SizeWord {
+    const char* name;
+    int PictureData::*field;
+    int neutral; // the value that needs no word
+    bool bitmapOnly; // only device bitmaps have it, and always
+};
+
+constexpr SizeWord kSizeWords[] = {
+    { "picw", &PictureData::picw, 0, false },
+    { "pich", &PictureData::pich, 0, false },
+    { "picwgoal", &PictureData::picwgoal, 0, false },
+    { "pichgoal", &PictureData::pichgoal, 0, false },
+    { "picscalex", &PictureData::scalex, 100, false },
+    { "picscaley", &PictureData::scaley, 100, false },
+    { "piccropl", &PictureData::cropl, 0, false },
+    { "piccropt", &PictureData::cropt, 0, false },
+    { "piccropr", &PictureData::cropr, 0, false },
+    { "piccropb", &PictureData::cropb, 0, false },
+    { "wbmbitspixel", &PictureData::wbmbitspixel, 1, true },
+    { "wbmplanes", &PictureData::wbmplanes, 1, true },
+    { "wbmwidthbytes", &PictureData::wbmwidthbytes, 0, true },
+};
 
 // Metafiles give \picw and \pich in hundredths of a millimetre.
 int hundredthsMmToTwips(int v)
@@ -124,28 +149,31 @@ bool PictureData::isMetafile() const
 QVariantMap PictureData::words() const
 {
     QVariantMap m;
-    const auto put = [&m](const char* name, int value, int neutral) {
-        if (value != neutral)
-            m.insert(QLatin1String(name), value);
-    };
-    put("picw", picw, 0);
-    put("pich", pich, 0);
-    put("picwgoal", picwgoal, 0);
-    put("pichgoal", pichgoal, 0);
-    put("picscalex", scalex, 100);
-    put("picscaley", scaley, 100);
-    put("piccropl", cropl, 0);
-    put("piccropt", cropt, 0);
-    put("piccropr", cropr, 0);
-    put("piccropb", cropb, 0);
-    if (kind == "wbitmap") {
-        m.insert(QStringLiteral("wbmbitspixel"), wbmbitspixel);
-        m.insert(QStringLiteral("wbmplanes"), wbmplanes);
-        m.insert(QStringLiteral("wbmwidthbytes"), wbmwidthbytes);
+    for (const SizeWord& w : kSizeWords) {
+        if (w.bitmapOnly && kind != "wbitmap")
+            continue;
+        const int value = this->*w.field;
+        if (value != w.neutral || w.bitmapOnly)
+            m.insert(QLatin1String(w.name), value);
     }
     if (kindParam != 0)
         m.insert(QStringLiteral("kindparam"), kindParam);
     return m;
+}
+
+QByteArray PictureData::rtfGroup() const
+{
+    QByteArray out = "{\\pict\\" + kind;
+    if (kindParam != 0 || kind == "wmetafile" || kind == "dibitmap" || kind == "wbitmap")
+        out += QByteArray::number(kindParam);
+    const QVariantMap kept = words();
+    for (const SizeWord& w : kSizeWords)
+        if (kept.contains(QLatin1String(w.name)))
+            out += "\\" + QByteArray(w.name) + QByteArray::number(this->*w.field);
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += kHexLine)
+        out += '\n' + hex.mid(i, kHexLine);
+    return out + '}';
 }
 
 PictureData PictureData::fromWords(const QVariantMap& words)
@@ -160,29 +188,10 @@ PictureData PictureData::fromWords(const QVariantMap& words)
 
 bool PictureData::takeWord(const QByteArray& word, bool hasParam, int param)
 {
-    struct Slot {
-        const char* name;
-        int PictureData::*field;
-    };
-    static constexpr Slot kFields[] = {
-        { "picw", &PictureData::picw },
-        { "pich", &PictureData::pich },
-        { "picwgoal", &PictureData::picwgoal },
-        { "pichgoal", &PictureData::pichgoal },
-        { "picscalex", &PictureData::scalex },
-        { "picscaley", &PictureData::scaley },
-        { "piccropl", &PictureData::cropl },
-        { "piccropt", &PictureData::cropt },
-        { "piccropr", &PictureData::cropr },
-        { "piccropb", &PictureData::cropb },
-        { "wbmbitspixel", &PictureData::wbmbitspixel },
-        { "wbmplanes", &PictureData::wbmplanes },
-        { "wbmwidthbytes", &PictureData::wbmwidthbytes },
-    };
-    for (const auto& slot : kFields) {
-        if (word == slot.name) {
+    for (const SizeWord& w : kSizeWords) {
+        if (word == w.name) {
             if (hasParam)
-                this->*slot.field = param;
+                this->*w.field = param;
             return true;
         }
     }

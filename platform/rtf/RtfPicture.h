@@ -23,6 +23,8 @@ struct PictureData {
     // The size words, to be kept with the picture and written back.
     QVariantMap words() const;
     static PictureData fromWords(const QVariantMap& words);
+    // The {\pict ...} group: kind, size words and the bytes in hexadecimal.
+    QByteArray rtfGroup() const;
     // Whether a control word belongs to a picture group; sets the field when it does.
     bool takeWord(const QByteArray& word, bool hasParam, int param);
 };

@@ -22,7 +22,6 @@ namespace tsln::rtf
 namespace
 {
 
-constexpr int kHexLine = 128;
 constexpr int kDefaultListIndent = 360;
 constexpr int kFullWidthTwips = 9360; // 6.5 inches: the letter box
 
@@ -428,7 +427,7 @@ private:
             PictureData picture = PictureData::fromWords(format.property(RtfPictWords).toMap());
             picture.kind = kind.toLatin1();
             picture.bytes = original;
-            writePictureGroup(picture);
+            m_out += picture.rtfGroup();
             return;
         }
         const QImage image = m_document.resource(QTextDocument::ImageResource, name).value<QImage>();
@@ -443,25 +442,7 @@ private:
         picture.pich = image.height();
         picture.picwgoal = format.width() > 0 ? docToTwips(format.width()) : image.width() * 15;
         picture.pichgoal = format.height() > 0 ? docToTwips(format.height()) : image.height() * 15;
-        writePictureGroup(picture);
-    }
-
-    void writePictureGroup(const PictureData& picture)
-    {
-        m_out += "{\\pict\\" + picture.kind;
-        if (picture.kindParam != 0 || picture.kind == "wmetafile" || picture.kind == "dibitmap"
-            || picture.kind == "wbitmap")
-            m_out += num(picture.kindParam);
-        const QVariantMap words = picture.words();
-        static const char* order[] = { "picw", "pich", "picwgoal", "pichgoal", "picscalex", "picscaley",
-            "piccropl", "piccropt", "piccropr", "piccropb", "wbmbitspixel", "wbmplanes", "wbmwidthbytes" };
-        for (const char* w : order)
-            if (words.contains(QLatin1String(w)))
-                m_out += "\\" + QByteArray(w) + num(words.value(QLatin1String(w)).toInt());
-        const QByteArray hex = picture.bytes.toHex();
-        for (qsizetype i = 0; i < hex.size(); i += kHexLine)
-            m_out += '\n' + hex.mid(i, kHexLine);
-        m_out += "}";
+        m_out += picture.rtfGroup();
     }
 
     const QTextDocument& m_document;
