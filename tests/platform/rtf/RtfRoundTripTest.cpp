@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,31 @@ TEST(RtfRoundTrip, SymbolFontTextGoesBackToItsFontBytes)
     EXPECT_TRUE(rtf.contains("abg\\'b3")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\'fc\\'a7l")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\fcharset2 Symbol;")) << rtf.toStdString();
+}
+
+TEST(RtfRoundTrip, TablesMadeInTheEditorGetWidthsAndBorders)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Before"));
+    QTextTableFormat format; // Qt's defaults: a one-pixel border, no column widths
+    QTextTable* table = cursor.insertTable(2, 3, format);
+    const char* cells[2][3] = { { "Creditor", "Account", "Balance" }, { "Acme", "1234", "$5" } };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(QLatin1String(cells[r][c]));
+    const QByteArray rtf = writeDocument(document);
+    EXPECT_TRUE(rtf.contains("\\cellx3120\\")) << rtf.toStdString(); // 6.5 inches in three
+    EXPECT_TRUE(rtf.contains("\\clbrdrt\\brdrs")) << rtf.toStdString();
+    QTextDocument back;
+    readRtf(rtf, &back);
+    ASSERT_EQ(1, tablesOf(back).size());
+    QTextTable* read = tablesOf(back).first();
+    ASSERT_EQ(2, read->rows());
+    ASSERT_EQ(3, read->columns());
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(cells[r][c], cellText(read, r, c).toStdString());
+    EXPECT_GT(read->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 0);
+    EXPECT_EQ("Before", back.begin().text().toStdString());
 }
