@@ -4,6 +4,7 @@
 #include "platform/rtf/PrintPreviewWidget.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ protected:
     {
         m_preview.resize(700, 600);
         m_preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_preview));
         m_preview.setPages(pagesOf(QStringLiteral("corpus/three_pages.rtf")));
     }
 
@@ -89,7 +91,7 @@ TEST_F(PreviewTest, ZoomChangesAreSignalledOnce)
     const int whole = m_preview.zoom();
     // In a fit mode, a smaller view means a smaller zoom, and the change is signalled.
     m_preview.resize(400, 300);
-    EXPECT_EQ(3, spy.count());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() == 3; }, 5000)) << spy.count();
     EXPECT_LT(m_preview.zoom(), whole);
     // A fixed percentage stays when the view changes.
     m_preview.setZoom(150);
