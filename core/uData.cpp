@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtf/LoadRichText.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
@@ -434,8 +435,7 @@ void GetResolvedTitle(int ResolvedId, QString& Title)
 
 void LoadRichText(QTextEdit* RichEdit, const QByteArray& Text)
 {
-    // Plain text until the rich-text reader is wired in.
-    RichEdit->setPlainText(QString::fromUtf8(Text));
+    tsln::rtf::loadRichText(RichEdit, Text);
 }
 
 void CenterHorizontally(QWidget* Control)
