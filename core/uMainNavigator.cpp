@@ -126,8 +126,8 @@ void TNavButton::paintEvent(QPaintEvent*)
     painter.setFont(bold);
     painter.setPen(palette().color(QPalette::ButtonText));
     const QRect textRect(x, 0, width() - x - ButtonMargin, height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(bold).elidedText(text(), Qt::ElideRight, textRect.width()));
+    // Long captions take two lines rather than lose their end.
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }
 
 // ---- navigator ----

@@ -16,6 +16,11 @@ TStatusPanels::TStatusPanels(const QList<int>& widths, QWidget* parent)
     for (int i = 0; i < m_widths.size(); ++i)
         m_texts.append(QString());
     setCursor(Qt::PointingHandCursor);
+    // The panels' widths were made for a narrow 8-point face.
+    QFont narrow = font();
+    narrow.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    narrow.setPointSize(8);
+    setFont(narrow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -55,22 +55,21 @@ TZEPHLINMSGS::~TZEPHLINMSGS()
 bool TZEPHLINMSGS::Listen(const QString& ServerName)
 {
     delete m_server;
+    m_server = nullptr;
+    // Another copy of the program answers there: leave it its channel. (Listening would replace
+    // its socket file.)
+    QLocalSocket probe;
+    probe.connectToServer(ServerName);
+    if (probe.waitForConnected(1000))
+        return false;
+    // A socket left behind by a program that ended without cleaning up.
+    QLocalServer::removeServer(ServerName);
+
     m_server = new QLocalServer(this);
     // Only this user may send commands: the socket file is created for its owner alone.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(ServerName)) {
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-            return false;
-        // Another copy of the program answers there: leave it its channel.
-        QLocalSocket probe;
-        probe.connectToServer(ServerName);
-        if (probe.waitForConnected(1000))
-            return false;
-        // A socket left behind by a program that ended without cleaning up.
-        QLocalServer::removeServer(ServerName);
-        if (!m_server->listen(ServerName))
-            return false;
-    }
+    if (!m_server->listen(ServerName))
+        return false;
     connect(m_server, &QLocalServer::newConnection, this, &TZEPHLINMSGS::acceptConnections);
     return true;
 }

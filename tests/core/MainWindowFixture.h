@@ -1,0 +1,89 @@
+#pragma once
+
+#include "tests/core/CoreFixture.h"
+
+#include "core/uBase.h"
+#include "core/uMain.h"
+#include "core/uZEPHLINMSGS.h"
+#include "core/uZephlinMsg.h"
+#include "tests/platform/net/QStringPrinter.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace tsln::test {
+
+// Registers a test form under the name a feature looks up (the class name need not match).
+template <typename Form>
+void registerFormAs(const QString& className)
+{
+    RegisterForm(TFormClass{className, [](QObject* owner) -> TfrmBase* { return CreateForm<Form>(owner); }});
+}
+
+// A database whose DOCUMENT table holds only the rows a test adds, a main window created on it,
+// and the command channel on a socket of the test's own folder.
+class MainWindowFixture : public CoreFixture {
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        ClearFormRegistry();
+        exec(QStringLiteral("DELETE FROM DOCUMENT"));
+        channel = temp.file(QStringLiteral("zephlin"));
+        SetZephlinChannelNameOverride(channel);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        delete ZEPHLINMSGS;
+        SetZephlinChannelNameOverride(QString());
+        ClearFormRegistry();
+        CoreFixture::TearDown();
+    }
+
+    void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
+                const QString& navType, const QString& info = QString())
+    {
+        db::Query q(&Data->DatabaseConnection());
+        q.SetSQL({"INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, ENABLED)",
+                  "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, 1)"});
+        q.ParamByName("ID")->SetAsInteger(id);
+        q.ParamByName("S")->SetAsInteger(section);
+        q.ParamByName("SUB")->SetAsInteger(subSection);
+        q.ParamByName("SEQ")->SetAsInteger(seq);
+        q.ParamByName("TITLE")->SetAsString(title);
+        q.ParamByName("TYPE")->SetAsString(type);
+        q.ParamByName("NAV")->SetAsString(navType);
+        q.ParamByName("INFO")->SetAsString(info);
+        q.ExecSQL();
+    }
+
+    // Loads the actions and runs the window's creation; the timer's fetch never leaves the process.
+    TfrmMain& createWindow()
+    {
+        ActionDocList->Clear();
+        Data->LoadActions();
+        window = std::make_unique<TfrmMain>();
+        window->NewAdProcess = [this] {
+            auto process = std::make_unique<TGetAdProcess>(ServiceAccess{QString()}, QString());
+            fetches.append(process.get());
+            return process;
+        };
+        window->FormCreate();
+        return *window;
+    }
+
+    bool shown(const QString& text) const
+    {
+        return std::any_of(messages.begin(), messages.end(), [&](const ui::ShownMessage& m) { return m.text == text; });
+    }
+
+    QString channel;
+    std::unique_ptr<TfrmMain> window;
+    QList<TGetAdProcess*> fetches; // every fetch the timer started, in order
+};
+
+} // namespace tsln::test
