@@ -288,13 +288,23 @@ TEST_F(MainWindow, ChoosingASectionPlacesButtonsAndTreeAsTheFiguresSay)
     EXPECT_EQ(first->width(), 185);
 }
 
-TEST_F(MainWindow, ChoosingASectionRunsItsAction)
+TEST_F(MainWindow, ChoosingASectionRunsItsActionAndItsFormFillsTheMainPanel)
 {
     addDoc(10, 200, 200, 0, "Section", "frmNavProbe", "BUTTON");
     TfrmMain& frm = createWindow();
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     ASSERT_EQ(frm.SectionButtons.size(), 1);
     frm.SectionButtons.first()->click();
     EXPECT_EQ(executedDocs, QList<int>{10});
+
+    ASSERT_EQ(OpenForms.size(), 1);
+    QWidget* form = OpenForms.first();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->parentWidget(), frm.pnlMain);
+    EXPECT_EQ(form->geometry(), QRect(QPoint(0, 0), frm.pnlMain->size()));
+    frm.resize(900, 600);
+    QTRY_COMPARE(form->geometry(), QRect(QPoint(0, 0), frm.pnlMain->size()));
 }
 
 // ---- status bar ----
