@@ -1,4 +1,5 @@
 #include "tests/core/MainWindowFixture.h"
+#include "tests/core/MainWindowProbes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,8 +15,8 @@ using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
 
 namespace {
-QList<int> openedDocs;
-QStringList openedUrls;
+QList<int>& openedDocs = tsln::test::probeLog.docs;
+QStringList& openedUrls = tsln::test::probeLog.urls;
 
 // Sends from a thread of its own while this thread keeps serving the channel.
 int sendFromThread(const QString& server, const QByteArray& command)
@@ -35,28 +36,6 @@ int sendFromThread(const QString& server, const QByteArray& command)
 const char* const ServerEnv = "TSLN_TEST_COMMAND_SERVER";
 } // namespace
 
-class TfrmCmdProbe : public TfrmBase {
-    Q_OBJECT
-public:
-    using TfrmBase::TfrmBase;
-    bool PrepareWindow() override
-    {
-        openedDocs << ActionDoc()->DocumentId;
-        return true;
-    }
-};
-
-class TfrmCmdBrowserProbe : public TfrmBase {
-    Q_OBJECT
-public:
-    using TfrmBase::TfrmBase;
-    bool PrepareWindow() override
-    {
-        openedUrls << ActionDoc()->InfoValue("URL");
-        return true;
-    }
-};
-
 class CommandChannel : public MainWindowFixture {
 protected:
     void SetUp() override
@@ -64,10 +43,10 @@ protected:
         MainWindowFixture::SetUp();
         openedDocs.clear();
         openedUrls.clear();
-        RegisterForm(FormClass<TfrmCmdProbe>());
-        registerFormAs<TfrmCmdBrowserProbe>("TfrmWebBrowser");
-        addDoc(58, 300, 300, 0, "Credit Improvement Center", "frmCmdProbe", "BUTTON");
-        addDoc(60, 300, 310, 0, "Manage Disputes", "frmCmdProbe", "ROOTNODE", "UserRequired=1");
+        RegisterForm(FormClass<TfrmNavProbe>());
+        registerFormAs<TfrmUrlProbe>("TfrmWebBrowser");
+        addDoc(58, 300, 300, 0, "Credit Improvement Center", "frmNavProbe", "BUTTON");
+        addDoc(60, 300, 310, 0, "Manage Disputes", "frmNavProbe", "ROOTNODE", "UserRequired=1");
         createWindow();
         ZEPHLINMSGS->QuitProgram = [this] { ++quits; };
     }
@@ -225,4 +204,3 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     EXPECT_FALSE(QFileInfo::exists(server)) << "the channel goes with the program";
 }
 
-#include "CommandChannelTest.moc"

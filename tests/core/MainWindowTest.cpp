@@ -1,4 +1,5 @@
 #include "tests/core/MainWindowFixture.h"
+#include "tests/core/MainWindowProbes.h"
 
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uCalendar.h"
@@ -21,34 +22,11 @@ using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
 
 namespace {
-QList<int> executedDocs;   // documents the probe form was opened for
-QStringList openedUrls;    // addresses the browser form was opened on
-int pickedUserId = 0;      // the user the picker answers with
+QList<int>& executedDocs = tsln::test::probeLog.docs;
+QStringList& openedUrls = tsln::test::probeLog.urls;
+int pickedUserId = 0; // the user the picker answers with
 QString nextFirst, nextLast; // the names the user dialog enters
 } // namespace
-
-// Stands for every feature form: notes the action it was opened for.
-class TfrmNavProbe : public TfrmBase {
-    Q_OBJECT
-public:
-    using TfrmBase::TfrmBase;
-    bool PrepareWindow() override
-    {
-        executedDocs << ActionDoc()->DocumentId;
-        return true;
-    }
-};
-
-class TfrmUrlProbe : public TfrmBase {
-    Q_OBJECT
-public:
-    using TfrmBase::TfrmBase;
-    bool PrepareWindow() override
-    {
-        openedUrls << ActionDoc()->InfoValue("URL");
-        return true;
-    }
-};
 
 // The user dialog: enters the names and saves as if OK had been pressed.
 class TfrmUserDialogDouble : public TfrmBaseDialogDBEdit {
