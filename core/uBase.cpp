@@ -122,16 +122,6 @@ void TfrmBase::done(int result)
     QDialog::done(result);
 }
 
-void TfrmBase::closeEvent(QCloseEvent* event)
-{
-    m_modalResult = QDialog::Rejected;
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 TfrmBaseDialog::TfrmBaseDialog(QObject* AOwner)
     : TfrmBase(AOwner)
 {

@@ -46,8 +46,8 @@ protected:
     // Frees a transient action and the texts; descendants clean up in their destructors.
     void FormDestroy();
 
+    // Every close goes through here (the window's close button rejects), so a veto holds.
     void done(int result) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<TActionDoc> m_actionDoc;

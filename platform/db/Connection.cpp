@@ -6,11 +6,11 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tsln::db {
@@ -20,8 +20,7 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 
 // UCase/LCase of the program's SQL: letter case of any letter, NULL stays NULL.
-template <bool Upper>
-void changeCase(sqlite3_context* context, int, sqlite3_value** argv)
+template <bool Upper> void changeCase(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -71,13 +70,13 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, bool creat
         createPrivateFile(path);
     }
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     std::unique_ptr<sqlite3, SqliteCloser> db(raw);
     if (rc != SQLITE_OK) {
         const QString reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
         throw DbError(QStringLiteral("Unable to open the database %1: %2").arg(path, reason), rc & 0xff,
-                      raw ? sqlite3_extended_errcode(raw) : rc);
+            raw ? sqlite3_extended_errcode(raw) : rc);
     }
     std::unique_ptr<Connection> connection(new Connection(path, std::move(db)));
     connection->configure();
@@ -98,10 +97,10 @@ void Connection::configure()
     check(sqlite3_busy_timeout(handle(), BusyTimeoutMs));
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;"));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    check(sqlite3_create_function_v2(handle(), "UCase", 1, flags, nullptr, &changeCase<true>, nullptr,
-                                     nullptr, nullptr));
-    check(sqlite3_create_function_v2(handle(), "LCase", 1, flags, nullptr, &changeCase<false>, nullptr,
-                                     nullptr, nullptr));
+    check(sqlite3_create_function_v2(
+        handle(), "UCase", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr));
+    check(sqlite3_create_function_v2(
+        handle(), "LCase", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr));
 }
 
 int Connection::check(int rc) const
@@ -114,13 +113,7 @@ int Connection::check(int rc) const
 
 void Connection::exec(const QString& sql)
 {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString text = message ? QString::fromUtf8(message) : QString();
-    sqlite3_free(message);
-    if (rc != SQLITE_OK)
-        throw DbError(text.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : text, rc & 0xff,
-                      sqlite3_extended_errcode(handle()));
+    check(sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }
 
 int Connection::changes() const
@@ -155,8 +148,9 @@ std::optional<FieldType> Connection::mappedColumnType(const QString& columnName)
 
 void Connection::loadColumnTypes() const
 {
-    Statement exists(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                           "name = 'COLUMNTYPES' COLLATE NOCASE"));
+    Statement exists(*this,
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                       "name = 'COLUMNTYPES' COLLATE NOCASE"));
     if (exists.step()) {
         Statement rows(*this, QStringLiteral("SELECT COLUMNNAME, TYPENAME FROM COLUMNTYPES"));
         while (rows.step()) {

@@ -17,7 +17,8 @@ struct SqliteCloser {
 };
 
 // One connection to the program's database file. It is used by one thread only; a worker thread
-// opens a connection of its own. Every connection runs in WAL mode with a busy time-out, has the
+// opens a connection of its own. Queries keep a plain pointer to their connection, so the
+// connection outlives them. Every connection runs in WAL mode with a busy time-out, has the
 // functions the program's SQL calls by name (UCase, LCase), and reads the COLUMNTYPES map once.
 class Connection {
 public:

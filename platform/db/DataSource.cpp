@@ -49,7 +49,7 @@ bool DataSource::EnsureEditing()
 
 void DataSource::AddUpdateDataHandler(QObject* owner, std::function<void()> handler)
 {
-    m_updateHandlers.push_back({owner, std::move(handler)});
+    m_updateHandlers.push_back({ owner, std::move(handler) });
 }
 
 void DataSource::runUpdateHandlers()

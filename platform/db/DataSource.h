@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Field.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,7 +10,6 @@
 
 namespace tsln::db {
 
-class Field;
 class Query;
 
 // What data-aware controls bind to: a query, a Tag (record dialogs leave a new key there) and the

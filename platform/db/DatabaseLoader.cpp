@@ -18,7 +18,7 @@ QStringList scriptsOf(const QString& schemaFolder)
     if (!folder.exists())
         throw DbError(QStringLiteral("The schema folder %1 does not exist.").arg(schemaFolder));
     QStringList scripts;
-    for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    for (const QString& name : folder.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name))
         scripts << folder.filePath(name);
     if (scripts.isEmpty())
         throw DbError(QStringLiteral("The schema folder %1 holds no *.sql file.").arg(schemaFolder));
@@ -30,7 +30,10 @@ QString readScript(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark some editors write
+        text.remove(0, 1);
+    return text;
 }
 
 void runScripts(const QString& dbPath, const QStringList& scripts)
@@ -41,8 +44,8 @@ void runScripts(const QString& dbPath, const QStringList& scripts)
         try {
             connection->exec(readScript(script));
         } catch (const DbError& error) {
-            throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), error.message()), error.code(),
-                          error.extendedCode());
+            throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), error.message()),
+                error.code(), error.extendedCode());
         }
     }
     transaction.commit();
@@ -52,7 +55,7 @@ void runScripts(const QString& dbPath, const QStringList& scripts)
 
 void removeDatabaseFiles(const QString& dbPath)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
         QFile::remove(dbPath + QLatin1String(suffix));
 }
 

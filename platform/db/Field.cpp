@@ -24,7 +24,8 @@ Field::Field(Query* dataSet, int index, const QString& name, FieldType type)
 {
 }
 
-void Field::describe(int index, FieldType type, int size, const QString& originTable, const QString& originColumn)
+void Field::describe(
+    int index, FieldType type, int size, const QString& originTable, const QString& originColumn)
 {
     m_index = index;
     m_type = type;
@@ -81,9 +82,14 @@ QByteArray Field::AsBytes() const
 
 QString Field::textOf(const QVariant& value) const
 {
-    const bool number = m_type == FieldType::Float || m_type == FieldType::Currency || m_type == FieldType::Integer;
-    if (number && !m_displayFormat.isEmpty() && value.isValid())
-        return formatNumber(floatOf(value, what()), m_displayFormat);
+    // Money shows as money on screen unless the field has a format of its own.
+    static const QString money = QStringLiteral("$#,##0.00;($#,##0.00)");
+    const bool number
+        = m_type == FieldType::Float || m_type == FieldType::Currency || m_type == FieldType::Integer;
+    const QString format
+        = m_displayFormat.isEmpty() && m_type == FieldType::Currency ? money : m_displayFormat;
+    if (number && !format.isEmpty() && value.isValid())
+        return formatNumber(floatOf(value, what()), format);
     return textOfValue(m_type, presented(value));
 }
 
@@ -125,7 +131,7 @@ void Field::SetAsBoolean(bool value)
 
 void Field::SetAsDateTime(const QDateTime& value)
 {
-    m_dataSet->setCurrentValue(this, value.isValid() ? QVariant(value) : QVariant());
+    m_dataSet->setCurrentValue(this, value);
 }
 
 void Field::SetAsBytes(const QByteArray& value)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -11,9 +12,13 @@ namespace tsln::db {
 
 class Query;
 
-// A column of an open query. Getters read the current row (the edit buffer while editing);
-// setters are allowed only in Edit or Insert state and raise a DbError otherwise, on a read-only
-// field, or for a text that is not a value of the field's type.
+// A column of an open query. A field object stays valid while its query lives and its SQL text is
+// unchanged: closing and opening the query again gives back the same object for the same name,
+// with its presentation properties (edit mask, label, width, format, visibility, read-only).
+//
+// Getters read the current row (the edit buffer while editing). Setters are allowed only in Edit
+// or Insert state and raise a DbError otherwise, on a read-only field, or for a text that is not a
+// value of the field's type.
 //
 // Text forms follow the program's US profile: a date "MM/dd/yyyy", a date-time with a time of day
 // "MM/dd/yyyy h:mm:ss AP", a Boolean "True"/"False", a number the shortest decimal with ".".
@@ -37,7 +42,8 @@ public:
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QByteArray AsBytes() const;
-    // The text shown in grids and editors: AsString, or the display format applied to a number.
+    // The text shown in grids: AsString, or the display format applied to a number (money without
+    // a format of its own shows as "$1,234.50", "($5.00)").
     QString DisplayText() const;
 
     // The same for a row of the data set without moving to it (0-based, as counted by RecNo - 1);
@@ -61,7 +67,7 @@ public:
     void SetDisplayLabel(const QString& label) { m_displayLabel = label; }
     int DisplayWidth() const; // in characters
     void SetDisplayWidth(int width) { m_displayWidth = width; }
-    // A number format such as "#,##0.00" or "$#,##0.00"; empty shows AsString.
+    // A number format such as "#,##0.00" or "$#,##0.00" for DisplayText.
     QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString& format) { m_displayFormat = format; }
     bool Visible() const { return m_visible; }
@@ -75,8 +81,8 @@ public:
 
 private:
     friend class Query;
-    void describe(int index, FieldType type, int size, const QString& originTable,
-                  const QString& originColumn);
+    void describe(
+        int index, FieldType type, int size, const QString& originTable, const QString& originColumn);
     QString textOf(const QVariant& value) const;
     QString what() const;
 
@@ -96,3 +102,6 @@ private:
 };
 
 } // namespace tsln::db
+
+// Lets queued connections and signal spies carry a field of a DataChange notification.
+Q_DECLARE_METATYPE(tsln::db::Field*)

@@ -86,7 +86,11 @@ std::optional<double> numberOfText(const QString& text)
 QDateTime dateTimeOfUsText(const QString& text)
 {
     static const char* const formats[] = {
-        "M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm", "M/d/yyyy",
+        "M/d/yyyy h:mm:ss AP",
+        "M/d/yyyy h:mm AP",
+        "M/d/yyyy H:mm:ss",
+        "M/d/yyyy H:mm",
+        "M/d/yyyy",
     };
     const QString t = text.simplified();
     for (const char* format : formats) {
@@ -118,23 +122,23 @@ FieldType fieldTypeOfDeclared(const QString& declared)
     const QString t = upperType(declared);
     if (t.isEmpty())
         return FieldType::Unknown;
-    if (containsAny(t, {"BOOL", "YESNO", "LOGICAL"}) || t == u"BIT")
+    if (containsAny(t, { "BOOL", "YESNO", "LOGICAL" }) || t == u"BIT")
         return FieldType::Boolean;
-    if (containsAny(t, {"DATETIME", "TIMESTAMP"}) || t == u"TIME")
+    if (containsAny(t, { "DATETIME", "TIMESTAMP" }) || t == u"TIME")
         return FieldType::DateTime;
     if (t == u"DATE")
         return FieldType::Date;
-    if (containsAny(t, {"CURRENCY", "MONEY", "DECIMAL", "NUMERIC"}))
+    if (containsAny(t, { "CURRENCY", "MONEY", "DECIMAL", "NUMERIC" }))
         return FieldType::Currency;
-    if (containsAny(t, {"MEMO", "LONGTEXT", "LONG TEXT", "LONGCHAR", "CLOB", "NTEXT", "HYPERLINK"}))
+    if (containsAny(t, { "MEMO", "LONGTEXT", "LONG TEXT", "LONGCHAR", "CLOB", "NTEXT", "HYPERLINK" }))
         return FieldType::Memo;
-    if (containsAny(t, {"INT", "COUNTER", "AUTOINC"}) || t == u"LONG" || t == u"BYTE")
+    if (containsAny(t, { "INT", "COUNTER", "AUTOINC" }) || t == u"LONG" || t == u"BYTE")
         return FieldType::Integer;
-    if (containsAny(t, {"REAL", "FLOA", "DOUB", "SINGLE"}))
+    if (containsAny(t, { "REAL", "FLOA", "DOUB", "SINGLE" }))
         return FieldType::Float;
-    if (containsAny(t, {"CHAR", "TEXT", "STRING"}))
+    if (containsAny(t, { "CHAR", "TEXT", "STRING" }))
         return FieldType::String;
-    if (containsAny(t, {"BLOB", "BINARY", "IMAGE", "OLEOBJECT", "BYTES"}))
+    if (containsAny(t, { "BLOB", "BINARY", "IMAGE", "OLEOBJECT", "BYTES" }))
         return FieldType::Bytes;
     return FieldType::Unknown;
 }
@@ -258,9 +262,12 @@ QVariant convertForField(FieldType type, const QVariant& value, const QString& f
     case FieldType::Boolean:
         return booleanOf(value, what);
     case FieldType::Date:
-        return dateTimeOf(value, what).date();
-    case FieldType::DateTime:
-        return dateTimeOf(value, what);
+    case FieldType::DateTime: {
+        const QDateTime dateTime = dateTimeOf(value, what);
+        if (!dateTime.isValid())
+            return {};
+        return type == FieldType::Date ? QVariant(dateTime.date()) : QVariant(dateTime);
+    }
     case FieldType::Bytes:
         return bytesOf(value);
     case FieldType::Unknown:

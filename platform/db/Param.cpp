@@ -27,8 +27,9 @@ ParamType paramTypeOf(const QVariant& value)
     case QMetaType::Float:
         return ParamType::Real;
     case QMetaType::QDate:
+        return value.toDate().isValid() ? ParamType::DateTime : ParamType::Null;
     case QMetaType::QDateTime:
-        return ParamType::DateTime;
+        return value.toDateTime().isValid() ? ParamType::DateTime : ParamType::Null;
     case QMetaType::QByteArray:
         return ParamType::Bytes;
     default:
@@ -64,9 +65,7 @@ Param::Param(const QString& name)
 
 void Param::SetValue(const QVariant& value)
 {
-    m_type = value.isNull() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray
-        ? ParamType::Null
-        : paramTypeOf(value);
+    m_type = paramTypeOf(value);
     m_value = normalized(value, m_type);
 }
 
@@ -76,13 +75,34 @@ void Param::Clear()
     m_value.clear();
 }
 
-void Param::SetAsInteger(qint64 value) { SetValue(qlonglong(value)); }
-void Param::SetAsString(const QString& value) { SetValue(value.isNull() ? QString(QLatin1String("")) : value); }
-void Param::SetAsFloat(double value) { SetValue(value); }
-void Param::SetAsBoolean(bool value) { SetValue(value); }
-void Param::SetAsDateTime(const QDateTime& value) { SetValue(value.isValid() ? QVariant(value) : QVariant()); }
-void Param::SetAsDate(const QDate& value) { SetValue(value.isValid() ? QVariant(value) : QVariant()); }
-void Param::SetAsBytes(const QByteArray& value) { SetValue(value); }
+void Param::SetAsInteger(qint64 value)
+{
+    SetValue(qlonglong(value));
+}
+void Param::SetAsString(const QString& value)
+{
+    SetValue(value.isNull() ? QString(QLatin1String("")) : value);
+}
+void Param::SetAsFloat(double value)
+{
+    SetValue(value);
+}
+void Param::SetAsBoolean(bool value)
+{
+    SetValue(value);
+}
+void Param::SetAsDateTime(const QDateTime& value)
+{
+    SetValue(value);
+}
+void Param::SetAsDate(const QDate& value)
+{
+    SetValue(value);
+}
+void Param::SetAsBytes(const QByteArray& value)
+{
+    SetValue(value);
+}
 
 QString Param::AsString() const
 {
@@ -90,11 +110,26 @@ QString Param::AsString() const
                                          : textOfValue(FieldType::Unknown, m_value);
 }
 
-qint64 Param::AsInteger() const { return integerOf(m_value, QStringLiteral("parameter '%1'").arg(m_name)); }
-double Param::AsFloat() const { return floatOf(m_value, QStringLiteral("parameter '%1'").arg(m_name)); }
-bool Param::AsBoolean() const { return booleanOf(m_value, QStringLiteral("parameter '%1'").arg(m_name)); }
-QDateTime Param::AsDateTime() const { return dateTimeOf(m_value, QStringLiteral("parameter '%1'").arg(m_name)); }
-QByteArray Param::AsBytes() const { return bytesOf(m_value); }
+qint64 Param::AsInteger() const
+{
+    return integerOf(m_value, QStringLiteral("parameter '%1'").arg(m_name));
+}
+double Param::AsFloat() const
+{
+    return floatOf(m_value, QStringLiteral("parameter '%1'").arg(m_name));
+}
+bool Param::AsBoolean() const
+{
+    return booleanOf(m_value, QStringLiteral("parameter '%1'").arg(m_name));
+}
+QDateTime Param::AsDateTime() const
+{
+    return dateTimeOf(m_value, QStringLiteral("parameter '%1'").arg(m_name));
+}
+QByteArray Param::AsBytes() const
+{
+    return bytesOf(m_value);
+}
 
 Param* ParamList::Items(int index) const
 {

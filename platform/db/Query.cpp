@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/QueryPrivate.h"
+#include "platform/db/RowWriter.h"
 #include "platform/db/Statement.h"
 
 namespace tsln::db {
@@ -70,6 +71,11 @@ Query::~Query()
         d->master->removeDetail(this);
 }
 
+DbError Query::failure(const QString& message) const
+{
+    return DbError((Name().isEmpty() ? QStringLiteral("Query") : Name()) + QStringLiteral(": ") + message);
+}
+
 Connection* Query::GetConnection() const
 {
     return d->connection;
@@ -89,6 +95,7 @@ QStringList Query::SQL() const
 void Query::SetSQL(const QStringList& lines)
 {
     Close();
+    d->retiredFields.clear(); // another statement: the old fields' properties do not apply
     d->sql = lines;
     d->parsed = parseParameters(SQLText());
     d->params.Rebuild(d->parsed.names);
@@ -96,7 +103,7 @@ void Query::SetSQL(const QStringList& lines)
 
 void Query::AddSQL(const QString& line)
 {
-    SetSQL(d->sql + QStringList{line});
+    SetSQL(d->sql + QStringList { line });
 }
 
 void Query::ClearSQL()
@@ -163,9 +170,9 @@ void Query::Open()
     if (Active())
         return;
     if (!d->connection)
-        throw DbError(QStringLiteral("The query %1 has no database connection.").arg(Name()));
+        throw failure(QStringLiteral("there is no database connection."));
     if (SQLText().trimmed().isEmpty())
-        throw DbError(QStringLiteral("The query %1 has no SQL text.").arg(Name()));
+        throw failure(QStringLiteral("there is no SQL text."));
     fire(DataSetEvent::BeforeOpen);
     try {
         if (d->master && d->master->DataSet() && d->master->DataSet()->Active()) {
@@ -174,15 +181,15 @@ void Query::Open()
                 if (const Field* field = master->FindField(d->params.Items(i)->Name()))
                     d->params.Items(i)->SetValue(field->AsVariant());
         }
-        Statement statement(*d->connection, d->parsed.sql);
+        d->sourceTable = singleSourceTable(SQLText());
+        Statement statement(*d->connection, sqlToOpen());
         requireSingle(statement);
         for (int i = 0; i < d->params.Count(); ++i)
             statement.bind(i + 1, d->params.Items(i)->Value());
         if (statement.columnCount() == 0)
-            throw DbError(QStringLiteral("The SQL of %1 returns no rows to open; it is run with ExecSQL.").arg(Name()));
+            throw failure(QStringLiteral("the SQL returns no rows to open; it is run with ExecSQL."));
         describeFields(statement);
         fetchRows(statement);
-        d->sourceTable = singleSourceTable(SQLText());
         d->shown = shownRows();
     } catch (...) {
         d->rows.clear();
@@ -202,10 +209,24 @@ void Query::Open()
         fire(DataSetEvent::AfterScroll);
 }
 
+// A table without a key is written by rowid, so the rowid of each row is read along.
+QString Query::sqlToOpen()
+{
+    d->rowIds = false;
+    const bool ownKey = !d->keyField.isEmpty()
+        || (!d->updateTable.isEmpty() && d->updateTable.compare(d->sourceTable, Qt::CaseInsensitive) != 0);
+    if (ownKey || d->sourceTable.isEmpty() || !isKeylessTable(*d->connection, d->sourceTable))
+        return d->parsed.sql;
+    const QString sql = selectWithRowId(d->parsed.sql, RowIdColumn);
+    d->rowIds = !sql.isEmpty();
+    return d->rowIds ? sql : d->parsed.sql;
+}
+
 void Query::describeFields(const Statement& statement)
 {
     std::vector<std::unique_ptr<Field>> fields;
-    for (int i = 0; i < statement.columnCount(); ++i) {
+    const int count = statement.columnCount() - (d->rowIds ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
         const QString name = uniqueName(statement.columnName(i), fields);
         const QString declared = statement.columnDeclaredType(i);
         FieldType type = fieldTypeOfDeclared(declared);
@@ -214,8 +235,8 @@ void Query::describeFields(const Statement& statement)
         std::unique_ptr<Field> field = takeRetiredField(name);
         if (!field)
             field = std::make_unique<Field>(this, i, name, type);
-        field->describe(i, type, sizeOfDeclared(declared), statement.columnTableName(i),
-                        statement.columnOriginName(i));
+        field->describe(
+            i, type, sizeOfDeclared(declared), statement.columnTableName(i), statement.columnOriginName(i));
         fields.push_back(std::move(field));
     }
     d->fields = std::move(fields);
@@ -247,13 +268,15 @@ void Query::fetchRows(Statement& statement)
     const size_t count = d->fields.size();
     d->rows.clear();
     while (statement.step()) {
-        Row row{d->nextRowId++, {}};
+        Row row { d->nextRowId++, {} };
         row.values.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FieldType type = d->fields[i]->DataType();
             const QVariant stored = statement.columnValue(static_cast<int>(i), type == FieldType::Memo);
             row.values.push_back(type == FieldType::Unknown ? stored : typedValue(type, stored));
         }
+        if (d->rowIds)
+            row.rowId = statement.columnValue(static_cast<int>(count)).toLongLong();
         d->rows.push_back(std::move(row));
     }
     for (size_t i = 0; i < count; ++i) {
@@ -300,175 +323,14 @@ void Query::SetActive(bool active)
 int Query::ExecSQL()
 {
     if (!d->connection)
-        throw DbError(QStringLiteral("The query %1 has no database connection.").arg(Name()));
+        throw failure(QStringLiteral("there is no database connection."));
     Statement statement(*d->connection, d->parsed.sql);
     requireSingle(statement);
     for (int i = 0; i < d->params.Count(); ++i)
         statement.bind(i + 1, d->params.Items(i)->Value());
     const qint64 before = d->connection->totalChanges();
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
     return d->connection->totalChanges() == before ? 0 : d->connection->changes();
-}
-
-// --- navigation
-
-void Query::requireActive() const
-{
-    if (!Active())
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed data set (%1).").arg(Name()));
-}
-
-void Query::scrolled(int cursor, bool bof, bool eof)
-{
-    const bool moved = cursor != d->cursor;
-    d->cursor = cursor;
-    d->bof = bof;
-    d->eof = eof;
-    if (moved)
-        notifyRecord(nullptr);
-    fire(DataSetEvent::AfterScroll);
-}
-
-void Query::First()
-{
-    requireActive();
-    CheckBrowseMode();
-    const bool empty = d->shown.empty();
-    scrolled(empty ? -1 : 0, true, empty);
-}
-
-void Query::Last()
-{
-    requireActive();
-    CheckBrowseMode();
-    const bool empty = d->shown.empty();
-    scrolled(static_cast<int>(d->shown.size()) - 1, empty, true);
-}
-
-void Query::Next()
-{
-    MoveBy(1);
-}
-
-void Query::Prior()
-{
-    MoveBy(-1);
-}
-
-int Query::MoveBy(int distance)
-{
-    requireActive();
-    CheckBrowseMode();
-    if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
-        return 0;
-    // Moving past either end stays on the end row and raises the flag of that end.
-    const int last = static_cast<int>(d->shown.size()) - 1;
-    const int wanted = d->cursor + distance;
-    const int target = std::clamp(wanted, std::min(0, last), last);
-    const int moved = target - d->cursor;
-    scrolled(target, wanted < 0 || last < 0, wanted > last);
-    return moved;
-}
-
-bool Query::Bof() const
-{
-    return d->bof;
-}
-
-bool Query::Eof() const
-{
-    return d->eof;
-}
-
-int Query::RecordCount() const
-{
-    return static_cast<int>(d->shown.size());
-}
-
-bool Query::IsEmpty() const
-{
-    return d->shown.empty();
-}
-
-int Query::RecNo() const
-{
-    return d->cursor + 1;
-}
-
-void Query::SetRecNo(int recNo)
-{
-    requireActive();
-    CheckBrowseMode();
-    if (recNo < 1 || recNo > RecordCount())
-        throw DbError(QStringLiteral("There is no row %1 in %2.").arg(recNo).arg(Name()));
-    scrolled(recNo - 1, false, false);
-}
-
-bool Query::Locate(const QString& fieldName, const QVariant& value, LocateOptions options)
-{
-    requireActive();
-    CheckBrowseMode();
-    const Field* field = FieldByName(fieldName);
-    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool byText = options.testFlag(LocateOption::PartialKey) || field->DataType() == FieldType::String
-        || field->DataType() == FieldType::Memo;
-    QVariant wanted = value;
-    if (!byText && value.isValid()) {
-        try {
-            wanted = convertForField(field->DataType(), value, fieldName);
-        } catch (const DbError&) {
-            return false; // no value of the field's type can equal it
-        }
-    }
-    const QString wantedText = textOfValue(FieldType::Unknown, value);
-    for (size_t i = 0; i < d->shown.size(); ++i) {
-        const QVariant& candidate = d->rows[static_cast<size_t>(d->shown[i])].values[static_cast<size_t>(field->Index())];
-        bool match = false;
-        if (!wanted.isValid() || !candidate.isValid()) {
-            match = !wanted.isValid() && !candidate.isValid();
-        } else if (byText) {
-            const QString text = textOfValue(field->DataType(), candidate);
-            match = options.testFlag(LocateOption::PartialKey) ? text.startsWith(wantedText, cs)
-                                                                : text.compare(wantedText, cs) == 0;
-        } else {
-            match = candidate == wanted;
-        }
-        if (match) {
-            scrolled(static_cast<int>(i), false, false);
-            return true;
-        }
-    }
-    return false;
-}
-
-Bookmark Query::GetBookmark() const
-{
-    const Row* row = d->currentRow();
-    return row ? row->id : 0;
-}
-
-int Query::shownIndexOf(Bookmark bookmark) const
-{
-    for (size_t i = 0; i < d->shown.size(); ++i)
-        if (d->rows[static_cast<size_t>(d->shown[i])].id == bookmark)
-            return static_cast<int>(i);
-    return -1;
-}
-
-bool Query::BookmarkValid(Bookmark bookmark) const
-{
-    return bookmark != 0 && shownIndexOf(bookmark) >= 0;
-}
-
-void Query::GotoBookmark(Bookmark bookmark)
-{
-    requireActive();
-    CheckBrowseMode();
-    const int index = shownIndexOf(bookmark);
-    if (index < 0)
-        throw DbError(QStringLiteral("The remembered row is no longer in %1.").arg(Name()));
-    scrolled(index, false, false);
 }
 
 // --- fields
@@ -481,7 +343,8 @@ int Query::FieldCount() const
 Field* Query::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw DbError(QStringLiteral("Field index %1 out of range (%2 has %3 fields).").arg(index).arg(Name()).arg(FieldCount()));
+        throw failure(
+            QStringLiteral("Field index %1 out of range (%2 fields).").arg(index).arg(FieldCount()));
     return d->fields[static_cast<size_t>(index)].get();
 }
 
@@ -497,7 +360,7 @@ Field* Query::FieldByName(const QString& name) const
 {
     if (Field* field = FindField(name))
         return field;
-    throw DbError(QStringLiteral("%1: Field '%2' not found.").arg(Name().isEmpty() ? QStringLiteral("Query") : Name(), name));
+    throw failure(QStringLiteral("Field '%1' not found.").arg(name));
 }
 
 QVariant Query::currentValue(int fieldIndex) const
@@ -513,172 +376,11 @@ QVariant Query::rowValue(int row, int fieldIndex) const
 {
     requireActive();
     if (row < 0 || row >= RecordCount())
-        throw DbError(QStringLiteral("There is no row %1 in %2.").arg(row + 1).arg(Name()));
+        throw failure(QStringLiteral("there is no row %1.").arg(row + 1));
     if (d->state == DataSetState::Edit && row == d->cursor)
         return d->buffer[static_cast<size_t>(fieldIndex)];
-    return d->rows[static_cast<size_t>(d->shown[static_cast<size_t>(row)])].values[static_cast<size_t>(fieldIndex)];
-}
-
-// --- filter
-
-std::vector<int> Query::shownRows() const
-{
-    std::vector<int> shown;
-    if (!d->filtered || !d->rowFilter) {
-        for (size_t i = 0; i < d->rows.size(); ++i)
-            shown.push_back(static_cast<int>(i));
-        return shown;
-    }
-    std::vector<int> columns;
-    for (const QString& name : d->rowFilter->fieldNames())
-        columns.push_back(FieldByName(name)->Index());
-    for (size_t i = 0; i < d->rows.size(); ++i) {
-        const Row& row = d->rows[i];
-        if (d->rowFilter->accepts([&](int term) { return row.values[static_cast<size_t>(columns[static_cast<size_t>(term)])]; }))
-            shown.push_back(static_cast<int>(i));
-    }
-    return shown;
-}
-
-QString Query::Filter() const
-{
-    return d->filter;
-}
-
-void Query::SetFilter(const QString& filter)
-{
-    std::optional<RowFilter> parsed;
-    if (!filter.trimmed().isEmpty())
-        parsed.emplace(filter);
-    d->filter = filter;
-    d->rowFilter = std::move(parsed);
-    refilter();
-}
-
-bool Query::Filtered() const
-{
-    return d->filtered;
-}
-
-void Query::SetFiltered(bool filtered)
-{
-    if (d->filtered == filtered)
-        return;
-    d->filtered = filtered;
-    refilter();
-}
-
-void Query::refilter()
-{
-    if (!Active())
-        return;
-    CheckBrowseMode();
-    d->shown = shownRows();
-    d->cursor = -2; // forces the record notification
-    notifyDataSet();
-    const bool empty = d->shown.empty();
-    scrolled(empty ? -1 : 0, true, empty);
-}
-
-// --- controls, handlers and notifications
-
-void Query::DisableControls()
-{
-    ++d->disableCount;
-}
-
-void Query::EnableControls()
-{
-    if (d->disableCount == 0 || --d->disableCount > 0)
-        return;
-    notifyState();
-    notifyDataSet();
-    if (Active())
-        notifyRecord(nullptr);
-}
-
-bool Query::ControlsDisabled() const
-{
-    return d->disableCount > 0;
-}
-
-void Query::SetHandler(DataSetEvent event, DataSetHandler handler)
-{
-    d->handlers[static_cast<size_t>(event)] = std::move(handler);
-}
-
-DataSetHandler Query::Handler(DataSetEvent event) const
-{
-    return d->handlers[static_cast<size_t>(event)];
-}
-
-void Query::fire(DataSetEvent event)
-{
-    if (DataSetHandler handler = d->handlers[static_cast<size_t>(event)])
-        handler(*this);
-    switch (event) {
-    case DataSetEvent::BeforeOpen: emit BeforeOpen(this); break;
-    case DataSetEvent::AfterOpen: emit AfterOpen(this); break;
-    case DataSetEvent::AfterClose: emit AfterClose(this); break;
-    case DataSetEvent::OnNewRecord: emit OnNewRecord(this); break;
-    case DataSetEvent::AfterInsert: emit AfterInsert(this); break;
-    case DataSetEvent::AfterEdit: emit AfterEdit(this); break;
-    case DataSetEvent::BeforePost: emit BeforePost(this); break;
-    case DataSetEvent::AfterPost: emit AfterPost(this); break;
-    case DataSetEvent::AfterCancel: emit AfterCancel(this); break;
-    case DataSetEvent::BeforeDelete: emit BeforeDelete(this); break;
-    case DataSetEvent::AfterDelete: emit AfterDelete(this); break;
-    case DataSetEvent::AfterScroll: emit AfterScroll(this); break;
-    }
-}
-
-std::vector<DataSource*> Query::liveSources() const
-{
-    std::vector<DataSource*> sources;
-    for (const auto& source : d->sources)
-        if (source)
-            sources.push_back(source);
-    return sources;
-}
-
-void Query::notifyState()
-{
-    if (ControlsDisabled())
-        return;
-    emit StateChange(this);
-    for (DataSource* source : liveSources())
-        emit source->StateChange(source);
-}
-
-void Query::notifyRecord(Field* field)
-{
-    if (ControlsDisabled())
-        return;
-    emit DataChange(field);
-    for (DataSource* source : liveSources()) {
-        emit source->DataChange(source, field);
-        if (!field)
-            source->masterRecordChanged();
-    }
-}
-
-void Query::notifyDataSet()
-{
-    if (ControlsDisabled())
-        return;
-    emit DataSetChanged(this);
-    for (DataSource* source : liveSources())
-        emit source->DataSetChanged(source);
-}
-
-void Query::attachSource(DataSource* source)
-{
-    d->sources.emplace_back(source);
-}
-
-void Query::detachSource(DataSource* source)
-{
-    std::erase_if(d->sources, [source](const QPointer<DataSource>& s) { return !s || s == source; });
+    return d->rows[static_cast<size_t>(d->shown[static_cast<size_t>(row)])]
+        .values[static_cast<size_t>(fieldIndex)];
 }
 
 } // namespace tsln::db

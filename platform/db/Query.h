@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Param.h"
@@ -36,7 +37,9 @@ using DataSetHandler = std::function<void(class Query&)>;
 // fetched by Open, navigation with the component library's Bof/Eof flags, typed fields, and the
 // editing states. Post writes only the changed columns to the query's base table by its key;
 // Delete deletes by the key. The base table is the single table named after FROM (a view cannot be
-// written), or the one given by SetUpdateTable; the key is the first field unless one is given.
+// written), or the one given by SetUpdateTable; the key is the first field (the table's primary
+// key) unless one is given. Rows of a table without any key are found by their rowid, which Open
+// reads along without making it a field.
 //
 // Each event (DataSetEvent) first calls its handler, which may throw to abort the operation
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
@@ -158,7 +161,11 @@ private:
     friend class DataSource;
     struct Private;
 
+    // An error of this data set: the message after its name, as "Query: Field 'X' not found."
+    DbError failure(const QString& message) const;
+
     // reading
+    QString sqlToOpen();
     void describeFields(const Statement& statement);
     void fetchRows(Statement& statement);
     std::unique_ptr<Field> takeRetiredField(const QString& name);

@@ -109,8 +109,8 @@ void Query::setCurrentValue(Field* field, const QVariant& value)
 {
     requireActive();
     if (!d->editing())
-        throw DbError(QStringLiteral("Field '%1' cannot be changed: %2 is not in edit or insert mode.")
-                          .arg(field->FieldName(), Name().isEmpty() ? QStringLiteral("the data set") : Name()));
+        throw failure(QStringLiteral("Field '%1' cannot be changed: not in edit or insert mode.")
+                          .arg(field->FieldName()));
     if (field->ReadOnly())
         throw DbError(QStringLiteral("Field '%1' cannot be modified.").arg(field->FieldName()));
     const size_t index = static_cast<size_t>(field->Index());
@@ -130,23 +130,28 @@ int Query::keyFieldIndex() const
 WriteTarget Query::writeTarget() const
 {
     if (FieldCount() == 0)
-        throw DbError(QStringLiteral("The query %1 has no fields to write.").arg(Name()));
+        throw failure(QStringLiteral("there are no fields to write."));
     const QString table = UpdateTable();
     const Field* first = Fields(0);
-    const QString firstColumn = first->OriginTable().compare(table, Qt::CaseInsensitive) == 0 ? first->OriginColumn() : QString();
+    const QString firstColumn
+        = first->OriginTable().compare(table, Qt::CaseInsensitive) == 0 ? first->OriginColumn() : QString();
     QString keyColumn;
     if (!d->keyField.isEmpty()) {
         const Field* key = FieldByName(d->keyField);
         keyColumn = key->OriginColumn().isEmpty() ? key->FieldName() : key->OriginColumn();
     }
-    return resolveWriteTarget(*d->connection, table, keyColumn, firstColumn);
+    return resolveWriteTarget(*d->connection, table, keyColumn, firstColumn, d->rowIds);
 }
 
 QVariant Query::keyValue(const WriteTarget& target) const
 {
-    const QVariant key = d->currentRow() ? d->currentRow()->values[static_cast<size_t>(keyFieldIndex())] : QVariant();
+    const Row* row = d->currentRow();
+    if (row && target.byRowId)
+        return qlonglong(row->rowId);
+    const QVariant key = row ? row->values[static_cast<size_t>(keyFieldIndex())] : QVariant();
     if (!key.isValid())
-        throw DbError(QStringLiteral("The row cannot be found in table %1: its key is empty.").arg(target.table));
+        throw DbError(
+            QStringLiteral("The row cannot be found in table %1: its key is empty.").arg(target.table));
     return key;
 }
 
@@ -161,10 +166,12 @@ std::vector<ColumnValue> Query::changedColumns(const WriteTarget& target, bool i
         if (inserting ? !value.isValid() : value == d->currentRow()->values[i])
             continue;
         const Field& field = *d->fields[i];
-        if (field.OriginColumn().isEmpty() || field.OriginTable().compare(target.table, Qt::CaseInsensitive) != 0)
+        if (field.OriginColumn().isEmpty()
+            || field.OriginTable().compare(target.table, Qt::CaseInsensitive) != 0)
             throw DbError(QStringLiteral("Field '%1' cannot be written: it is not a column of table %2.")
                               .arg(field.FieldName(), target.table));
-        values.push_back({field.OriginColumn(), storageValue(field.DataType(), value), field.DataType() == FieldType::Memo});
+        values.push_back({ field.OriginColumn(), storageValue(field.DataType(), value),
+            field.DataType() == FieldType::Memo });
     }
     return values;
 }
@@ -173,7 +180,7 @@ void Query::Post()
 {
     requireActive();
     if (!d->editing())
-        throw DbError(QStringLiteral("%1 is not in edit or insert mode.").arg(Name().isEmpty() ? QStringLiteral("The data set") : Name()));
+        throw failure(QStringLiteral("not in edit or insert mode."));
     UpdateRecord();
     fire(DataSetEvent::BeforePost);
     const WriteTarget target = writeTarget();
@@ -205,7 +212,8 @@ void Query::postInsert(const WriteTarget& target, const std::vector<ColumnValue>
     std::vector<size_t> indexes;
     for (size_t i = 0; i < d->fields.size(); ++i) {
         const Field& field = *d->fields[i];
-        if (!field.OriginColumn().isEmpty() && field.OriginTable().compare(target.table, Qt::CaseInsensitive) == 0) {
+        if (!field.OriginColumn().isEmpty()
+            && field.OriginTable().compare(target.table, Qt::CaseInsensitive) == 0) {
             columns << field.OriginColumn();
             indexes.push_back(i);
         }
@@ -216,13 +224,13 @@ void Query::postInsert(const WriteTarget& target, const std::vector<ColumnValue>
             d->buffer[indexes[k]] = typedValue(d->fields[indexes[k]]->DataType(), stored[k]);
     }
     const size_t key = static_cast<size_t>(keyFieldIndex());
-    if (!d->buffer[key].isValid())
+    if (!target.byRowId && !d->buffer[key].isValid())
         d->buffer[key] = typedValue(d->fields[key]->DataType(), qlonglong(rowId));
 
     // The new row stands where it was inserted: before the current row, or at the end.
     const bool atEnd = d->appending || !d->currentRow();
     const int rowIndex = atEnd ? static_cast<int>(d->rows.size()) : d->shown[static_cast<size_t>(d->cursor)];
-    d->rows.insert(d->rows.begin() + rowIndex, Row{d->nextRowId++, d->buffer});
+    d->rows.insert(d->rows.begin() + rowIndex, Row { d->nextRowId++, d->buffer, rowId });
     for (int& shown : d->shown)
         if (shown >= rowIndex)
             ++shown;
@@ -240,7 +248,7 @@ void Query::Delete()
         return;
     }
     if (IsEmpty())
-        throw DbError(QStringLiteral("Cannot delete from %1: it has no rows.").arg(Name().isEmpty() ? QStringLiteral("the data set") : Name()));
+        throw failure(QStringLiteral("Cannot delete: there are no rows."));
     Cancel();
     fire(DataSetEvent::BeforeDelete);
     const WriteTarget target = writeTarget();

@@ -24,7 +24,11 @@ namespace tsln::db {
 struct Row {
     quint64 id; // the row's bookmark
     std::vector<QVariant> values; // typed (see typedValue)
+    qint64 rowId = 0; // SQLite's rowid, read for a table without a key
 };
+
+// The name of the extra result column that carries the rowid; it never becomes a field.
+inline const QString RowIdColumn = QStringLiteral("tsln rowid");
 
 constexpr size_t DataSetEventCount = static_cast<size_t>(DataSetEvent::AfterScroll) + 1;
 
@@ -37,6 +41,7 @@ struct Query::Private {
     QString updateTable; // as set by SetUpdateTable
     QString keyField; // as set by SetUpdateTable
     QString sourceTable; // found in the SQL at Open
+    bool rowIds = false; // the result carries the rowid of each row as its last column
 
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Field>> retiredFields; // kept for their properties across a reopen
@@ -63,8 +68,9 @@ struct Query::Private {
 
     Row* currentRow()
     {
-        return cursor >= 0 && cursor < static_cast<int>(shown.size()) ? &rows[static_cast<size_t>(shown[static_cast<size_t>(cursor)])]
-                                                                  : nullptr;
+        return cursor >= 0 && cursor < static_cast<int>(shown.size())
+            ? &rows[static_cast<size_t>(shown[static_cast<size_t>(cursor)])]
+            : nullptr;
     }
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
 };

@@ -12,8 +12,8 @@ namespace {
 int compareValues(const QVariant& left, const QVariant& right)
 {
     const auto isNumber = [](const QVariant& v) {
-        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Bool
-            || v.typeId() == QMetaType::Int;
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
+            || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int;
     };
     if (isNumber(left) && isNumber(right)) {
         const double a = left.toDouble();
@@ -21,7 +21,8 @@ int compareValues(const QVariant& left, const QVariant& right)
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     if (left.typeId() == QMetaType::QDate || left.typeId() == QMetaType::QDateTime) {
-        const QDateTime a = left.typeId() == QMetaType::QDate ? left.toDate().startOfDay() : left.toDateTime();
+        const QDateTime a
+            = left.typeId() == QMetaType::QDate ? left.toDate().startOfDay() : left.toDateTime();
         const QDateTime b = QDateTime::fromString(right.toString(), Qt::ISODate);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
@@ -64,10 +65,12 @@ QVariant literal(const QString& text)
 
 RowFilter::RowFilter(const QString& text)
 {
-    static const QRegularExpression term(QStringLiteral(
-        R"(^\s*(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*)\s*(<>|<=|>=|=|<|>)\s*('(?:[^']|'')*'|-?\d+(?:\.\d+)?|TRUE|FALSE|NULL)\s*)"),
+    static const QRegularExpression term(
+        QStringLiteral(
+            R"(^\s*(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*)\s*(<>|<=|>=|=|<|>)\s*('(?:[^']|'')*'|-?\d+(?:\.\d+)?|TRUE|FALSE|NULL)\s*)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression conjunction(QStringLiteral(R"(^AND\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression conjunction(
+        QStringLiteral(R"(^AND\b)"), QRegularExpression::CaseInsensitiveOption);
     QString rest = text.trimmed();
     while (true) {
         const auto match = term.match(rest);
@@ -76,7 +79,7 @@ RowFilter::RowFilter(const QString& text)
         QString field = match.captured(1);
         if (field.startsWith(QLatin1Char('[')))
             field = field.mid(1, field.size() - 2);
-        m_terms.push_back({field, match.captured(2), literal(match.captured(3))});
+        m_terms.push_back({ field, match.captured(2), literal(match.captured(3)) });
         rest = rest.mid(match.capturedEnd()).trimmed();
         if (rest.isEmpty())
             break;

@@ -50,6 +50,7 @@ struct Token {
     enum Kind { Word, Name, Literal, Punct } kind;
     QString text; // a Name without its quotes
     int depth; // parentheses around it
+    qsizetype offset; // where it starts in the SQL
 };
 
 QString unquoted(const QString& quoted)
@@ -74,20 +75,20 @@ std::vector<Token> tokenize(const QString& sql)
         } else if (const auto end = skipQuotedOrComment(sql, i)) {
             const QString piece = sql.mid(i, *end - i);
             if (c == QLatin1Char('\''))
-                tokens.push_back({Token::Literal, piece, depth});
+                tokens.push_back({ Token::Literal, piece, depth, i });
             else if (c != QLatin1Char('-') && c != QLatin1Char('/'))
-                tokens.push_back({Token::Name, unquoted(piece), depth});
+                tokens.push_back({ Token::Name, unquoted(piece), depth, i });
             i = *end;
         } else if (isNameChar(c)) {
             qsizetype j = i;
             while (j < sql.size() && isNameChar(sql.at(j)))
                 ++j;
-            tokens.push_back({Token::Word, sql.mid(i, j - i), depth});
+            tokens.push_back({ Token::Word, sql.mid(i, j - i), depth, i });
             i = j;
         } else {
             if (c == QLatin1Char(')'))
                 --depth;
-            tokens.push_back({Token::Punct, QString(c), depth});
+            tokens.push_back({ Token::Punct, QString(c), depth, i });
             if (c == QLatin1Char('('))
                 ++depth;
             ++i;
@@ -103,10 +104,75 @@ bool isWord(const Token& token, const char* word)
 
 bool endsFromClause(const Token& token)
 {
-    for (const char* word : {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
+    for (const char* word : { "WHERE", "ORDER", "LIMIT", "WINDOW" })
         if (isWord(token, word))
             return true;
     return token.kind == Token::Punct && token.text == u";";
+}
+
+// Rows of these selects are not rows of one table.
+bool combinesRows(const Token& token)
+{
+    for (const char* word : { "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT" })
+        if (isWord(token, word))
+            return true;
+    return false;
+}
+
+bool isIdentifier(const Token& token)
+{
+    return token.kind == Token::Word || token.kind == Token::Name;
+}
+
+bool startsJoin(const Token& token)
+{
+    for (const char* word : { "JOIN", "NATURAL", "LEFT", "RIGHT", "FULL", "INNER", "CROSS", "OUTER" })
+        if (isWord(token, word))
+            return true;
+    return false;
+}
+
+// A SELECT whose rows are the rows of one table or view: the name after FROM, and where FROM is.
+struct PlainSelect {
+    QString table;
+    qsizetype fromOffset;
+};
+
+std::optional<PlainSelect> plainSelect(const QString& sql)
+{
+    const std::vector<Token> tokens = tokenize(sql);
+    if (tokens.size() < 2 || !isWord(tokens[0], "SELECT") || isWord(tokens[1], "DISTINCT"))
+        return std::nullopt;
+    size_t from = 0;
+    while (from < tokens.size() && !(tokens[from].depth == 0 && isWord(tokens[from], "FROM")))
+        ++from;
+    std::vector<Token> source;
+    for (size_t i = from + 1; i < tokens.size(); ++i) {
+        if (tokens[i].depth != 0)
+            continue;
+        if (combinesRows(tokens[i]))
+            return std::nullopt;
+        if (endsFromClause(tokens[i]))
+            break;
+        source.push_back(tokens[i]);
+    }
+    // name [.name] [[AS] alias]
+    if (source.empty() || !isIdentifier(source[0]))
+        return std::nullopt;
+    size_t next = 1;
+    QString table = source[0].text;
+    if (source.size() >= 3 && source[1].kind == Token::Punct && source[1].text == u"."
+        && isIdentifier(source[2])) {
+        table = source[2].text;
+        next = 3;
+    }
+    if (next < source.size() && isWord(source[next], "AS"))
+        ++next;
+    if (next < source.size() && isIdentifier(source[next]) && !startsJoin(source[next]))
+        ++next;
+    if (next != source.size())
+        return std::nullopt;
+    return PlainSelect { table, tokens[from].offset };
 }
 
 } // namespace
@@ -157,32 +223,17 @@ ParsedSql parseParameters(const QString& sql)
 
 QString singleSourceTable(const QString& sql)
 {
-    const std::vector<Token> tokens = tokenize(sql);
-    if (tokens.empty() || !isWord(tokens.front(), "SELECT"))
+    const auto select = plainSelect(sql);
+    return select ? select->table : QString();
+}
+
+QString selectWithRowId(const QString& sql, const QString& alias)
+{
+    const auto select = plainSelect(sql);
+    if (!select)
         return {};
-    size_t from = 0;
-    while (from < tokens.size() && !(tokens[from].depth == 0 && isWord(tokens[from], "FROM")))
-        ++from;
-    std::vector<Token> source;
-    for (size_t i = from + 1; i < tokens.size() && !(tokens[i].depth == 0 && endsFromClause(tokens[i])); ++i)
-        source.push_back(tokens[i]);
-    // name [.name] [[AS] alias]
-    const auto isIdentifier = [](const Token& t) { return t.kind == Token::Word || t.kind == Token::Name; };
-    if (source.empty() || !isIdentifier(source[0]))
-        return {};
-    size_t next = 1;
-    QString table = source[0].text;
-    if (source.size() >= 3 && source[1].kind == Token::Punct && source[1].text == u"." && isIdentifier(source[2])) {
-        table = source[2].text;
-        next = 3;
-    }
-    if (next < source.size() && isWord(source[next], "AS"))
-        ++next;
-    if (next < source.size() && isIdentifier(source[next]) && !isWord(source[next], "JOIN")
-        && !isWord(source[next], "NATURAL") && !isWord(source[next], "LEFT")
-        && !isWord(source[next], "INNER") && !isWord(source[next], "CROSS"))
-        ++next;
-    return next == source.size() ? table : QString();
+    return sql.left(select->fromOffset) + QStringLiteral(", rowid AS ") + quoteIdentifier(alias)
+        + QLatin1Char(' ') + sql.mid(select->fromOffset);
 }
 
 } // namespace tsln::db

@@ -18,8 +18,13 @@ struct ParsedSql {
 };
 ParsedSql parseParameters(const QString& sql);
 
-// The table a SELECT reads when its FROM names exactly one table or view (brackets, quotes and
-// an alias allowed); empty for joins, several tables, sub-queries or non-SELECT statements.
+// The table a SELECT reads when its rows are rows of exactly one table or view: its FROM names
+// one (brackets, quotes and an alias allowed) and it neither groups, nor picks distinct rows, nor
+// combines selects. Empty otherwise, and for anything but a SELECT.
 QString singleSourceTable(const QString& sql);
+
+// Such a SELECT with the rowid of its table added as the last result column named `alias`;
+// empty when the SQL is no such SELECT.
+QString selectWithRowId(const QString& sql, const QString& alias);
 
 } // namespace tsln::db

@@ -19,8 +19,8 @@ Statement::Statement(const Connection& connection, const QString& sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    m_connection.check(sqlite3_prepare_v2(connection.handle(), text.constData(),
-                                          static_cast<int>(text.size()), &raw, &tail));
+    m_connection.check(sqlite3_prepare_v2(
+        connection.handle(), text.constData(), static_cast<int>(text.size()), &raw, &tail));
     m_stmt.reset(raw);
     if (!m_stmt)
         throw DbError(QStringLiteral("The SQL text holds no statement."));
@@ -63,9 +63,9 @@ void Statement::bind(int index, const QVariant& value, bool asText)
         break;
     case QMetaType::QByteArray: {
         const QByteArray bytes = stored.toByteArray();
-        rc = asText ? sqlite3_bind_text64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT,
-                                          SQLITE_UTF8)
-                    : sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        rc = asText
+            ? sqlite3_bind_text64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8)
+            : sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
         break;
     }
     default: {

@@ -1,7 +1,17 @@
 #include "platform/ui/FormComponents.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +39,17 @@ bool isComponent(const QObject* child)
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
+// Qt's own composite controls: the widgets they make inside themselves (some of them named,
+// such as a tab bar's scroll buttons) are parts of the control, not of the form.
+bool hasOnlyInnerParts(const QObject* object)
+{
+    return qobject_cast<const QTabBar*>(object) || qobject_cast<const QComboBox*>(object)
+        || qobject_cast<const QAbstractSpinBox*>(object) || qobject_cast<const QAbstractItemView*>(object)
+        || qobject_cast<const QAbstractButton*>(object) || qobject_cast<const QLineEdit*>(object)
+        || qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object)
+        || qobject_cast<const QAbstractSlider*>(object) || qobject_cast<const QCalendarWidget*>(object);
+}
+
 void collect(const QObject* parent, QList<QObject*>& out)
 {
     for (QObject* child : parent->children()) {
@@ -36,7 +57,8 @@ void collect(const QObject* parent, QList<QObject*>& out)
             continue;
         if (isComponent(child))
             out.append(child);
-        collect(child, out);
+        if (!hasOnlyInnerParts(child))
+            collect(child, out);
     }
 }
 } // namespace

@@ -14,9 +14,10 @@ void setTag(QObject* component, int tag);
 int helpContextOf(const QObject* component);
 void setHelpContext(QObject* component, int helpContext);
 
-// The form's components: its named widgets and actions, depth-first in creation order. Widgets
-// that Qt makes inside its own widgets (unnamed, or named "qt_...") are not components, and
-// other windows parented to the form (dialogs) have their own; pop-up menus belong to the form.
+// The form's components: its named widgets and actions, depth-first in creation order. The parts
+// that Qt makes inside its own controls (a combo's list, a tab bar's buttons, anything named
+// "qt_...") are not components, and other windows parented to the form (dialogs) have their own;
+// pop-up menus belong to the form.
 QList<QObject*> componentsInCreationOrder(QWidget* form);
 
 } // namespace tsln::ui

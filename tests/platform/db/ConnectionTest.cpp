@@ -12,14 +12,18 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace tsln::db::test {
 namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 0777;
 }
@@ -27,7 +31,10 @@ mode_t modeOf(const QString& path)
 // Sets a permissive umask for the test's duration, as a user's shell might have.
 class Umask {
 public:
-    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
     ~Umask() { ::umask(m_old); }
 
 private:
@@ -40,11 +47,12 @@ TEST(NewDatabaseFile, IsReadableByItsOwnerOnly)
         const char* name;
         std::function<void(const QString&)> create;
     } cases[] = {
-        {"Connection::open", [](const QString& path) {
-             auto c = Connection::open(path);
-             c->exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"));
-         }},
-        {"createDatabase", [](const QString& path) { createDatabase(path, fixtureSchema()); }},
+        { "Connection::open",
+            [](const QString& path) {
+                auto c = Connection::open(path);
+                c->exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"));
+            } },
+        { "createDatabase", [](const QString& path) { createDatabase(path, fixtureSchema()); } },
     };
     Umask permissive(0);
     for (const Case& c : cases) {
@@ -69,7 +77,8 @@ TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-class ConnectionTest : public DbFixture {};
+class ConnectionTest : public DbFixture {
+};
 
 TEST_F(ConnectionTest, RunsInWalModeWithABusyTimeout)
 {
@@ -85,7 +94,7 @@ TEST_F(ConnectionTest, AWriteSucceedsWhileAnotherConnectionReadsASnapshot)
     ASSERT_TRUE(reading.step()); // the reader now holds its snapshot
 
     Query open(reader.get());
-    open.SetSQL({QStringLiteral("SELECT * FROM \"USER\"")});
+    open.SetSQL({ QStringLiteral("SELECT * FROM \"USER\"") });
     open.Open();
 
     connection().exec(QStringLiteral("DELETE FROM \"USER\" WHERE USERID = 3"));
@@ -99,17 +108,49 @@ TEST_F(ConnectionTest, AWriteSucceedsWhileAnotherConnectionReadsASnapshot)
     EXPECT_EQ(open.RecordCount(), 3);
 }
 
+TEST_F(ConnectionTest, AWriterOnAnotherThreadWaitsForTheLockInsteadOfFailing)
+{
+    // The status sweep writes from its own thread and connection while the main thread may be
+    // inside a transaction of its own.
+    std::promise<void> starting;
+    std::future<void> started = starting.get_future();
+    std::string workerError;
+    std::thread worker;
+    {
+        Transaction transaction(connection());
+        connection().exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'MAIN', '1')"));
+        worker = std::thread([&, path = dbPath()] {
+            try {
+                auto own = Connection::openExisting(path);
+                starting.set_value();
+                Transaction sweep(*own);
+                own->exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'SWEEP', '1')"));
+                sweep.commit();
+            } catch (const DbError& error) {
+                workerError = error.what();
+            }
+        });
+        started.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the worker meet the lock
+        transaction.commit();
+    }
+    worker.join();
+    EXPECT_EQ(workerError, "");
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SYSINFO WHERE INFOKEY IN ('MAIN', 'SWEEP')")).toInt(), 2);
+}
+
 TEST_F(ConnectionTest, CaseFunctionsOfTheProgramsSql)
 {
     const struct Case {
         const char* sql;
         QVariant expected;
     } cases[] = {
-        {"SELECT UCase('currentUserId')", QStringLiteral("CURRENTUSERID")},
-        {"SELECT ucase('Müller über straße')", QStringLiteral("MÜLLER ÜBER STRASSE")},
-        {"SELECT LCase('ÉCOLE Ab')", QStringLiteral("école ab")},
-        {"SELECT UCase(NULL)", QVariant()},
-        {"SELECT COUNT(*) FROM SYSINFO WHERE UCase(INFOKEY) = UCase('currentuserid')", qlonglong(1)},
+        { "SELECT UCase('currentUserId')", QStringLiteral("CURRENTUSERID") },
+        { "SELECT ucase('Müller über straße')", QStringLiteral("MÜLLER ÜBER STRASSE") },
+        { "SELECT LCase('ÉCOLE Ab')", QStringLiteral("école ab") },
+        { "SELECT UCase(NULL)", QVariant() },
+        { "SELECT COUNT(*) FROM SYSINFO WHERE UCase(INFOKEY) = UCase('currentuserid')", qlonglong(1) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -154,9 +195,9 @@ TEST_F(ConnectionTest, ErrorsKeepSqlitesMessageAndExtendedCode)
         int extendedCode;
         const char* message;
     } cases[] = {
-        {"INSERT INTO \"USER\" (USERID) VALUES (1)", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_PRIMARYKEY,
-         "UNIQUE constraint failed: USER.USERID"},
-        {"SELECT * FROM NOSUCHTABLE", SQLITE_ERROR, SQLITE_ERROR, "no such table: NOSUCHTABLE"},
+        { "INSERT INTO \"USER\" (USERID) VALUES (1)", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_PRIMARYKEY,
+            "UNIQUE constraint failed: USER.USERID" },
+        { "SELECT * FROM NOSUCHTABLE", SQLITE_ERROR, SQLITE_ERROR, "no such table: NOSUCHTABLE" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -1,5 +1,5 @@
-#include "platform/db/Connection.h"
 #include "platform/db/DatabaseLoader.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TempFolder.h"
@@ -33,7 +33,7 @@ protected:
 
     bool anyDatabaseFileLeft() const
     {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        for (const char* suffix : { "", "-wal", "-shm", "-journal" })
             if (QFile::exists(dbPath() + QLatin1String(suffix)))
                 return true;
         return false;
@@ -46,23 +46,23 @@ TEST_F(DatabaseLoaderTest, RunsTheScriptsInFileNameOrder)
 {
     // Each script needs the one before it; "readme.txt" is not a script.
     const QString folder = schema({
-        {"20_rows.sql", "INSERT INTO T (A) SELECT N FROM S;"},
-        {"10_more.sql", "CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (7), (8);"},
-        {"01_tables.sql", "CREATE TABLE T (A INTEGER);"},
-        {"readme.txt", "not SQL"},
+        { "20_rows.sql", "INSERT INTO T (A) SELECT N FROM S;" },
+        { "10_more.sql", "CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (7), (8);" },
+        { "01_tables.sql", "\xEF\xBB\xBF" "CREATE TABLE T (A INTEGER);" }, // saved with a byte-order mark
+        { "readme.txt", "not SQL" },
     });
     createDatabase(dbPath(), folder);
     auto connection = Connection::openExisting(dbPath());
     Query q(connection.get());
-    q.SetSQL({QStringLiteral("SELECT SUM(A) FROM T")});
+    q.SetSQL({ QStringLiteral("SELECT SUM(A) FROM T") });
     q.Open();
     EXPECT_EQ(q.Fields(0)->AsInteger(), 15);
 }
 
 TEST_F(DatabaseLoaderTest, RefusesAnExistingFileAndLeavesItAlone)
 {
-    const QString folder = schema({{"01.sql", "CREATE TABLE T (A INTEGER);"}});
-    for (const QByteArray& content : {QByteArray("precious data"), QByteArray()}) {
+    const QString folder = schema({ { "01.sql", "CREATE TABLE T (A INTEGER);" } });
+    for (const QByteArray& content : { QByteArray("precious data"), QByteArray() }) {
         SCOPED_TRACE(content.toStdString());
         QFile file(dbPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -83,11 +83,11 @@ TEST_F(DatabaseLoaderTest, AFailureLeavesNoFileBehind)
         std::vector<std::pair<const char*, const char*>> scripts;
         const char* messageStart;
     } cases[] = {
-        {"a broken second script",
-         {{"01_tables.sql", "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);"},
-          {"02_broken.sql", "INSERT INTO T VALUES (2); INSERT INTO MISSING VALUES (3);"}},
-         "02_broken.sql: no such table: MISSING"},
-        {"a folder without scripts", {{"notes.txt", "nothing"}}, "The schema folder"},
+        { "a broken second script",
+            { { "01_tables.sql", "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);" },
+                { "02_broken.sql", "INSERT INTO T VALUES (2); INSERT INTO MISSING VALUES (3);" } },
+            "02_broken.sql: no such table: MISSING" },
+        { "a folder without scripts", { { "notes.txt", "nothing" } }, "The schema folder" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,7 +62,7 @@ protected:
     // One value read through a query of its own, as another part of the program would see it.
     QVariant scalar(const QString& sql)
     {
-        auto q = opened({sql});
+        auto q = opened({ sql });
         return q->IsEmpty() ? QVariant() : q->Fields(0)->AsVariant();
     }
 

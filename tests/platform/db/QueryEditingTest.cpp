@@ -14,7 +14,7 @@ class QueryEditingTest : public DbFixture {
 protected:
     std::unique_ptr<Query> user(int id)
     {
-        auto q = query({QStringLiteral("SELECT * FROM \"USER\""), QStringLiteral("WHERE USERID = :ID")});
+        auto q = query({ QStringLiteral("SELECT * FROM \"USER\""), QStringLiteral("WHERE USERID = :ID") });
         q->ParamByName(QStringLiteral("ID"))->SetAsInteger(id);
         q->Open();
         return q;
@@ -38,13 +38,15 @@ TEST_F(QueryEditingTest, PostWritesOnlyTheChangedColumns)
         std::function<void(Query&)> edit;
         const char* firstName;
     } cases[] = {
-        {"another column changed", [](Query& q) { q.FieldByName(QStringLiteral("FIRSTNAME"))->SetAsString(QStringLiteral("Anne")); }, "Anne"},
-        {"the column set back to the value read",
-         [](Query& q) {
-             q.FieldByName(QStringLiteral("LASTNAME"))->SetAsString(QStringLiteral("Archer"));
-             q.FieldByName(QStringLiteral("FIRSTNAME"))->SetAsString(QStringLiteral("Anna"));
-         },
-         "Anna"},
+        { "another column changed",
+            [](Query& q) { q.FieldByName(QStringLiteral("FIRSTNAME"))->SetAsString(QStringLiteral("Anne")); },
+            "Anne" },
+        { "the column set back to the value read",
+            [](Query& q) {
+                q.FieldByName(QStringLiteral("LASTNAME"))->SetAsString(QStringLiteral("Archer"));
+                q.FieldByName(QStringLiteral("FIRSTNAME"))->SetAsString(QStringLiteral("Anna"));
+            },
+            "Anna" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +67,8 @@ TEST_F(QueryEditingTest, PostWritesOnlyTheChangedColumns)
 
 TEST_F(QueryEditingTest, AppendAndPostReadsBackTheKeyAndTheDefaults)
 {
-    auto q = query({QStringLiteral("SELECT * FROM USERADDRESS WHERE USERID = :USERID ORDER BY USERADDRESSID")});
+    auto q = query(
+        { QStringLiteral("SELECT * FROM USERADDRESS WHERE USERID = :USERID ORDER BY USERADDRESSID") });
     q->ParamByName(QStringLiteral("USERID"))->SetAsInteger(1);
     q->Open();
     q->Append();
@@ -83,13 +86,14 @@ TEST_F(QueryEditingTest, AppendAndPostReadsBackTheKeyAndTheDefaults)
     EXPECT_FALSE(q->FieldByName(QStringLiteral("ISCURRENT"))->IsNull());
     EXPECT_EQ(q->RecordCount(), 3);
     EXPECT_EQ(q->RecNo(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERADDRESSID = %1").arg(key)).toString(),
-              QStringLiteral("7 New St"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERADDRESSID = %1").arg(key))
+                  .toString(),
+        QStringLiteral("7 New St"));
 }
 
 TEST_F(QueryEditingTest, InsertPutsTheNewRowBeforeTheCurrentOne)
 {
-    auto q = opened({QStringLiteral("SELECT USERID, FIRSTNAME FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT USERID, FIRSTNAME FROM \"USER\" ORDER BY USERID") });
     q->Next();
     q->Insert();
     q->Fields(1)->SetAsString(QStringLiteral("Dee"));
@@ -103,7 +107,7 @@ TEST_F(QueryEditingTest, InsertPutsTheNewRowBeforeTheCurrentOne)
 
 TEST_F(QueryEditingTest, CancelDropsTheChanges)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     q->Next();
     q->Insert();
     q->FieldByName(QStringLiteral("FIRSTNAME"))->SetAsString(QStringLiteral("Dee"));
@@ -123,7 +127,7 @@ TEST_F(QueryEditingTest, CancelDropsTheChanges)
 
 TEST_F(QueryEditingTest, DeleteRemovesTheCurrentRowByItsKey)
 {
-    auto q = opened({QStringLiteral("SELECT FIRSTNAME, USERID FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT FIRSTNAME, USERID FROM \"USER\" ORDER BY USERID") });
     q->SetUpdateTable(QStringLiteral("USER"), QStringLiteral("USERID"));
     q->Next();
     q->Delete();
@@ -146,22 +150,20 @@ TEST_F(QueryEditingTest, QueriesThatCannotBeWrittenSaySo)
         const char* editedField; // nullptr: the row is deleted
         const char* message;
     } cases[] = {
-        {"post on a view", "SELECT * FROM TITLEDUSERADDRESS", "ADDRESS",
-         "TITLEDUSERADDRESS is a view: its rows cannot be written."},
-        {"delete on a view", "SELECT * FROM TITLEDUSERADDRESS", nullptr,
-         "TITLEDUSERADDRESS is a view: its rows cannot be written."},
-        {"a table without a key", "SELECT * FROM SYSINFO", "INFOVALUE",
-         "The rows of table SYSINFO cannot be written: the query's first field is not the table's key."},
-        {"a first field that is not the key", "SELECT LASTNAME, USERID FROM \"USER\"", nullptr,
-         "The rows of table USER cannot be written: the query's first field is not the table's key."},
-        {"a join", "SELECT U.USERID, A.CITY FROM \"USER\" U, USERADDRESS A WHERE A.USERID = U.USERID", "CITY",
-         "This query cannot be written: it does not read exactly one table."},
-        {"a computed column", "SELECT USERID, UCase(LASTNAME) AS UPPERNAME FROM \"USER\"", "UPPERNAME",
-         "Field 'UPPERNAME' cannot be written: it is not a column of table USER."},
+        { "post on a view", "SELECT * FROM TITLEDUSERADDRESS", "ADDRESS",
+            "TITLEDUSERADDRESS is a view: its rows cannot be written." },
+        { "delete on a view", "SELECT * FROM TITLEDUSERADDRESS", nullptr,
+            "TITLEDUSERADDRESS is a view: its rows cannot be written." },
+        { "a first field that is not the key", "SELECT LASTNAME, USERID FROM \"USER\"", nullptr,
+            "The rows of table USER cannot be written: the query's first field is not the table's key." },
+        { "a join", "SELECT U.USERID, A.CITY FROM \"USER\" U, USERADDRESS A WHERE A.USERID = U.USERID",
+            "CITY", "This query cannot be written: it does not read exactly one table." },
+        { "a computed column", "SELECT USERID, UCase(LASTNAME) AS UPPERNAME FROM \"USER\"", "UPPERNAME",
+            "Field 'UPPERNAME' cannot be written: it is not a column of table USER." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto q = opened({QString::fromUtf8(c.sql)});
+        auto q = opened({ QString::fromUtf8(c.sql) });
         try {
             if (c.editedField) {
                 q->Edit();
@@ -176,14 +178,44 @@ TEST_F(QueryEditingTest, QueriesThatCannotBeWrittenSaySo)
         }
     }
     EXPECT_EQ(count(QStringLiteral("USERADDRESS")), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT INFOVALUE FROM SYSINFO")).toString(), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"USER\" WHERE LASTNAME = 'X'")).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("\"USER\"")), 3);
 }
 
+TEST_F(QueryEditingTest, RowsOfATableWithoutAKeyAreWrittenOneByOne)
+{
+    // Two rows alike in every column: only the one edited or deleted may change.
+    connection().exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'TWIN', 'a'), (1, 0, 'TWIN', 'a')"));
+    auto q = opened({ QStringLiteral("SELECT * FROM SYSINFO WHERE INFOKEY = 'TWIN'") });
+    EXPECT_EQ(q->FieldCount(), 4);
+    q->Last();
+    q->Edit();
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("b"));
+    q->Post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(INFOVALUE, '') FROM (SELECT INFOVALUE FROM SYSINFO "
+                                    "WHERE INFOKEY = 'TWIN' ORDER BY rowid)"))
+                  .toString(),
+        QStringLiteral("ab"));
+
+    q->Append();
+    q->FieldByName(QStringLiteral("INFOKEY"))->SetAsString(QStringLiteral("TWIN"));
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("c"));
+    q->Post();
+    q->Edit();
+    q->FieldByName(QStringLiteral("INFOVALUE"))->SetAsString(QStringLiteral("d"));
+    q->Post();
+    q->First();
+    q->Delete();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(INFOVALUE, '') FROM (SELECT INFOVALUE FROM SYSINFO "
+                                    "WHERE INFOKEY = 'TWIN' ORDER BY rowid)"))
+                  .toString(),
+        QStringLiteral("bd"));
+    EXPECT_EQ(count(QStringLiteral("SYSINFO")), 3);
+}
+
 TEST_F(QueryEditingTest, AnExplicitUpdateTableAndKeyAreUsed)
 {
-    auto q = opened({QStringLiteral("SELECT LASTNAME, USERID FROM [USER] ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT LASTNAME, USERID FROM [USER] ORDER BY USERID") });
     q->SetUpdateTable(QStringLiteral("USER"), QStringLiteral("USERID"));
     q->Last();
     q->Edit();
@@ -220,8 +252,9 @@ TEST_F(QueryEditingTest, ARowDeletedMeanwhileIsNotSilentlyLost)
 
 TEST_F(QueryEditingTest, HandlersAroundAPost)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM USERADDRESS WHERE USERADDRESSID = -1")});
-    q->SetHandler(DataSetEvent::OnNewRecord, [](Query& ds) { ds.FieldByName(QStringLiteral("UserId"))->SetAsInteger(3); });
+    auto q = opened({ QStringLiteral("SELECT * FROM USERADDRESS WHERE USERADDRESSID = -1") });
+    q->SetHandler(DataSetEvent::OnNewRecord,
+        [](Query& ds) { ds.FieldByName(QStringLiteral("UserId"))->SetAsInteger(3); });
     bool refuse = true;
     q->SetHandler(DataSetEvent::BeforePost, [&](Query&) {
         if (refuse)
@@ -235,12 +268,15 @@ TEST_F(QueryEditingTest, HandlersAroundAPost)
     EXPECT_EQ(count(QStringLiteral("USERADDRESS")), 3);
     refuse = false;
     q->Post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT USERID FROM USERADDRESS WHERE USERADDRESSID = %1").arg(q->Fields(0)->AsInteger())).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT USERID FROM USERADDRESS WHERE USERADDRESSID = %1")
+                         .arg(q->Fields(0)->AsInteger()))
+                  .toInt(),
+        3);
 }
 
 TEST_F(QueryEditingTest, MovingAwayPostsAModifiedRow)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     q->Edit();
     q->FieldByName(QStringLiteral("NOTES"))->SetAsString(QStringLiteral("moved"));
     q->Next();
@@ -259,7 +295,8 @@ TEST_F(QueryEditingTest, ControlsWriteTheirInputBeforeThePost)
     source.SetDataSet(q.get());
     QObject editor;
     QString typed = QStringLiteral("13/45/2000");
-    source.AddUpdateDataHandler(&editor, [&] { q->FieldByName(QStringLiteral("BDATE"))->SetAsString(typed); });
+    source.AddUpdateDataHandler(
+        &editor, [&] { q->FieldByName(QStringLiteral("BDATE"))->SetAsString(typed); });
     ASSERT_TRUE(source.EnsureEditing());
     EXPECT_THROW(q->Post(), DbError); // an impossible date stops the post
     EXPECT_EQ(q->State(), DataSetState::Edit);
@@ -272,15 +309,17 @@ TEST_F(QueryEditingTest, TextAndBytesRoundTripUnchanged)
 {
     const QByteArray rtf("{\\rtf1\\ansi caf\xe9 \\'e9 {\\b bold}}\x00\x01", 36);
     const QByteArray picture("\xff\xd8\xff\x00jpeg", 8);
-    auto q = opened({QStringLiteral("SELECT * FROM LETTER")});
+    auto q = opened({ QStringLiteral("SELECT * FROM LETTER") });
     q->Append();
-    q->FieldByName(QStringLiteral("TITLE"))->SetAsString(QStringLiteral("O'Brien \"quoted\"; DROP TABLE LETTER; --"));
+    q->FieldByName(QStringLiteral("TITLE"))
+        ->SetAsString(QStringLiteral("O'Brien \"quoted\"; DROP TABLE LETTER; --"));
     q->FieldByName(QStringLiteral("BODY"))->SetAsBytes(rtf);
     q->FieldByName(QStringLiteral("PICTURE"))->SetAsBytes(picture);
     q->Post();
     q->Close();
     q->Open();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("TITLE"))->AsString(), QStringLiteral("O'Brien \"quoted\"; DROP TABLE LETTER; --"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("TITLE"))->AsString(),
+        QStringLiteral("O'Brien \"quoted\"; DROP TABLE LETTER; --"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("BODY"))->DataType(), FieldType::Memo);
     EXPECT_EQ(q->FieldByName(QStringLiteral("BODY"))->AsBytes(), rtf);
     EXPECT_EQ(q->FieldByName(QStringLiteral("PICTURE"))->DataType(), FieldType::Bytes);

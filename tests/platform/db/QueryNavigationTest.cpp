@@ -38,16 +38,19 @@ struct FlagCase {
     std::vector<Step> steps;
 };
 
-class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase> {};
+class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase> {
+};
 
 TEST_P(NavigationFlags, FollowTheComponentLibrary)
 {
     const std::map<std::string, std::function<void(Query&)>> actions = {
-        {"Open", [](Query& q) { q.Open(); }},     {"First", [](Query& q) { q.First(); }},
-        {"Next", [](Query& q) { q.Next(); }},     {"Prior", [](Query& q) { q.Prior(); }},
-        {"Last", [](Query& q) { q.Last(); }},
+        { "Open", [](Query& q) { q.Open(); } },
+        { "First", [](Query& q) { q.First(); } },
+        { "Next", [](Query& q) { q.Next(); } },
+        { "Prior", [](Query& q) { q.Prior(); } },
+        { "Last", [](Query& q) { q.Last(); } },
     };
-    auto q = query({QStringLiteral("SELECT * FROM \"USER\" WHERE USERID <= :N ORDER BY USERID")});
+    auto q = query({ QStringLiteral("SELECT * FROM \"USER\" WHERE USERID <= :N ORDER BY USERID") });
     q->ParamByName(QStringLiteral("N"))->SetAsInteger(GetParam().rows);
     int index = 0;
     for (const Step& step : GetParam().steps) {
@@ -60,43 +63,29 @@ TEST_P(NavigationFlags, FollowTheComponentLibrary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavigationFlags,
-                         ::testing::Values(
-                             FlagCase{0,
-                                      {{"Open", 0, true, true},
-                                       {"Next", 0, true, true},
-                                       {"Prior", 0, true, true},
-                                       {"Last", 0, true, true},
-                                       {"First", 0, true, true}}},
-                             FlagCase{1,
-                                      {{"Open", 1, true, false},
-                                       {"Next", 1, false, true},
-                                       {"Next", 1, false, true},
-                                       {"Prior", 1, true, false},
-                                       {"Last", 1, false, true},
-                                       {"First", 1, true, false},
-                                       {"Prior", 1, true, false}}},
-                             FlagCase{3,
-                                      {{"Open", 1, true, false},
-                                       {"Next", 2, false, false},
-                                       {"Next", 3, false, false},
-                                       {"Next", 3, false, true},
-                                       {"Prior", 2, false, false},
-                                       {"Last", 3, false, true},
-                                       {"First", 1, true, false},
-                                       {"Prior", 1, true, false},
-                                       {"Next", 2, false, false}}}),
-                         [](const auto& info) { return "Rows" + std::to_string(info.param.rows); });
+    ::testing::Values(FlagCase { 0,
+                          { { "Open", 0, true, true }, { "Next", 0, true, true }, { "Prior", 0, true, true },
+                              { "Last", 0, true, true }, { "First", 0, true, true } } },
+        FlagCase { 1,
+            { { "Open", 1, true, false }, { "Next", 1, false, true }, { "Next", 1, false, true },
+                { "Prior", 1, true, false }, { "Last", 1, false, true }, { "First", 1, true, false },
+                { "Prior", 1, true, false } } },
+        FlagCase { 3,
+            { { "Open", 1, true, false }, { "Next", 2, false, false }, { "Next", 3, false, false },
+                { "Next", 3, false, true }, { "Prior", 2, false, false }, { "Last", 3, false, true },
+                { "First", 1, true, false }, { "Prior", 1, true, false }, { "Next", 2, false, false } } }),
+    [](const auto& info) { return "Rows" + std::to_string(info.param.rows); });
 
 TEST_F(QueryNavigationTest, AWhileNotEofLoopVisitsEveryRowOnce)
 {
-    for (int rows : {0, 1, 3}) {
+    for (int rows : { 0, 1, 3 }) {
         SCOPED_TRACE(rows);
-        auto q = query({QStringLiteral("SELECT * FROM \"USER\" WHERE USERID <= :N ORDER BY USERID")});
+        auto q = query({ QStringLiteral("SELECT * FROM \"USER\" WHERE USERID <= :N ORDER BY USERID") });
         q->ParamByName(QStringLiteral("n"))->SetAsInteger(rows);
         q->Open();
         EXPECT_EQ(q->RecordCount(), rows);
         EXPECT_EQ(q->IsEmpty(), rows == 0);
-        EXPECT_EQ(firstNames(*q), (QStringList{"Ann", "Bob", "Cy"}.mid(0, rows)));
+        EXPECT_EQ(firstNames(*q), (QStringList { "Ann", "Bob", "Cy" }.mid(0, rows)));
     }
 }
 
@@ -110,43 +99,43 @@ TEST_F(QueryNavigationTest, ParametersAreMatchedWithoutRegardToCaseAndBound)
         std::function<void(Query&)> set;
         QStringList expected;
     } cases[] = {
-        {"by name in another case",
-         {"SELECT * FROM \"USER\"", "WHERE USERID = :UserId"},
-         [](Query& q) { q.ParamByName(QStringLiteral("USERID"))->SetAsInteger(2); },
-         {"Bob"}},
-        {"by index, in order of appearance",
-         {"SELECT * FROM \"USER\" WHERE USERID > :LOW AND USERID < :HIGH ORDER BY USERID"},
-         [](Query& q) {
-             q.Params().Items(0)->SetAsInteger(1);
-             q.Params().Items(1)->SetAsInteger(3);
-         },
-         {"Bob"}},
-        {"one parameter used twice in two spellings",
-         {"SELECT * FROM \"USER\" WHERE USERID = :ID OR USERID = :id + 1 ORDER BY USERID"},
-         [](Query& q) {
-             ASSERT_EQ(q.Params().Count(), 1);
-             q.Params().Items(0)->SetValue(1);
-         },
-         {"Ann", "Bob"}},
-        {"a colon inside a literal or quoted name is no parameter",
-         {"SELECT * FROM \"USER\" WHERE ':X' <> LASTNAME AND \"USER\".USERID = :X"},
-         [](Query& q) {
-             ASSERT_EQ(q.Params().Count(), 1);
-             q.ParamByName(QStringLiteral("x"))->SetAsInteger(3);
-         },
-         {"Cy"}},
-        {"a text with quotes is a value, not SQL",
-         {"SELECT * FROM \"USER\" WHERE LASTNAME = :NAME OR FIRSTNAME = 'Ann'"},
-         [](Query& q) { q.ParamByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x' OR '1'='1")); },
-         {"Ann"}},
-        {"a date-time compares with the stored text",
-         {"SELECT * FROM \"USER\" WHERE BDATE < :BEFORE"},
-         [](Query& q) { q.ParamByName(QStringLiteral("BEFORE"))->SetAsDateTime(QDateTime(QDate(1975, 1, 1), QTime(0, 0))); },
-         {"Ann"}},
-        {"a parameter never set is NULL",
-         {"SELECT * FROM \"USER\" WHERE BDATE IS :NOTHING"},
-         [](Query&) {},
-         {"Cy"}},
+        { "by name in another case", { "SELECT * FROM \"USER\"", "WHERE USERID = :UserId" },
+            [](Query& q) { q.ParamByName(QStringLiteral("USERID"))->SetAsInteger(2); }, { "Bob" } },
+        { "by index, in order of appearance",
+            { "SELECT * FROM \"USER\" WHERE USERID > :LOW AND USERID < :HIGH ORDER BY USERID" },
+            [](Query& q) {
+                q.Params().Items(0)->SetAsInteger(1);
+                q.Params().Items(1)->SetAsInteger(3);
+            },
+            { "Bob" } },
+        { "one parameter used twice in two spellings",
+            { "SELECT * FROM \"USER\" WHERE USERID = :ID OR USERID = :id + 1 ORDER BY USERID" },
+            [](Query& q) {
+                ASSERT_EQ(q.Params().Count(), 1);
+                q.Params().Items(0)->SetValue(1);
+            },
+            { "Ann", "Bob" } },
+        { "a colon inside a literal or quoted name is no parameter",
+            { "SELECT * FROM \"USER\" WHERE ':X' <> LASTNAME AND \"USER\".USERID = :X" },
+            [](Query& q) {
+                ASSERT_EQ(q.Params().Count(), 1);
+                q.ParamByName(QStringLiteral("x"))->SetAsInteger(3);
+            },
+            { "Cy" } },
+        { "a text with quotes is a value, not SQL",
+            { "SELECT * FROM \"USER\" WHERE LASTNAME = :NAME OR FIRSTNAME = 'Ann'" },
+            [](Query& q) {
+                q.ParamByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x' OR '1'='1"));
+            },
+            { "Ann" } },
+        { "a date-time compares with the stored text", { "SELECT * FROM \"USER\" WHERE BDATE < :BEFORE" },
+            [](Query& q) {
+                q.ParamByName(QStringLiteral("BEFORE"))
+                    ->SetAsDateTime(QDateTime(QDate(1975, 1, 1), QTime(0, 0)));
+            },
+            { "Ann" } },
+        { "a parameter never set is NULL", { "SELECT * FROM \"USER\" WHERE BDATE IS :NOTHING" },
+            [](Query&) {}, { "Cy" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +148,7 @@ TEST_F(QueryNavigationTest, ParametersAreMatchedWithoutRegardToCaseAndBound)
 
 TEST_F(QueryNavigationTest, UnknownParametersAndFieldsAreToldApart)
 {
-    auto q = query({QStringLiteral("SELECT USERID, FIRSTNAME FROM \"USER\" WHERE USERID = :ID")});
+    auto q = query({ QStringLiteral("SELECT USERID, FIRSTNAME FROM \"USER\" WHERE USERID = :ID") });
     EXPECT_EQ(q->FindParam(QStringLiteral("CurrentUserId")), nullptr);
     EXPECT_THROW(q->ParamByName(QStringLiteral("CurrentUserId")), DbError);
     EXPECT_THROW(q->Params().Items(1), DbError);
@@ -177,13 +166,13 @@ TEST_F(QueryNavigationTest, UnknownParametersAndFieldsAreToldApart)
 
 TEST_F(QueryNavigationTest, SqlTextChangesKeepValuesOfParametersThatStay)
 {
-    auto q = query({QStringLiteral("SELECT * FROM \"USER\"")});
+    auto q = query({ QStringLiteral("SELECT * FROM \"USER\"") });
     q->AddSQL(QStringLiteral("WHERE USERID = :ID"));
     q->ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
     q->AddSQL(QStringLiteral("AND LASTNAME <> :NAME"));
     q->ParamByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x"));
     q->Open();
-    EXPECT_EQ(firstNames(*q), QStringList{"Bob"});
+    EXPECT_EQ(firstNames(*q), QStringList { "Bob" });
     q->ClearSQL();
     EXPECT_FALSE(q->Active());
     EXPECT_EQ(q->Params().Count(), 0);
@@ -191,7 +180,8 @@ TEST_F(QueryNavigationTest, SqlTextChangesKeepValuesOfParametersThatStay)
 
 TEST_F(QueryNavigationTest, ABeforeOpenHandlerFillsTheCurrentUserParameter)
 {
-    auto q = query({QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERID = :CurrentUserId ORDER BY 1")});
+    auto q = query(
+        { QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERID = :CurrentUserId ORDER BY 1") });
     int opened = 0;
     q->SetHandler(DataSetEvent::BeforeOpen, [](Query& ds) {
         if (Param* p = ds.FindParam(QStringLiteral("CURRENTUSERID")))
@@ -216,25 +206,25 @@ TEST_F(QueryNavigationTest, ExecSqlAnswersTheRowsItChanged)
         const char* sql;
         int rows;
     } cases[] = {
-        {"UPDATE USERADDRESS SET CITY = 'X' WHERE USERID = 1", 2},
-        {"DELETE FROM USERADDRESS WHERE USERID = 99", 0},
-        {"INSERT INTO SYSINFO VALUES (1, 0, 'K', 'V')", 1},
-        {"CREATE TABLE SCRATCH (A INTEGER)", 0},
-        {"DELETE FROM \"USER\"", 3},
+        { "UPDATE USERADDRESS SET CITY = 'X' WHERE USERID = 1", 2 },
+        { "DELETE FROM USERADDRESS WHERE USERID = 99", 0 },
+        { "INSERT INTO SYSINFO VALUES (1, 0, 'K', 'V')", 1 },
+        { "CREATE TABLE SCRATCH (A INTEGER)", 0 },
+        { "DELETE FROM \"USER\"", 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        auto q = query({QString::fromUtf8(c.sql)});
+        auto q = query({ QString::fromUtf8(c.sql) });
         EXPECT_EQ(q->ExecSQL(), c.rows);
     }
 }
 
 TEST_F(QueryNavigationTest, OneStatementPerQuery)
 {
-    auto q = query({QStringLiteral("DELETE FROM SYSINFO; DELETE FROM \"USER\"")});
+    auto q = query({ QStringLiteral("DELETE FROM SYSINFO; DELETE FROM \"USER\"") });
     EXPECT_THROW(q->ExecSQL(), DbError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"USER\"")).toInt(), 3);
-    auto open = query({QStringLiteral("DELETE FROM SYSINFO")});
+    auto open = query({ QStringLiteral("DELETE FROM SYSINFO") });
     EXPECT_THROW(open->Open(), DbError);
 }
 
@@ -248,18 +238,18 @@ TEST_F(QueryNavigationTest, LocateMovesToTheFirstMatchOrStays)
         LocateOptions options;
         int recNo; // 0: not found, the query stays on row 2
     } cases[] = {
-        {"USERID", 3, {}, 3},
-        {"userid", QStringLiteral("1"), {}, 1},
-        {"USERID", 7, {}, 0},
-        {"LASTNAME", QStringLiteral("carter"), {}, 0},
-        {"LASTNAME", QStringLiteral("carter"), LocateOption::CaseInsensitive, 3},
-        {"LASTNAME", QStringLiteral("Ba"), LocateOption::PartialKey, 2},
-        {"LASTNAME", QStringLiteral("ar"), LocateOption::PartialKey, 0},
-        {"BDATE", QDate(1970, 1, 31), {}, 1},
-        {"BDATE", QVariant(), {}, 3},
-        {"USERID", QStringLiteral("abc"), {}, 0},
+        { "USERID", 3, {}, 3 },
+        { "userid", QStringLiteral("1"), {}, 1 },
+        { "USERID", 7, {}, 0 },
+        { "LASTNAME", QStringLiteral("carter"), {}, 0 },
+        { "LASTNAME", QStringLiteral("carter"), LocateOption::CaseInsensitive, 3 },
+        { "LASTNAME", QStringLiteral("Ba"), LocateOption::PartialKey, 2 },
+        { "LASTNAME", QStringLiteral("ar"), LocateOption::PartialKey, 0 },
+        { "BDATE", QDate(1970, 1, 31), {}, 1 },
+        { "BDATE", QVariant(), {}, 3 },
+        { "USERID", QStringLiteral("abc"), {}, 0 },
     };
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " " << c.value.toString().toStdString());
         q->SetRecNo(2);
@@ -271,7 +261,7 @@ TEST_F(QueryNavigationTest, LocateMovesToTheFirstMatchOrStays)
 
 TEST_F(QueryNavigationTest, BookmarksReturnToTheirRow)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     q->Next();
     const Bookmark bob = q->GetBookmark();
     q->Last();
@@ -288,13 +278,13 @@ TEST_F(QueryNavigationTest, AFilterShowsMatchingRowsOnly)
         const char* filter;
         QStringList expected;
     } cases[] = {
-        {"USERID = 2", {"Bob"}},
-        {"LASTNAME = 'carter'", {"Cy"}},
-        {"USERID >= 2 AND LASTNAME <> 'Baker'", {"Cy"}},
-        {"BDATE = NULL", {"Cy"}},
-        {"[USERID] < 3", {"Ann", "Bob"}},
+        { "USERID = 2", { "Bob" } },
+        { "LASTNAME = 'carter'", { "Cy" } },
+        { "USERID >= 2 AND LASTNAME <> 'Baker'", { "Cy" } },
+        { "BDATE = NULL", { "Cy" } },
+        { "[USERID] < 3", { "Ann", "Bob" } },
     };
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         q->SetFilter(QString::fromUtf8(c.filter));
@@ -311,10 +301,11 @@ TEST_F(QueryNavigationTest, AFilterShowsMatchingRowsOnly)
 
 TEST_F(QueryNavigationTest, ADetailFollowsItsMasterRow)
 {
-    auto users = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto users = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     DataSource usersSource;
     usersSource.SetDataSet(users.get());
-    auto addresses = query({QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERID = :USERID ORDER BY 1")});
+    auto addresses
+        = query({ QStringLiteral("SELECT ADDRESS FROM USERADDRESS WHERE USERID = :USERID ORDER BY 1") });
     addresses->SetMasterSource(&usersSource);
     addresses->Open();
     EXPECT_EQ(addresses->RecordCount(), 2);
@@ -327,7 +318,7 @@ TEST_F(QueryNavigationTest, ADetailFollowsItsMasterRow)
 
 TEST_F(QueryNavigationTest, DisabledControlsHearOfTheChangesOnceAtTheEnd)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" ORDER BY USERID") });
     DataSource source;
     source.SetDataSet(q.get());
     QSignalSpy records(&source, &DataSource::DataChange);
@@ -349,7 +340,7 @@ TEST_F(QueryNavigationTest, DisabledControlsHearOfTheChangesOnceAtTheEnd)
 
 TEST_F(QueryNavigationTest, FieldPropertiesOutliveAReopen)
 {
-    auto q = opened({QStringLiteral("SELECT * FROM \"USER\" WHERE USERID = :ID")});
+    auto q = opened({ QStringLiteral("SELECT * FROM \"USER\" WHERE USERID = :ID") });
     Field* ssn = q->FieldByName(QStringLiteral("SSN"));
     ssn->SetEditMask(QStringLiteral("!000-00-0000;1;_"));
     ssn->SetDisplayLabel(QStringLiteral("Social Security #"));
@@ -365,7 +356,7 @@ TEST_F(QueryNavigationTest, FieldPropertiesOutliveAReopen)
 
 TEST_F(QueryNavigationTest, AClosedQueryRefusesToMove)
 {
-    auto q = query({QStringLiteral("SELECT * FROM \"USER\"")});
+    auto q = query({ QStringLiteral("SELECT * FROM \"USER\"") });
     EXPECT_THROW(q->First(), DbError);
     EXPECT_THROW(q->Edit(), DbError);
     EXPECT_EQ(q->State(), DataSetState::Inactive);

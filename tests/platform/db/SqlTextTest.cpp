@@ -12,11 +12,12 @@ TEST(SqlText, ParametersBecomeNumberedPlaceholders)
         const char* prepared;
         QStringList names;
     } cases[] = {
-        {"SELECT * FROM T WHERE ID = :ID", "SELECT * FROM T WHERE ID = ?1", {"ID"}},
-        {"VALUES(:APPID, :USERID, :appid)", "VALUES(?1, ?2, ?1)", {"APPID", "USERID"}},
-        {"WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = :Y /* :Z */", "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = ?1 /* :Z */", {"Y"}},
-        {"WHERE T = 'it''s :A' AND B=:B_1", "WHERE T = 'it''s :A' AND B=?1", {"B_1"}},
-        {"SELECT time('10:30')", "SELECT time('10:30')", {}},
+        { "SELECT * FROM T WHERE ID = :ID", "SELECT * FROM T WHERE ID = ?1", { "ID" } },
+        { "VALUES(:APPID, :USERID, :appid)", "VALUES(?1, ?2, ?1)", { "APPID", "USERID" } },
+        { "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = :Y /* :Z */",
+            "WHERE A = ':NOT' AND \"B:C\" = [D:E] -- :NOR\n AND X = ?1 /* :Z */", { "Y" } },
+        { "WHERE T = 'it''s :A' AND B=:B_1", "WHERE T = 'it''s :A' AND B=?1", { "B_1" } },
+        { "SELECT time('10:30')", "SELECT time('10:30')", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -32,22 +33,45 @@ TEST(SqlText, TheSingleTableOfASelect)
         const char* sql;
         const char* table;
     } cases[] = {
-        {"SELECT * FROM USERADDRESS WHERE USERID = :ID", "USERADDRESS"},
-        {"select * from usercreditor\nwhere usercreditorid = :ID", "usercreditor"},
-        {"SELECT USERID, FIRSTNAME FROM [USER] ORDER BY LASTNAME", "USER"},
-        {"SELECT * FROM \"USER\" U", "USER"},
-        {"SELECT * FROM main.LETTER AS L;", "LETTER"},
-        {"SELECT (SELECT MAX(X) FROM B) AS M FROM A", "A"},
-        {"SELECT * FROM A, B", ""},
-        {"SELECT * FROM A JOIN B ON A.ID = B.ID", ""},
-        {"SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", ""},
-        {"SELECT * FROM (SELECT * FROM A)", ""},
-        {"UPDATE A SET X = 1", ""},
-        {"SELECT 1", ""},
+        { "SELECT * FROM USERADDRESS WHERE USERID = :ID", "USERADDRESS" },
+        { "select * from usercreditor\nwhere usercreditorid = :ID", "usercreditor" },
+        { "SELECT USERID, FIRSTNAME FROM [USER] ORDER BY LASTNAME", "USER" },
+        { "SELECT * FROM \"USER\" U", "USER" },
+        { "SELECT * FROM main.LETTER AS L;", "LETTER" },
+        { "SELECT (SELECT MAX(X) FROM B) AS M FROM A", "A" },
+        { "SELECT * FROM A, B", "" },
+        { "SELECT * FROM A JOIN B ON A.ID = B.ID", "" },
+        { "SELECT * FROM A LEFT JOIN B ON A.ID = B.ID", "" },
+        { "SELECT * FROM (SELECT * FROM A)", "" },
+        { "SELECT DISTINCT NAME FROM A", "" },
+        { "SELECT USERID, COUNT(*) FROM A GROUP BY USERID", "" },
+        { "SELECT X FROM A UNION SELECT X FROM B", "" },
+        { "SELECT * FROM A WHERE ID IN (SELECT ID FROM B GROUP BY ID)", "A" },
+        { "UPDATE A SET X = 1", "" },
+        { "SELECT 1", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(singleSourceTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table));
+    }
+}
+
+TEST(SqlText, TheRowIdJoinsTheSelectList)
+{
+    const struct Case {
+        const char* sql;
+        const char* withRowId;
+    } cases[] = {
+        { "SELECT * FROM USERWSITEM WHERE USERID = ?1",
+            "SELECT * , rowid AS \"r\" FROM USERWSITEM WHERE USERID = ?1" },
+        { "SELECT NAME, (SELECT 1 FROM B) AS X FROM A",
+            "SELECT NAME, (SELECT 1 FROM B) AS X , rowid AS \"r\" FROM A" },
+        { "SELECT * FROM A JOIN B", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(
+            selectWithRowId(QString::fromUtf8(c.sql), QStringLiteral("r")), QString::fromUtf8(c.withRowId));
     }
 }
 

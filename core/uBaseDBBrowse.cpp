@@ -1,0 +1,251 @@
+#include "core/uBaseDBBrowse.h"
+
+#include "core/uBaseDialogDBEdit.h"
+#include "core/uBrowseSupport.h"
+#include "core/uData.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetActions.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+QAction* makeAction(QObject* owner, const char* name, const QString& text)
+{
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* separator(QObject* owner)
+{
+    auto* action = new QAction(owner);
+    action->setSeparator(true);
+    return action;
+}
+} // namespace
+
+TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
+    : TfrmBase(AOwner)
+{
+    setWindowFlags(Qt::Window);
+    resize(640, 420);
+    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
+    Query->SetName(QStringLiteral("Query"));
+    Query->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [](tsln::db::Query& q) { SetCurrentUserParam(q); });
+    QuerySource = new tsln::db::DataSource(this);
+    QuerySource->setObjectName(QStringLiteral("QuerySource"));
+    QuerySource->SetAutoEdit(false);
+    QuerySource->SetDataSet(Query);
+
+    DBGrid = new tsln::ui::DBGrid(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setDataSource(QuerySource);
+    Navigator = new QToolBar(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    DataSetFirst1 = makeAction(this, "DataSetFirst1", QStringLiteral("&First"));
+    DataSetPrior1 = makeAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
+    DataSetNext1 = makeAction(this, "DataSetNext1", QStringLiteral("&Next"));
+    DataSetLast1 = makeAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    DataSetAdd = makeAction(this, "DataSetAdd", QStringLiteral("&Add"));
+    DataSetEdit = makeAction(this, "DataSetEdit", QStringLiteral("&Open"));
+    DataSetDelete = makeAction(this, "DataSetDelete", QStringLiteral("&Delete"));
+    DataSetRefresh = makeAction(this, "DataSetRefresh", QStringLiteral("&Refresh"));
+    m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
+    m_navigation->setDataSource(QuerySource);
+
+    const QList<QAction*> toolbarOrder = {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1,
+                                          DataSetAdd,    DataSetEdit,   DataSetDelete, DataSetRefresh};
+    Navigator->addActions(toolbarOrder);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, separator(this), DataSetAdd,
+                        DataSetEdit, DataSetDelete, separator(this), DataSetRefresh});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(DBGrid, 1);
+    layout->addWidget(Navigator);
+
+    connect(DataSetAdd, &QAction::triggered, this, [this] { DataSetAddExecute(); });
+    connect(DataSetEdit, &QAction::triggered, this, [this] { DataSetEditExecute(); });
+    connect(DataSetDelete, &QAction::triggered, this, [this] { DataSetDeleteExecute(); });
+    connect(DataSetRefresh, &QAction::triggered, this, [this] { DataSetRefreshExecute(); });
+    connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
+    connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
+    connect(DBGrid, &tsln::ui::DBGrid::insertPressed, DataSetAdd, &QAction::trigger);
+    connect(QuerySource, &tsln::db::DataSource::StateChange, this, [this] { QuerySourceStateChange(); });
+    connect(QuerySource, &tsln::db::DataSource::DataChange, this, [this](auto*, tsln::db::Field* field) {
+        if (!field)
+            QuerySourceStateChange();
+    });
+    connect(QuerySource, &tsln::db::DataSource::DataSetChanged, this, [this] { QuerySourceStateChange(); });
+    QuerySourceStateChange();
+}
+
+TfrmBaseBrowse::~TfrmBaseBrowse() = default;
+
+void TfrmBaseBrowse::FormCreate()
+{
+    TfrmBase::FormCreate();
+    KeyField = BaseTable + QStringLiteral("ID");
+}
+
+bool TfrmBaseBrowse::PrepareWindow()
+{
+    return TfrmBase::PrepareWindow() && OpenQuery();
+}
+
+bool TfrmBaseBrowse::ExecuteWindow()
+{
+    show();
+    return true;
+}
+
+bool TfrmBaseBrowse::OpenQuery()
+{
+    if (CanOpenQuery()) {
+        try {
+            Query->Open();
+        } catch (...) {
+            ShowError(this, QStringLiteral("OpenQuery"), true);
+        }
+    }
+    return Query->Active();
+}
+
+bool TfrmBaseBrowse::RefreshQuery()
+{
+    try {
+        ReopenAtKey(*Query, CurrentKey(*Query));
+    } catch (...) {
+        ShowError(this, QStringLiteral("DataSetRefresh"), true);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmBaseBrowse::CanDelete()
+{
+    return CanDeleteRecord(FormClassName(this), KeyField, CurrentFieldKey(*Query, KeyField));
+}
+
+void TfrmBaseBrowse::resizeEvent(QResizeEvent* event)
+{
+    TfrmBase::resizeEvent(event);
+    DBGrid->setNoColumnFit(NoColumnFit);
+    if (!NoColumnFit)
+        DBGrid->fitLastColumn();
+}
+
+void TfrmBaseBrowse::closeEvent(QCloseEvent* event)
+{
+    TfrmBase::closeEvent(event);
+    if (event->isAccepted() && Query->Active())
+        Query->Close();
+}
+
+void TfrmBaseBrowse::QuerySourceStateChange()
+{
+    const bool enabled = QuerySource->DataSet() != nullptr;
+    DataSetAdd->setEnabled(enabled);
+    const bool onRow = enabled && CurrentKey(*Query) != 0;
+    DataSetEdit->setEnabled(onRow);
+    DataSetDelete->setEnabled(onRow);
+}
+
+void TfrmBaseBrowse::DataSetAddExecute()
+{
+    if (AddRecord(QuerySource, EditFormClass, QString()))
+        DataSetRefresh->trigger();
+}
+
+void TfrmBaseBrowse::DataSetEditExecute()
+{
+    if (CurrentKey(*Query) != 0 && EditRecord(QuerySource, EditFormClass, 0, QString()))
+        DataSetRefresh->trigger();
+}
+
+void TfrmBaseBrowse::DataSetDeleteExecute()
+{
+    if (BaseTable.isEmpty() || KeyField.isEmpty())
+        throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
+    const qint64 key = CurrentFieldKey(*Query, KeyField);
+    // Nothing to delete on an empty list: a delete needs a key.
+    if (key <= 0 || !CanDelete() || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
+        return;
+    try {
+        DeleteRecordByKey(BaseTable, KeyField, key);
+        AfterDeleteRecord();
+        DataSetRefresh->trigger();
+    } catch (...) {
+        ShowError(this, QStringLiteral("Delete"), true);
+    }
+}
+
+void TfrmBaseBrowse::DataSetRefreshExecute()
+{
+    // The key an Add left behind is used once, so later refreshes keep the row the user is on.
+    const qint64 key = QuerySource->Tag() >= 1 ? QuerySource->Tag() : CurrentKey(*Query);
+    QuerySource->SetTag(0);
+    try {
+        ReopenAtKey(*Query, key);
+    } catch (...) {
+        ShowError(this, QStringLiteral("DataSetRefresh"), true);
+    }
+}
+
+TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
+    : TfrmBaseBrowse(AOwner)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Navigator->widgetForAction(DataSetPrior1)->setVisible(false);
+    Navigator->widgetForAction(DataSetNext1)->setVisible(false);
+
+    pnlButtons = new QWidget(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    auto* buttons = new QDialogButtonBox(pnlButtons);
+    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* row = new QVBoxLayout(pnlButtons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(buttons);
+    layout()->addWidget(pnlButtons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A double-click picks the row; Enter still opens it, as in any list.
+    disconnect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
+    connect(DBGrid, &tsln::ui::DBGrid::dblClick, this, &QDialog::accept);
+}
+
+bool TfrmBaseBrowseSelect::ExecuteWindow()
+{
+    return exec() == QDialog::Accepted;
+}
+
+bool SelectRecord(tsln::db::DataSource* SelectSource, const TFormClass& FormClass, QString& Value,
+                  const QString& FieldName)
+{
+    std::unique_ptr<TfrmBaseBrowse> form(qobject_cast<TfrmBaseBrowse*>(FormClass.Create(nullptr)));
+    if (!form)
+        return false;
+    form->SelectSource = SelectSource;
+    const bool picked = form->PrepareWindow() && form->ExecuteWindow();
+    if (picked)
+        Value = form->Query->FieldByName(FieldName)->AsString();
+    return picked;
+}

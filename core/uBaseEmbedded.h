@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/uBase.h"
+
+class QGroupBox;
+class QPushButton;
+
+// A feature shown inside the main window: a borderless child of the main window's panel with a
+// centred group box that takes HeightRatio of its height. Closing it frees it.
+class TfrmBaseEmbedded : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmBaseEmbedded(QObject* AOwner = nullptr);
+    ~TfrmBaseEmbedded() override;
+
+    void FormCreate() override;
+    bool PrepareWindow() override;
+    bool ExecuteWindow() override;
+
+    QGroupBox* pnlMain = nullptr;
+    double HeightRatio = 0.75;
+
+protected:
+    // The group box's size as designed: it never gets smaller than this.
+    void SetDesignSize(int width, int height);
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    virtual void FormResize();
+};
+
+// An embedded form with a Close button at the bottom of its group box; its content goes into
+// pnlClient.
+class TfrmBaseEmbeddedClosable : public TfrmBaseEmbedded {
+    Q_OBJECT
+public:
+    explicit TfrmBaseEmbeddedClosable(QObject* AOwner = nullptr);
+
+    QWidget* pnlClient = nullptr;
+    QWidget* pnlButtons = nullptr;
+    QPushButton* btnClose = nullptr;
+};

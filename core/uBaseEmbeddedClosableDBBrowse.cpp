@@ -1,0 +1,179 @@
+#include "core/uBaseEmbeddedClosableDBBrowse.h"
+
+#include "core/uBaseDialogDBEdit.h"
+#include "core/uBrowseSupport.h"
+#include "core/uData.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetActions.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+QAction* makeAction(QObject* owner, const char* name, const QString& text, const QString& hint = QString())
+{
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+        action->setProperty("Hint", hint);
+        action->setToolTip(hint);
+    }
+    return action;
+}
+} // namespace
+
+TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwner)
+    : TfrmBaseEmbeddedClosable(AOwner)
+{
+    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
+    Query->SetName(QStringLiteral("Query"));
+    QuerySource = new tsln::db::DataSource(this);
+    QuerySource->setObjectName(QStringLiteral("QuerySource"));
+    QuerySource->SetAutoEdit(false);
+    QuerySource->SetDataSet(Query);
+
+    DBGrid = new tsln::ui::DBGrid(pnlClient);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setDataSource(QuerySource);
+    Navigator = new QToolBar(pnlClient);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    DataSetFirst1 = makeAction(this, "DataSetFirst1", QStringLiteral("&First"));
+    DataSetPrior1 = makeAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
+    DataSetNext1 = makeAction(this, "DataSetNext1", QStringLiteral("&Next"));
+    DataSetLast1 = makeAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    DataSetAdd = makeAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
+    DataSetEdit = makeAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
+    DataSetDelete = makeAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
+    DataSetRefresh1 = makeAction(this, "DataSetRefresh1", QStringLiteral("REfresh"));
+    m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
+    m_navigation->setDataSource(QuerySource);
+    Navigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete});
+    ToolButton6 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetEdit));
+    ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
+    ToolButton7 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetDelete));
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+
+    auto* layout = new QVBoxLayout(pnlClient);
+    layout->setContentsMargins(8, 5, 8, 5);
+    layout->addWidget(DBGrid, 1);
+    layout->addWidget(Navigator);
+
+    connect(DataSetAdd, &QAction::triggered, this, [this] { DataSetAddExecute(); });
+    connect(DataSetEdit, &QAction::triggered, this, [this] { EditCurrentRecord(); });
+    connect(DataSetDelete, &QAction::triggered, this, [this] { DataSetDeleteExecute(); });
+    connect(DataSetRefresh1, &QAction::triggered, this, [this] { DataSetRefresh1Execute(); });
+    connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
+    connect(DBGrid, &tsln::ui::DBGrid::insertPressed, this, [this] {
+        if (DataSetAdd->isEnabled())
+            DataSetAdd->trigger();
+    });
+    connect(QuerySource, &tsln::db::DataSource::StateChange, this, [this] { QuerySourceStateChange(); });
+    connect(QuerySource, &tsln::db::DataSource::DataChange, this, [this](auto*, tsln::db::Field* field) {
+        if (!field)
+            QuerySourceStateChange();
+    });
+    connect(QuerySource, &tsln::db::DataSource::DataSetChanged, this, [this] { QuerySourceStateChange(); });
+    QuerySourceStateChange();
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::FormCreate()
+{
+    TfrmBaseEmbeddedClosable::FormCreate();
+    KeyField = BaseTable + QStringLiteral("ID");
+}
+
+bool TfrmBaseEmbeddedClosableDBBrowse::PrepareWindow()
+{
+    const bool result = TfrmBaseEmbeddedClosable::PrepareWindow();
+    OpenQuery();
+    return result;
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::RefreshWindow()
+{
+    TfrmBaseEmbeddedClosable::RefreshWindow();
+    DataSetRefresh1->trigger();
+}
+
+bool TfrmBaseEmbeddedClosableDBBrowse::OpenQuery()
+{
+    if (CanOpenQuery()) {
+        try {
+            // Every open takes the current user, so a list never shows another user's rows.
+            SetCurrentUserParam(*Query);
+            Query->Open();
+        } catch (...) {
+            ShowError(this, QStringLiteral("OpenQuery"), true);
+        }
+    }
+    return Query->Active();
+}
+
+bool TfrmBaseEmbeddedClosableDBBrowse::EditCurrentRecord()
+{
+    if (CurrentFieldKey(*Query, KeyField) > 0 && EditRecord(QuerySource, EditFormClass, 0, QString()))
+        DataSetRefresh1->trigger();
+    return true;
+}
+
+bool TfrmBaseEmbeddedClosableDBBrowse::CanDelete()
+{
+    return CanDeleteRecord(FormClassName(this), KeyField, CurrentFieldKey(*Query, KeyField));
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::FormResize()
+{
+    TfrmBaseEmbeddedClosable::FormResize();
+    DBGrid->setNoColumnFit(NoColumnFit);
+    if (!NoColumnFit)
+        DBGrid->fitLastColumn();
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::QuerySourceStateChange()
+{
+    const bool onRow = Query->Active() && CurrentKey(*Query) != 0;
+    DataSetEdit->setEnabled(onRow);
+    DataSetDelete->setEnabled(onRow);
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::DataSetAddExecute()
+{
+    if (AddRecord(QuerySource, EditFormClass, QString()))
+        DataSetRefresh1->trigger();
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::DataSetDeleteExecute()
+{
+    if (BaseTable.isEmpty() || KeyField.isEmpty())
+        throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
+    const qint64 key = CurrentFieldKey(*Query, KeyField);
+    if (key <= 0 || !CanDelete() || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
+        return;
+    try {
+        DeleteRecordByKey(BaseTable, KeyField, key);
+        AfterDeleteRecord();
+        DataSetRefresh1->trigger();
+    } catch (...) {
+        ShowError(this, QStringLiteral("Delete"), true);
+    }
+}
+
+void TfrmBaseEmbeddedClosableDBBrowse::DataSetRefresh1Execute()
+{
+    const qint64 key = CurrentKey(*Query);
+    try {
+        SetCurrentUserParam(*Query);
+        ReopenAtKey(*Query, key);
+    } catch (...) {
+        ShowError(this, QStringLiteral("DataSetRefresh"), true);
+    }
+}

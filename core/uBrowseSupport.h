@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace tsln::db {
+class Query;
+}
+
+// What the grid lists share: the delete rule of a list's "DELETERECORD" text, the delete of one
+// row by its key, and re-reading a list without losing its row.
+
+// The list's rule: the first dependent table that still holds rows for the key shows the rule's
+// text and refuses; later tables are not even counted. No rule: every delete is allowed.
+bool CanDeleteRecord(const QString& FormClassName, const QString& KeyField, qint64 Key);
+// Deletes the one row of the table with the key; raises when not exactly one row went.
+void DeleteRecordByKey(const QString& BaseTable, const QString& KeyField, qint64 Key);
+// Closes and reopens the query and goes to the row whose first field is Key (when it is there).
+void ReopenAtKey(tsln::db::Query& Query, qint64 Key);
+// The current row's first field; 0 when the query is closed or empty.
+qint64 CurrentKey(const tsln::db::Query& Query);
+qint64 CurrentFieldKey(const tsln::db::Query& Query, const QString& KeyField);

@@ -1,0 +1,263 @@
+#include "merge/mgbasereport.h"
+
+#include "merge/mgtags.h"
+#include "merge/mgworkfile.h"
+
+#include <fstream>
+
+namespace mg {
+
+namespace {
+
+// The information group that merged letters carry in place of their template's.
+constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
+
+} // namespace
+
+TMgBaseReport::TMgBaseReport() = default;
+
+TMgBaseReport::~TMgBaseReport()
+{
+    FreeWorkStream();
+    CloseOutput();
+}
+
+// ----- shell -----
+
+int TMgBaseReport::OpenDocument(const std::string& fileName, int showCmd)
+{
+    if (!DocumentOpener)
+        return 31;
+    return DocumentOpener(fileName, showCmd);
+}
+
+std::string TMgBaseReport::openResultText(int code)
+{
+    switch (code) {
+    case 0: return "The operating system is out of memory or resources.";
+    case 2: return "The specified file was not found.";
+    case 3: return "The specified path was not found.";
+    case 5: return "The operating system denied access to the specified file.";
+    case 8: return "There was not enough memory to complete the operation.";
+    case 11: return "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+    case 26: return "A sharing violation occurred.";
+    case 27: return "The filename association is incomplete or invalid.";
+    case 28: return "The DDE transaction could not be completed because the request timed out.";
+    case 29: return "The DDE transaction failed.";
+    case 30: return "The DDE transaction could not be completed because other DDE transactions were being processed.";
+    case 31: return "There is no application associated with the given filename extension.";
+    case 32: return "The specified dynamic-link library was not found.";
+    default: return "Reason unknown.";
+    }
+}
+
+// ----- variables and functions -----
+
+TMgReportVariable& TMgBaseReport::VariableByName(const std::string& name)
+{
+    m_scratchVariable.SetName(name);
+    return m_scratchVariable;
+}
+
+void TMgBaseReport::SetUDFList(const std::shared_ptr<TMgUDFList>& list)
+{
+    if (list == m_udfList.lock())
+        return;
+    if (m_executing)
+        throw EIllegalFunctionUse("Can't set UDFList while executing report");
+    m_udfList = list;
+}
+
+// ----- data sets -----
+
+TMgDataSet* TMgBaseReport::DataSet(int index)
+{
+    if (index < 0 || index >= DataSetCount())
+        return nullptr;
+    return m_dataSets[static_cast<size_t>(index)];
+}
+
+void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
+{
+    m_dataSets = dataSets;
+    m_aliases.clear();
+    m_oneCharName = false;
+    for (size_t i = 0; i < dataSets.size(); ++i) {
+        const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
+        m_aliases.emplace_back(UpperText(TrimText(name)), static_cast<int>(i));
+        if (name.size() == 1)
+            m_oneCharName = true;
+    }
+}
+
+void TMgBaseReport::clearRunDataSets()
+{
+    m_dataSets.clear();
+    m_aliases.clear();
+    m_oneCharName = false;
+}
+
+int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
+{
+    const std::string a = UpperText(TrimText(alias));
+    if (a.empty())
+        return -1;
+    auto byName = [&]() -> int {
+        for (const auto& [name, index] : m_aliases)
+            if (name == a)
+                return index;
+        return -1;
+    };
+    if (a.size() == 1 && m_oneCharName) {
+        const int found = byName();
+        if (found >= 0)
+            return found;
+    }
+    if (a.size() == 1 && a[0] >= 'A' && a[0] <= 'Z')
+        return a[0] - 'A';
+    return byName();
+}
+
+// ----- template and streams -----
+
+void TMgBaseReport::LoadTemplate()
+{
+    m_reader.ReadPos = 1;
+    std::error_code ec;
+    const std::filesystem::path path(m_inFile);
+    if (m_inFile.empty() || !std::filesystem::is_regular_file(path, ec))
+        throw EIOError("Can't read report template from file: " + m_inFile);
+    const auto size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in)
+        throw EIOError("Can't read file " + m_inFile);
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    if (in.bad())
+        throw EIOError("Can't read file " + m_inFile);
+    if (static_cast<uintmax_t>(in.gcount()) < size)
+        throw EIOError("Can't read report template from file: " + m_inFile);
+    m_reader.load(std::move(text));
+}
+
+void TMgBaseReport::CreateWorkStream()
+{
+    if (m_streamOutput && m_callerStream && m_callerStream->isMemory()) {
+        m_workStream = std::make_unique<MemoryStream>();
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        throw EIOError("Can't find the temporary folder");
+    m_workFileName = createUniqueFile(temp.string(), "mgr", ".tmp");
+    m_workStream = std::make_unique<FileStream>(m_workFileName, FileStream::Mode::OpenExisting);
+}
+
+void TMgBaseReport::FreeWorkStream() noexcept
+{
+    if (m_output == m_workStream.get())
+        m_output = nullptr;
+    m_workStream.reset();
+    if (!m_workFileName.empty()) {
+        removeFileQuietly(m_workFileName);
+        m_workFileName.clear();
+    }
+}
+
+void TMgBaseReport::OpenOutput()
+{
+    if (m_streamOutput) {
+        m_output = m_callerStream;
+        m_output->seek(0);
+        return;
+    }
+    // The new file is written beside OutFile and takes its place only when the run succeeds.
+    const std::filesystem::path target(m_outFile);
+    m_outTempName = createUniqueFile(target.parent_path().string(), ".mgr", ".tmp");
+    m_outFileStream = std::make_unique<FileStream>(m_outTempName, FileStream::Mode::OpenExisting);
+    m_output = m_outFileStream.get();
+}
+
+void TMgBaseReport::CommitOutput()
+{
+    if (m_streamOutput) {
+        m_callerStream->truncate();
+        return;
+    }
+    m_outFileStream->close();
+    m_outFileStream.reset();
+    m_output = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(m_outTempName, m_outFile, ec);
+    if (ec)
+        throw EIOError("Can't write file " + m_outFile + ": " + ec.message());
+    m_outTempName.clear();
+}
+
+void TMgBaseReport::CloseOutput() noexcept
+{
+    if (m_streamOutput && m_callerStream && m_output == m_callerStream)
+        m_callerStream->seek(0);
+    if (m_output == m_outFileStream.get())
+        m_output = nullptr;
+    m_outFileStream.reset();
+    if (!m_outTempName.empty()) {
+        removeFileQuietly(m_outTempName);
+        m_outTempName.clear();
+    }
+    m_output = nullptr;
+}
+
+void TMgBaseReport::WriteOutput(std::string_view text)
+{
+    if (m_output)
+        m_output->write(text);
+}
+
+// ----- TMgBaseRTFReport -----
+
+bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(c); }
+
+bool TMgBaseRTFReport::IsQuotePair(unsigned char open, unsigned char close) const
+{
+    return mg::IsQuotePair(open, close);
+}
+
+bool TMgBaseRTFReport::IsQuotedLiteral(const std::string& s) const { return mg::IsQuotedLiteral(s); }
+
+std::string TMgBaseRTFReport::CreateFileName(const std::string& dir, const std::string& prefix)
+{
+    return CreateFileName(dir, prefix, ".doc");
+}
+
+std::string TMgBaseRTFReport::CreateFileName(const std::string& dir, const std::string& prefix, const std::string& ext)
+{
+    std::error_code ec;
+    if (!dir.empty() && !std::filesystem::is_directory(dir, ec))
+        throw EIOError("CreateFileName: directory " + dir + " does not exist");
+    const std::string extension = ext.empty() || ext[0] == '.' ? ext : "." + ext;
+    return createUniqueFile(dir, prefix, extension);
+}
+
+void TMgBaseRTFReport::AddOutputSegment(TMgRecordKind kind)
+{
+    TMgOutSegment segment;
+    segment.Start = m_segments.empty() ? 0 : m_segments.back().Finish;
+    segment.Finish = m_workStream ? m_workStream->size() : 0;
+    segment.Kind = kind;
+    m_segments.push_back(segment);
+}
+
+void TMgBaseRTFReport::writeTableOf(TMgRecordKind kind, ByteStream& out)
+{
+    switch (kind) {
+    case TMgRecordKind::FontTableMark: writeFontTable(out, m_tables); break;
+    case TMgRecordKind::ColorTableMark: writeColorTable(out, m_tables); break;
+    case TMgRecordKind::StyleSheetMark: writeStyleSheet(out, m_tables); break;
+    case TMgRecordKind::InfoMark: out.write(kEngineInfoGroup); break;
+    default: break;
+    }
+}
+
+} // namespace mg

@@ -1,0 +1,179 @@
+#pragma once
+
+// The bases of the merge component: TMgBaseReport holds file names, texts, the template buffer,
+// the compiled record stream and the output streams of a run; TMgBaseRTFReport adds what is RTF:
+// character set, language, options, quoting rules, document tables and unique file names.
+
+#include "merge/mgbytestream.h"
+#include "merge/mgconsts.h"
+#include "merge/mgdataset.h"
+#include "merge/mgexpr.h"
+#include "merge/mgfunc.h"
+#include "merge/mgrecordstream.h"
+#include "merge/mgrtfstream.h"
+#include "merge/mgtemplatereader.h"
+#include "merge/mgvars.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mg {
+
+// One piece of the work stream followed by the document table that stood there.
+struct TMgOutSegment {
+    int64_t Start = 0;
+    int64_t Finish = 0;
+    TMgRecordKind Kind = TMgRecordKind::OpenMarker; // a table mark, or OpenMarker for none
+};
+
+class TMgBaseReport : public TMgEvalContext {
+public:
+    TMgBaseReport();
+    ~TMgBaseReport() override;
+    TMgBaseReport(const TMgBaseReport&) = delete;
+    TMgBaseReport& operator=(const TMgBaseReport&) = delete;
+
+    std::function<void(TMgBaseReport& sender)> OnFinished;
+
+    const std::string& InFile() const { return m_inFile; }
+    void SetInFile(const std::string& name) { m_inFile = name; }
+    const std::string& OutFile() const { return m_outFile; }
+    void SetOutFile(const std::string& name) { m_outFile = name; }
+    const std::string& TrueValue() const override { return m_trueValue; }
+    void SetTrueValue(const std::string& text) { m_trueValue = text; }
+    const std::string& FalseValue() const override { return m_falseValue; }
+    void SetFalseValue(const std::string& text) { m_falseValue = text; }
+
+    // Number formats, dates and currency of the letters.
+    const TMgLocale& FormatSettings() const override { return m_locale; }
+    void SetFormatSettings(const TMgLocale& locale) { m_locale = locale; }
+
+    // The report variables; they live as long as the component, across runs.
+    TMgVarList& VarList() override { return m_varList; }
+    void SetVarList(const TMgVarList& list) { m_varList = list; }
+    int VarIndexOf(const std::string& name) const { return m_varList.VarIndexOf(name); }
+    std::string VarValue(int index) const { return m_varList.VarValue(index); }
+    TMgValueType VarDataType(int index) const { return m_varList.VarDataType(index); }
+    // The component's one scratch reference, now naming the variable.
+    TMgReportVariable& VariableByName(const std::string& name);
+
+    // The program's own functions. The component keeps no hold on the list: once the program
+    // has destroyed it, the component has none. It cannot change while a run executes.
+    const TMgUDFList* UDFList() const override { return m_udfList.lock().get(); }
+    void SetUDFList(const std::shared_ptr<TMgUDFList>& list);
+
+    // Opens a merged document with the program's default viewer; answers a result code where
+    // 32 or less is a failure (the codes and their texts of openResultText). The program supplies
+    // the opener; without one nothing can open the file.
+    std::function<int(const std::string& fileName, int showCmd)> DocumentOpener;
+    virtual int OpenDocument(const std::string& fileName, int showCmd);
+    static std::string openResultText(int code);
+
+    // The data set an alias names: a letter A to Z by position, or a data set's name; -1 for none.
+    int DataSetIndexOfAlias(const std::string& alias) const override;
+    int DataSetCount() const override { return static_cast<int>(m_dataSets.size()); }
+    TMgDataSet* DataSet(int index) override;
+    int AddFormatString(const std::string& text) override { return m_records.addString(text); }
+
+    virtual bool IsQuoteChar(unsigned char c) const = 0;
+    virtual bool IsQuotePair(unsigned char open, unsigned char close) const = 0;
+    virtual bool IsQuotedLiteral(const std::string& s) const = 0;
+
+    bool Executing() const { return m_executing; }
+
+    // The run's current output: the work stream during pass 2, the final output during assembly.
+    void WriteOutput(std::string_view text);
+    ByteStream* CurrentOutput() const { return m_output; }
+
+    // The run's data sets in alias order.
+    const std::vector<TMgDataSet*>& DataSets() const { return m_dataSets; }
+
+protected:
+    // Run set-up and clean-up shared by the run operations.
+    void setRunDataSets(const std::vector<TMgDataSet*>& dataSets);
+    void clearRunDataSets();
+
+    void LoadTemplate();
+    void CreateWorkStream();
+    void FreeWorkStream() noexcept;
+    void OpenOutput();
+    // Finishes the final output: a caller's stream is cut to what was written, a file replaces
+    // OutFile. Only a run that got this far changes what the caller had.
+    void CommitOutput();
+    void CloseOutput() noexcept;
+
+    TemplateReader m_reader;
+    TMgRecordStream m_records{m_reader};
+    bool m_executing = false;
+
+    // Output targets of a run.
+    ByteStream* m_callerStream = nullptr; // set for a run into a stream
+    bool m_streamOutput = false;
+    ByteStream* m_output = nullptr;        // current output
+    std::unique_ptr<ByteStream> m_workStream;
+    std::string m_workFileName;
+    std::unique_ptr<FileStream> m_outFileStream;
+    std::string m_outTempName;             // the new OutFile until the run has succeeded
+
+private:
+    std::string m_inFile;
+    std::string m_outFile = kMgDefaultOutFile;
+    std::string m_trueValue = kMgDefaultTrueValue;
+    std::string m_falseValue = kMgDefaultFalseValue;
+    TMgLocale m_locale;
+    TMgVarList m_varList;
+    TMgReportVariable m_scratchVariable{this};
+    std::weak_ptr<TMgUDFList> m_udfList;
+
+    std::vector<TMgDataSet*> m_dataSets;
+    std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
+    bool m_oneCharName = false;
+};
+
+class TMgBaseRTFReport : public TMgBaseReport {
+public:
+    TMgBaseRTFReport() = default;
+
+    uint8_t Charset() const { return m_charset; }
+    void SetCharset(uint8_t charset) { m_charset = charset; }
+    uint16_t Lang() const { return m_lang; }
+    void SetLang(uint16_t lang) { m_lang = lang; }
+    TMgRTFOptions Options() const { return m_options; }
+    void SetOptions(TMgRTFOptions options) { m_options = options; }
+    bool DotAsColon() const override { return m_options.contains(TMgRTFOption::eoDotAsColon); }
+
+    bool IsQuoteChar(unsigned char c) const override;
+    bool IsQuotePair(unsigned char open, unsigned char close) const override;
+    bool IsQuotedLiteral(const std::string& s) const override;
+
+    // A new, unique file in dir (created empty, so the name is never given twice).
+    std::string CreateFileName(const std::string& dir, const std::string& prefix);
+    std::string CreateFileName(const std::string& dir, const std::string& prefix, const std::string& ext);
+
+    // Document tables of the run.
+    TMgDocumentTables& Tables() { return m_tables; }
+    int ColorIndex(const std::string& colour) { return colorIndex(m_tables, colour); }
+    static std::string EscapeRtfText(std::string_view text) { return mg::EscapeRtfText(text); }
+
+    // Inserts an RTF document into the output at the current position: its fonts, colours and
+    // styles join the document's tables and its body is renumbered to them.
+    void InsertRtfText(ByteStream& output, const std::string& rtf);
+    void InsertRtfStream(ByteStream& output, ByteStream& source);
+
+protected:
+    // Closes a segment of the work stream at a table mark (or at the end, OpenMarker).
+    void AddOutputSegment(TMgRecordKind kind);
+    void writeTableOf(TMgRecordKind kind, ByteStream& out);
+
+    TMgDocumentTables m_tables;
+    std::vector<TMgOutSegment> m_segments;
+    uint8_t m_charset = kMgDefaultCharset;
+    uint16_t m_lang = 0;
+    TMgRTFOptions m_options = kMgDefaultOptions;
+};
+
+} // namespace mg

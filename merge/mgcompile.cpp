@@ -1,0 +1,106 @@
+// Pass 1: the template is read once, from tag to tag, into the record stream.
+
+#include "merge/mgrtf.h"
+
+namespace mg {
+
+void TMgRTF::resetRunState()
+{
+    m_tables.clear();
+    m_segments.clear();
+    m_scanner.reset();
+    m_scanner.setCharset(Charset());
+    m_tableMode = false;
+    m_output = nullptr;
+}
+
+void TMgRTF::ProcessTemplate()
+{
+    try {
+        resetRunState();
+        LoadTemplate();
+        if (m_reader.text().compare(0, 5, "{\\rtf") != 0)
+            throw EBadRtfFormat("Template is not RTF file.");
+        compileTemplate();
+        executeRecords();
+        assembleOutput();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void TMgRTF::compileTemplate()
+{
+    m_records.create();
+    m_records.writeOpenMarker();
+    while (!m_reader.atEnd())
+        compileTag(m_scanner.ReadUpToTag());
+    m_records.writeCloseMarker();
+}
+
+void TMgRTF::compileTag(const std::string& rawTag)
+{
+    const TMgCleanTag clean = CleanTag(rawTag);
+    std::string tag = clean.Tag;
+    TMgFormatSpec format;
+    const TMgTagCode code = ClassifyTag(tag, format);
+    switch (code) {
+    case TMgTagCode::Scan:
+    case TMgTagCode::EndScan:
+    case TMgTagCode::ScanEntry:
+    case TMgTagCode::ScanFooter:
+    case TMgTagCode::If:
+    case TMgTagCode::ElsIf:
+    case TMgTagCode::Else:
+    case TMgTagCode::EndIf:
+        compileCommand(code, clean);
+        break;
+    case TMgTagCode::NotExpression:
+        // The text run goes on over the tag: it reaches the output as it was written.
+        m_records.writeTextBlock();
+        break;
+    case TMgTagCode::Expression:
+        CompileExpressionTag(tag, clean.Codes, format);
+        break;
+    case TMgTagCode::Call:
+        CompileCallTag(tag, clean.Tag, clean.Codes, format);
+        break;
+    default:
+        compileOperandTag(code, tag, rawTag, clean.Codes, format);
+        break;
+    }
+}
+
+void TMgRTF::compileCommand(TMgTagCode code, const TMgCleanTag& clean)
+{
+    const bool scan = code == TMgTagCode::Scan || code == TMgTagCode::EndScan || code == TMgTagCode::ScanEntry ||
+                      code == TMgTagCode::ScanFooter;
+    if (scan)
+        throw EIllegalScanUse("Scans are not supported in this template: " + clean.Tag);
+    throw EIllegalIFUse("Conditions are not supported in this template: " + clean.Tag);
+}
+
+TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
+{
+    format = TMgFormatSpec();
+    if (const auto command = classifyCommand(tag))
+        return *command;
+    if (tag.empty())
+        return TMgTagCode::NotExpression;
+    switch (ClassifyExpression(*this, tag, format)) {
+    case TMgOperandKind::Name: return TMgTagCode::Name;
+    case TMgOperandKind::Call: return TMgTagCode::Call;
+    case TMgOperandKind::Number: return TMgTagCode::Number;
+    case TMgOperandKind::String: return TMgTagCode::String;
+    case TMgOperandKind::Boolean: return TMgTagCode::Boolean;
+    case TMgOperandKind::Date: return TMgTagCode::Date;
+    case TMgOperandKind::FieldDot: return TMgTagCode::DotField;
+    case TMgOperandKind::FieldColon: return TMgTagCode::ColonField;
+    case TMgOperandKind::OperatorFirst: return TMgTagCode::Expression;
+    default: return TMgTagCode::NotExpression;
+    }
+}
+
+} // namespace mg

@@ -1,0 +1,507 @@
+#include "merge/mgdatetext.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace mg
+{
+
+namespace
+{
+
+constexpr int64_t kMsPerDay = 86400000;
+constexpr int kDaysTo1970 = 25569; // from 1899-12-30
+
+const std::array<const char*, 12> kShortMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+    "Sep", "Oct", "Nov", "Dec" };
+const std::array<const char*, 12> kLongMonths { "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December" };
+const std::array<const char*, 7> kShortDays { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+const std::array<const char*, 7> kLongDays { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+    "Saturday" };
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool startsWithNoCase(const std::string& s, size_t i, const char* word)
+{
+    for (size_t k = 0; word[k]; ++k)
+        if (i + k >= s.size() || upper(s[i + k]) != upper(word[k]))
+            return false;
+    return true;
+}
+
+std::string padded(int value, int width)
+{
+    std::string s = std::to_string(value);
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, width - s.size(), '0');
+    return s;
+}
+
+int currentYear()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto days = std::chrono::floor<std::chrono::days>(now).time_since_epoch().count();
+    int y, m, d;
+    civilFromDays(days, y, m, d);
+    return y;
+}
+
+class DateFormatter
+{
+public:
+    DateFormatter(TMgDateTime value, const TMgLocale& fs)
+        : m_parts(DecodeDateTime(value))
+        , m_value(value)
+        , m_fs(fs)
+    {
+    }
+
+    std::string format(const std::string& f, int depth = 0)
+    {
+        std::string out;
+        bool lastWasHour = false;
+        for (size_t i = 0; i < f.size();) {
+            const char c = upper(f[i]);
+            size_t run = 1;
+            while (i + run < f.size() && upper(f[i + run]) == c)
+                ++run;
+            bool hourToken = false;
+            if (f[i] == '"' || f[i] == '\'') {
+                const size_t end = f.find(f[i], i + 1);
+                const size_t stop = end == std::string::npos ? f.size() : end;
+                out += f.substr(i + 1, stop - i - 1);
+                i = stop + 1;
+                continue;
+            }
+            switch (c) {
+            case 'Y':
+                out += run <= 2 ? padded(m_parts.Year % 100, 2) : padded(m_parts.Year, 4);
+                break;
+            case 'M':
+                if (lastWasHour && run <= 2)
+                    out += padded(m_parts.Minute, static_cast<int>(run));
+                else
+                    out += month(run);
+                break;
+            case 'D':
+                out += day(run, depth);
+                break;
+            case 'H':
+                out += padded(hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour, run >= 2 ? 2 : 1);
+                run = std::min<size_t>(run, 2);
+                hourToken = true;
+                break;
+            case 'N':
+                out += padded(m_parts.Minute, run >= 2 ? 2 : 1);
+                run = std::min<size_t>(run, 2);
+                break;
+            case 'S':
+                out += padded(m_parts.Second, run >= 2 ? 2 : 1);
+                run = std::min<size_t>(run, 2);
+                break;
+            case 'Z':
+                out += padded(m_parts.MilliSecond, run >= 3 ? 3 : 1);
+                run = std::min<size_t>(run, 3);
+                break;
+            case 'T':
+                if (depth < 2)
+                    out += format(run >= 2 ? m_fs.LongTimeFormat : m_fs.ShortTimeFormat, depth + 1);
+                run = std::min<size_t>(run, 2);
+                break;
+            case 'C':
+                if (depth < 2) {
+                    out += format(m_fs.ShortDateFormat, depth + 1);
+                    if (timeOfDay() != 0)
+                        out += " " + format(m_fs.LongTimeFormat, depth + 1);
+                }
+                run = 1;
+                break;
+            case 'A':
+                run = ampm(f, i, out);
+                break;
+            case '/':
+                out += m_fs.DateSeparator;
+                run = 1;
+                break;
+            case ':':
+                out += m_fs.TimeSeparator;
+                run = 1;
+                break;
+            default:
+                out += f[i];
+                run = 1;
+                break;
+            }
+            // "m" after an hour (with only separators between) is the minutes.
+            if (hourToken)
+                lastWasHour = true;
+            else if (c != ':' && c != ' ' && c != 'M')
+                lastWasHour = false;
+            i += run;
+        }
+        return out;
+    }
+
+private:
+    int64_t timeOfDay() const
+    {
+        return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 + m_parts.Second * 1000
+            + m_parts.MilliSecond;
+    }
+
+    static int twelve(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+
+    static bool hour12(const std::string& f, size_t from)
+    {
+        for (size_t i = from; i < f.size(); ++i)
+            if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P")
+                || startsWithNoCase(f, i, "AMPM"))
+                return true;
+        return false;
+    }
+
+    size_t ampm(const std::string& f, size_t i, std::string& out) const
+    {
+        const bool pm = m_parts.Hour >= 12;
+        if (startsWithNoCase(f, i, "AM/PM")) {
+            const bool lower = f[i] == 'a';
+            out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
+            return 5;
+        }
+        if (startsWithNoCase(f, i, "A/P")) {
+            const bool lower = f[i] == 'a';
+            out += pm ? (lower ? 'p' : 'P') : (lower ? 'a' : 'A');
+            return 3;
+        }
+        if (startsWithNoCase(f, i, "AMPM")) {
+            out += pm ? m_fs.TimePMString : m_fs.TimeAMString;
+            return 4;
+        }
+        out += f[i];
+        return 1;
+    }
+
+    std::string month(size_t run) const
+    {
+        if (run <= 2)
+            return padded(m_parts.Month, static_cast<int>(run));
+        return run == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1];
+    }
+
+    std::string day(size_t run, int depth)
+    {
+        switch (run) {
+        case 1:
+        case 2:
+            return padded(m_parts.Day, static_cast<int>(run));
+        case 3:
+            return kShortDays[DayOfWeek(m_value) - 1];
+        case 4:
+            return kLongDays[DayOfWeek(m_value) - 1];
+        case 5:
+            return depth < 2 ? format(m_fs.ShortDateFormat, depth + 1) : "";
+        default:
+            return depth < 2 ? format(m_fs.LongDateFormat, depth + 1) : "";
+        }
+    }
+
+    TMgDateParts m_parts;
+    TMgDateTime m_value;
+    const TMgLocale& m_fs;
+};
+
+// A small reader over a date or time text.
+class Scanner
+{
+public:
+    explicit Scanner(const std::string& s)
+        : m_s(s)
+    {
+    }
+
+    void blanks()
+    {
+        while (m_i < m_s.size() && m_s[m_i] == ' ')
+            ++m_i;
+    }
+    bool number(int& value, int& digits)
+    {
+        blanks();
+        value = 0;
+        digits = 0;
+        while (m_i < m_s.size() && m_s[m_i] >= '0' && m_s[m_i] <= '9' && digits < 9) {
+            value = value * 10 + (m_s[m_i++] - '0');
+            ++digits;
+        }
+        return digits > 0;
+    }
+    bool sep(char c)
+    {
+        blanks();
+        if (m_i < m_s.size() && m_s[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+    bool word(const std::string& w)
+    {
+        blanks();
+        if (!w.empty() && startsWithNoCase(m_s, m_i, w.c_str())) {
+            m_i += w.size();
+            return true;
+        }
+        return false;
+    }
+    bool atEnd()
+    {
+        blanks();
+        return m_i >= m_s.size();
+    }
+    size_t pos() const { return m_i; }
+    void setPos(size_t p) { m_i = p; }
+
+private:
+    const std::string& m_s;
+    size_t m_i = 0;
+};
+
+// The order of day, month and year in the short date pattern: "MDY", "DMY" or "YMD".
+std::string dateOrder(const TMgLocale& fs)
+{
+    std::string order;
+    for (char c : fs.ShortDateFormat) {
+        const char u = upper(c);
+        if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos)
+            order += u;
+    }
+    return order.size() == 3 ? order : "MDY";
+}
+
+bool scanDate(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
+{
+    int n[3] = { 0, 0, 0 }, digits[3] = { 0, 0, 0 };
+    int count = 0;
+    for (; count < 3; ++count) {
+        if (count > 0 && !sc.sep(fs.DateSeparator))
+            break;
+        if (!sc.number(n[count], digits[count]))
+            return false;
+    }
+    if (count < 2)
+        return false;
+    const std::string order = dateOrder(fs);
+    int year = currentYear(), month = 0, day = 0, yearDigits = 4;
+    if (count == 2) {
+        const std::string md = order == "DMY" ? "DM" : "MD";
+        month = md[0] == 'M' ? n[0] : n[1];
+        day = md[0] == 'M' ? n[1] : n[0];
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            if (order[i] == 'Y') {
+                year = n[i];
+                yearDigits = digits[i];
+            } else if (order[i] == 'M') {
+                month = n[i];
+            } else {
+                day = n[i];
+            }
+        }
+        if (yearDigits <= 2) {
+            const int now = currentYear();
+            year += now / 100 * 100;
+            if (year > now + 49)
+                year -= 100;
+            else if (year < now - 50)
+                year += 100;
+        }
+    }
+    return TryEncodeDate(year, month, day, value);
+}
+
+bool scanTime(Scanner& sc, const TMgLocale& fs, TMgDateTime& value)
+{
+    int parts[4] = { 0, 0, 0, 0 }, digits = 0;
+    int pm = -1;
+    if (sc.word(fs.TimeAMString) || sc.word("AM"))
+        pm = 0;
+    else if (sc.word(fs.TimePMString) || sc.word("PM"))
+        pm = 1;
+    if (!sc.number(parts[0], digits))
+        return false;
+    int count = 1;
+    while (count < 3 && sc.sep(fs.TimeSeparator)) {
+        if (!sc.number(parts[count], digits))
+            return false;
+        ++count;
+    }
+    if (count == 3 && sc.sep(fs.DecimalSeparator) && !sc.number(parts[3], digits))
+        return false;
+    if (pm < 0) {
+        if (sc.word(fs.TimeAMString) || sc.word("AM"))
+            pm = 0;
+        else if (sc.word(fs.TimePMString) || sc.word("PM"))
+            pm = 1;
+    }
+    int hour = parts[0];
+    if (pm >= 0) {
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (hour > 23 || parts[1] > 59 || parts[2] > 59 || parts[3] > 999)
+        return false;
+    value = EncodeTime(hour, parts[1], parts[2], parts[3]);
+    return true;
+}
+
+} // namespace
+
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+bool TryEncodeDate(int year, int month, int day, TMgDateTime& value)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    value = static_cast<double>(daysFromCivil(year, month, day) + kDaysTo1970);
+    return true;
+}
+
+TMgDateTime EncodeDate(int year, int month, int day)
+{
+    TMgDateTime value = 0;
+    if (!TryEncodeDate(year, month, day, value))
+        throw EConvertError("Invalid argument to date encode");
+    return value;
+}
+
+TMgDateTime EncodeTime(int hour, int minute, int second, int milliSecond)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || milliSecond < 0
+        || milliSecond > 999)
+        throw EConvertError("Invalid argument to time encode");
+    return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + milliSecond) / kMsPerDay;
+}
+
+TMgDateParts DecodeDateTime(TMgDateTime value)
+{
+    TMgDateParts p;
+    if (!std::isfinite(value))
+        return p;
+    // The day is the whole part, the time of day the fraction's magnitude (also before 1899).
+    int64_t day = static_cast<int64_t>(std::trunc(value));
+    int64_t ms = std::llround(std::fabs(value - static_cast<double>(day)) * kMsPerDay);
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        day += value < 0 ? -1 : 1;
+    }
+    civilFromDays(day - kDaysTo1970, p.Year, p.Month, p.Day);
+    p.Hour = static_cast<int>(ms / 3600000);
+    p.Minute = static_cast<int>(ms / 60000 % 60);
+    p.Second = static_cast<int>(ms / 1000 % 60);
+    p.MilliSecond = static_cast<int>(ms % 1000);
+    return p;
+}
+
+int DayOfWeek(TMgDateTime value)
+{
+    const int64_t day = static_cast<int64_t>(std::trunc(value));
+    // 1899-12-30 was a Saturday.
+    return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
+}
+
+std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)
+{
+    return DateFormatter(value, fs).format(format.empty() ? std::string("c") : format);
+}
+
+std::string DateToStr(TMgDateTime value, const TMgLocale& fs)
+{
+    return FormatDateTime(fs.ShortDateFormat, value, fs);
+}
+
+std::string TimeToStr(TMgDateTime value, const TMgLocale& fs)
+{
+    return FormatDateTime(fs.LongTimeFormat, value, fs);
+}
+
+std::string DateTimeToStr(TMgDateTime value, const TMgLocale& fs)
+{
+    return FormatDateTime("c", value, fs);
+}
+
+TMgDateTime StrToDate(const std::string& text, const TMgLocale& fs)
+{
+    Scanner sc(text);
+    TMgDateTime value = 0;
+    if (!scanDate(sc, fs, value) || !sc.atEnd())
+        throw EConvertError("'" + text + "' is not a valid date");
+    return value;
+}
+
+TMgDateTime StrToTime(const std::string& text, const TMgLocale& fs)
+{
+    Scanner sc(text);
+    TMgDateTime value = 0;
+    if (!scanTime(sc, fs, value) || !sc.atEnd())
+        throw EConvertError("'" + text + "' is not a valid time");
+    return value;
+}
+
+TMgDateTime StrToDateTime(const std::string& text, const TMgLocale& fs)
+{
+    Scanner sc(text);
+    TMgDateTime date = 0, time = 0;
+    if (scanDate(sc, fs, date)) {
+        if (sc.atEnd())
+            return date;
+        if (scanTime(sc, fs, time) && sc.atEnd())
+            return date < 0 ? date - time : date + time;
+    } else {
+        sc.setPos(0);
+        if (scanTime(sc, fs, time) && sc.atEnd())
+            return time;
+    }
+    throw EConvertError("'" + text + "' is not a valid date and time");
+}
+
+} // namespace mg

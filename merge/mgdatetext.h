@@ -1,0 +1,44 @@
+#pragma once
+
+// Date-time values are days since 1899-12-30; the fraction is the time of day. These helpers
+// encode, decode, write and read them with the locale's patterns and the old format letters.
+
+#include "merge/mgconvert.h"
+
+#include <string>
+
+namespace mg
+{
+
+using TMgDateTime = double;
+
+struct TMgDateParts {
+    int Year = 1899, Month = 12, Day = 30;
+    int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
+};
+
+// Throws EConvertError "Invalid argument to date encode" / "... time encode".
+TMgDateTime EncodeDate(int year, int month, int day);
+TMgDateTime EncodeTime(int hour, int minute, int second, int milliSecond);
+bool TryEncodeDate(int year, int month, int day, TMgDateTime& value);
+TMgDateParts DecodeDateTime(TMgDateTime value);
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+int DayOfWeek(TMgDateTime value); // 1 Sunday .. 7 Saturday
+
+// The format letters: d dd ddd dddd ddddd (short date) dddddd (long date), m mm mmm mmmm
+// (minutes after h or hh), yy yyyy, h hh, n nn, s ss, z zzz, t (short time) tt (long time),
+// am/pm a/p ampm, c (short date and, unless midnight, long time), / and : (the separators),
+// text in double or single quotes. An empty format is "c".
+std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs);
+std::string DateToStr(TMgDateTime value, const TMgLocale& fs);
+std::string TimeToStr(TMgDateTime value, const TMgLocale& fs);
+std::string DateTimeToStr(TMgDateTime value, const TMgLocale& fs);
+
+// Read a text in the order of the short date pattern, with the date and time separators.
+// Throw EConvertError "'s' is not a valid date" / "... valid time" / "... valid date and time".
+TMgDateTime StrToDate(const std::string& text, const TMgLocale& fs);
+TMgDateTime StrToTime(const std::string& text, const TMgLocale& fs);
+TMgDateTime StrToDateTime(const std::string& text, const TMgLocale& fs);
+
+} // namespace mg

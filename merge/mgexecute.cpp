@@ -1,0 +1,97 @@
+// Pass 2: the record stream is run into the work stream, then the final output is assembled
+// from it with the document tables written where the template had them.
+
+#include "merge/mgrtf.h"
+
+namespace mg {
+
+void TMgRTF::executeRecords()
+{
+    m_tableMode = false;
+    CreateWorkStream();
+    m_output = m_workStream.get();
+    m_reader.ReadPos = 0;
+    m_records.rewind();
+    for (;;) {
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CloseMarker)
+            break;
+        executeRecord(kind);
+    }
+    AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+void TMgRTF::executeRecord(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::TextRun:
+    case TMgRecordKind::CopyBlock:
+        m_records.readLink();
+        WriteOutput(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
+        break;
+    case TMgRecordKind::ModeOn:
+    case TMgRecordKind::ModeOff:
+        m_records.readLink();
+        m_tableMode = kind == TMgRecordKind::ModeOn;
+        break;
+    case TMgRecordKind::String:
+        WriteOutput(m_records.readStringRecord());
+        break;
+    case TMgRecordKind::FontTableMark:
+    case TMgRecordKind::ColorTableMark:
+    case TMgRecordKind::StyleSheetMark:
+    case TMgRecordKind::InfoMark:
+        m_records.readLink();
+        AddOutputSegment(kind);
+        break;
+    case TMgRecordKind::Name:
+        RunNameTag();
+        break;
+    case TMgRecordKind::Number:
+    case TMgRecordKind::StringLiteral:
+    case TMgRecordKind::Boolean:
+    case TMgRecordKind::Date:
+        RunLiteralTag(kind);
+        break;
+    case TMgRecordKind::DotField:
+    case TMgRecordKind::ColonField:
+        RunFieldTag();
+        break;
+    case TMgRecordKind::CallHead:
+        RunCall();
+        break;
+    default:
+        m_records.skipRecord();
+        break;
+    }
+}
+
+void TMgRTF::assembleOutput()
+{
+    OpenOutput();
+    ByteStream& out = *m_output;
+    m_workStream->seek(0);
+    for (const TMgOutSegment& segment : m_segments) {
+        if (segment.Finish > segment.Start) {
+            m_workStream->seek(segment.Start);
+            out.copyFrom(*m_workStream, segment.Finish - segment.Start);
+        }
+        writeTableOf(segment.Kind, out);
+    }
+    CommitOutput();
+}
+
+void TMgRTF::cleanUp() noexcept
+{
+    m_tables.clear();
+    FreeWorkStream();
+    CloseOutput();
+    m_records.free();
+    m_reader.clear();
+    m_segments.clear();
+    m_tableMode = false;
+    m_executing = false;
+    clearRunDataSets();
+}
+
+} // namespace mg

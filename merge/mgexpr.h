@@ -1,0 +1,213 @@
+#pragma once
+
+// The expression language of the templates: the running report seen by the evaluator
+// (TMgEvalContext), the token readers, the compiler from infix text into calls of the function
+// table, the call parser and the call reader of format functions.
+//
+// The compiled form of a call: an expression is compiled into call text (a+b*c becomes
+// SYS_ADD(SYS_MULT(c,b),a): binary operators take their right operand first), and call text
+// into a TMgCompiledCall (mgexprrun.h), a postfix list of operands and calls that ExecuteCall
+// runs against the report.
+
+#include "merge/mgconvert.h"
+#include "merge/mgdataset.h"
+#include "merge/mgformat.h"
+#include "merge/mgfunc.h"
+#include "merge/mgtags.h"
+#include "merge/mgvars.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mg
+{
+
+// What the evaluator needs of the running report. The report component implements it (where its
+// own members carry the same names, TrueValue or DataSetIndexOfAlias, the overrides forward to
+// them); tests use a small one over in-memory data sets. Report variables made by the evaluator
+// keep a pointer to it as their owner, so it outlives every value of a run.
+class TMgEvalContext
+{
+public:
+    virtual ~TMgEvalContext() = default;
+
+    virtual TMgVarList& VarList() = 0;
+    virtual const std::string& TrueValue() const = 0;
+    virtual const std::string& FalseValue() const = 0;
+    virtual const TMgUDFList* UDFList() const = 0; // nullptr when none is linked
+    virtual const TMgLocale& FormatSettings() const = 0;
+    virtual bool DotAsColon() const = 0; // eoDotAsColon in the options
+
+    // The data sets of the run, in alias order.
+    virtual int DataSetCount() const = 0;
+    virtual TMgDataSet* DataSet(int index) = 0;
+    // The index an alias names (-1 when none); it is not checked against DataSetCount.
+    virtual int DataSetIndexOfAlias(const std::string& alias) const = 0;
+    // The field of a reference: a name (case ignored) or "(n)" for the field at position n.
+    // Default: the data set of the alias, then its fields.
+    virtual bool FindDataSetField(
+        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex);
+
+    // The scan block selected for the call being run: its nesting level (0 = none) and whether
+    // it is on its first pass. Aggregates start from 0 then.
+    virtual int ScanLevel() const { return 0; }
+    virtual bool ScanFirstPass() const { return false; }
+
+    // FDTM keeps its format text in the report's string table; answers the entry's index.
+    virtual int AddFormatString(const std::string& text) = 0;
+
+    // The clock of NOW, DATE and TIME (tests set it).
+    virtual TMgDateTime Now() const;
+
+    // IIF calls are numbered per run, from 1.
+    void ResetIifCounter() { m_iifCounter = 0; }
+    int NextIifNumber() { return ++m_iifCounter; }
+
+private:
+    int m_iifCounter = 0;
+};
+
+// ---- tokens ----------------------------------------------------------------------------------
+
+enum class TMgOperandKind : int32_t {
+    Name = 0,
+    Call = 1,
+    Number = 2,
+    String = 3,
+    Boolean = 4,
+    Date = 5,
+    FieldDot = -1, // alias.field
+    FieldColon = -2, // alias:field (the dot form too when dots count as colons)
+    OperatorFirst = -13,
+    None = -5,
+};
+
+std::string TrimText(const std::string& s); // characters below 33 off both ends
+std::string UpperText(const std::string& s); // A..Z only (names, keywords)
+
+// Both trim text in place; rest is what follows the token (not trimmed).
+TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
+bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest);
+
+// ---- compiler --------------------------------------------------------------------------------
+
+// Infix text to call text. Throws EIllegalFunctionUse with the messages of the language.
+std::string CompileExpression(const std::string& text, bool dotAsColon);
+
+// Appends the top-level arguments; false when the brackets do not balance.
+bool SplitArguments(const std::string& text, std::vector<std::string>& args);
+
+// Function ids: the built-in functions are negative; a user-defined function's id is its index
+// in the UDF list (0 and above).
+enum class TMgFunctionId : int32_t {
+    SUM = -1,
+    CTN = -2,
+    CTS = -3,
+    VAR = -4,
+    SYS_AND = -5,
+    SYS_OR = -6,
+    SYS_LTEQ = -7,
+    SYS_GTEQ = -8,
+    SYS_NOTEQ = -9,
+    SYS_UMINUS = -10,
+    SYS_UPLUS = -11,
+    SYS_NOT = -12,
+    SYS_MULT = -13,
+    SYS_DIV = -14,
+    SYS_PERCENT = -15,
+    SYS_ADD = -16,
+    SYS_SUB = -17,
+    SYS_GT = -18,
+    SYS_LT = -19,
+    IF = -20,
+    WHILE = -21,
+    BRACKETS = -22,
+    SYS_EQ = -23,
+    SET = -24,
+    TRIM = -25,
+    MID = -26,
+    SUBSTR = -27,
+    COPY = -28,
+    UPPER = -29,
+    LOWER = -30,
+    STR = -31,
+    VAL = -32,
+    EOF_ = -33,
+    BOF_ = -34,
+    NEXT = -35,
+    PRIOR = -36,
+    FIRST = -37,
+    LAST = -38,
+    INT = -39,
+    FRAC = -40,
+    ROUND = -41,
+    NOW = -42,
+    DATE = -43,
+    TIME = -44,
+    DATETOSTR = -45,
+    DATETIMETOSTR = -46,
+    TIMETOSTR = -47,
+    STRTODATE = -48,
+    STRTODATETIME = -49,
+    STRTOTIME = -50,
+    YEAR = -51,
+    MONTH = -52,
+    DAY = -53,
+    SYEAR = -54,
+    SMONTH = -55,
+    SDAY = -56,
+    DTOS = -57,
+    STOD = -58,
+    FORMATFLOAT = -59,
+    POWER = -60,
+    INTPOWER = -61,
+    IIF = -62,
+    ELSIF = -63,
+    POS = -64,
+    SYS_LET = -65,
+    SYS_IIF_TEST = -66,
+    SYS_IIF_TRUE = -67,
+    SYS_IIF_FALSE = -68,
+};
+inline bool IsUserFunction(TMgFunctionId id)
+{
+    return static_cast<int32_t>(id) >= 0;
+}
+inline TMgFunctionId UserFunctionId(int index)
+{
+    return static_cast<TMgFunctionId>(index);
+}
+
+struct TMgFunctionRow {
+    TMgFunctionId Id;
+    const char* Name;
+    int MinArgs;
+    int MaxArgs;
+    TMgUDFResultType ResultKind;
+};
+const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs(); // the 68 built-in functions
+
+// A user-defined function of the name wins when the list holds functions.
+bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id);
+int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id);
+int FunctionMaxArgs(const TMgUDFList* udfs, TMgFunctionId id);
+TMgUDFResultType FunctionResultKind(const TMgUDFList* udfs, TMgFunctionId id);
+bool FunctionAllowedInFormat(const TMgUDFList* udfs, TMgFunctionId id, TMgFormatId format);
+std::string FunctionName(const TMgUDFList* udfs, TMgFunctionId id);
+
+// False when text is no call of a known function; throws EIllegalFunctionUse on unbalanced
+// brackets or a wrong number of arguments. "(x)" is the brackets function.
+bool ParseFunctionCall(
+    const TMgUDFList* udfs, const std::string& text, std::vector<std::string>& args, TMgFunctionId& id);
+
+// Takes a format function off a tag: text becomes the inner expression and spec is filled.
+// Anything that is no format call leaves both as they were.
+void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec);
+
+// How a value tag (after the block commands are ruled out) or an argument of a call reads: the
+// format function is taken off, then the first operand decides, OperatorFirst when text follows
+// it. For single operands text becomes the operand's normalised token.
+TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec);
+
+} // namespace mg

@@ -1,0 +1,54 @@
+#pragma once
+
+// Reading the evaluator's arguments: their value types, their values through a temporary
+// variable (as every value passes through the text form of a report variable), and the checks
+// with the messages each function gives. Internal to the evaluator.
+
+#include "merge/mgexprrun.h"
+
+#include <string>
+
+namespace mg::expr
+{
+
+// The type of an argument: a field's by its field type, a variable's own (a reference to a
+// missing variable throws "Get variable: report variable not found: x"), otherwise None.
+TMgValueType TypeOf(const TMgArg& arg);
+bool IsTyped(const TMgArg& arg); // a field or a variable
+
+// Copies a field's or a variable's value into target as type (nothing for other arguments).
+void CopyArgument(const TMgArg& value, TMgReportVariable& target, TMgValueType type);
+
+// A value-holding variable owned by the report, holding the argument's value as type.
+TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType type);
+double Number(TMgEvalContext& ctx, const TMgArg& arg);
+std::string Text(TMgEvalContext& ctx, const TMgArg& arg);
+bool Boolean(TMgEvalContext& ctx, const TMgArg& arg);
+TMgDateTime DateTime(TMgEvalContext& ctx, const TMgArg& arg);
+// A number read as a whole number from its text form ("2.5" throws EConvertError).
+int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg);
+
+// Throws EMgError unknown + exprText when the argument is neither field nor variable, and
+// wrong + exprText when its type is not the wanted one.
+void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown, const std::string& wrong,
+    const std::string& exprText);
+
+// The one-operand form: "Operand type unknown. Function "X", expression " and
+// "Operand of <typeWord> type expected. Function "X", expression ".
+void RequireOperand(const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord,
+    const std::string& exprText);
+
+// The result variable of a function with a value.
+TMgReportVariable& Result(TMgArg& result);
+
+// The built-in functions other than operators and the report-variable functions.
+bool EvaluateBuiltIn(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+// The date and time functions.
+bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
+    const std::string& exprText, TMgReportVariable& result);
+// The operators (SYS_ADD ... SYS_LET).
+bool EvaluateOperator(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+
+} // namespace mg::expr

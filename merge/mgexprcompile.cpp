@@ -1,0 +1,289 @@
+// The expression compiler: infix text into call text of the function table. Binary operators
+// take their right operand first (a-b becomes SYS_SUB(b,a)), which the evaluator undoes.
+
+#include "merge/mgexpr.h"
+
+#include <cstring>
+#include <set>
+
+namespace mg
+{
+
+namespace
+{
+
+struct OperatorInfo {
+    const char* Text;
+    const char* Function;
+    int Priority;
+    int Operands;
+    bool SignFollows; // a "+" or "-" after it is a sign
+};
+
+const OperatorInfo kOperators[] = {
+    { "(", "", 0, 0, true },
+    { ")", "", 1, 0, false },
+    { ":=", "SYS_LET", 2, 2, true },
+    { "&&", "SYS_AND", 3, 2, false },
+    { "||", "SYS_OR", 3, 2, false },
+    { "=", "SYS_EQ", 4, 2, true },
+    { "<>", "SYS_NOTEQ", 4, 2, true },
+    { "!=", "SYS_NOTEQ", 4, 2, true },
+    { "<", "SYS_LT", 5, 2, true },
+    { ">", "SYS_GT", 5, 2, true },
+    { "<=", "SYS_LTEQ", 5, 2, true },
+    { ">=", "SYS_GTEQ", 5, 2, true },
+    { "+", "SYS_ADD", 6, 2, true },
+    { "-", "SYS_SUB", 6, 2, true },
+    { "*", "SYS_MULT", 7, 2, true },
+    { "/", "SYS_DIV", 7, 2, true },
+    { "%", "SYS_PERCENT", 7, 2, true },
+    { "u-", "SYS_UMINUS", 8, 1, false },
+    { "u+", "SYS_UPLUS", 8, 1, false },
+    { "!", "SYS_NOT", 8, 1, false },
+};
+
+const OperatorInfo& info(const std::string& op)
+{
+    for (const OperatorInfo& o : kOperators)
+        if (op == o.Text)
+            return o;
+    throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
+}
+
+bool isPrefix(const std::string& op)
+{
+    return op == "u-" || op == "u+" || op == "!";
+}
+
+bool in(const std::string& op, std::initializer_list<const char*> set)
+{
+    for (const char* s : set)
+        if (op == s)
+            return true;
+    return false;
+}
+
+// Whether operator o may follow operator q directly (q is " " at the start).
+bool mayFollow(const std::string& q, const std::string& o)
+{
+    if (in(q, { "*", "/", "%", "+", "-" }))
+        return in(o, { "(", "u+", "u-" });
+    if (in(q, { "&&", "||" }))
+        return in(o, { "!", "(" });
+    if (in(q, { "<", ">", "=", "<=", ">=", "<>", "!=", ":=" }))
+        return in(o, { "(", "u+", "u-" });
+    if (in(q, { "u+", "u-" }))
+        return o == "(";
+    if (q == "!")
+        return in(o, { "!", "(" });
+    if (q == "(")
+        return in(o, { "u+", "u-", "!", "(" });
+    if (q == ")")
+        return !in(o, { "u+", "u-", "!", "(" });
+    return true;
+}
+
+struct Element {
+    std::string Text;
+    bool IsOperand;
+};
+
+class Compiler
+{
+public:
+    Compiler(const std::string& text, bool dotAsColon)
+        : m_text(text)
+        , m_dotAsColon(dotAsColon)
+    {
+    }
+
+    std::string compile()
+    {
+        tokenise();
+        return buildCalls(toPostfix());
+    }
+
+private:
+    std::string prefix() const { return "Cannot process an expression: " + m_expr; }
+    [[noreturn]] void fail(const std::string& tail) const { throw EIllegalFunctionUse(prefix() + tail); }
+
+    void tokenise()
+    {
+        std::string work = m_text, token, rest;
+        TMgOperandKind kind = NextOperand(work, token, m_dotAsColon, rest);
+        m_expr = work;
+        bool isOperator = false;
+        if (kind == TMgOperandKind::None)
+            fail("");
+        if (kind == TMgOperandKind::OperatorFirst) {
+            if (!NextOperator(work, token, m_signAllowed, rest) || !in(token, { "u+", "u-", "!", "(" }))
+                fail("");
+            isOperator = true;
+        }
+        for (;;) {
+            if (isOperator)
+                addOperator(token);
+            else
+                addOperand(token);
+            work = TrimText(rest);
+            if (work.empty())
+                break;
+            if (std::strchr("!%&()*+-/:<=>|", work[0])) {
+                if (!NextOperator(work, token, m_signAllowed, rest))
+                    fail(" error after " + m_read);
+                isOperator = true;
+            } else {
+                if (NextOperand(work, token, m_dotAsColon, rest) == TMgOperandKind::None)
+                    fail(" error after " + m_read);
+                isOperator = false;
+            }
+        }
+        if (m_depth > 0)
+            fail(" \")\" expected");
+        if (!m_lastWasOperand && m_lastOperator != ")")
+            throw EIllegalFunctionUse("Unexpected end of expression: " + m_expr);
+    }
+
+    void addOperand(const std::string& token)
+    {
+        if (m_lastWasOperand || m_lastOperator == ")")
+            fail(" error after " + m_read + " operation expected");
+        m_read += token;
+        m_infix.push_back({ token, true });
+        m_signAllowed = false;
+        m_lastWasOperand = true;
+    }
+
+    void addOperator(const std::string& op)
+    {
+        const bool refused = m_lastWasOperand ? in(op, { "!", "(" }) : !mayFollow(m_lastOperator, op);
+        if (refused)
+            fail(" error after " + m_read + " \"" + op + "\" not expected");
+        if (op == "(")
+            ++m_depth;
+        if (op == ")" && --m_depth < 0)
+            fail(" - number of \")\" is more than number of \"(\" brackets");
+        m_infix.push_back({ op, false });
+        m_signAllowed = info(op).SignFollows;
+        m_lastOperator = op;
+        m_lastWasOperand = false;
+    }
+
+    std::vector<Element> toPostfix() const
+    {
+        std::vector<Element> output;
+        std::vector<std::string> stack;
+        for (const Element& e : m_infix) {
+            if (e.IsOperand) {
+                output.push_back(e);
+            } else if (e.Text == "(" || isPrefix(e.Text)) {
+                stack.push_back(e.Text);
+            } else if (e.Text == ")") {
+                while (!stack.empty() && stack.back() != "(") {
+                    output.push_back({ stack.back(), false });
+                    stack.pop_back();
+                }
+                if (!stack.empty())
+                    stack.pop_back();
+            } else {
+                const int priority = info(e.Text).Priority;
+                while (!stack.empty() && stack.back() != "(" && info(stack.back()).Priority >= priority) {
+                    output.push_back({ stack.back(), false });
+                    stack.pop_back();
+                }
+                stack.push_back(e.Text);
+            }
+        }
+        while (!stack.empty()) {
+            output.push_back({ stack.back(), false });
+            stack.pop_back();
+        }
+        if (!output.empty() && output.back().IsOperand)
+            throw EIllegalFunctionUse("Operation or function name missed in expression: " + m_expr
+                + ", operand: " + output.back().Text);
+        return output;
+    }
+
+    std::string buildCalls(const std::vector<Element>& postfix) const
+    {
+        std::vector<std::string> stack;
+        for (const Element& e : postfix) {
+            if (e.IsOperand) {
+                stack.push_back(e.Text);
+                continue;
+            }
+            const OperatorInfo& op = info(e.Text);
+            std::string call = std::string(op.Function) + "(";
+            for (int i = 0; i < op.Operands; ++i) {
+                if (stack.empty())
+                    throw EMgError("TMgOperationStack GetOperation -1 - invalid index of operation");
+                call += (i ? "," : "") + stack.back();
+                stack.pop_back();
+            }
+            stack.push_back(call + ")");
+        }
+        return stack.empty() ? std::string() : stack.back();
+    }
+
+    std::string m_text;
+    bool m_dotAsColon;
+    std::string m_expr;
+    std::string m_read;
+    std::string m_lastOperator = " ";
+    bool m_lastWasOperand = false;
+    bool m_signAllowed = true;
+    int m_depth = 0;
+    std::vector<Element> m_infix;
+};
+
+} // namespace
+
+std::string CompileExpression(const std::string& text, bool dotAsColon)
+{
+    return Compiler(text, dotAsColon).compile();
+}
+
+bool SplitArguments(const std::string& text, std::vector<std::string>& args)
+{
+    if (TrimText(text).empty())
+        return true;
+    const std::string t = text + ",";
+    std::string current;
+    int depth = 0;
+    char quote = 0;
+    for (char c : t) {
+        if (quote) {
+            current += c;
+            if (IsQuotePair(quote, c))
+                quote = 0;
+        } else if (IsQuoteChar(c)) {
+            quote = c;
+            current += c;
+        } else if (c == '(') {
+            ++depth;
+            current += c;
+        } else if (c == ')') {
+            if (--depth < 0) {
+                args.push_back(current);
+                return false;
+            }
+            current += c;
+        } else if (c == ',' && depth == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (quote) {
+        // An open quote swallowed the rest: keep that text as the last argument, not lost.
+        current.pop_back();
+        args.push_back(current);
+    } else if (depth > 0) {
+        args.push_back(current);
+    }
+    return depth == 0;
+}
+
+} // namespace mg

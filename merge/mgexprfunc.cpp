@@ -1,0 +1,294 @@
+// The function table and the readers of calls: function lookup (user-defined functions first),
+// the call parser and the call reader of format functions.
+
+#include "merge/mgexpr.h"
+
+#include "merge/mgnumtext.h"
+
+namespace mg
+{
+
+namespace
+{
+
+using F = TMgFunctionId;
+constexpr auto kValue = TMgUDFResultType::udfrTMgReportVariable;
+constexpr auto kNone = TMgUDFResultType::udfrNil;
+
+const TMgFunctionRow* builtIn(TMgFunctionId id)
+{
+    for (const TMgFunctionRow& row : TMGBaseFunctionIDs())
+        if (row.Id == id)
+            return &row;
+    return nullptr;
+}
+
+const TMgUDF* userFunction(const TMgUDFList* udfs, TMgFunctionId id)
+{
+    const int index = static_cast<int>(id);
+    if (!udfs || index < 0 || index >= udfs->Count())
+        return nullptr;
+    return &udfs->Functions().Items(index);
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isFormatSpecification(const std::string& s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool inner = i > 0 && i + 1 < s.size();
+        if (!((c >= '0' && c <= '9') || c == ' ' || (c == ':' && inner)))
+            return false;
+    }
+    return true;
+}
+
+int readInt(const std::string& s)
+{
+    return static_cast<int>(StrToInt64(s));
+}
+
+} // namespace
+
+const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
+{
+    static const std::vector<TMgFunctionRow> table = {
+        { F::SUM, "SUM", 2, 3, kNone },
+        { F::CTN, "CTN", 2, 3, kNone },
+        { F::CTS, "CTS", 2, 3, kNone },
+        { F::VAR, "VAR", 1, 10000, kNone },
+        { F::SYS_AND, "SYS_AND", 2, 2, kValue },
+        { F::SYS_OR, "SYS_OR", 2, 2, kValue },
+        { F::SYS_LTEQ, "SYS_LTEQ", 2, 2, kValue },
+        { F::SYS_GTEQ, "SYS_GTEQ", 2, 2, kValue },
+        { F::SYS_NOTEQ, "SYS_NOTEQ", 2, 2, kValue },
+        { F::SYS_UMINUS, "SYS_UMINUS", 1, 1, kValue },
+        { F::SYS_UPLUS, "SYS_UPLUS", 1, 1, kValue },
+        { F::SYS_NOT, "SYS_NOT", 1, 1, kValue },
+        { F::SYS_MULT, "SYS_MULT", 2, 2, kValue },
+        { F::SYS_DIV, "SYS_DIV", 2, 2, kValue },
+        { F::SYS_PERCENT, "SYS_PERCENT", 2, 2, kValue },
+        { F::SYS_ADD, "SYS_ADD", 2, 2, kValue },
+        { F::SYS_SUB, "SYS_SUB", 2, 2, kValue },
+        { F::SYS_GT, "SYS_GT", 2, 2, kValue },
+        { F::SYS_LT, "SYS_LT", 2, 2, kValue },
+        { F::IF, "IF", 1, 1, kValue },
+        { F::WHILE, "WHILE", 1, 1, kValue },
+        { F::BRACKETS, "", 1, 1, kValue },
+        { F::SYS_EQ, "SYS_EQ", 2, 2, kValue },
+        { F::SET, "SET", 2, 2, kNone },
+        { F::TRIM, "TRIM", 1, 1, kValue },
+        { F::MID, "MID", 2, 3, kValue },
+        { F::SUBSTR, "SUBSTR", 2, 3, kValue },
+        { F::COPY, "COPY", 2, 3, kValue },
+        { F::UPPER, "UPPER", 1, 1, kValue },
+        { F::LOWER, "LOWER", 1, 1, kValue },
+        { F::STR, "STR", 1, 3, kValue },
+        { F::VAL, "VAL", 1, 1, kValue },
+        { F::EOF_, "EOF", 1, 1, kValue },
+        { F::BOF_, "BOF", 1, 1, kValue },
+        { F::NEXT, "NEXT", 1, 1, kNone },
+        { F::PRIOR, "PRIOR", 1, 1, kNone },
+        { F::FIRST, "FIRST", 1, 1, kNone },
+        { F::LAST, "LAST", 1, 1, kNone },
+        { F::INT, "INT", 1, 1, kValue },
+        { F::FRAC, "FRAC", 1, 1, kValue },
+        { F::ROUND, "ROUND", 1, 2, kValue },
+        { F::NOW, "NOW", 0, 0, kValue },
+        { F::DATE, "DATE", 0, 0, kValue },
+        { F::TIME, "TIME", 0, 0, kValue },
+        { F::DATETOSTR, "DATETOSTR", 1, 1, kValue },
+        { F::DATETIMETOSTR, "DATETIMETOSTR", 1, 1, kValue },
+        { F::TIMETOSTR, "TIMETOSTR", 1, 1, kValue },
+        { F::STRTODATE, "STRTODATE", 1, 1, kValue },
+        { F::STRTODATETIME, "STRTODATETIME", 1, 1, kValue },
+        { F::STRTOTIME, "STRTOTIME", 1, 1, kValue },
+        { F::YEAR, "YEAR", 1, 1, kValue },
+        { F::MONTH, "MONTH", 1, 1, kValue },
+        { F::DAY, "DAY", 1, 1, kValue },
+        { F::SYEAR, "SYEAR", 1, 1, kValue },
+        { F::SMONTH, "SMONTH", 1, 1, kValue },
+        { F::SDAY, "SDAY", 1, 1, kValue },
+        { F::DTOS, "DTOS", 1, 1, kValue },
+        { F::STOD, "STOD", 1, 1, kValue },
+        { F::FORMATFLOAT, "FORMATFLOAT", 2, 2, kValue },
+        { F::POWER, "POWER", 2, 2, kValue },
+        { F::INTPOWER, "INTPOWER", 2, 2, kValue },
+        { F::IIF, "IIF", 3, 3, kValue },
+        { F::ELSIF, "ELSIF", 1, 1, kValue },
+        { F::POS, "POS", 2, 2, kValue },
+        { F::SYS_LET, "SYS_LET", 2, 2, kNone },
+        { F::SYS_IIF_TEST, "SYS_IIF_TEST", 1, 1, kValue },
+        { F::SYS_IIF_TRUE, "SYS_IIF_TRUE", 1, 1, kValue },
+        { F::SYS_IIF_FALSE, "SYS_IIF_FALSE", 1, 1, kValue },
+    };
+    return table;
+}
+
+bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id)
+{
+    if (udfs && udfs->Count() > 0) {
+        const int index = udfs->FindFunction(name);
+        if (index >= 0) {
+            id = UserFunctionId(index);
+            return true;
+        }
+    }
+    const std::string wanted = UpperText(TrimText(name));
+    for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
+        if (wanted == row.Name) {
+            id = row.Id;
+            return true;
+        }
+    }
+    return false;
+}
+
+int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id)
+{
+    if (const TMgUDF* f = userFunction(udfs, id))
+        return f->ArgMinCount();
+    const TMgFunctionRow* row = builtIn(id);
+    return row ? row->MinArgs : 0;
+}
+
+int FunctionMaxArgs(const TMgUDFList* udfs, TMgFunctionId id)
+{
+    if (const TMgUDF* f = userFunction(udfs, id))
+        return f->ArgMaxCount();
+    const TMgFunctionRow* row = builtIn(id);
+    return row ? row->MaxArgs : 0;
+}
+
+TMgUDFResultType FunctionResultKind(const TMgUDFList* udfs, TMgFunctionId id)
+{
+    if (IsUserFunction(id)) {
+        const TMgUDF* f = userFunction(udfs, id);
+        return f ? f->ResultType : TMgUDFResultType::udfrNil;
+    }
+    const TMgFunctionRow* row = builtIn(id);
+    return row ? row->ResultKind : TMgUDFResultType::udfrNil;
+}
+
+std::string FunctionName(const TMgUDFList* udfs, TMgFunctionId id)
+{
+    if (IsUserFunction(id)) {
+        const TMgUDF* f = userFunction(udfs, id);
+        return f ? f->Name() : std::string();
+    }
+    const TMgFunctionRow* row = builtIn(id);
+    return row ? row->Name : "";
+}
+
+bool FunctionAllowedInFormat(const TMgUDFList* udfs, TMgFunctionId id, TMgFormatId format)
+{
+    if (format == TMgFormatId::NOFORMAT)
+        return true;
+    return FormatRow(format).AcceptedKinds.count(FunctionResultKind(udfs, id)) > 0;
+}
+
+bool ParseFunctionCall(
+    const TMgUDFList* udfs, const std::string& text, std::vector<std::string>& args, TMgFunctionId& id)
+{
+    args.clear();
+    size_t open;
+    std::string name;
+    if (text.size() > 2 && text.front() == '(' && text.back() == ')') {
+        open = 0;
+    } else {
+        open = text.empty() ? std::string::npos : text.find('(');
+        if (open == std::string::npos || open + 1 >= text.size() || text.back() != ')')
+            return false;
+        name = UpperText(TrimText(text.substr(0, open)));
+    }
+    if (!LookupFunction(udfs, name, id))
+        return false;
+    if (!SplitArguments(text.substr(open + 1, text.size() - open - 2), args))
+        throw EIllegalFunctionUse("Brackets balance violation in function " + text);
+    const int count = static_cast<int>(args.size());
+    if (count < FunctionMinArgs(udfs, id))
+        throw EIllegalFunctionUse(
+            "Illegal function use: " + text + " - number of arguments is less than minimum required");
+    if (count > FunctionMaxArgs(udfs, id))
+        throw EIllegalFunctionUse(
+            "Illegal function use: " + text + " - number of arguments is more than maximum allowed");
+    return true;
+}
+
+void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+{
+    size_t n = 0;
+    while (n < text.size() && isLetter(text[n]))
+        ++n;
+    if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
+        return;
+    TMgFormatId id;
+    if (!LookupFormat(UpperText(text.substr(0, n)), id) || id == TMgFormatId::NOFORMAT)
+        return;
+    const TMgBaseFormatIDs& row = FormatRow(id);
+    std::vector<std::string> items;
+    if (!SplitArguments(text.substr(n + 1, text.size() - n - 2), items))
+        throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
+    const int count = static_cast<int>(items.size());
+    if (count < row.MinArgs)
+        throw EIllegalFunctionUse(
+            "Illegal format function use: " + text + " - number of arguments is less than minimum required");
+    if (count > row.MaxArgs)
+        throw EIllegalFunctionUse(
+            "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
+
+    const bool hasSpec = count > 1;
+    const std::string specText = hasSpec ? items[1] : std::string();
+    int width = 0, decimals = 0;
+    if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
+        if (!isFormatSpecification(specText))
+            throw EIllegalFunctionUse(
+                "Illegal use of format function " + text + " - cannot understand argument " + specText);
+        const size_t colon = specText.find(':', 1);
+        if (colon != std::string::npos) {
+            width = readInt(specText.substr(0, colon));
+            decimals = readInt(specText.substr(colon + 1));
+        } else {
+            decimals = readInt(specText);
+        }
+    }
+    text = items[0];
+    spec.FormatId = static_cast<int32_t>(id);
+    switch (id) {
+    case TMgFormatId::FCUR:
+        spec.Decimals = hasSpec ? decimals : ctx.FormatSettings().CurrencyDecimals;
+        break;
+    case TMgFormatId::FIMG:
+        spec.Width = hasSpec ? decimals : 0;
+        break;
+    case TMgFormatId::FDTM:
+        spec.Width = ctx.AddFormatString(specText);
+        break;
+    default:
+        if (row.IsFloat && hasSpec)
+            spec.Decimals = decimals;
+        break;
+    }
+    if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
+        spec.Width = width;
+}
+
+TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+{
+    ParseFormatCall(ctx, text, spec);
+    text = TrimText(text);
+    std::string work = text, token, rest;
+    const TMgOperandKind kind = NextOperand(work, token, ctx.DotAsColon(), rest);
+    if (kind == TMgOperandKind::None)
+        return kind;
+    if (kind == TMgOperandKind::OperatorFirst || !TrimText(rest).empty())
+        return TMgOperandKind::OperatorFirst;
+    text = token;
+    return kind;
+}
+
+} // namespace mg

@@ -1,0 +1,411 @@
+// Compiled calls: compiling a call text into postfix steps, and running them on an operand
+// stack. IIF runs only its chosen branch; the branch it passes over leaves a placeholder per
+// value, so the stack below and around it stays as if the branch had been computed.
+
+#include "merge/mgexprrun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <set>
+
+namespace mg
+{
+
+namespace
+{
+
+using F = TMgFunctionId;
+
+TMgCallStep operandStep(TMgOperandKind kind, const std::string& token)
+{
+    TMgCallStep step;
+    step.StepKind = TMgCallStep::Kind::Operand;
+    step.OperandKind = kind;
+    step.Name = token;
+    if (kind == TMgOperandKind::String) {
+        step.Name = token.substr(1, token.size() - 2);
+    } else if (kind == TMgOperandKind::FieldDot || kind == TMgOperandKind::FieldColon) {
+        const size_t sep = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
+        step.Alias = token.substr(0, sep);
+        if (step.Alias.size() > 1)
+            step.Alias = UpperText(step.Alias);
+        step.Name = token.substr(sep + 1);
+    }
+    return step;
+}
+
+TMgCallStep callStep(TMgFunctionId id, int argCount, int iifId, int argIndex, TMgFunctionId parent)
+{
+    TMgCallStep step;
+    step.StepKind = TMgCallStep::Kind::Call;
+    step.FunctionId = id;
+    step.ArgCount = argCount;
+    step.IifId = iifId;
+    step.ArgIndex = argIndex;
+    step.ParentId = parent;
+    return step;
+}
+
+class CallCompiler
+{
+public:
+    CallCompiler(TMgEvalContext& ctx, std::vector<TMgCallStep>& steps)
+        : m_ctx(ctx)
+        , m_steps(steps)
+    {
+    }
+
+    void compile(TMgFunctionId id, const std::vector<std::string>& args, int enclosingIif,
+        TMgFunctionId parent, int argIndex)
+    {
+        const int iif = id == F::IIF ? m_ctx.NextIifNumber() : 0;
+        for (size_t i = 0; i < args.size(); ++i) {
+            argument(args[i], iif, id, static_cast<int>(i));
+            if (id == F::IIF && i <= 2) {
+                static const F markers[] = { F::SYS_IIF_TEST, F::SYS_IIF_TRUE, F::SYS_IIF_FALSE };
+                m_steps.push_back(callStep(markers[i], 1, iif, static_cast<int>(i), F::IIF));
+            }
+        }
+        m_steps.push_back(callStep(id, static_cast<int>(args.size()), enclosingIif, argIndex, parent));
+    }
+
+private:
+    void argument(const std::string& arg, int iif, TMgFunctionId parent, int index)
+    {
+        std::string text = arg;
+        TMgFormatSpec spec;
+        // A block command is no value.
+        const TMgOperandKind kind
+            = classifyCommand(TrimText(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
+        if (spec.FormatId > 0)
+            throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
+                + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
+                + ", which is not allowed within another expression");
+        switch (kind) {
+        case TMgOperandKind::Name:
+        case TMgOperandKind::Number:
+        case TMgOperandKind::String:
+        case TMgOperandKind::Boolean:
+        case TMgOperandKind::Date:
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon:
+            m_steps.push_back(operandStep(kind, text));
+            break;
+        case TMgOperandKind::Call:
+            nested(text, arg, iif, parent, index);
+            break;
+        case TMgOperandKind::OperatorFirst: {
+            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
+            nested(compiled, compiled, iif, parent, index);
+            break;
+        }
+        default:
+            throw EIllegalFunctionUse("Cannot use "
+                + (TrimText(arg).empty() ? std::string("empty string") : arg)
+                + " as argument for another expression");
+        }
+    }
+
+    void nested(
+        const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
+    {
+        std::vector<std::string> args;
+        TMgFunctionId id;
+        if (!ParseFunctionCall(m_ctx.UDFList(), callText, args, id))
+            throw EIllegalFunctionUse("Function not found: " + shown);
+        compile(id, args, iif, parent, index);
+    }
+
+    TMgEvalContext& m_ctx;
+    std::vector<TMgCallStep>& m_steps;
+};
+
+class Runner
+{
+public:
+    Runner(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+        : m_ctx(ctx)
+        , m_call(call)
+        , m_exprText(exprText)
+    {
+    }
+
+    TMgCallResult run()
+    {
+        TMgCallResult last;
+        size_t i = 0;
+        while (i < m_call.Steps.size()) {
+            TMgCallStep& step = m_call.Steps[i++];
+            if (step.StepKind == TMgCallStep::Kind::Operand) {
+                m_stack.push_back(operand(step));
+                continue;
+            }
+            TMgUDFArgs args = takeArguments(step);
+            last = makeResult(step.FunctionId);
+            TMgArg result = asArg(last);
+            CallFunction(m_ctx, step.FunctionId, args, m_exprText, result, step.ArgCount);
+            pushResult(step, args, result);
+            if (step.FunctionId == F::SYS_IIF_TEST) {
+                if (result.Variable->GetAsBoolean())
+                    m_taken.insert(step.IifId);
+                else
+                    i = skip(i, F::SYS_IIF_TRUE, step.IifId);
+            } else if (step.FunctionId == F::SYS_IIF_TRUE && m_taken.count(step.IifId)) {
+                i = skip(i, F::SYS_IIF_FALSE, step.IifId);
+            }
+            keep(last);
+        }
+        return takeLast();
+    }
+
+    // Passes over steps from i until the marker of the IIF has been handled (or to the end when
+    // marker is 0): nothing runs but the declarations and aggregate set-up.
+    size_t skip(size_t i, TMgFunctionId marker, int iifId)
+    {
+        while (i < m_call.Steps.size()) {
+            const TMgCallStep& step = m_call.Steps[i++];
+            if (step.StepKind == TMgCallStep::Kind::Operand) {
+                m_stack.push_back(skippedOperand(step));
+                continue;
+            }
+            TMgUDFArgs args = takeArguments(step);
+            if (!IsUserFunction(step.FunctionId))
+                PrepareFunctionVariables(m_ctx, step.FunctionId, args, m_exprText, step.ArgCount);
+            if (isMarker(step.FunctionId))
+                m_stack.push_back(args.empty() ? TMgArg() : args[0]);
+            else if (FunctionResultKind(m_ctx.UDFList(), step.FunctionId) != TMgUDFResultType::udfrNil)
+                m_stack.push_back(TMgArg()); // the value that was not computed
+            if (step.FunctionId == marker && step.IifId == iifId)
+                break;
+        }
+        return i;
+    }
+
+private:
+    static bool isMarker(TMgFunctionId id) { return id == F::SYS_IIF_TRUE || id == F::SYS_IIF_FALSE; }
+
+    TMgReportVariable* newVariable(bool local)
+    {
+        m_variables.push_back(std::make_unique<TMgReportVariable>(&m_ctx));
+        m_variables.back()->SetLocal(local);
+        return m_variables.back().get();
+    }
+
+    TMgArg operand(TMgCallStep& step)
+    {
+        switch (step.OperandKind) {
+        case TMgOperandKind::Name: {
+            TMgReportVariable* v = newVariable(false);
+            v->SetName(step.Name);
+            return TMgArg::OfVariable(v);
+        }
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon:
+            return field(step);
+        default:
+            return TMgArg::OfVariable(literal(step));
+        }
+    }
+
+    TMgReportVariable* literal(const TMgCallStep& step)
+    {
+        TMgReportVariable* v = newVariable(true);
+        switch (step.OperandKind) {
+        case TMgOperandKind::Date:
+            v->SetAsDate(LiteralToDate(step.Name));
+            break;
+        case TMgOperandKind::Number:
+            v->SetRaw(step.Name, TMgValueType::Number);
+            break;
+        case TMgOperandKind::Boolean:
+            v->SetRaw(step.Name, TMgValueType::Boolean);
+            break;
+        default:
+            v->SetRaw(step.Name, TMgValueType::String);
+            break;
+        }
+        return v;
+    }
+
+    TMgArg field(TMgCallStep& step)
+    {
+        if (!step.Resolved) {
+            int ds = -1, index = -1;
+            if (!m_ctx.FindDataSetField(step.Alias, step.Name, ds, index))
+                ds = index = -1;
+            step.DataSetIndex = ds;
+            step.FieldIndex = index;
+            step.Resolved = true;
+        }
+        TMgDataSet* ds = step.FieldIndex >= 0 ? m_ctx.DataSet(step.DataSetIndex) : nullptr;
+        TMgField* f = ds ? ds->Fields(step.FieldIndex) : nullptr;
+        if (!f)
+            throw EIllegalFunctionUse(
+                "Illegal function use: " + m_exprText + " - dataset field " + step.Name + " not found");
+        return TMgArg::OfField(f, ds);
+    }
+
+    TMgArg skippedOperand(const TMgCallStep& step)
+    {
+        if (step.OperandKind == TMgOperandKind::Name) {
+            TMgReportVariable* v = newVariable(false);
+            v->SetName(step.Name);
+            return TMgArg::OfVariable(v);
+        }
+        if (step.OperandKind == TMgOperandKind::FieldDot || step.OperandKind == TMgOperandKind::FieldColon)
+            return TMgArg(); // not looked up while skipping
+        return TMgArg::OfVariable(newVariable(true));
+    }
+
+    TMgUDFArgs takeArguments(const TMgCallStep& step)
+    {
+        const size_t count = static_cast<size_t>(step.ArgCount);
+        if (count > m_stack.size())
+            throw EIOError("Undefined argument in UDF");
+        TMgUDFArgs args(m_stack.end() - static_cast<std::ptrdiff_t>(count), m_stack.end());
+        m_stack.resize(m_stack.size() - count);
+        // NORESET as the third argument of an aggregate is a flag, not a variable.
+        const bool aggregate
+            = step.FunctionId == F::SUM || step.FunctionId == F::CTN || step.FunctionId == F::CTS;
+        if (aggregate && count == 3 && args[2].IsVariable()
+            && UpperText(TrimText(args[2].Variable->Name())) == "NORESET") {
+            TMgReportVariable* flag = newVariable(true);
+            flag->SetName(args[2].Variable->Name());
+            flag->SetAsBoolean(false);
+            args[2] = TMgArg::OfVariable(flag);
+        }
+        return args;
+    }
+
+    TMgCallResult makeResult(TMgFunctionId id)
+    {
+        TMgCallResult r;
+        r.Kind = FunctionResultKind(m_ctx.UDFList(), id);
+        switch (r.Kind) {
+        case TMgUDFResultType::udfrNil:
+            break;
+        case TMgUDFResultType::udfrTMgReportVariable:
+            r.Value = std::make_unique<TMgReportVariable>(&m_ctx);
+            r.Value->SetLocal(true);
+            break;
+        case TMgUDFResultType::udfrTPicture:
+            r.Picture = std::make_unique<TMgPicture>();
+            break;
+        case TMgUDFResultType::udfrTMemoryStream:
+            r.Stream = std::make_unique<TMgMemoryStream>();
+            break;
+        default:
+            throw EIllegalFunctionUse(
+                "Result type defined in function" + FunctionName(m_ctx.UDFList(), id) + " is not supported");
+        }
+        return r;
+    }
+
+    static TMgArg asArg(const TMgCallResult& r)
+    {
+        TMgArg a;
+        a.Variable = r.Value.get();
+        a.Picture = r.Picture.get();
+        a.Stream = r.Stream.get();
+        return a;
+    }
+
+    void pushResult(const TMgCallStep& step, const TMgUDFArgs& args, const TMgArg& result)
+    {
+        if (isMarker(step.FunctionId))
+            m_stack.push_back(args.empty() ? TMgArg() : args[0]);
+        else if (!result.IsNone())
+            m_stack.push_back(result);
+    }
+
+    // The result objects of inner calls live until the end of the run; the last one is handed out.
+    void keep(TMgCallResult& r) { m_kept.push_back(std::move(r)); }
+
+    TMgCallResult takeLast()
+    {
+        if (m_kept.empty())
+            return {};
+        TMgCallResult r = std::move(m_kept.back());
+        m_kept.pop_back();
+        return r;
+    }
+
+    TMgEvalContext& m_ctx;
+    TMgCompiledCall& m_call;
+    const std::string& m_exprText;
+    std::vector<TMgArg> m_stack;
+    std::set<int> m_taken;
+    std::vector<std::unique_ptr<TMgReportVariable>> m_variables;
+    std::vector<TMgCallResult> m_kept;
+};
+
+} // namespace
+
+bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call)
+{
+    std::vector<std::string> args;
+    TMgFunctionId id;
+    if (!ParseFunctionCall(ctx.UDFList(), callText, args, id))
+        return false;
+    call.FunctionId = id;
+    call.Steps.clear();
+    CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
+    return true;
+}
+
+TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    return Runner(ctx, call, exprText).run();
+}
+
+void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    Runner(ctx, call, exprText).skip(0, static_cast<TMgFunctionId>(0), -1);
+}
+
+// ---- the report's defaults -------------------------------------------------------------------
+
+bool TMgEvalContext::FindDataSetField(
+    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
+{
+    dataSetIndex = DataSetIndexOfAlias(alias);
+    fieldIndex = -1;
+    TMgDataSet* ds = (dataSetIndex >= 0 && dataSetIndex < DataSetCount()) ? DataSet(dataSetIndex) : nullptr;
+    if (!ds)
+        return false;
+    const int last = ds->FieldCount() - 1;
+    if (name.size() >= 3 && name.front() == '(' && name.back() == ')') {
+        // "(n)": the field at position n; anything else between the brackets names no field.
+        const std::string digits = name.substr(1, name.size() - 2);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const int n = std::stoi(digits);
+        if (n > last)
+            return false;
+        fieldIndex = n;
+        return true;
+    }
+    const std::string wanted = UpperText(name);
+    for (int i = 0; i <= last; ++i) {
+        if (UpperText(ds->Fields(i)->FieldName()) == wanted) {
+            fieldIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+TMgDateTime TMgEvalContext::Now() const
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local {};
+    localtime_r(&t, &local);
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)
+        + EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ms));
+}
+
+} // namespace mg

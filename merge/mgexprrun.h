@@ -1,0 +1,93 @@
+#pragma once
+
+// Compiled calls and their evaluation. A call text (a function call, or an expression already
+// compiled into call text) becomes a postfix list of operands and calls; ExecuteCall runs it on
+// an operand stack against the report and answers the result object of the outer call.
+//
+// How the report uses it, for a value tag "FNUM(a.PRICE*2,10:2)":
+//   TMgFormatSpec spec; std::string t = tag;
+//   TMgOperandKind k = ClassifyExpression(ctx, t, spec);          // t = "a.PRICE*2"
+//   TMgCompiledCall call;                                          // once, in pass 1
+//   if (k == TMgOperandKind::OperatorFirst) t = CompileExpression(t, ctx.DotAsColon());
+//   if (!CompileCall(ctx, t, call)) -> copy the tag as written
+//   FunctionAllowedInFormat(ctx.UDFList(), call.FunctionId, TMgFormatId(spec.FormatId)), or refuse
+//   the tag
+//   TMgCallResult r = ExecuteCall(ctx, call, tag);                 // pass 2, as often as needed
+//   r.Value->GetAsString() ... (Kind says which result object is set)
+//
+// The steps map one to one onto the record stream's operand rows and call records (FunctionId,
+// ArgCount, IifId, ArgIndex, ParentId), so a report may store them there and rebuild the
+// TMgCompiledCall in pass 2, or keep the compiled calls beside the stream.
+
+#include "merge/mgexpr.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mg
+{
+
+struct TMgCallStep {
+    enum class Kind { Operand, Call };
+    Kind StepKind = Kind::Operand;
+
+    // Operands: kind Name, Number, String, Boolean, Date, FieldDot or FieldColon.
+    TMgOperandKind OperandKind = TMgOperandKind::None;
+    std::string Alias; // field references
+    std::string Name; // the name, literal (strings without their quotes) or field name
+    // A field reference is looked up the first time it runs and kept for the run.
+    bool Resolved = false;
+    int DataSetIndex = -1;
+    int FieldIndex = -1;
+
+    // Calls.
+    TMgFunctionId FunctionId = TMgFunctionId::SUM;
+    int ArgCount = 0;
+    int IifId = 0; // the number of the directly enclosing IIF, 0 when that is no IIF
+    int ArgIndex = 0; // position among the enclosing call's arguments
+    TMgFunctionId ParentId = static_cast<TMgFunctionId>(0); // 0 at the top
+};
+
+struct TMgCompiledCall {
+    TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
+    std::vector<TMgCallStep> Steps;
+};
+
+// Compiles a call text. False when the outer call names no known function; throws
+// EIllegalFunctionUse for arguments that cannot be compiled.
+bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call);
+
+struct TMgCallResult {
+    TMgUDFResultType Kind = TMgUDFResultType::udfrNil;
+    std::unique_ptr<TMgReportVariable> Value;
+    std::unique_ptr<TMgPicture> Picture;
+    std::unique_ptr<TMgMemoryStream> Stream;
+};
+
+// Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
+// branch it chooses.
+TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
+// Passes over a call without running it: only VAR declarations and aggregate set-up happen
+// (a scan skips its aggregates this way).
+void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
+// ---- the function executor -------------------------------------------------------------------
+
+// Runs one function on its evaluated arguments into result (an empty TMgArg for functions
+// without result).
+void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+    TMgArg& result, int argCount);
+void PrepareFunctionVariables(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, int argCount);
+void EvaluateFunction(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+
+// The value type of a field type (None for BCD, blobs and pictures).
+TMgValueType FieldValueType(TMgFieldType type);
+// Copies a field's value into a variable as the given type.
+void CopyValueToVariable(const TMgField& source, TMgReportVariable& target, TMgValueType type);
+void CopyValueToVariable(const TMgReportVariable& source, TMgReportVariable& target, TMgValueType type);
+
+} // namespace mg

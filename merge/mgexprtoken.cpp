@@ -1,0 +1,242 @@
+// The token readers of the expression language: operands (names, calls, numbers, strings,
+// booleans, date literals, field references) and operators.
+
+#include "merge/mgexpr.h"
+
+#include <cstring>
+
+namespace mg
+{
+
+namespace
+{
+
+unsigned char byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isNameStart(char c)
+{
+    return isLetter(c) || byte(c) >= 192 || c == '_';
+}
+bool isNameChar(char c)
+{
+    return isNameStart(c) || isDigit(c);
+}
+
+bool isDateLiteral(const std::string& t)
+{
+    if (t.size() < 12 || t[0] != '{' || t[11] != '}' || t[5] != '-' || t[8] != '-')
+        return false;
+    for (int i : { 1, 2, 3, 4, 6, 7, 9, 10 })
+        if (!isDigit(t[i]))
+            return false;
+    return true;
+}
+
+// The length of the number at the start of t, or 0 when it is none.
+size_t numberLength(const std::string& t)
+{
+    if (!(isDigit(t[0]) || t[0] == '.' || t[0] == '+' || t[0] == '-'))
+        return 0;
+    bool fraction = false, exponent = false, expDigits = false, expSign = false;
+    size_t i = 1;
+    for (; i < t.size(); ++i) {
+        const char p = t[i - 1], c = t[i];
+        bool accepted = false;
+        if (!exponent) {
+            if ((isDigit(p) || i == 1) && (isDigit(c) || c == 'E' || c == 'e' || (c == '.' && !fraction))) {
+                accepted = true;
+            } else if (p == '.' && isDigit(c)) {
+                accepted = true;
+                fraction = true;
+            } else if ((p == 'E' || p == 'e') && (isDigit(c) || c == '+' || c == '-')) {
+                accepted = true;
+                exponent = true;
+            }
+        } else if (isDigit(p) && isDigit(c)) {
+            accepted = true;
+            expDigits = true;
+        } else if (!expDigits && !expSign && (p == '+' || p == '-') && isDigit(c)) {
+            accepted = true;
+            expSign = true;
+        }
+        if (!accepted)
+            break;
+    }
+    return isDigit(t[i - 1]) ? i : 0;
+}
+
+// The end of a quoted literal starting at from (the index of its closing quote), or npos.
+size_t quoteEnd(const std::string& t, size_t from)
+{
+    for (size_t i = from + 1; i < t.size(); ++i)
+        if (IsQuotePair(t[from], t[i]))
+            return i;
+    return std::string::npos;
+}
+
+// The index just after the ")" that closes the "(" at open, or npos.
+size_t callEnd(const std::string& t, size_t open)
+{
+    int depth = 1;
+    for (size_t i = open + 1; i < t.size(); ++i) {
+        if (IsQuoteChar(t[i])) {
+            const size_t end = quoteEnd(t, i);
+            if (end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        if (t[i] == '(')
+            ++depth;
+        else if (t[i] == ')' && --depth == 0)
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+size_t nameEnd(const std::string& t, size_t from)
+{
+    size_t i = from;
+    while (i < t.size() && (isNameChar(t[i]) || t[i] == ' '))
+        ++i;
+    return i;
+}
+
+TMgOperandKind found(TMgOperandKind kind, const std::string& text, const std::string& tokenText,
+    size_t consumed, std::string& token, std::string& rest)
+{
+    token = tokenText;
+    rest = text.substr(consumed);
+    return kind;
+}
+
+// Alias, separator and field after a name that stopped at ":" or ".".
+TMgOperandKind fieldReference(
+    const std::string& text, size_t sep, bool dotAsColon, std::string& token, std::string& rest)
+{
+    const bool colon = text[sep] == ':' || dotAsColon;
+    const TMgOperandKind kind = colon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
+    auto reference = [&](size_t end) {
+        std::string t = text.substr(0, end);
+        if (colon)
+            t[sep] = ':';
+        return t;
+    };
+    if (sep + 1 < text.size() && isNameChar(text[sep + 1])) {
+        const size_t end = nameEnd(text, sep + 1);
+        return found(kind, text, reference(end), end, token, rest);
+    }
+    if (sep + 2 < text.size() && text[sep + 1] == '=')
+        return found(TMgOperandKind::Name, text, text.substr(0, sep), sep, token, rest);
+    if (sep + 2 < text.size() && text[sep + 1] == '(') {
+        size_t i = sep + 2;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        if (i > sep + 2 && i < text.size() && text[i] == ')')
+            return found(kind, text, reference(i + 1), i + 1, token, rest);
+    }
+    return TMgOperandKind::None;
+}
+
+TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string& token, std::string& rest)
+{
+    const size_t stop = nameEnd(text, 0);
+    if (text[stop - 1] == ' ')
+        return TMgOperandKind::None;
+    if (stop == text.size() || (text[stop] != '(' && text[stop] != ':' && text[stop] != '.'))
+        return found(TMgOperandKind::Name, text, text.substr(0, stop), stop, token, rest);
+    if (text[stop] == '(') {
+        if (stop + 1 >= text.size())
+            return TMgOperandKind::None;
+        const size_t end = callEnd(text, stop);
+        if (end == std::string::npos)
+            return TMgOperandKind::None;
+        return found(TMgOperandKind::Call, text, text.substr(0, end), end, token, rest);
+    }
+    return fieldReference(text, stop, dotAsColon, token, rest);
+}
+
+} // namespace
+
+std::string TrimText(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && byte(s[b]) < 33)
+        ++b;
+    while (e > b && byte(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string UpperText(const std::string& s)
+{
+    std::string u = s;
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
+{
+    text = TrimText(text);
+    rest = text;
+    token.clear();
+    if (text.empty() || std::strchr(":<>=*/%)", text[0]))
+        return TMgOperandKind::None;
+    if (isDateLiteral(text))
+        return found(TMgOperandKind::Date, text, text.substr(0, 12), 12, token, rest);
+    // No delimiter is needed after the words: TRUEX is TRUE followed by X.
+    const std::string head = UpperText(text.substr(0, 5));
+    if (head.compare(0, 4, "TRUE") == 0)
+        return found(TMgOperandKind::Boolean, text, "TRUE", 4, token, rest);
+    if (head == "FALSE")
+        return found(TMgOperandKind::Boolean, text, "FALSE", 5, token, rest);
+    if (const size_t n = numberLength(text))
+        return found(TMgOperandKind::Number, text, text.substr(0, n), n, token, rest);
+    if (text.size() >= 2 && IsQuoteChar(text[0])) {
+        const size_t end = quoteEnd(text, 0);
+        if (end != std::string::npos)
+            return found(TMgOperandKind::String, text, text.substr(0, end + 1), end + 1, token, rest);
+    }
+    if (isNameStart(text[0])) {
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, rest);
+        if (kind != TMgOperandKind::None)
+            return kind;
+        token.clear();
+        rest = text;
+    }
+    return std::strchr("(-+!", text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
+}
+
+bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
+{
+    text = TrimText(text);
+    static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
+    for (const char* op : twoChar) {
+        if (text.compare(0, 2, op) == 0) {
+            token = op;
+            rest = text.substr(2);
+            return true;
+        }
+    }
+    if (text.empty() || !std::strchr("!%()*+-/<=>", text[0]))
+        return false;
+    token = text.substr(0, 1);
+    if (signAllowed && (token == "+" || token == "-"))
+        token = "u" + token;
+    rest = text.substr(1);
+    return true;
+}
+
+} // namespace mg

@@ -1,0 +1,244 @@
+// Value tags: a single operand becomes one record that pass 2 writes directly; a function call
+// or an expression becomes a call head, its operands and calls in postfix order, and a call end.
+
+#include "merge/mgrtf.h"
+
+namespace mg {
+
+namespace {
+
+// The two document backslashes a tag is written between.
+constexpr const char* kDelimiter = "\\\\";
+
+TMgRecordKind recordKindOf(TMgOperandKind kind) { return static_cast<TMgRecordKind>(static_cast<int32_t>(kind)); }
+
+bool isFieldKind(TMgOperandKind kind)
+{
+    return kind == TMgOperandKind::FieldDot || kind == TMgOperandKind::FieldColon;
+}
+
+} // namespace
+
+// ----- pass 1 -----
+
+void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
+                               const std::string& codes, const TMgFormatSpec& format)
+{
+    // A single operand's record kind is its token kind; the tag codes share those numbers.
+    const auto kind = static_cast<TMgOperandKind>(static_cast<int>(code));
+    TMgRowContent row;
+    row.Text = kDelimiter + rawTag + kDelimiter;
+    row.Name = token;
+    row.Codes = codes;
+    row.Format = format;
+    if (kind == TMgOperandKind::String) {
+        row.Name = token.substr(1, token.size() - 2);
+    } else if (isFieldKind(kind)) {
+        const size_t separator = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
+        row.Alias = token.substr(0, separator);
+        if (row.Alias.size() > 1)
+            row.Alias = UpperText(row.Alias);
+        row.Name = token.substr(separator + 1);
+    }
+    m_records.writeExpression(recordKindOf(kind), row);
+}
+
+void TMgRTF::CompileExpressionTag(const std::string& tagText, const std::string& codes, const TMgFormatSpec& format)
+{
+    CompileCallTag(CompileExpression(tagText, DotAsColon()), tagText, codes, format);
+}
+
+void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
+                            const TMgFormatSpec& format)
+{
+    TMgCompiledCall call;
+    if (!CompileCall(*this, callText, call)) {
+        // A call of a function nobody knows is written back as it stands.
+        if (Options().contains(TMgRTFOption::eoClearMissedFields))
+            m_records.writeStringRecord(codes);
+        else
+            m_records.writeTextBlock();
+        return;
+    }
+    if (!FunctionAllowedInFormat(UDFList(), call.FunctionId, static_cast<TMgFormatId>(format.FormatId)))
+        throw EIllegalFunctionUse(std::string("Format function ") +
+                                  FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name +
+                                  " doesn't conform to it's expression: " + callText);
+    TMgRowContent head;
+    head.Name = tagText;
+    head.Codes = codes;
+    head.Index = static_cast<int32_t>(call.FunctionId);
+    head.Format = format;
+    head.Operand = 0;
+    head.Missing = 0;
+    head.Resolved = true;
+    m_records.writeFormattedField(head, true, false, 0);
+    writeCompiledCall(call);
+    m_records.writeCallEnd();
+}
+
+void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
+{
+    for (const TMgCallStep& step : call.Steps) {
+        if (step.StepKind == TMgCallStep::Kind::Call) {
+            m_records.writeCall({static_cast<int32_t>(step.FunctionId), step.ArgCount, step.IifId, step.ArgIndex,
+                                 static_cast<int32_t>(step.ParentId)});
+            continue;
+        }
+        TMgRowContent row;
+        row.Text = std::string(kDelimiter) + kDelimiter;
+        row.Alias = step.Alias;
+        row.Name = step.Name;
+        m_records.writeExpression(recordKindOf(step.OperandKind), row);
+    }
+}
+
+// ----- pass 2 -----
+
+void TMgRTF::RunNameTag()
+{
+    const TMgRowContent row = m_records.readExpression();
+    if (VarIndexOf(row.Name) > 0)
+        OutputValue(VariableByName(row.Name).GetAsString(), row.Format, row.Codes);
+    else
+        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+}
+
+void TMgRTF::RunLiteralTag(TMgRecordKind kind)
+{
+    const TMgRowContent row = m_records.readExpression();
+    TMgFormatSpec format = row.Format;
+    std::string value = row.Name;
+    switch (kind) {
+    case TMgRecordKind::Number: {
+        TMgReportVariable number(this);
+        number.SetLocal(true);
+        number.SetRaw(row.Name, TMgValueType::Number);
+        value = number.GetAsString();
+        break;
+    }
+    case TMgRecordKind::Boolean:
+        // TRUE and FALSE print the report's own texts.
+        if (format.FormatId == 0)
+            format.FormatId = static_cast<int32_t>(TMgFormatId::FBOOL);
+        break;
+    case TMgRecordKind::Date:
+        value = DateLiteralText(row.Name, FormatSettings());
+        break;
+    default:
+        break;
+    }
+    OutputValue(value, format, row.Codes);
+}
+
+void TMgRTF::RunFieldTag()
+{
+    TMgRowContent row = m_records.readExpression();
+    if (!row.Resolved) {
+        int dataSet = -1, field = -1;
+        const bool found = FindDataSetField(row.Alias, row.Name, dataSet, field);
+        row.Index = found ? field : -1;
+        row.Missing = found ? 0 : 1;
+        row.Resolved = true;
+        // The lookup is kept in the record: a scan body looks each field up once.
+        const int64_t next = m_records.position();
+        m_records.seek(m_records.LastLink);
+        m_records.updateExpression(row.Index, row.Missing, true);
+        m_records.seek(next);
+    }
+    TMgDataSet* dataSet = row.Missing ? nullptr : DataSet(DataSetIndexOfAlias(row.Alias));
+    TMgField* field = dataSet ? dataSet->Fields(row.Index) : nullptr;
+    if (!field) {
+        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+        return;
+    }
+    if (dataSet->Eof()) {
+        WriteOutput(" " + row.Codes);
+        return;
+    }
+    OutputField(*field, row.Format, row.Codes);
+}
+
+void TMgRTF::RunCall()
+{
+    const TMgRecordStream::CallHead head = m_records.readFormattedField();
+    std::vector<std::pair<int64_t, size_t>> unresolved;
+    TMgCompiledCall call = readCompiledCall(unresolved);
+    const int64_t next = m_records.position();
+    const int32_t link = m_records.LastLink;
+    const TMgCallResult result = ExecuteCall(*this, call, head.Row.Name);
+    // Field lookups made by this run are kept in their records.
+    for (const auto& [recordStart, stepIndex] : unresolved) {
+        const TMgCallStep& step = call.Steps[stepIndex];
+        if (!step.Resolved)
+            continue;
+        m_records.seek(recordStart);
+        m_records.updateExpression(step.FieldIndex, step.FieldIndex < 0 ? 1 : 0, true);
+    }
+    m_records.seek(next);
+    m_records.LastLink = link;
+    if (head.Output)
+        writeCallResult(result, head.Row);
+}
+
+// Reads the records of a call up to its end back into the evaluator's form.
+TMgCompiledCall TMgRTF::readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields)
+{
+    TMgCompiledCall call;
+    for (;;) {
+        const int64_t recordStart = m_records.position();
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CallEnd) {
+            m_records.readLink();
+            break;
+        }
+        TMgCallStep step;
+        if (kind == TMgRecordKind::Call) {
+            const TMgCallRecord record = m_records.readCall();
+            step.StepKind = TMgCallStep::Kind::Call;
+            step.FunctionId = static_cast<TMgFunctionId>(record.FunctionId);
+            step.ArgCount = record.ArgCount;
+            step.IifId = record.IifId;
+            step.ArgIndex = record.ArgIndex;
+            step.ParentId = static_cast<TMgFunctionId>(record.ParentId);
+            call.FunctionId = step.FunctionId;
+        } else if (isOperandKind(kind)) {
+            const TMgRowContent row = m_records.readExpression();
+            step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(kind));
+            step.Alias = row.Alias;
+            step.Name = row.Name;
+            if (isFieldKind(step.OperandKind)) {
+                step.Resolved = row.Resolved;
+                step.FieldIndex = row.Missing ? -1 : row.Index;
+                step.DataSetIndex = row.Missing ? -1 : DataSetIndexOfAlias(row.Alias);
+                if (!row.Resolved)
+                    unresolvedFields.emplace_back(recordStart, call.Steps.size());
+            }
+        } else {
+            throw EIOError("Undefined argument in UDF");
+        }
+        call.Steps.push_back(std::move(step));
+    }
+    return call;
+}
+
+void TMgRTF::writeCallResult(const TMgCallResult& result, const TMgRowContent& head)
+{
+    switch (result.Kind) {
+    case TMgUDFResultType::udfrNil:
+        WriteOutput(head.Codes);
+        break;
+    case TMgUDFResultType::udfrTMgReportVariable:
+        OutputValue(result.Value->GetAsString(), head.Format, head.Codes);
+        break;
+    case TMgUDFResultType::udfrTPicture:
+        throw EIllegalFunctionUse("Pictures cannot be written into letters yet: " + head.Name);
+    case TMgUDFResultType::udfrTMemoryStream:
+        if (result.Stream)
+            WriteOutput(result.Stream->Bytes);
+        WriteOutput(head.Codes);
+        break;
+    }
+}
+
+} // namespace mg

@@ -1,0 +1,165 @@
+#include "merge/mgformat.h"
+
+#include "merge/mgdatetext.h"
+#include "merge/mgexpr.h"
+
+#include <stdexcept>
+
+namespace mg
+{
+
+namespace
+{
+
+using K = TMgUDFResultType;
+using FF = TMgFloatFormat;
+
+const std::vector<TMgBaseFormatIDs>& formatTable()
+{
+    static const std::vector<TMgBaseFormatIDs> table = {
+        { TMgFormatId::NOFORMAT, "NOFORMAT", 1, 1, {}, false, FF::General },
+        { TMgFormatId::FEXP, "FEXP", 1, 2, { K::udfrTMgReportVariable }, true, FF::Exponent },
+        { TMgFormatId::FFIX, "FFIX", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
+        { TMgFormatId::FNUM, "FNUM", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
+        { TMgFormatId::FCUR, "FCUR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Currency },
+        { TMgFormatId::FIMG, "FIMG", 1, 2, { K::udfrTMgReportVariable, K::udfrTPicture }, false,
+            FF::General },
+        { TMgFormatId::FLNK, "FLNK", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FFIXR, "FFIXR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
+        { TMgFormatId::FNUMR, "FNUMR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
+        { TMgFormatId::FDTM, "FDTM", 2, 2, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FBOOL, "FBOOL", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
+        { TMgFormatId::FRTF, "FRTF", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
+    };
+    return table;
+}
+
+bool hasSignificantDigit(const std::string& s)
+{
+    return s.find_first_of("123456789") != std::string::npos;
+}
+
+// FFIXR and FNUMR: "12-50" for 12.50 and "12=" for a whole number.
+std::string markWholeAndFraction(const std::string& text, const TMgFormatOptions& options, char separator)
+{
+    const size_t pos = text.find(separator);
+    if (pos == std::string::npos)
+        return text + options.WholeMark;
+    const std::string fraction = text.substr(pos + 1);
+    int64_t value = 0;
+    if (!fraction.empty() && !TryStrToInt64(fraction, value))
+        return text; // the exponent form of a number wider than the precision: written as it is
+    if (!fraction.empty() && value == 0)
+        return text.substr(0, pos) + options.WholeMark;
+    return text.substr(0, pos) + options.FractionMark + fraction;
+}
+
+bool isNumberFormat(TMgFormatId id)
+{
+    return FormatRow(id).IsFloat;
+}
+
+std::string dateText(const std::string& value, const TMgValueTextOptions& options, const TMgLocale& fs)
+{
+    if (TrimText(value).empty())
+        return "";
+    return FormatDateTime(options.DateFormat, StrToDateTime(value, fs), fs);
+}
+
+[[noreturn]] void unknownFormat(TMgFormatId id)
+{
+    throw EIllegalFunctionUse("Unknown format function " + std::string(FormatRow(id).Name));
+}
+
+} // namespace
+
+const TMgBaseFormatIDs& FormatRow(TMgFormatId id)
+{
+    const auto index = static_cast<size_t>(id);
+    if (index >= formatTable().size())
+        throw std::out_of_range("format function id " + std::to_string(static_cast<int>(id)));
+    return formatTable()[index];
+}
+
+bool LookupFormat(const std::string& upperName, TMgFormatId& id)
+{
+    for (const TMgBaseFormatIDs& row : formatTable()) {
+        if (upperName == row.Name) {
+            id = row.Id;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FormatNumberText(
+    const std::string& value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs)
+{
+    if (TrimText(value).empty())
+        return value;
+    std::string text = value;
+    if (fs.DecimalSeparator != '.') {
+        const size_t dot = text.find('.');
+        if (dot != std::string::npos)
+            text[dot] = fs.DecimalSeparator;
+    }
+    double number = 0;
+    if (!TryStrToFloat(text, number, fs.DecimalSeparator))
+        return value; // a text that is no number ("St. Louis") is written as it is
+    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    const TMgBaseFormatIDs& row = FormatRow(id);
+    std::string result = TrimText(FloatToStrF(number, row.FloatFormat, spec.Width, spec.Decimals, fs));
+    if (options.NumericFormatClearZero && !hasSignificantDigit(result))
+        return "";
+    if (id == TMgFormatId::FFIXR || id == TMgFormatId::FNUMR)
+        return markWholeAndFraction(result, options, fs.DecimalSeparator);
+    return result;
+}
+
+std::string FormatBoolText(
+    const std::string& value, const std::string& trueValue, const std::string& falseValue)
+{
+    return (value == trueValue || UpperText(value) == "TRUE") ? trueValue : falseValue;
+}
+
+std::string ValueText(const std::string& value, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs)
+{
+    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    if (id == TMgFormatId::NOFORMAT)
+        return value;
+    if (isNumberFormat(id))
+        return FormatNumberText(value, spec, options.Format, fs);
+    if (id == TMgFormatId::FDTM)
+        return dateText(value, options, fs);
+    if (id == TMgFormatId::FBOOL)
+        return FormatBoolText(value, options.TrueValue, options.FalseValue);
+    unknownFormat(id);
+}
+
+std::string FieldText(
+    const TMgField& field, const TMgFormatSpec& spec, const TMgValueTextOptions& options, const TMgLocale& fs)
+{
+    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    const TMgFieldType type = field.DataType();
+    if (type == TMgFieldType::ftBoolean)
+        return field.AsBoolean() ? options.TrueValue : options.FalseValue;
+    if (type == TMgFieldType::ftDate || type == TMgFieldType::ftDateTime) {
+        if (id == TMgFormatId::FDTM)
+            return field.IsNull() ? std::string()
+                                  : FormatDateTime(options.DateFormat, field.AsDateTime(), fs);
+        // The time part goes; a blank within the first eight characters belongs to the date.
+        const std::string text = field.AsString();
+        const size_t blank = text.find(' ');
+        return (blank != std::string::npos && blank >= 8) ? text.substr(0, blank) : text;
+    }
+    std::string s = field.AsString();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    if (id == TMgFormatId::NOFORMAT || isNumberFormat(id) || id == TMgFormatId::FDTM
+        || id == TMgFormatId::FBOOL)
+        return ValueText(s, spec, options, fs);
+    unknownFormat(id);
+}
+
+} // namespace mg

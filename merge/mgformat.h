@@ -1,0 +1,80 @@
+#pragma once
+
+// Format functions around a value tag (FNUM(x,10:2), FDTM(d,'mm/dd/yyyy'), ...): the table,
+// the specification a tag carries, and the text writers of numbers, dates and booleans.
+
+#include "merge/mgconvert.h"
+#include "merge/mgdatetext.h"
+#include "merge/mgfunc.h"
+#include "merge/mgnumtext.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace mg
+{
+
+enum class TMgFormatId : int32_t {
+    NOFORMAT = 0,
+    FEXP = 1,
+    FFIX = 2,
+    FNUM = 3,
+    FCUR = 4,
+    FIMG = 5,
+    FLNK = 6,
+    FFIXR = 7,
+    FNUMR = 8,
+    FDTM = 9,
+    FBOOL = 10,
+    FRTF = 11,
+};
+
+struct TMgBaseFormatIDs {
+    TMgFormatId Id;
+    const char* Name;
+    int MinArgs;
+    int MaxArgs;
+    std::set<TMgUDFResultType> AcceptedKinds;
+    bool IsFloat;
+    TMgFloatFormat FloatFormat;
+};
+
+const TMgBaseFormatIDs& FormatRow(TMgFormatId id); // throws std::out_of_range
+// The id of a format function name (upper case); false when it is none.
+bool LookupFormat(const std::string& upperName, TMgFormatId& id);
+
+struct TMgFormatOptions {
+    bool NumericFormatClearZero = false; // eoNumericFormatClearZero
+    char WholeMark = '=';
+    char FractionMark = '-';
+};
+
+// A number format applied to a value text ("." or the locale's separator). A text that is no
+// number is returned unchanged.
+std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec,
+    const TMgFormatOptions& options, const TMgLocale& fs);
+
+// FBOOL: trueValue when the text is trueValue or reads "TRUE" in any case, else falseValue.
+std::string FormatBoolText(
+    const std::string& value, const std::string& trueValue, const std::string& falseValue);
+
+// What the text formats need of the report besides the specification.
+struct TMgValueTextOptions {
+    std::string TrueValue = "True";
+    std::string FalseValue = "False";
+    std::string DateFormat; // FDTM: the format text (quotes removed, or the variable's value)
+    TMgFormatOptions Format;
+};
+
+// The text a value tag writes (before RTF escaping) under NOFORMAT, the number formats, FDTM
+// and FBOOL. FIMG, FLNK and FRTF are written by the report itself: they throw
+// EIllegalFunctionUse "Unknown format function " + name here, as any id without a writer.
+std::string ValueText(const std::string& value, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs);
+// The same for a data field: booleans give TrueValue/FalseValue, dates lose their time part
+// unless FDTM formats them, a NULL date under FDTM gives nothing.
+std::string FieldText(const TMgField& field, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
+    const TMgLocale& fs);
+
+} // namespace mg

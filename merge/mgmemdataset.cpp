@@ -1,0 +1,219 @@
+#include "merge/mgmemdataset.h"
+
+#include "merge/mgdatetext.h"
+#include "merge/mgexpr.h"
+#include "merge/mgnumtext.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace mg
+{
+
+namespace
+{
+
+// A bookmark: the row and the data set that made it.
+struct Mark {
+    const void* owner;
+    int row;
+};
+
+struct ToText {
+    TMgFieldType type;
+    std::string operator()(const std::string& s) const { return s; }
+    std::string operator()(int64_t i) const { return std::to_string(i); }
+    std::string operator()(double d) const
+    {
+        // Dates read as the program's profile writes them.
+        static const TMgLocale profile;
+        switch (type) {
+        case TMgFieldType::ftDate:
+            return DateToStr(d, profile);
+        case TMgFieldType::ftTime:
+            return TimeToStr(d, profile);
+        case TMgFieldType::ftDateTime:
+            return DateTimeToStr(d, profile);
+        default:
+            return FloatToStr(d);
+        }
+    }
+    std::string operator()(bool b) const
+    {
+        if (type == TMgFieldType::ftBoolean)
+            return b ? "True" : "False";
+        return b ? "1" : "0";
+    }
+};
+
+struct ToFloat {
+    double operator()(const std::string& s) const { return StrToFloat(s); }
+    double operator()(int64_t i) const { return static_cast<double>(i); }
+    double operator()(double d) const { return d; }
+    double operator()(bool b) const { return b ? 1.0 : 0.0; }
+};
+
+} // namespace
+
+class TMgMemDataSet::MemField : public TMgField
+{
+public:
+    MemField(TMgMemDataSet& owner, int index, Column column)
+        : m_owner(owner)
+        , m_index(index)
+        , m_column(std::move(column))
+    {
+    }
+
+    std::string FieldName() const override { return m_column.Name; }
+    TMgFieldType DataType() const override { return m_column.Type; }
+    bool IsNull() const override { return !cell().has_value(); }
+
+    std::string AsString() const override
+    {
+        if (IsNull())
+            return "";
+        return std::visit(ToText { m_column.Type }, *cell());
+    }
+    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
+    int64_t AsInteger() const override
+    {
+        if (IsNull())
+            return 0;
+        if (auto* i = std::get_if<int64_t>(&*cell()))
+            return *i;
+        return static_cast<int64_t>(std::llround(AsFloat()));
+    }
+    bool AsBoolean() const override
+    {
+        if (IsNull())
+            return false;
+        if (auto* b = std::get_if<bool>(&*cell()))
+            return *b;
+        if (auto* s = std::get_if<std::string>(&*cell()))
+            return UpperText(*s) == "TRUE";
+        return AsFloat() != 0.0;
+    }
+    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
+    std::string AsBytes() const override
+    {
+        if (IsNull())
+            return "";
+        if (auto* s = std::get_if<std::string>(&*cell()))
+            return *s;
+        return AsString();
+    }
+
+private:
+    const TMgMemCell& cell() const { return m_owner.Cell(m_index); }
+
+    TMgMemDataSet& m_owner;
+    int m_index;
+    Column m_column;
+};
+
+TMgMemDataSet::TMgMemDataSet(std::string name, std::vector<Column> columns)
+    : m_name(std::move(name))
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        m_fields.push_back(std::make_unique<MemField>(*this, static_cast<int>(i), columns[i]));
+}
+
+TMgMemDataSet::~TMgMemDataSet() = default;
+
+void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
+{
+    if (row.size() != m_fields.size())
+        throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
+            + std::to_string(m_fields.size()) + " columns in " + m_name);
+    m_rows.push_back(std::move(row));
+    if (m_current < 0)
+        First();
+}
+
+TMgField* TMgMemDataSet::Fields(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return m_fields[index].get();
+}
+
+TMgField* TMgMemDataSet::FindField(const std::string& name)
+{
+    const std::string wanted = UpperText(name);
+    for (auto& f : m_fields)
+        if (UpperText(f->FieldName()) == wanted)
+            return f.get();
+    return nullptr;
+}
+
+void TMgMemDataSet::First()
+{
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void TMgMemDataSet::Next()
+{
+    if (m_current + 1 < RecordCount()) {
+        ++m_current;
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true; // stays on the last row
+    }
+}
+
+void TMgMemDataSet::Prior()
+{
+    if (m_current > 0) {
+        --m_current;
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void TMgMemDataSet::Last()
+{
+    m_current = RecordCount() - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void TMgMemDataSet::EnableControls()
+{
+    if (m_disableCount > 0)
+        --m_disableCount;
+}
+
+TMgBookmark TMgMemDataSet::GetBookmark()
+{
+    if (m_current < 0)
+        return nullptr;
+    return std::make_shared<Mark>(Mark { this, m_current });
+}
+
+void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)
+{
+    if (!bookmark)
+        return;
+    auto* mark = static_cast<const Mark*>(bookmark.get());
+    if (mark->owner != this || mark->row < 0 || mark->row >= RecordCount())
+        throw std::invalid_argument("bookmark of another data set than " + m_name);
+    m_current = mark->row;
+    m_bof = false;
+    m_eof = false;
+}
+
+const TMgMemCell& TMgMemDataSet::Cell(int field) const
+{
+    static const TMgMemCell null;
+    if (m_current < 0 || m_current >= RecordCount())
+        return null;
+    return m_rows[m_current].at(field);
+}
+
+} // namespace mg

@@ -1,0 +1,76 @@
+#pragma once
+
+// An in-memory data set for tests and benchmarks: typed columns, rows of optional values (an
+// empty optional is NULL), navigation with the usual Bof/Eof flags and bookmarks.
+
+#include "merge/mgdataset.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mg
+{
+
+// A cell: text (cp1252 bytes, also for blobs), a whole number, a real (also dates: days since
+// 1899-12-30) or a boolean.
+using TMgMemValue = std::variant<std::string, int64_t, double, bool>;
+using TMgMemCell = std::optional<TMgMemValue>;
+
+class TMgMemDataSet : public TMgDataSet
+{
+public:
+    struct Column {
+        std::string Name;
+        TMgFieldType Type;
+    };
+
+    TMgMemDataSet(std::string name, std::vector<Column> columns);
+    ~TMgMemDataSet() override;
+    // Its fields point back at it: it stays where it was made.
+    TMgMemDataSet(const TMgMemDataSet&) = delete;
+    TMgMemDataSet& operator=(const TMgMemDataSet&) = delete;
+
+    // Throws std::invalid_argument when the row has another number of cells than columns.
+    void AppendRow(std::vector<TMgMemCell> row);
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    int RecNo() const { return m_current + 1; } // 1-based; 0 when empty
+
+    std::string Name() const override { return m_name; }
+    int FieldCount() const override { return static_cast<int>(m_fields.size()); }
+    TMgField* Fields(int index) override;
+    TMgField* FindField(const std::string& name) override;
+
+    void First() override;
+    void Next() override;
+    void Prior() override;
+    void Last() override;
+    bool Bof() const override { return m_bof; }
+    bool Eof() const override { return m_eof; }
+    bool IsEmpty() const override { return m_rows.empty(); }
+
+    void DisableControls() override { ++m_disableCount; }
+    void EnableControls() override;
+    int DisableCount() const { return m_disableCount; }
+
+    TMgBookmark GetBookmark() override;
+    void GotoBookmark(const TMgBookmark& bookmark) override;
+
+    const TMgMemCell& Cell(int field) const; // of the current row
+
+private:
+    class MemField;
+
+    std::string m_name;
+    std::vector<std::unique_ptr<MemField>> m_fields;
+    std::vector<std::vector<TMgMemCell>> m_rows;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_disableCount = 0;
+};
+
+} // namespace mg

@@ -1,0 +1,322 @@
+#include "merge/mgnumtext.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace mg
+{
+
+namespace
+{
+
+constexpr int kMaxPrecision = 18;
+constexpr int kDoubleDigits = 15;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string specialText(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+void stripTrailingZeros(TMgDecimal& d)
+{
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    if (d.Digits.empty())
+        d.DecimalPoint = 0;
+}
+
+// Rounds half up to the first keep digits (keep may be 0 or negative).
+void roundToDigits(TMgDecimal& d, int keep)
+{
+    if (keep >= static_cast<int>(d.Digits.size()))
+        return;
+    if (keep < 0) {
+        d.Digits.clear();
+        d.DecimalPoint = 0;
+        return;
+    }
+    const bool up = d.Digits[keep] >= '5';
+    d.Digits.resize(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[i] == '9')
+            d.Digits[i--] = '0';
+        if (i >= 0) {
+            ++d.Digits[i];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.DecimalPoint;
+        }
+    }
+    stripTrailingZeros(d);
+}
+
+std::string exponentText(int exponent, bool alwaysSign, int minDigits)
+{
+    std::string digits = std::to_string(std::abs(exponent));
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, minDigits - digits.size(), '0');
+    if (exponent < 0)
+        return "-" + digits;
+    return alwaysSign ? "+" + digits : digits;
+}
+
+// "1.2345E-6": the digits in the exponent form, as the shortest text writes them.
+std::string generalScientific(const TMgDecimal& d, char sep)
+{
+    std::string s = d.Digits.substr(0, 1);
+    if (d.Digits.size() > 1)
+        s += sep + d.Digits.substr(1);
+    return s + "E" + exponentText(d.DecimalPoint - 1, false, 0);
+}
+
+std::string generalText(double value, int precision, char sep)
+{
+    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    RoundSignificant(d, precision);
+    if (d.Digits.empty())
+        return "0";
+    std::string s;
+    if (d.DecimalPoint > precision || d.DecimalPoint < -3) {
+        s = generalScientific(d, sep);
+    } else if (d.DecimalPoint <= 0) {
+        s = std::string("0") + sep + std::string(-d.DecimalPoint, '0') + d.Digits;
+    } else if (d.DecimalPoint >= static_cast<int>(d.Digits.size())) {
+        s = d.Digits + std::string(d.DecimalPoint - d.Digits.size(), '0');
+    } else {
+        s = d.Digits.substr(0, d.DecimalPoint) + sep + d.Digits.substr(d.DecimalPoint);
+    }
+    return d.Negative ? "-" + s : s;
+}
+
+// The integer digits of a rounded decimal ("0" when there are none).
+std::string integerDigits(const TMgDecimal& d)
+{
+    if (d.DecimalPoint <= 0)
+        return "0";
+    std::string s = d.Digits.substr(0, std::min<size_t>(d.DecimalPoint, d.Digits.size()));
+    s.append(std::max<int>(0, d.DecimalPoint - static_cast<int>(d.Digits.size())), '0');
+    return s;
+}
+
+// The first count decimals of a rounded decimal, padded with zeros.
+std::string fractionDigits(const TMgDecimal& d, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        const int pos = d.DecimalPoint + i;
+        s += (pos >= 0 && pos < static_cast<int>(d.Digits.size())) ? d.Digits[pos] : '0';
+    }
+    return s;
+}
+
+std::string groupThousands(const std::string& digits, char separator)
+{
+    std::string s;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            s += separator;
+        s += digits[i];
+    }
+    return s;
+}
+
+// The currency forms: "$" stands for the currency text, "1" for the amount.
+const char* const kPositiveCurrency[] = { "$1", "1$", "$ 1", "1 $" };
+const char* const kNegativeCurrency[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-", "-1 $",
+    "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
+
+std::string currencyText(const std::string& amount, bool negative, const TMgLocale& fs)
+{
+    const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+    const char* pattern = negative ? kNegativeCurrency[form >= 0 && form < 16 ? form : 0]
+                                   : kPositiveCurrency[form >= 0 && form < 4 ? form : 0];
+    std::string text;
+    for (const char* c = pattern; *c; ++c) {
+        if (*c == '$')
+            text += fs.CurrencyString;
+        else if (*c == '1')
+            text += amount;
+        else
+            text += *c;
+    }
+    return text;
+}
+
+} // namespace
+
+TMgDecimal ToDecimal(double value, int significant)
+{
+    TMgDecimal d;
+    d.Negative = std::signbit(value) && value != 0.0;
+    if (value == 0.0 || !std::isfinite(value))
+        return d;
+    significant = std::clamp(significant, 1, kDoubleDigits);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(value));
+    const std::string text(buf);
+    const size_t e = text.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (isDigit(text[i]))
+            d.Digits += text[i];
+    d.DecimalPoint = std::atoi(text.c_str() + e + 1) + 1;
+    stripTrailingZeros(d);
+    return d;
+}
+
+void RoundDecimals(TMgDecimal& d, int decimals)
+{
+    roundToDigits(d, d.DecimalPoint + decimals);
+}
+
+void RoundSignificant(TMgDecimal& d, int significant)
+{
+    roundToDigits(d, significant);
+}
+
+std::string FloatToStr(double value, char decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return specialText(value);
+    return generalText(value, kDoubleDigits, decimalSeparator);
+}
+
+std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs)
+{
+    if (!std::isfinite(value))
+        return specialText(value);
+    precision = std::clamp(precision, 1, kMaxPrecision);
+    const char sep = fs.DecimalSeparator;
+    if (format == TMgFloatFormat::General)
+        return generalText(value, std::min(precision, kDoubleDigits), sep);
+
+    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    RoundSignificant(d, precision);
+    if (format == TMgFloatFormat::Exponent) {
+        std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
+        mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
+        std::string s = mantissa.substr(0, 1);
+        if (precision > 1)
+            s += sep + mantissa.substr(1, precision - 1);
+        const int exponent = d.Digits.empty() ? 0 : d.DecimalPoint - 1;
+        s += "E" + exponentText(exponent, true, std::clamp(digits, 0, 4));
+        return d.Negative ? "-" + s : s;
+    }
+
+    if (d.DecimalPoint > precision)
+        return generalText(value, std::min(precision, kDoubleDigits), sep);
+    digits = std::clamp(digits, 0, kMaxPrecision);
+    d = ToDecimal(value, kDoubleDigits);
+    RoundDecimals(d, digits);
+    std::string whole = integerDigits(d);
+    if (format != TMgFloatFormat::Fixed)
+        whole = groupThousands(whole, fs.ThousandSeparator);
+    std::string amount = whole;
+    if (digits > 0)
+        amount += sep + fractionDigits(d, digits);
+    const bool negative = d.Negative && !d.Digits.empty();
+    if (format == TMgFloatFormat::Currency)
+        return currencyText(amount, negative, fs);
+    return negative ? "-" + amount : amount;
+}
+
+bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    std::string c;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        c += text[i++];
+    bool digits = false;
+    while (i < n && isDigit(text[i])) {
+        c += text[i++];
+        digits = true;
+    }
+    if (i < n && text[i] == decimalSeparator) {
+        c += '.';
+        ++i;
+        while (i < n && isDigit(text[i])) {
+            c += text[i++];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        c += 'e';
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            c += text[i++];
+        bool expDigits = false;
+        while (i < n && isDigit(text[i])) {
+            c += text[i++];
+            expDigits = true;
+        }
+        if (!expDigits)
+            return false;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return false;
+    errno = 0;
+    value = std::strtod(c.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+double StrToFloat(const std::string& text, char decimalSeparator)
+{
+    double value = 0;
+    if (!TryStrToFloat(text, value, decimalSeparator))
+        throw EConvertError("'" + text + "' is not a valid floating point value");
+    return value;
+}
+
+bool TryStrToInt64(const std::string& text, int64_t& value)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == n)
+        return false;
+    uint64_t magnitude = 0;
+    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+    for (; i < n; ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+int64_t StrToInt64(const std::string& text)
+{
+    int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+} // namespace mg

@@ -1,0 +1,51 @@
+#pragma once
+
+// Number text in the forms the templates were written against: the shortest text with 15
+// significant digits ("1E15", not C's "1E+15"), the fixed, number, currency and scientific forms,
+// and format masks with "0", "#", ".", ",", exponents, ";" sections and quoted text. Rounding is
+// half away from zero on the decimal digits of that 15-digit text, so 2.675 to two places is 2.68
+// although the nearest double lies just below it.
+
+#include "merge/mgconvert.h"
+
+#include <cstdint>
+#include <string>
+
+namespace mg
+{
+
+enum class TMgFloatFormat { General, Exponent, Fixed, Number, Currency };
+
+// The shortest text with up to 15 significant digits; decimalSeparator between the parts.
+std::string FloatToStr(double value, char decimalSeparator = '.');
+
+// precision: significant digits (Fixed/Number/Currency switch to the exponent form when the
+// number has more integer digits than that); digits: decimals, or for Exponent the least number
+// of exponent digits (0 to 4).
+std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs);
+
+// A format mask ("#,##0.00;(#,##0.00);zero"); an empty mask gives FloatToStr.
+std::string FormatFloat(const std::string& mask, double value, const TMgLocale& fs);
+
+// Reads optional blanks, sign, digits with decimalSeparator, exponent, blanks. Throws
+// EConvertError "'s' is not a valid floating point value".
+double StrToFloat(const std::string& text, char decimalSeparator = '.');
+bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator = '.');
+
+// Reads a whole number (leading blanks, sign, digits). Throws EConvertError
+// "'s' is not a valid integer value".
+int64_t StrToInt64(const std::string& text);
+bool TryStrToInt64(const std::string& text, int64_t& value);
+
+// The digits of a number rounded to a count of decimals: Digits without leading zeros ("" for
+// zero), DecimalPoint the count of Digits before the point (may be <= 0 or beyond Digits).
+struct TMgDecimal {
+    bool Negative = false;
+    std::string Digits;
+    int DecimalPoint = 0;
+};
+TMgDecimal ToDecimal(double value, int significant = 15);
+void RoundDecimals(TMgDecimal& d, int decimals);
+void RoundSignificant(TMgDecimal& d, int significant);
+
+} // namespace mg

@@ -1,0 +1,162 @@
+#pragma once
+
+// The compiled form of a template: a binary stream of records in memory. Literal text is never
+// stored, only the template position up to which it runs; strings live in a table of their own.
+// Every record is framed as kind, position, size (payload + 4), payload and a link to its own
+// start, all integers 32-bit little-endian.
+
+#include "merge/mgconsts.h"
+#include "merge/mgtemplatereader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mg {
+
+enum class TMgRecordKind : int32_t {
+    OpenMarker = -9999,
+    CloseMarker = -10000,
+    TextRun = -5,
+    CopyBlock = -10,
+    ModeOn = -6,
+    ModeOff = -7,
+    String = -16,
+    Scan = -3,
+    ScanWhile = -21,
+    ScanEntry = -11,
+    ScanFooter = -12,
+    EndScan = -4,
+    BlockEnd = -24,
+    If = -23,
+    ScanBodyEnd = -22,
+    Spare = -26,
+    // Operand records carry the token kind of their tag.
+    Name = 0,
+    Number = 2,
+    StringLiteral = 3,
+    Boolean = 4,
+    Date = 5,
+    DotField = -1,
+    ColonField = -2,
+    CallHead = -13,
+    Call = -15,
+    CallEnd = -14,
+    FontTableMark = -17,
+    ColorTableMark = -18,
+    StyleSheetMark = -19,
+    InfoMark = -20,
+};
+
+bool isOperandKind(TMgRecordKind kind);
+
+// One operand or call head.
+struct TMgRowContent {
+    std::string Text;   // the tag as written, delimiters in their RTF form; empty in a call head
+    std::string Alias;  // data-set alias of a field reference
+    std::string Name;   // variable name, field name or literal; a call head's expression text
+    std::string Codes;  // RTF codes split off from inside the tag
+    int32_t Index = -1; // field index once resolved; a call head's function id
+    TMgFormatSpec Format;
+    uint8_t Operand = 1;
+    uint8_t Missing = 1;
+    bool Resolved = false;
+    bool operator==(const TMgRowContent&) const = default;
+};
+
+// The blocks of IF and SCAN records.
+struct TMgBlockRecord {
+    std::string Codes;
+    std::string TrailCodes;
+    uint16_t BlockIndex = 0;
+    bool ElseBranch = false;
+};
+
+struct TMgCallRecord {
+    int32_t FunctionId = 0;
+    int32_t ArgCount = 0;
+    int32_t IifId = 0;
+    int32_t ArgIndex = 0;
+    int32_t ParentId = 0;
+};
+
+class TMgRecordStream {
+public:
+    // The stream records the reader's ReadPos with every record and sets it back while reading.
+    explicit TMgRecordStream(TemplateReader& reader);
+
+    void create();
+    void free();
+    void rewind();
+
+    int32_t addString(const std::string& s);
+    std::string getString(int32_t index) const;
+
+    // Writers.
+    void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
+    void writeCloseMarker() { writeEmpty(TMgRecordKind::CloseMarker); }
+    void writeTextBlock();
+    void writeCopyBlock() { writeEmpty(TMgRecordKind::CopyBlock); }
+    void writeModeOn() { writeEmpty(TMgRecordKind::ModeOn); }
+    void writeModeOff() { writeEmpty(TMgRecordKind::ModeOff); }
+    void writeMark(TMgRecordKind kind) { writeEmpty(kind); }
+    void writeStringRecord(const std::string& s);
+    void writeBlock(TMgRecordKind kind, const TMgBlockRecord& block);
+    void writeScanBodyEnd(uint16_t blockIndex);
+    void writeSpare(uint16_t value);
+    void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
+    void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
+    void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
+    void writeCall(const TMgCallRecord& call);
+
+    // Readers: the frame first, then the payload of its kind (each reads the link at the end).
+    TMgRecordKind readHeader();
+    void readLink();
+    void skipRecord(); // passes over payload and link by the record's size
+    std::string readStringRecord();
+    TMgBlockRecord readBlock(TMgRecordKind kind);
+    uint16_t readScanBodyEnd();
+    uint16_t readSpare();
+    TMgRowContent readExpression();
+    // With the stream at the start of an operand record: stores a field lookup in place.
+    void updateExpression(int32_t index, uint8_t missing, bool resolved);
+    struct CallHead {
+        TMgRowContent Row;
+        bool Output = false;
+        bool Condition = false;
+        uint16_t BlockIndex = 0;
+    };
+    CallHead readFormattedField();
+    TMgCallRecord readCall();
+
+    int64_t position() const { return m_pos; }
+    void seek(int64_t pos) { m_pos = pos; }
+    int64_t size() const { return static_cast<int64_t>(m_data.size()); }
+
+    TMgRecordKind LastKind = TMgRecordKind::OpenMarker;
+    int32_t LastLink = 0;
+    int32_t PrevPos = 0;
+    int32_t RecordSize = 0;
+
+private:
+    void writeHeader(TMgRecordKind kind, int32_t payloadSize, int32_t position);
+    void writeLink();
+    void writeEmpty(TMgRecordKind kind);
+    void writeInt32(int32_t v);
+    void writeUInt16(uint16_t v);
+    void writeByte(uint8_t v);
+    void writeStringIndex(const std::string& s) { writeInt32(addString(s)); }
+    void writeRow(const TMgRowContent& row);
+    int32_t readInt32();
+    uint16_t readUInt16();
+    uint8_t readByte();
+    std::string readStringIndex() { return getString(readInt32()); }
+    TMgRowContent readRow();
+
+    TemplateReader& m_reader;
+    std::string m_data;
+    int64_t m_pos = 0;
+    std::vector<std::string> m_strings;
+};
+
+} // namespace mg

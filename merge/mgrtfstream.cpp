@@ -1,0 +1,283 @@
+#include "merge/mgrtfstream.h"
+
+#include "merge/mgexpr.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace mg {
+
+namespace {
+
+// A font entry's character set becomes the component's, so the letter shows in one code page.
+void replaceCharset(std::string& entry, uint8_t charset)
+{
+    const size_t at = entry.find("fcharset");
+    if (at == std::string::npos)
+        return;
+    const size_t digits = at + 8;
+    size_t end = digits;
+    while (end < entry.size() && isAsciiDigit(static_cast<unsigned char>(entry[end])))
+        ++end;
+    if (end == digits)
+        throw EBadRtfFormat("Can't define font charset in input file");
+    entry.replace(digits, end - digits, std::to_string(charset));
+}
+
+void writeList(ByteStream& out, std::string_view head, const std::vector<std::string>& lines)
+{
+    out.write(head);
+    for (const std::string& line : lines)
+        out.write(line);
+    out.write("}");
+}
+
+} // namespace
+
+size_t rtfControlLength(std::string_view s, size_t pos)
+{
+    if (pos + 1 >= s.size())
+        return s.size() - pos;
+    const unsigned char c = static_cast<unsigned char>(s[pos + 1]);
+    if (c == '\'')
+        return std::min<size_t>(4, s.size() - pos);
+    if (!isAsciiLetter(c))
+        return 2;
+    size_t i = pos + 1;
+    while (i < s.size() && isAsciiLetter(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i + 1 < s.size() && s[i] == '-' && isAsciiDigit(static_cast<unsigned char>(s[i + 1])))
+        ++i;
+    while (i < s.size() && isAsciiDigit(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i < s.size() && s[i] == ' ')
+        ++i;
+    return i - pos;
+}
+
+RtfControlWord parseRtfControl(std::string_view s, size_t pos)
+{
+    RtfControlWord w;
+    w.Length = rtfControlLength(s, pos);
+    size_t i = pos + 1;
+    while (i < pos + w.Length && isAsciiLetter(static_cast<unsigned char>(s[i])))
+        w.Word.push_back(s[i++]);
+    const size_t numStart = i;
+    if (i < pos + w.Length && s[i] == '-')
+        ++i;
+    if (i < pos + w.Length && isAsciiDigit(static_cast<unsigned char>(s[i]))) {
+        w.HasNumber = true;
+        w.Number = std::strtol(std::string(s.substr(numStart, pos + w.Length - numStart)).c_str(), nullptr, 10);
+    }
+    return w;
+}
+
+std::string collectGroup(TemplateReader& reader)
+{
+    std::string group = "{";
+    int depth = 1;
+    unsigned char c;
+    while (depth > 0 && reader.next(c)) {
+        group.push_back(static_cast<char>(c));
+        if (c == '\\') {
+            // The escaped character, whatever it is, is no brace of the group.
+            unsigned char escaped;
+            if (!reader.next(escaped))
+                break;
+            group.push_back(static_cast<char>(escaped));
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+    return group;
+}
+
+void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset)
+{
+    reader.skipChars(8); // \fonttbl
+    // Entries are normally groups; a table may also hold them bare, each ended by ";".
+    std::string pending;
+    auto flush = [&] {
+        std::string entry = TrimText(pending);
+        if (!entry.empty())
+            tables.FontList.push_back("{" + entry + "}");
+        pending.clear();
+    };
+    unsigned char c;
+    while (reader.next(c)) {
+        if (c == '}')
+            break;
+        if (c == '{') {
+            const std::string group = collectGroup(reader);
+            if (TrimText(pending).empty()) {
+                pending.clear();
+                tables.FontList.push_back(group);
+            } else {
+                pending += group;
+            }
+            continue;
+        }
+        pending.push_back(static_cast<char>(c));
+        if (c == '\\' && !reader.atEnd())
+            pending.push_back(static_cast<char>(reader.readChar()));
+        else if (c == ';')
+            flush();
+    }
+    flush();
+    for (std::string& entry : tables.FontList)
+        replaceCharset(entry, charset);
+}
+
+void readColorTable(TemplateReader& reader, TMgDocumentTables& tables)
+{
+    reader.skipChars(9); // \colortbl
+    std::string text;
+    int depth = 1;
+    auto nextChar = [&reader] {
+        unsigned char c;
+        if (!reader.next(c))
+            throw EBadRtfFormat("Can't read color table from input file");
+        return c;
+    };
+    for (;;) {
+        const unsigned char c = nextChar();
+        if (c == '\\') {
+            text.push_back('\\');
+            text.push_back(static_cast<char>(nextChar()));
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            break;
+        text.push_back(static_cast<char>(c));
+    }
+    parseColorTable(text, tables);
+}
+
+void parseColorTable(std::string_view text, TMgDocumentTables& tables)
+{
+    // Entry by entry: each ends with ";"; a component that an entry leaves out is 0, and an entry
+    // without components is the automatic colour.
+    std::vector<std::string> lines;
+    std::vector<TMgColor> colors;
+    bool anyColour = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        const bool terminated = end != std::string_view::npos;
+        if (!terminated)
+            end = text.size();
+        const std::string_view entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.find('\\') == std::string_view::npos) {
+            if (terminated)
+                lines.push_back(";");
+            continue;
+        }
+        long rgb[3] = {0, 0, 0};
+        for (size_t i = 0; i < entry.size();) {
+            if (entry[i] != '\\') {
+                ++i;
+                continue;
+            }
+            const RtfControlWord w = parseRtfControl(entry, i);
+            i += std::max<size_t>(1, w.Length);
+            const int part = w.Word == "red" ? 0 : w.Word == "green" ? 1 : w.Word == "blue" ? 2 : -1;
+            if (part < 0)
+                continue;
+            if (!w.HasNumber || w.Number < 0)
+                throw EBadRtfFormat("Can't read color table from input file");
+            rgb[part] = w.Number;
+        }
+        TMgColor colour;
+        colour.Red = static_cast<uint8_t>(std::min(rgb[0], 255L));
+        colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
+        colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
+        colors.push_back(colour);
+        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue" +
+                        std::to_string(rgb[2]) + ";");
+        anyColour = true;
+    }
+    // A table of nothing but the automatic colour is written back empty.
+    if (!anyColour)
+        lines.clear();
+    tables.ColorList.insert(tables.ColorList.end(), lines.begin(), lines.end());
+    tables.Colors.insert(tables.Colors.end(), colors.begin(), colors.end());
+}
+
+void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)
+{
+    reader.skipChars(wordLength);
+    unsigned char c;
+    while (reader.next(c)) {
+        if (c == '}')
+            break;
+        if (c == '{')
+            list.push_back(collectGroup(reader));
+        else if (c == '\\')
+            reader.readChar();
+    }
+}
+
+void writeFontTable(ByteStream& out, const TMgDocumentTables& tables)
+{
+    writeList(out, "{\\fonttbl", tables.FontList);
+    // Colours added during the run need a table even when the template had none.
+    if (!tables.ColorTableRead && !tables.ColorList.empty())
+        writeColorTable(out, tables);
+}
+
+void writeColorTable(ByteStream& out, const TMgDocumentTables& tables)
+{
+    writeList(out, "{\\colortbl", tables.ColorList);
+}
+
+void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables)
+{
+    writeList(out, "{\\stylesheet", tables.StyleList);
+}
+
+int colorIndex(TMgDocumentTables& tables, const std::string& colour)
+{
+    const std::string wanted = UpperText(colour);
+    for (size_t i = 0; i < tables.ColorList.size(); ++i)
+        if (UpperText(tables.ColorList[i]) == wanted)
+            return static_cast<int>(i);
+    if (tables.ColorList.empty())
+        tables.ColorList.push_back(";");
+    tables.ColorList.push_back(colour);
+    return static_cast<int>(tables.ColorList.size() - 1);
+}
+
+std::string EscapeRtfText(std::string_view text)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case 9: out += "\\tab "; break;
+        case 11: out += "\\line "; break;
+        case 12: out += "\\page "; break;
+        case 13: out += "\\par "; break;
+        case '\\': out += "\\\\"; break;
+        case '{': out += "\\{"; break;
+        case '}': out += "\\}"; break;
+        default:
+            if (c >= 128) {
+                out += "\\'";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 15]);
+            } else {
+                out.push_back(ch);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace mg

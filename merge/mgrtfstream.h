@@ -1,0 +1,94 @@
+#pragma once
+
+// RTF services of the engine that are not tags: the document tables of the template (fonts,
+// colours, style sheet, information group), read once per run and written back into the output
+// where the template had them; colour lookup; escaping of text values; and the insertion of a
+// whole RTF document into the output.
+
+#include "merge/mgbytestream.h"
+#include "merge/mgconsts.h"
+#include "merge/mgtemplatereader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mg {
+
+// A colour of the colour table.
+struct TMgColor {
+    uint8_t Red = 0;
+    uint8_t Green = 0;
+    uint8_t Blue = 0;
+
+    // red + green * 256 + blue * 65536
+    uint32_t value() const { return Red | (Green << 8) | (Blue << 16); }
+    void setValue(uint32_t v)
+    {
+        Red = v & 0xFF;
+        Green = (v >> 8) & 0xFF;
+        Blue = (v >> 16) & 0xFF;
+    }
+};
+
+// The document tables of one run.
+struct TMgDocumentTables {
+    std::vector<std::string> FontList;  // "{\f0...;}" per font
+    std::vector<std::string> ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
+    std::vector<std::string> StyleList; // one style sheet group per line
+    std::vector<std::string> InfoList;  // the information group's sub-groups (never written back)
+    std::vector<TMgColor> Colors;
+    bool FontTableRead = false;
+    bool ColorTableRead = false;
+    bool StyleSheetRead = false;
+    bool InfoGroupRead = false;
+
+    void clear() { *this = TMgDocumentTables(); }
+};
+
+// ----- RTF lexing helpers -----
+
+inline bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Length of the control word or symbol that starts with the backslash at s[pos], as RTF reads it:
+// the backslash, letters, an optional signed number and one optional blank that ends it; or the
+// backslash and one other character.
+size_t rtfControlLength(std::string_view s, size_t pos);
+
+// The letters of the control word at s[pos] (without backslash), and its number if it has one.
+struct RtfControlWord {
+    std::string Word;
+    bool HasNumber = false;
+    long Number = 0;
+    size_t Length = 0;
+};
+RtfControlWord parseRtfControl(std::string_view s, size_t pos);
+
+// Reads the rest of a group whose "{" has just been read, to its matching "}" (or the end),
+// counting only unescaped braces. The answer is the whole group text from "{".
+std::string collectGroup(TemplateReader& reader);
+
+// ----- document tables -----
+
+// The readers stand just after the "{" of the table's group and leave the reader after its "}".
+void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset);
+void readColorTable(TemplateReader& reader, TMgDocumentTables& tables);
+// Style sheet and information group: wordLength is the length of the word after the "{".
+void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength);
+
+// Parses the text between "\colortbl" and the table's closing brace.
+void parseColorTable(std::string_view text, TMgDocumentTables& tables);
+
+void writeFontTable(ByteStream& out, const TMgDocumentTables& tables);
+void writeColorTable(ByteStream& out, const TMgDocumentTables& tables);
+void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables);
+
+// The index of a colour line in the colour list, added (after the automatic colour) when absent.
+int colorIndex(TMgDocumentTables& tables, const std::string& colour);
+
+// The text as RTF document text (code page 1252 bytes above 127 as hexadecimal escapes).
+std::string EscapeRtfText(std::string_view text);
+
+} // namespace mg

@@ -1,0 +1,579 @@
+#include "merge/mgtags.h"
+
+#include "merge/mgexpr.h"
+
+#include <cstring>
+
+namespace mg {
+
+namespace {
+
+constexpr int kMaxRawTag = 10000;
+
+unsigned char upperChar(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+bool isTagTextChar(unsigned char c)
+{
+    return (c >= 32 && c <= 91) || c == 93 || (c >= 95 && c <= 122) || c == 124 || c == 126 || c == 147 ||
+           c == 148 || c == 171 || c == 187;
+}
+
+int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = upperChar(c);
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isAlnum(unsigned char c) { return isAsciiLetter(c) || isAsciiDigit(c); }
+
+// The typographic quote words and what a clean tag makes of them.
+struct QuoteWord {
+    const char* Word;
+    char Replacement;
+};
+constexpr QuoteWord kQuoteWords[] = {
+    {"lquote", '\''},
+    {"rquote", '\''},
+    {"ldblquote", static_cast<char>(147)},
+    {"rdblquote", static_cast<char>(148)},
+};
+
+// Drops blanks and square brackets outside quoted literals; inside brackets blanks stay.
+std::string normaliseTag(const std::string& tag)
+{
+    std::string out;
+    unsigned char quote = 0;
+    bool brackets = false;
+    for (const char ch : tag) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (quote) {
+            out.push_back(ch);
+            if (IsQuotePair(quote, c))
+                quote = 0;
+            continue;
+        }
+        if (IsQuoteChar(c)) {
+            quote = c;
+            out.push_back(ch);
+        } else if (c == '[') {
+            brackets = true;
+        } else if (c == ']') {
+            brackets = false;
+        } else if (c != ' ' || brackets) {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsQuoteChar(unsigned char c)
+{
+    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
+}
+
+bool IsQuotePair(unsigned char open, unsigned char close)
+{
+    switch (open) {
+    case 147:
+    case 148:
+        return close == 148;
+    case 171:
+    case 187:
+        return close == 187;
+    case 34:
+    case 39:
+    case 96:
+    case 126:
+        return close == open;
+    default:
+        return false;
+    }
+}
+
+bool IsQuotedLiteral(const std::string& s)
+{
+    if (s.size() < 3)
+        return false;
+    const unsigned char open = static_cast<unsigned char>(s.front());
+    const unsigned char close = static_cast<unsigned char>(s.back());
+    if (!IsQuoteChar(open) || !IsQuotePair(open, close))
+        return false;
+    return s.find(static_cast<char>(close), 1) == s.size() - 1;
+}
+
+TMgCleanTag CleanTag(const std::string& rawTag)
+{
+    TMgCleanTag out;
+    const size_t n = rawTag.size();
+    const std::string s = rawTag + std::string(10, ' '); // look-ahead past the end reads blanks
+    const std::string_view raw(rawTag);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\') {
+            const unsigned char next = static_cast<unsigned char>(s[i + 1]);
+            if (next == '{' || next == '}' || next == '\\') {
+                out.Tag.push_back(static_cast<char>(next));
+                i += 2;
+                continue;
+            }
+            if (next == '~') {
+                out.Tag.push_back(' ');
+                i += 2;
+                continue;
+            }
+            if (next == '\'') {
+                const int hi = hexValue(static_cast<unsigned char>(s[i + 2]));
+                const int lo = hexValue(static_cast<unsigned char>(s[i + 3]));
+                if (hi >= 0 && lo >= 0 && hi * 16 + lo > 0)
+                    out.Tag.push_back(static_cast<char>(hi * 16 + lo));
+                i += 4;
+                continue;
+            }
+            bool quoteWord = false;
+            for (const QuoteWord& q : kQuoteWords) {
+                const size_t len = std::strlen(q.Word);
+                if (s.compare(i + 1, len, q.Word) == 0 && !isAlnum(static_cast<unsigned char>(s[i + 1 + len]))) {
+                    out.Tag.push_back(q.Replacement);
+                    i += 1 + len;
+                    if (s[i] == ' ')
+                        ++i;
+                    quoteWord = true;
+                    break;
+                }
+            }
+            if (quoteWord)
+                continue;
+            // A control word ends as RTF ends it, so text right after it stays tag text.
+            const size_t len = rtfControlLength(raw, i);
+            out.Codes.append(raw.substr(i, len));
+            i += len;
+            continue;
+        }
+        if (c == '{') {
+            const unsigned char after = static_cast<unsigned char>(s[i + 6]);
+            if (s.compare(i + 1, 5, "\\*\\pn") == 0 && (after == ' ' || isAsciiLetter(after))) {
+                // Paragraph numbering never becomes tag text: its whole group goes to the codes.
+                int depth = 0;
+                size_t j = i;
+                for (; j < n; ++j) {
+                    if (s[j] == '\\') {
+                        ++j;
+                        continue;
+                    }
+                    if (s[j] == '{')
+                        ++depth;
+                    else if (s[j] == '}' && --depth == 0)
+                        break;
+                }
+                const size_t end = std::min(j + 1, n);
+                out.Codes.append(raw.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            out.Codes.push_back('{');
+            ++i;
+            continue;
+        }
+        if (isTagTextChar(c))
+            out.Tag.push_back(static_cast<char>(c));
+        else
+            out.Codes.push_back(static_cast<char>(c));
+        ++i;
+    }
+    out.Tag = TrimText(normaliseTag(TrimText(out.Tag)));
+    return out;
+}
+
+std::optional<TMgTagCode> classifyCommand(const std::string& tag)
+{
+    const std::string t = UpperText(tag);
+    auto startsWith = [&](const char* prefix) { return t.rfind(prefix, 0) == 0; };
+    // Position (1-based) of the first ")" must lie after the opening bracket's.
+    auto bracketAfter = [&](size_t pos) {
+        const size_t close = t.find(')');
+        return close != std::string::npos && close + 1 > pos;
+    };
+    if (startsWith("SCAN(") && bracketAfter(5))
+        return TMgTagCode::Scan;
+    if (startsWith("SCANENTRY"))
+        return TMgTagCode::ScanEntry;
+    if (startsWith("SCANFOOTER"))
+        return TMgTagCode::ScanFooter;
+    if (startsWith("ENDSCAN"))
+        return TMgTagCode::EndScan;
+    if (startsWith("IF(") && bracketAfter(4))
+        return TMgTagCode::If;
+    if (startsWith("ENDIF"))
+        return TMgTagCode::EndIf;
+    if (startsWith("ELSE"))
+        return TMgTagCode::Else;
+    if (startsWith("ELSIF(") && bracketAfter(7))
+        return TMgTagCode::ElsIf;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TMgTagScanner::TMgTagScanner(TemplateReader& reader, TMgRecordStream& records, TMgDocumentTables& tables)
+    : m_reader(reader), m_records(records), m_tables(tables)
+{
+}
+
+void TMgTagScanner::reset()
+{
+    m_lastBreakPos = -1;
+    m_tagStartPos = -1;
+    m_inTable = false;
+    m_rowStarted = false;
+    m_quoteKind = 0;
+}
+
+// The word (upper case, its first character compared with c) starts at the character just read.
+bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter) const
+{
+    if (upperChar(c) != static_cast<unsigned char>(word[0]))
+        return false;
+    // Compared in place, skipping control bytes as peekText does: this runs for every backslash.
+    int pos = m_reader.ReadPos;
+    for (const char* w = word + 1; *w; ++w) {
+        while (pos <= m_reader.length() && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
+            ++pos;
+        if (pos > m_reader.length() || upperChar(m_reader.byteAt(pos)) != static_cast<unsigned char>(*w))
+            return false;
+        ++pos;
+    }
+    return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
+}
+
+bool TMgTagScanner::breakWordAt(unsigned char c) const
+{
+    if (c != '\\')
+        return false;
+    for (const char* w : {"\\PAR", "\\LINE", "\\PAGE", "\\SECT", "\\CELL", "\\ROW", "\\TROWD"})
+        if (wordAt(c, w, true))
+            return true;
+    return false;
+}
+
+bool TMgTagScanner::specialGroupAt(unsigned char c) const
+{
+    if (c != '{')
+        return false;
+    for (const char* w : {"{\\FIELD", "{\\PICT", "{\\OBJECT", "{\\SHPRSLT"})
+        if (wordAt(c, w, true))
+            return true;
+    return false;
+}
+
+// Length of the rest of an opening delimiter at c (1 for "\\", 3 for "\'5c"), 0 when none.
+int TMgTagScanner::delimiterRestAt(unsigned char c) const
+{
+    if (c != '\\')
+        return 0;
+    const std::string next = m_reader.peekText(3);
+    if (next[0] == '\\')
+        return next[1] == '*' ? 0 : 1;
+    if (next[0] == '\'' && next[1] == '5' && upperChar(static_cast<unsigned char>(next[2])) == 'C')
+        return 3;
+    return 0;
+}
+
+TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
+{
+    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
+    if (c == 147)
+        return {1, 1};
+    if (hex == "'93")
+        return {1, 4};
+    if (c == 148)
+        return {1, 1};
+    if (hex == "'94")
+        return {1, 4};
+    if (wordAt(c, "\\LQUOTE", true))
+        return {2, 7};
+    if (wordAt(c, "\\LDBLQUOTE", false) || wordAt(c, "\\RDBLQUOTE", false))
+        return {8, 10};
+    if (wordAt(c, "\\RQUOTE", true))
+        return {2, 7};
+    if (c == 171 || c == 187)
+        return {3, 1};
+    if (hex == "'AB" || hex == "'BB")
+        return {3, 4};
+    switch (c) {
+    case '"': return {4, 1};
+    case '\'': return {5, 1};
+    case '`': return {6, 1};
+    case '~': return {7, 1};
+    default: return {};
+    }
+}
+
+// Length of the form at c that closes the open quote, 0 when it does not close it.
+int TMgTagScanner::quoteClosesAt(unsigned char c) const
+{
+    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
+    switch (m_quoteKind) {
+    case 1:
+    case 8:
+        if (c == 148)
+            return 1;
+        if (hex == "'94")
+            return 4;
+        return wordAt(c, "\\RDBLQUOTE", false) ? 10 : 0;
+    case 2:
+    case 5:
+        if (c == '\'')
+            return 1;
+        return wordAt(c, "\\RQUOTE", true) ? 7 : 0;
+    case 3:
+        if (c == 187)
+            return 1;
+        return hex == "'BB" ? 4 : 0;
+    case 4: return c == '"' ? 1 : 0;
+    case 6: return c == '`' ? 1 : 0;
+    case 7: return c == '~' ? 1 : 0;
+    default: return 0;
+    }
+}
+
+// Table mode on, just before the word whose backslash was just read.
+void TMgTagScanner::tableModeOnBeforeCurrent()
+{
+    const int after = m_reader.ReadPos;
+    m_reader.ReadPos = after - 1;
+    m_records.writeTextBlock();
+    m_records.writeModeOn();
+    m_reader.ReadPos = after;
+}
+
+bool TMgTagScanner::readDocumentTable(unsigned char c)
+{
+    if (c != '{')
+        return false;
+    if (!m_tables.FontTableRead && wordAt(c, "{\\FONTTBL", true)) {
+        readFontTable(m_reader, m_tables, m_charset);
+        m_records.writeMark(TMgRecordKind::FontTableMark);
+        m_tables.FontTableRead = true;
+        return true;
+    }
+    if (!m_tables.ColorTableRead && wordAt(c, "{\\COLORTBL", true)) {
+        readColorTable(m_reader, m_tables);
+        m_records.writeMark(TMgRecordKind::ColorTableMark);
+        m_tables.ColorTableRead = true;
+        return true;
+    }
+    if (!m_tables.StyleSheetRead && wordAt(c, "{\\STYLESHEET", true)) {
+        readGroupList(m_reader, m_tables.StyleList, 11);
+        m_records.writeMark(TMgRecordKind::StyleSheetMark);
+        m_tables.StyleSheetRead = true;
+        return true;
+    }
+    if (!m_tables.InfoGroupRead && wordAt(c, "{\\INFO", true)) {
+        readGroupList(m_reader, m_tables.InfoList, 5);
+        m_records.writeMark(TMgRecordKind::InfoMark);
+        m_tables.InfoGroupRead = true;
+        return true;
+    }
+    return false;
+}
+
+// Passes over a field, picture, object or shape result whose "{" has just been read. Only
+// unescaped braces count, and the data of \binN is passed over unread.
+void TMgTagScanner::skipSpecialGroup()
+{
+    const std::string_view text(m_reader.text());
+    int depth = 1;
+    unsigned char c;
+    while (depth > 0 && m_reader.next(c)) {
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        } else if (c == '\\') {
+            const size_t at = static_cast<size_t>(m_reader.ReadPos - 2); // 0-based index of the backslash
+            const RtfControlWord w = parseRtfControl(text, at);
+            m_reader.ReadPos = static_cast<int>(at + w.Length) + 1;
+            if (w.Word == "bin" && w.HasNumber && w.Number > 0)
+                m_reader.ReadPos = std::min(m_reader.ReadPos + static_cast<int>(w.Number), m_reader.length() + 1);
+        }
+    }
+}
+
+std::string TMgTagScanner::ReadUpToTag()
+{
+    unsigned char c;
+    while (m_reader.next(c)) {
+        const int cPos = m_reader.ReadPos - 1;
+        if (breakWordAt(c))
+            m_lastBreakPos = cPos;
+        if (readDocumentTable(c))
+            continue;
+        if (specialGroupAt(c)) {
+            skipSpecialGroup();
+            m_records.writeCopyBlock();
+            continue;
+        }
+        if (c == '\\') {
+            if (wordAt(c, "\\TROWD", true)) {
+                tableModeOnBeforeCurrent();
+                m_inTable = m_rowStarted = true;
+                m_records.writeTextBlock();
+                continue;
+            }
+            if (wordAt(c, "\\ROW", true)) {
+                m_reader.skipChars(3);
+                m_records.writeTextBlock();
+                m_records.writeModeOff();
+                m_inTable = m_rowStarted = false;
+                continue;
+            }
+            if (wordAt(c, "\\INTBL", false)) {
+                tableModeOnBeforeCurrent();
+                m_inTable = true;
+                m_records.writeTextBlock();
+                continue;
+            }
+            if (m_inTable && !m_rowStarted && wordAt(c, "\\PARD", false)) {
+                m_reader.skipChars(4);
+                m_records.writeTextBlock();
+                m_records.writeModeOff();
+                m_inTable = false;
+                continue;
+            }
+            if (delimiterRestAt(c) > 0) {
+                m_tagStartPos = cPos;
+                return readRawTag();
+            }
+        }
+        m_records.writeTextBlock();
+    }
+    // Control bytes at the very end still belong to the text.
+    m_records.writeTextBlock();
+    return {};
+}
+
+void TMgTagScanner::appendPlain(unsigned char c, std::string& raw, int& count)
+{
+    if (c == '\\') {
+        const std::string next = m_reader.peekText(3);
+        if (next[0] == '\'') {
+            raw += "\\" + next;
+            count += 4;
+            m_reader.skipChars(3);
+            return;
+        }
+        if (next[0] == '~') {
+            raw += "\\~";
+            count += 2;
+            m_reader.skipChars(1);
+            return;
+        }
+    }
+    raw.push_back(static_cast<char>(c));
+    ++count;
+}
+
+std::string TMgTagScanner::readRawTag()
+{
+    m_reader.skipChars(delimiterRestAt('\\'));
+    const int afterOpening = m_reader.ReadPos;
+    std::string raw;
+    int count = 0;
+    bool closed = false;
+    m_quoteKind = 0;
+    unsigned char c;
+    while (count < kMaxRawTag && m_reader.next(c)) {
+        if (m_quoteKind == 0) {
+            const QuoteForm open = quoteOpensAt(c);
+            if (open.Kind != 0) {
+                raw.push_back(static_cast<char>(c));
+                raw += m_reader.peekText(open.Length - 1);
+                m_reader.skipChars(open.Length - 1);
+                count += open.Length;
+                m_quoteKind = open.Kind;
+                continue;
+            }
+            if (const int rest = delimiterRestAt(c)) {
+                m_reader.skipChars(rest);
+                closed = true;
+                break;
+            }
+            const bool ends = breakWordAt(c) || specialGroupAt(c);
+            appendPlain(c, raw, count);
+            if (ends)
+                break;
+            continue;
+        }
+        if (const int len = quoteClosesAt(c)) {
+            raw.push_back(static_cast<char>(c));
+            raw += m_reader.peekText(len - 1);
+            m_reader.skipChars(len - 1);
+            count += len;
+            // A literal opened by a word takes the blank after its closing form too.
+            if ((m_quoteKind == 2 || m_quoteKind == 8) && m_reader.peekText(1) == " ") {
+                raw.push_back(' ');
+                ++count;
+                m_reader.skipChars(1);
+            }
+            m_quoteKind = 0;
+            continue;
+        }
+        if (const int rest = delimiterRestAt(c)) {
+            raw.push_back('\\');
+            raw += m_reader.peekText(rest);
+            m_reader.skipChars(rest);
+            count += rest + 1;
+            continue;
+        }
+        appendPlain(c, raw, count);
+    }
+    m_quoteKind = 0;
+    if (closed)
+        return raw;
+    // No complete tag: the opening delimiter is plain document text.
+    m_reader.ReadPos = afterOpening;
+    m_records.writeTextBlock();
+    return {};
+}
+
+std::string TMgTagScanner::TakeCommandParagraph()
+{
+    const int start = m_reader.ReadPos;
+    bool alone = true;
+    if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
+        alone = CleanTag(std::string(m_reader.slice(m_lastBreakPos, m_tagStartPos))).Tag.empty();
+
+    int parPos = -1;
+    unsigned char c;
+    while (m_reader.next(c)) {
+        if (c == '\\') {
+            if (UpperText(m_reader.peekText(3)) == "PAR" && !isAlnum(m_reader.rawByteAfter(3))) {
+                parPos = m_reader.ReadPos - 1;
+                break;
+            }
+        }
+    }
+    if (parPos < 0 || !alone) {
+        m_reader.ReadPos = start;
+        return {};
+    }
+    const TMgCleanTag between = CleanTag(std::string(m_reader.slice(start, parPos)));
+    if (!between.Tag.empty()) {
+        m_reader.ReadPos = start;
+        return {};
+    }
+    m_lastBreakPos = parPos;
+    m_reader.skipChars(3);
+    if (m_reader.peekText(1) == " ")
+        m_reader.skipChars(1);
+    return between.Codes;
+}
+
+} // namespace mg

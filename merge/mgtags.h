@@ -1,0 +1,109 @@
+#pragma once
+
+// The lexical layer of the template language. A tag is document text between two document
+// backslashes (written in the RTF as "\\" or "\'5c"); word processors scatter formatting codes
+// and typographic quotes into it. The scanner finds tags among the RTF, reports the text around
+// them to the record stream, reads the document tables on its way and lets fields, pictures and
+// objects through untouched.
+
+#include "merge/mgrecordstream.h"
+#include "merge/mgrtfstream.h"
+#include "merge/mgtemplatereader.h"
+
+#include <optional>
+#include <string>
+
+namespace mg {
+
+// What a clean tag is, as the compiler dispatches on it.
+enum class TMgTagCode : int {
+    Name = 0,
+    Call = 1,
+    Number = 2,
+    String = 3,
+    Boolean = 4,
+    Date = 5,
+    DotField = -1,
+    ColonField = -2,
+    Expression = -13,
+    NotExpression = -5,
+    Scan = -3,
+    EndScan = -4,
+    ScanEntry = -11,
+    ScanFooter = -12,
+    If = -23,
+    EndIf = -24,
+    Else = -25,
+    ElsIf = -27,
+};
+
+struct TMgCleanTag {
+    std::string Tag;   // the text the classifier sees
+    std::string Codes; // the RTF codes taken out of the tag, in their order
+};
+
+// Splits a raw tag into its text and its RTF codes, and normalises the text: blanks outside
+// quotes and square brackets are dropped, and the brackets themselves.
+TMgCleanTag CleanTag(const std::string& rawTag);
+
+// Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
+// typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
+bool IsQuoteChar(unsigned char c);
+bool IsQuotePair(unsigned char open, unsigned char close);
+bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
+
+// The block commands; nothing when the tag is no command.
+std::optional<TMgTagCode> classifyCommand(const std::string& tag);
+
+class TMgTagScanner {
+public:
+    TMgTagScanner(TemplateReader& reader, TMgRecordStream& records, TMgDocumentTables& tables);
+
+    // Before pass 1.
+    void reset();
+    void setCharset(uint8_t charset) { m_charset = charset; }
+
+    // Copies template text up to the next tag into text records and answers the raw tag; ""
+    // when the text is used up or the backslash opened no complete tag.
+    std::string ReadUpToTag();
+
+    // After a block command's tag: when the command stands alone in its paragraph, takes the rest
+    // of that paragraph away and answers the RTF codes in it; otherwise moves nothing.
+    std::string TakeCommandParagraph();
+
+    int lastBreakPos() const { return m_lastBreakPos; }
+    void setLastBreakPos(int pos) { m_lastBreakPos = pos; }
+    int tagStartPos() const { return m_tagStartPos; }
+    bool inTable() const { return m_inTable; }
+
+private:
+    struct QuoteForm {
+        int Kind = 0;
+        int Length = 0;
+    };
+
+    bool wordAt(unsigned char c, const char* word, bool needNonLetter) const;
+    bool breakWordAt(unsigned char c) const;
+    bool specialGroupAt(unsigned char c) const;
+    int delimiterRestAt(unsigned char c) const;
+    QuoteForm quoteOpensAt(unsigned char c) const;
+    int quoteClosesAt(unsigned char c) const;
+    bool readDocumentTable(unsigned char c);
+    void skipSpecialGroup();
+    void tableModeOnBeforeCurrent();
+    std::string readRawTag();
+    void appendPlain(unsigned char c, std::string& raw, int& count);
+
+    TemplateReader& m_reader;
+    TMgRecordStream& m_records;
+    TMgDocumentTables& m_tables;
+    uint8_t m_charset = 1;
+
+    int m_lastBreakPos = -1;
+    int m_tagStartPos = -1;
+    bool m_inTable = false;
+    bool m_rowStarted = false;
+    int m_quoteKind = 0;
+};
+
+} // namespace mg

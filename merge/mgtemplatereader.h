@@ -1,0 +1,111 @@
+#pragma once
+
+// The template text of a run and its read position. Positions are 1-based as the record stream
+// stores them: ReadPos is the index of the next unread byte, the end is reached past the length.
+
+#include <string>
+#include <string_view>
+
+namespace mg {
+
+inline constexpr unsigned char kMgEndOfText = 26;
+
+class TemplateReader {
+public:
+    void load(std::string text)
+    {
+        m_text = std::move(text);
+        ReadPos = 1;
+    }
+    void clear()
+    {
+        m_text.clear();
+        m_text.shrink_to_fit();
+        ReadPos = 0;
+    }
+
+    const std::string& text() const { return m_text; }
+    int length() const { return static_cast<int>(m_text.size()); }
+    bool atEnd() const { return ReadPos > length(); }
+    unsigned char byteAt(int pos) const { return static_cast<unsigned char>(m_text[static_cast<size_t>(pos - 1)]); }
+    // The bytes from position from up to (not including) position to.
+    std::string_view slice(int from, int to) const
+    {
+        if (from < 1)
+            from = 1;
+        if (to > length() + 1)
+            to = length() + 1;
+        if (to <= from)
+            return {};
+        return std::string_view(m_text).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+    }
+
+    // The next character; control bytes other than tab and line feed are passed over, so carriage
+    // returns are never seen. At the end the answer is 26 and the position stays.
+    unsigned char readChar()
+    {
+        while (ReadPos <= length()) {
+            const unsigned char c = byteAt(ReadPos++);
+            if (c >= 32 || c == 9 || c == 10)
+                return c;
+        }
+        return kMgEndOfText;
+    }
+
+    // readChar for loops: false at the end of the text.
+    bool next(unsigned char& c)
+    {
+        if (atEnd())
+            return false;
+        c = readChar();
+        return c != kMgEndOfText; // a byte 26 of the text itself is a control byte, never returned
+    }
+
+    // The next n characters without moving; control bytes other than tab are passed over (line
+    // feeds too), and each character missing past the end is 26.
+    std::string peekText(int n) const
+    {
+        std::string s;
+        int pos = ReadPos;
+        while (static_cast<int>(s.size()) < n) {
+            if (pos > length()) {
+                s.push_back(static_cast<char>(kMgEndOfText));
+                continue;
+            }
+            const unsigned char c = byteAt(pos++);
+            if (c >= 32 || c == 9)
+                s.push_back(static_cast<char>(c));
+        }
+        return s;
+    }
+
+    // The byte right after the next n characters as peekText counts them, control bytes included
+    // (26 past the end). A line break ends a control word, so word tests look at this byte.
+    unsigned char rawByteAfter(int n) const
+    {
+        int pos = ReadPos;
+        while (n > 0 && pos <= length()) {
+            const unsigned char c = byteAt(pos++);
+            if (c >= 32 || c == 9)
+                --n;
+        }
+        return pos <= length() ? byteAt(pos) : kMgEndOfText;
+    }
+
+    // Moves past n characters as peekText counts them.
+    void skipChars(int n)
+    {
+        while (n > 0 && ReadPos <= length()) {
+            const unsigned char c = byteAt(ReadPos++);
+            if (c >= 32 || c == 9)
+                --n;
+        }
+    }
+
+    int ReadPos = 0;
+
+private:
+    std::string m_text;
+};
+
+} // namespace mg

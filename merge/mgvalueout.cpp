@@ -1,0 +1,77 @@
+// Writing values into the letter: as text in the component's language, escaped for RTF, with
+// the tag's kept codes after them; or as a whole inserted RTF document.
+
+#include "merge/mgrtf.h"
+
+namespace mg {
+
+namespace {
+
+const char* formatName(const TMgFormatSpec& format)
+{
+    try {
+        return FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name;
+    } catch (const std::out_of_range&) {
+        return "";
+    }
+}
+
+[[noreturn]] void notWritable(const TMgFormatSpec& format)
+{
+    throw EIllegalFunctionUse(std::string("Format function ") + formatName(format) +
+                              " cannot be written into letters yet");
+}
+
+} // namespace
+
+TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
+{
+    TMgValueTextOptions options;
+    options.TrueValue = TrueValue();
+    options.FalseValue = FalseValue();
+    options.Format.NumericFormatClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+    if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::FDTM) {
+        // A quoted format is the format itself; a name is the report variable that holds it.
+        const std::string entry = TrimText(m_records.getString(format.Width));
+        if (IsQuotedLiteral(entry))
+            options.DateFormat = entry.substr(1, entry.size() - 2);
+        else if (!entry.empty())
+            options.DateFormat = VariableByName(entry).GetAsString();
+    }
+    return options;
+}
+
+void TMgRTF::writeText(const std::string& text, const std::string& codes)
+{
+    WriteOutput("\\lang" + std::to_string(Lang()) + " " + EscapeRtfText(text) + codes);
+}
+
+void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes)
+{
+    switch (static_cast<TMgFormatId>(format.FormatId)) {
+    case TMgFormatId::FRTF:
+        InsertRtfText(*m_output, value);
+        WriteOutput(codes);
+        return;
+    case TMgFormatId::FIMG:
+    case TMgFormatId::FLNK:
+        notWritable(format);
+    default:
+        writeText(ValueText(value, format, valueTextOptions(format), FormatSettings()), codes);
+    }
+}
+
+void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+{
+    const auto id = static_cast<TMgFormatId>(format.FormatId);
+    if (id == TMgFormatId::FIMG || id == TMgFormatId::FLNK || field.DataType() == TMgFieldType::ftGraphic)
+        notWritable(id == TMgFormatId::FLNK ? format : TMgFormatSpec{static_cast<int32_t>(TMgFormatId::FIMG), 0, 2});
+    if (id == TMgFormatId::FRTF) {
+        InsertRtfText(*m_output, field.AsString());
+        WriteOutput(codes);
+        return;
+    }
+    writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
+}
+
+} // namespace mg

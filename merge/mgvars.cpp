@@ -1,0 +1,374 @@
+#include "merge/mgvars.h"
+
+#include "merge/mgexpr.h"
+#include "merge/mgnumtext.h"
+
+#include <cstdio>
+
+namespace mg
+{
+
+namespace
+{
+
+// The default locale for variables without an owner.
+const TMgLocale& defaultLocale()
+{
+    static const TMgLocale locale;
+    return locale;
+}
+
+std::string withSeparator(std::string text, char separator)
+{
+    if (separator != '.') {
+        const size_t dot = text.find('.');
+        if (dot != std::string::npos)
+            text[dot] = separator;
+    }
+    return text;
+}
+
+int literalNumber(const std::string& text, size_t from, size_t count)
+{
+    return static_cast<int>(StrToInt64(text.substr(from, count)));
+}
+
+TMgDateTime literalDate(const std::string& s)
+{
+    return EncodeDate(literalNumber(s, 1, 4), literalNumber(s, 6, 2), literalNumber(s, 9, 2));
+}
+
+void putInt32(std::string& out, int32_t value)
+{
+    const uint32_t u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+int32_t getInt32(const std::string& in, size_t at)
+{
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    return static_cast<int32_t>(u);
+}
+
+} // namespace
+
+// ---- TMgVarList ------------------------------------------------------------------------------
+
+void TMgVarList::Add(const std::string& text)
+{
+    m_lines.push_back(Line { text, false, TMgValueType::None });
+}
+
+void TMgVarList::Add(const std::string& text, TMgValueType type)
+{
+    m_lines.push_back(Line { text, true, type });
+}
+
+void TMgVarList::Delete(int index)
+{
+    m_lines.erase(m_lines.begin() + index);
+}
+
+std::string TMgVarList::VarName(int index) const
+{
+    const std::string& text = m_lines.at(index - 1).Text;
+    return text.substr(0, text.find('='));
+}
+
+int TMgVarList::VarIndexOf(const std::string& name) const
+{
+    const std::string wanted = UpperText(name);
+    for (int i = 0; i < Count(); ++i) {
+        const std::string& text = m_lines[i].Text;
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos && eq >= 1 && UpperText(text.substr(0, eq)) == wanted)
+            return i + 1;
+    }
+    return 0;
+}
+
+std::string TMgVarList::VarValue(int index) const
+{
+    const std::string& text = m_lines.at(index - 1).Text;
+    const size_t eq = text.find('=');
+    return (eq != std::string::npos && eq >= 1) ? text.substr(eq + 1) : std::string();
+}
+
+TMgValueType TMgVarList::VarDataType(int index) const
+{
+    const Line& line = m_lines.at(index - 1);
+    return line.HasObject ? line.DataType : TMgValueType::None;
+}
+
+void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
+{
+    Line& line = m_lines.at(index - 1);
+    line.Text = name + "=" + value;
+    line.HasObject = true;
+    line.DataType = type;
+}
+
+void TMgVarList::SetVarDataType(int index, TMgValueType type)
+{
+    Line& line = m_lines.at(index - 1);
+    line.HasObject = true;
+    line.DataType = type;
+}
+
+void TMgVarList::AddVariable(const std::string& name, const std::string& text)
+{
+    if (VarIndexOf(name) > 0)
+        throw EIOError("Can't add report variable " + name + " - variable already exists");
+    Add(TrimText(name) + "=" + text, TMgValueType::String);
+}
+
+void TMgVarList::AddVariable(const std::string& name, double number)
+{
+    if (VarIndexOf(name) > 0)
+        throw EIOError("Can't add report variable " + name + " - variable already exists");
+    Add(TrimText(name) + "=" + NumberToText(number), TMgValueType::Number);
+}
+
+std::string TMgVarList::SaveVarDataTypes() const
+{
+    std::string out;
+    putInt32(out, Count());
+    for (const Line& line : m_lines) {
+        const int type = line.HasObject ? static_cast<int>(line.DataType) : 0;
+        putInt32(out, type >= 1 && type <= 4 ? type - 1 : -1);
+    }
+    return out;
+}
+
+void TMgVarList::LoadVarDataTypes(const std::string& bytes)
+{
+    if (bytes.size() < 4)
+        return;
+    const int32_t count = getInt32(bytes, 0);
+    // Codes beyond the lines (or beyond the bytes) have no line to type: they are ignored.
+    for (int32_t i = 0; i < count && i < Count() && 4 + 4 * static_cast<size_t>(i + 1) <= bytes.size(); ++i) {
+        const int32_t code = getInt32(bytes, 4 + 4 * static_cast<size_t>(i));
+        SetVarDataType(
+            i + 1, code >= 0 && code <= 3 ? static_cast<TMgValueType>(code + 1) : TMgValueType::None);
+    }
+}
+
+// ---- TMgReportVariable -----------------------------------------------------------------------
+
+TMgReportVariable::TMgReportVariable(TMgEvalContext* owner)
+    : m_owner(owner)
+    , m_local(owner == nullptr)
+{
+}
+
+void TMgReportVariable::SetLocal(bool local)
+{
+    if (local == m_local)
+        return;
+    m_local = local;
+    m_value.clear();
+    m_dataType = TMgValueType::None;
+}
+
+int TMgReportVariable::VarIndex(const std::string& context) const
+{
+    if (m_local)
+        return 0;
+    const int index = m_owner ? m_owner->VarList().VarIndexOf(m_name) : 0;
+    if (index <= 0)
+        throw EIOError(context + ": report variable not found: " + m_name);
+    return index;
+}
+
+bool TMgReportVariable::Exists() const
+{
+    return m_local || (m_owner && m_owner->VarList().VarIndexOf(m_name) > 0);
+}
+
+std::string TMgReportVariable::RawText() const
+{
+    if (m_local)
+        return m_value;
+    return m_owner->VarList().VarValue(VarIndex("Get variable"));
+}
+
+void TMgReportVariable::SetRaw(const std::string& text, TMgValueType type)
+{
+    if (m_local) {
+        m_value = text;
+        m_dataType = type;
+        return;
+    }
+    m_owner->VarList().SetLine(VarIndex("Set variable"), m_name, text, type);
+}
+
+const TMgLocale& TMgReportVariable::Settings() const
+{
+    return m_owner ? m_owner->FormatSettings() : defaultLocale();
+}
+
+std::string TMgReportVariable::TrueText() const
+{
+    // Without an owner, or when both texts are alike, the plain words keep true and false apart.
+    if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
+        return "True";
+    return m_owner->TrueValue();
+}
+
+std::string TMgReportVariable::FalseText() const
+{
+    if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
+        return "False";
+    return m_owner->FalseValue();
+}
+
+std::string TMgReportVariable::GetAsString() const
+{
+    const std::string text = RawText();
+    switch (GetDataType()) {
+    case TMgValueType::Number:
+        return withSeparator(text, Settings().DecimalSeparator);
+    case TMgValueType::Date:
+        if (text.size() < 12)
+            return text;
+        if (text[11] != ',')
+            return DateToStr(LiteralToDate(text), Settings());
+        return DateTimeToStr(LiteralToDateTime(text), Settings());
+    default:
+        return text;
+    }
+}
+
+void TMgReportVariable::SetAsString(const std::string& value)
+{
+    SetRaw(value, TMgValueType::String);
+}
+
+double TMgReportVariable::GetAsFloat() const
+{
+    std::string text = RawText();
+    if (TrimText(text).empty())
+        text = "0";
+    const char separator = Settings().DecimalSeparator;
+    return StrToFloat(withSeparator(text, separator), separator);
+}
+
+void TMgReportVariable::SetAsFloat(double value)
+{
+    SetRaw(NumberToText(value), TMgValueType::Number);
+}
+
+int64_t TMgReportVariable::GetAsInteger() const
+{
+    std::string text = RawText();
+    if (TrimText(text).empty())
+        text = "0";
+    return StrToInt64(text);
+}
+
+void TMgReportVariable::SetAsInteger(int64_t value)
+{
+    SetRaw(std::to_string(value), TMgValueType::Number);
+}
+
+TMgDateTime TMgReportVariable::GetAsDate() const
+{
+    return LiteralToDate(RawText());
+}
+
+void TMgReportVariable::SetAsDate(TMgDateTime value)
+{
+    SetRaw(DateToLiteral(value), TMgValueType::Date);
+}
+
+TMgDateTime TMgReportVariable::GetAsDateTime() const
+{
+    return LiteralToDateTime(RawText());
+}
+
+void TMgReportVariable::SetAsDateTime(TMgDateTime value)
+{
+    SetRaw(DateTimeToLiteral(value), TMgValueType::Date);
+}
+
+bool TMgReportVariable::GetAsBoolean() const
+{
+    const std::string text = RawText();
+    if (m_owner && text == m_owner->TrueValue())
+        return true;
+    return UpperText(text) == "TRUE";
+}
+
+void TMgReportVariable::SetAsBoolean(bool value)
+{
+    SetRaw(value ? TrueText() : FalseText(), TMgValueType::Boolean);
+}
+
+TMgValueType TMgReportVariable::GetDataType() const
+{
+    if (m_local)
+        return m_dataType;
+    return m_owner->VarList().VarDataType(VarIndex("Get variable"));
+}
+
+void TMgReportVariable::SetDataType(TMgValueType type)
+{
+    if (m_local)
+        m_dataType = type;
+    else
+        m_owner->VarList().SetVarDataType(VarIndex("Set variable"), type);
+}
+
+// ---- literals --------------------------------------------------------------------------------
+
+std::string NumberToText(double value)
+{
+    return FloatToStr(value, '.');
+}
+
+std::string DateToLiteral(TMgDateTime value)
+{
+    const TMgDateParts p = DecodeDateTime(value);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "{%04d-%02d-%02d}", p.Year, p.Month, p.Day);
+    return buf;
+}
+
+std::string DateTimeToLiteral(TMgDateTime value)
+{
+    const TMgDateParts p = DecodeDateTime(value);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "{%04d-%02d-%02d,%02d:%02d:%02d:%03d}", p.Year, p.Month, p.Day, p.Hour,
+        p.Minute, p.Second, p.MilliSecond);
+    return buf;
+}
+
+TMgDateTime LiteralToDate(const std::string& text)
+{
+    if (text.size() < 12)
+        throw EMgError(text + " is not a valid date value");
+    return literalDate(text);
+}
+
+TMgDateTime LiteralToDateTime(const std::string& text)
+{
+    if (text.size() < 12)
+        throw EMgError(text + " is not a valid datetime value");
+    TMgDateTime value = literalDate(text);
+    if (text.size() == 25 && text[11] == ',')
+        value += EncodeTime(literalNumber(text, 12, 2), literalNumber(text, 15, 2),
+            literalNumber(text, 18, 2), literalNumber(text, 21, 3));
+    return value;
+}
+
+std::string DateLiteralText(const std::string& text, const TMgLocale& fs)
+{
+    if (text.size() < 11)
+        throw EConvertError("'" + text + "' is not a valid date");
+    return DateToStr(literalDate(text), fs);
+}
+
+} // namespace mg

@@ -1,0 +1,118 @@
+#pragma once
+
+// Report variables: the named values of a merge (VAR, SET, ":=", the aggregates, values the
+// program gives beforehand) and every value that moves through the evaluator. Values are held
+// as text; the type says how to read it. Numbers use "." whatever the locale, dates are the
+// literals {YYYY-MM-DD} and {YYYY-MM-DD,hh:nn:ss:zzz}.
+
+#include "merge/mgconvert.h"
+#include "merge/mgdatetext.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mg
+{
+
+class TMgEvalContext;
+
+// The variable store: one line per variable, "Name=Value", with its value type. Names are the
+// text before the first "=" and compare ignoring case. Indexes of the Var* operations are 1-based.
+class TMgVarList
+{
+public:
+    struct Line {
+        std::string Text;
+        bool HasObject = false; // a line without its type object reads as type None
+        TMgValueType DataType = TMgValueType::None;
+    };
+
+    int Count() const { return static_cast<int>(m_lines.size()); }
+    const Line& Lines(int index) const { return m_lines.at(index); } // 0-based
+    void Add(const std::string& text); // a line without type object
+    void Add(const std::string& text, TMgValueType type);
+    void Delete(int index); // 0-based
+    void Clear() { m_lines.clear(); }
+
+    int VarIndexOf(const std::string& name) const; // 1-based; 0 when there is none
+    std::string VarName(int index) const;
+    std::string VarValue(int index) const;
+    TMgValueType VarDataType(int index) const;
+    void SetLine(int index, const std::string& name, const std::string& value, TMgValueType type);
+    void SetVarDataType(int index, TMgValueType type);
+
+    // Throw EIOError "Can't add report variable x - variable already exists".
+    void AddVariable(const std::string& name, const std::string& text);
+    void AddVariable(const std::string& name, double number);
+
+    // The types kept beside the lines when the program saves its list: a 32-bit count, then one
+    // 32-bit code per line (0 string, 1 number, 2 boolean, 3 date/time, -1 none), little-endian.
+    std::string SaveVarDataTypes() const;
+    void LoadVarDataTypes(const std::string& bytes);
+
+private:
+    std::vector<Line> m_lines;
+};
+
+// A value (Local) or a reference to a line of its owner's VarList by Name. Without owner a
+// variable is local and reads booleans with "True"/"False" and numbers with the default locale.
+class TMgReportVariable
+{
+public:
+    explicit TMgReportVariable(TMgEvalContext* owner = nullptr);
+
+    TMgEvalContext* Owner() const { return m_owner; }
+    const std::string& Name() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
+    bool Local() const { return m_local; }
+    void SetLocal(bool local);
+
+    // The 1-based line of Name; 0 for a local variable. Throws EIOError
+    // context + ": report variable not found: " + Name.
+    int VarIndex(const std::string& context) const;
+    bool Exists() const; // a reference whose line exists (local variables always exist)
+
+    std::string GetAsString() const; // the locale's text of numbers and dates
+    void SetAsString(const std::string& value);
+    double GetAsFloat() const;
+    void SetAsFloat(double value);
+    int64_t GetAsInteger() const;
+    void SetAsInteger(int64_t value);
+    TMgDateTime GetAsDate() const;
+    void SetAsDate(TMgDateTime value);
+    TMgDateTime GetAsDateTime() const;
+    void SetAsDateTime(TMgDateTime value);
+    bool GetAsBoolean() const;
+    void SetAsBoolean(bool value);
+    TMgValueType GetDataType() const;
+    void SetDataType(TMgValueType type);
+
+    // The text as held ("." numbers, date literals): what copies between variables.
+    std::string RawText() const;
+    void SetRaw(const std::string& text, TMgValueType type);
+
+private:
+    const TMgLocale& Settings() const;
+    std::string TrueText() const;
+    std::string FalseText() const;
+
+    TMgEvalContext* m_owner;
+    std::string m_name;
+    bool m_local;
+    std::string m_value;
+    TMgValueType m_dataType = TMgValueType::None;
+};
+
+// The number text of a value: FloatToStr with "." as separator.
+std::string NumberToText(double value);
+
+std::string DateToLiteral(TMgDateTime value);
+std::string DateTimeToLiteral(TMgDateTime value);
+// Throw EMgError "s is not a valid date value" / "... datetime value" for short texts,
+// EConvertError for other characters or an impossible date.
+TMgDateTime LiteralToDate(const std::string& text);
+TMgDateTime LiteralToDateTime(const std::string& text);
+std::string DateLiteralText(const std::string& text, const TMgLocale& fs);
+
+} // namespace mg

@@ -1,0 +1,87 @@
+// Date-time values: days since 1899-12-30, the format letters and reading dates back.
+
+#include "merge/mgdatetext.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+
+namespace
+{
+
+TEST(DateText, DaysCountFromTheEndOf1899)
+{
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2);
+    EXPECT_EQ(EncodeDate(2024, 3, 5), 45356);
+    EXPECT_EQ(EncodeDate(1899, 12, 29), -1);
+    const TMgDateParts p = DecodeDateTime(45356 + EncodeTime(23, 59, 59, 999));
+    EXPECT_EQ(p.Year, 2024);
+    EXPECT_EQ(p.Month, 3);
+    EXPECT_EQ(p.Day, 5);
+    EXPECT_EQ(p.Hour, 23);
+    EXPECT_EQ(p.MilliSecond, 999);
+    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3); // a Tuesday
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+    EXPECT_NO_THROW(EncodeDate(2000, 2, 29));
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+}
+
+TEST(DateText, FormatLetters)
+{
+    const TMgLocale fs;
+    const TMgDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50);
+    static const std::pair<const char*, const char*> cases[] = {
+        { "mm/dd/yyyy", "03/05/2024" },
+        { "m/d/yy", "3/5/24" },
+        { "dddd, mmmm d, yyyy", "Tuesday, March 5, 2024" },
+        { "ddd mmm", "Tue Mar" },
+        { "hh:mm:ss.zzz", "14:07:09.050" },
+        { "h:nn am/pm", "2:07 pm" },
+        { "h:nn AMPM", "2:07 PM" },
+        { "h a/p", "2 p" },
+        { "\"at\" h 'o''clock'", "at 14 oclock" },
+        { "ddddd t", "03/05/2024 2:07 PM" },
+        { "c", "03/05/2024 2:07:09 PM" },
+        { "", "03/05/2024 2:07:09 PM" },
+        { "yyyymmdd", "20240305" },
+    };
+    for (const auto& [format, text] : cases) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(FormatDateTime(format, t, fs), text);
+    }
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5), fs), "03/05/2024");
+    EXPECT_EQ(TimeToStr(EncodeTime(0, 5, 0, 0), fs), "12:05:00 AM");
+}
+
+TEST(DateText, ReadsDatesInThePatternOrder)
+{
+    TMgLocale fs;
+    EXPECT_EQ(StrToDate("3/5/2024", fs), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate(" 03/05/2024 ", fs), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDateTime("3/5/2024 2:07 PM", fs), EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 0, 0));
+    EXPECT_EQ(StrToDateTime("3/5/2024 12:00:01 AM", fs), EncodeDate(2024, 3, 5) + EncodeTime(0, 0, 1, 0));
+    EXPECT_EQ(StrToTime("14:30:15", fs), EncodeTime(14, 30, 15, 0));
+    EXPECT_EQ(StrToDateTime("14:30", fs), EncodeTime(14, 30, 0, 0));
+    fs.ShortDateFormat = "dd.MM.yyyy";
+    fs.DateSeparator = '.';
+    EXPECT_EQ(StrToDate("5.3.2024", fs), EncodeDate(2024, 3, 5));
+    static const std::pair<const char*, const char*> bad[] = {
+        { "2/30/2024", "'2/30/2024' is not a valid date" },
+        { "abc", "'abc' is not a valid date" },
+        { "5.3.2024 x", "'5.3.2024 x' is not a valid date" },
+    };
+    for (const auto& [text, message] : bad) {
+        SCOPED_TRACE(text);
+        try {
+            StrToDate(text, fs);
+            ADD_FAILURE();
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+    EXPECT_THROW(StrToTime("25:00", fs), EConvertError);
+    EXPECT_THROW(StrToDateTime("5.3.2024 9:61", fs), EConvertError);
+}
+
+} // namespace

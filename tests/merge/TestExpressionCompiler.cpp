@@ -1,0 +1,376 @@
+// The token readers, the compiler into call text with its refusals, argument splitting, the call
+// parser and the call reader of format functions.
+
+#include "MgTestContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+
+namespace
+{
+
+using K = TMgOperandKind;
+
+struct TokenCase {
+    const char* text;
+    K kind;
+    const char* token;
+    const char* rest;
+    bool dotAsColon;
+};
+
+TEST(ExpressionTokens, NextOperandReadsEachKind)
+{
+    static const TokenCase cases[] = {
+        { "  12+3 ", K::Number, "12", "+3", false },
+        { "1.5", K::Number, "1.5", "", false },
+        { ".5*2", K::Number, ".5", "*2", false },
+        { "1e5", K::Number, "1e5", "", false },
+        { "1E+5-1", K::Number, "1E+5", "-1", false },
+        { "-5", K::Number, "-5", "", false },
+        { "+.5", K::Number, "+.5", "", false },
+        { "-E5", K::Number, "-E5", "", false }, // a leading sign with an exponent reads as a number
+        { "1.2.3", K::Number, "1.2", ".3", false },
+        { "12abc", K::Number, "12", "abc", false },
+        { "12.", K::None, "", "12.", false },
+        { "1E", K::None, "", "1E", false },
+        { "-a", K::OperatorFirst, "", "-a", false },
+        { "(a)", K::OperatorFirst, "", "(a)", false },
+        { "!x", K::OperatorFirst, "", "!x", false },
+        { "'it''s'", K::String, "'it'", "'s'", false },
+        { "'say \"hi\"'+x", K::String, "'say \"hi\"'", "+x", false },
+        { "\"it's\"", K::String, "\"it's\"", "", false },
+        { "\x93open\x93 close\x94", K::String, "\x93open\x93 close\x94", "", false },
+        { "'open", K::None, "", "'open", false },
+        { "true", K::Boolean, "TRUE", "", false },
+        { "TRUENAME", K::Boolean, "TRUE", "NAME", false },
+        { "False&&x", K::Boolean, "FALSE", "&&x", false },
+        { "{2024-01-31}+1", K::Date, "{2024-01-31}", "+1", false },
+        { "{2024-1-31}", K::None, "", "{2024-1-31}", false },
+        { "total", K::Name, "total", "", false },
+        { "FIRST NAME", K::Name, "FIRST NAME", "", false },
+        { "name +1", K::None, "", "name +1", false },
+        { "NOW", K::Name, "NOW", "", false },
+        { "NOW()", K::Call, "NOW()", "", false },
+        { "MID(s,(1),')')+1", K::Call, "MID(s,(1),')')", "+1", false },
+        { "MID(s", K::None, "", "MID(s", false },
+        { "a.NAME", K::FieldDot, "a.NAME", "", false },
+        { "a.NAME", K::FieldColon, "a:NAME", "", true },
+        { "a:FIRST NAME+1", K::FieldColon, "a:FIRST NAME", "+1", false },
+        { "q1.(0)", K::FieldDot, "q1.(0)", "", false },
+        { "q1.(x)", K::None, "", "q1.(x)", false },
+        { "x:=1", K::Name, "x", ":=1", false },
+        { "_x1", K::Name, "_x1", "", false },
+        { "\xC9t\xE9", K::Name, "\xC9t\xE9", "", false },
+        { "=1", K::None, "", "=1", false },
+        { "", K::None, "", "", false },
+    };
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text, token, rest;
+        EXPECT_EQ(NextOperand(text, token, c.dotAsColon, rest), c.kind);
+        EXPECT_EQ(token, c.token);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+TEST(ExpressionTokens, NextOperatorReadsSignsWhereAllowed)
+{
+    static const struct {
+        const char* text;
+        bool signAllowed;
+        bool read;
+        const char* token;
+    } cases[] = {
+        { ":=1", false, true, ":=" },
+        { "&&b", false, true, "&&" },
+        { "||b", false, true, "||" },
+        { "<=b", false, true, "<=" },
+        { ">=b", false, true, ">=" },
+        { "<>b", false, true, "<>" },
+        { "!=b", false, true, "!=" },
+        { "=>b", false, true, "=" },
+        { "-b", true, true, "u-" },
+        { "+b", true, true, "u+" },
+        { "-b", false, true, "-" },
+        { "&b", false, false, "" },
+        { "|b", false, false, "" },
+        { ":b", false, false, "" },
+        { "%b", true, true, "%" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text, token, rest;
+        EXPECT_EQ(NextOperator(text, token, c.signAllowed, rest), c.read);
+        if (c.read) {
+            EXPECT_EQ(token, c.token);
+        }
+    }
+}
+
+TEST(ExpressionCompiler, CompilesIntoCallsWithTheRightOperandFirst)
+{
+    static const std::pair<const char*, const char*> cases[] = {
+        { "1+2*3", "SYS_ADD(SYS_MULT(3,2),1)" },
+        { "(1+2)*3", "SYS_MULT(3,SYS_ADD(2,1))" },
+        { "x+(a*b+c)*2", "SYS_ADD(SYS_MULT(2,SYS_ADD(c,SYS_MULT(b,a))),x)" },
+        { "10-4-3", "SYS_SUB(3,SYS_SUB(4,10))" },
+        { "a-b", "SYS_SUB(b,a)" },
+        { "x:=y+1", "SYS_LET(SYS_ADD(1,y),x)" },
+        { "a:=b:=c", "SYS_LET(c,SYS_LET(b,a))" },
+        { "-(a+b)", "SYS_UMINUS(SYS_ADD(b,a))" },
+        { "a<-1", "SYS_LT(SYS_UMINUS(1),a)" },
+        { "a<=-1", "SYS_LTEQ(SYS_UMINUS(1),a)" },
+        { "a*-b", "SYS_MULT(SYS_UMINUS(b),a)" },
+        { "a--b", "SYS_SUB(SYS_UMINUS(b),a)" },
+        { "x:=-1", "SYS_LET(SYS_UMINUS(1),x)" },
+        { "!!a", "SYS_NOT(SYS_NOT(a))" },
+        { "a&&b||c", "SYS_OR(c,SYS_AND(b,a))" },
+        { "a||b&&c", "SYS_AND(c,SYS_OR(b,a))" },
+        { "a=b&&c<d", "SYS_AND(SYS_LT(d,c),SYS_EQ(b,a))" },
+        { "a!=b", "SYS_NOTEQ(b,a)" },
+        { "-5+x", "SYS_ADD(x,-5)" },
+        { "a.NAME+'x'", "SYS_ADD('x',a:NAME)" },
+        { "MID(s,1,2)+t", "SYS_ADD(t,MID(s,1,2))" },
+        { " 7.5 % 2 ", "SYS_PERCENT(2,7.5)" },
+    };
+    for (const auto& [expression, calls] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(CompileExpression(expression, true), calls);
+    }
+    EXPECT_EQ(CompileExpression("a.NAME+1", false), "SYS_ADD(1,a.NAME)");
+}
+
+TEST(ExpressionCompiler, RefusesMisplacedOperatorsWithTheirMessages)
+{
+    static const std::pair<const char*, const char*> cases[] = {
+        { "*a", "Cannot process an expression: *a" },
+        { "-*a", "Cannot process an expression: -*a error after  \"*\" not expected" },
+        { "a&&-b", "Cannot process an expression: a&&-b error after a \"-\" not expected" },
+        { "--a", "Cannot process an expression: --a error after  \"-\" not expected" },
+        { "a=>b", "Cannot process an expression: a=>b error after a \">\" not expected" },
+        { "a+*b", "Cannot process an expression: a+*b error after a \"*\" not expected" },
+        { "a+)", "Cannot process an expression: a+) error after a \")\" not expected" },
+        { "a<&&b", "Cannot process an expression: a<&&b error after a \"&&\" not expected" },
+        { "!-a", "Cannot process an expression: !-a error after  \"-\" not expected" },
+        { "(*a)", "Cannot process an expression: (*a) error after  \"*\" not expected" },
+        { "(a)(b)", "Cannot process an expression: (a)(b) error after a \"(\" not expected" },
+        { "(a)!b", "Cannot process an expression: (a)!b error after a \"!\" not expected" },
+        { "a!b", "Cannot process an expression: a!b error after a \"!\" not expected" },
+        { "TRUENAME+1", "Cannot process an expression: TRUENAME+1 error after TRUE operation expected" },
+        { "12abc+1", "Cannot process an expression: 12abc+1 error after 12 operation expected" },
+        { "(a)b", "Cannot process an expression: (a)b error after a operation expected" },
+        { "a+&b", "Cannot process an expression: a+&b error after a" },
+        { "a+#", "Cannot process an expression: a+# error after a" },
+        { "a+b)",
+            "Cannot process an expression: a+b) - number of \")\" is more than number of \"(\" brackets" },
+        { "(a+b", "Cannot process an expression: (a+b \")\" expected" },
+        { "a+", "Unexpected end of expression: a+" },
+        { "(a)", "Operation or function name missed in expression: (a), operand: a" },
+        { "((MID(s,1)))",
+            "Operation or function name missed in expression: ((MID(s,1))), operand: MID(s,1)" },
+    };
+    for (const auto& [expression, message] : cases) {
+        SCOPED_TRACE(expression);
+        try {
+            CompileExpression(expression, true);
+            ADD_FAILURE() << "compiled";
+        } catch (const EIllegalFunctionUse& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST(ExpressionCompiler, SplitsArgumentsAtTopLevelCommas)
+{
+    static const struct {
+        const char* text;
+        bool balanced;
+        std::vector<std::string> args;
+    } cases[] = {
+        { "a,,b", true, { "a", "", "b" } },
+        { "f(a,b),c", true, { "f(a,b)", "c" } },
+        { "'x,y',z", true, { "'x,y'", "z" } },
+        { "'(',b", true, { "'('", "b" } },
+        { " a , b", true, { " a ", " b" } },
+        { "", true, {} },
+        { "(a,b", false, { "(a,b," } },
+        { "a),b", false, { "a" } },
+        { "'open,b", true, { "'open,b" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> args;
+        EXPECT_EQ(SplitArguments(c.text, args), c.balanced);
+        EXPECT_EQ(args, c.args);
+    }
+}
+
+TEST(ExpressionCompiler, ParsesFunctionCallsAndChecksTheirArguments)
+{
+    std::vector<std::string> args;
+    TMgFunctionId id;
+    ASSERT_TRUE(ParseFunctionCall(nullptr, "mid ( s,1,2)", args, id));
+    EXPECT_EQ(id, TMgFunctionId::MID);
+    EXPECT_EQ(args, (std::vector<std::string> { " s", "1", "2" }));
+    ASSERT_TRUE(ParseFunctionCall(nullptr, "(a+b)", args, id));
+    EXPECT_EQ(id, TMgFunctionId::BRACKETS);
+    EXPECT_FALSE(ParseFunctionCall(nullptr, "NOSUCH(1)", args, id));
+    EXPECT_FALSE(ParseFunctionCall(nullptr, "MID", args, id));
+    EXPECT_FALSE(ParseFunctionCall(nullptr, "MID(s,1)x", args, id));
+    ASSERT_TRUE(ParseFunctionCall(nullptr, "NOW()", args, id));
+    EXPECT_TRUE(args.empty());
+
+    static const std::pair<const char*, const char*> errors[] = {
+        { "MID(s,1,2,3)",
+            "Illegal function use: MID(s,1,2,3) - number of arguments is more than maximum allowed" },
+        { "MID(s)", "Illegal function use: MID(s) - number of arguments is less than minimum required" },
+        { "MID(s,(1,2)", "Brackets balance violation in function MID(s,(1,2)" },
+    };
+    for (const auto& [text, message] : errors) {
+        SCOPED_TRACE(text);
+        try {
+            ParseFunctionCall(nullptr, text, args, id);
+            ADD_FAILURE() << "parsed";
+        } catch (const EIllegalFunctionUse& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST(ExpressionCompiler, FunctionTableAndFormatConformity)
+{
+    EXPECT_EQ(TMGBaseFunctionIDs().size(), 68u);
+    EXPECT_EQ(FunctionResultKind(nullptr, TMgFunctionId::SUM), TMgUDFResultType::udfrNil);
+    EXPECT_EQ(FunctionResultKind(nullptr, TMgFunctionId::TRIM), TMgUDFResultType::udfrTMgReportVariable);
+    EXPECT_TRUE(FunctionAllowedInFormat(nullptr, TMgFunctionId::TRIM, TMgFormatId::FNUM));
+    EXPECT_FALSE(FunctionAllowedInFormat(nullptr, TMgFunctionId::SET, TMgFormatId::FNUM));
+    EXPECT_TRUE(FunctionAllowedInFormat(nullptr, TMgFunctionId::SET, TMgFormatId::NOFORMAT));
+
+    TMgUDFList udfs;
+    udfs.AddFunction("PIC", 1, 1, TMgUDFResultType::udfrTPicture, nullptr);
+    TMgFunctionId id;
+    ASSERT_TRUE(LookupFunction(&udfs, " pic ", id));
+    EXPECT_EQ(id, UserFunctionId(0));
+    EXPECT_TRUE(FunctionAllowedInFormat(&udfs, id, TMgFormatId::FIMG));
+    EXPECT_FALSE(FunctionAllowedInFormat(&udfs, id, TMgFormatId::FFIX));
+}
+
+TEST(ExpressionCompiler, ReadsFormatCalls)
+{
+    static const struct {
+        const char* text;
+        const char* expression;
+        TMgFormatId format;
+        int width;
+        int decimals;
+    } cases[] = {
+        { "FNUM(x,10:2)", "x", TMgFormatId::FNUM, 10, 2 },
+        { "FNUM(x,4)", "x", TMgFormatId::FNUM, 18, 4 },
+        { "fFix(a.PRICE*2)", "a.PRICE*2", TMgFormatId::FFIX, 18, 2 },
+        { "FCUR(x)", "x", TMgFormatId::FCUR, 18, 3 }, // the locale's currency decimals
+        { "FCUR(x,0)", "x", TMgFormatId::FCUR, 18, 0 },
+        { "FEXP(x,8:3)", "x", TMgFormatId::FEXP, 8, 3 },
+        { "FIMG(p)", "p", TMgFormatId::FIMG, 0, 2 },
+        { "FIMG(p,3)", "p", TMgFormatId::FIMG, 3, 2 },
+        { "FBOOL(b)", "b", TMgFormatId::FBOOL, 18, 2 },
+        { "FDTM(d,'mm/dd')", "d", TMgFormatId::FDTM, 0, 2 },
+        { "FNUM()", "FNUM()", TMgFormatId::NOFORMAT, 18, 2 },
+        { "NOFORMAT(x)", "NOFORMAT(x)", TMgFormatId::NOFORMAT, 18, 2 },
+        { "TRIM(x)", "TRIM(x)", TMgFormatId::NOFORMAT, 18, 2 },
+        { "FNUM(x", "FNUM(x", TMgFormatId::NOFORMAT, 18, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        mgtest::TestContext ctx;
+        ctx.locale.CurrencyDecimals = 3;
+        std::string text = c.text;
+        TMgFormatSpec spec;
+        ParseFormatCall(ctx, text, spec);
+        EXPECT_EQ(text, c.expression);
+        EXPECT_EQ(spec.FormatId, static_cast<int>(c.format));
+        EXPECT_EQ(spec.Width, c.width);
+        EXPECT_EQ(spec.Decimals, c.decimals);
+    }
+    mgtest::TestContext ctx;
+    std::string text = "FDTM(d,'mm/dd')";
+    TMgFormatSpec spec;
+    ParseFormatCall(ctx, text, spec);
+    EXPECT_EQ(ctx.strings, std::vector<std::string> { "'mm/dd'" });
+
+    static const std::pair<const char*, const char*> errors[] = {
+        { "FNUM(x,a)", "Illegal use of format function FNUM(x,a) - cannot understand argument a" },
+        { "FNUM(x,:2)", "Illegal use of format function FNUM(x,:2) - cannot understand argument :2" },
+        { "FNUM(x,1,2)",
+            "Illegal format function use: FNUM(x,1,2) - number of arguments is more than maximum allowed" },
+        { "FDTM(d)",
+            "Illegal format function use: FDTM(d) - number of arguments is less than minimum required" },
+        { "FNUM(x,(1)", "Brackets balance violation in format function FNUM(x,(1)" },
+    };
+    for (const auto& [call, message] : errors) {
+        SCOPED_TRACE(call);
+        std::string t = call;
+        TMgFormatSpec s;
+        try {
+            ParseFormatCall(ctx, t, s);
+            ADD_FAILURE() << "read";
+        } catch (const EIllegalFunctionUse& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST(ExpressionCompiler, ClassifiesValueTags)
+{
+    static const struct {
+        const char* tag;
+        K kind;
+        const char* text;
+    } cases[] = {
+        { " total ", K::Name, "total" },
+        { "FNUM(total,2)", K::Name, "total" },
+        { "a.NAME", K::FieldColon, "a:NAME" },
+        { "'x'", K::String, "'x'" },
+        { "TRIM(x)", K::Call, "TRIM(x)" },
+        { "x+1", K::OperatorFirst, "x+1" },
+        { "-x", K::OperatorFirst, "-x" },
+        { "FFIX(x*2)", K::OperatorFirst, "x*2" },
+        { "*x", K::None, "*x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        mgtest::TestContext ctx;
+        std::string text = c.tag;
+        TMgFormatSpec spec;
+        EXPECT_EQ(ClassifyExpression(ctx, text, spec), c.kind);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST(ExpressionCompiler, NumbersIifCallsPerRun)
+{
+    mgtest::TestContext ctx;
+    TMgCompiledCall call;
+    ASSERT_TRUE(CompileCall(ctx, "IIF(a,IIF(b,1,2),3)", call));
+    std::vector<std::pair<TMgFunctionId, int>> calls;
+    for (const TMgCallStep& s : call.Steps)
+        if (s.StepKind == TMgCallStep::Kind::Call)
+            calls.emplace_back(s.FunctionId, s.IifId);
+    using F = TMgFunctionId;
+    const std::vector<std::pair<TMgFunctionId, int>> expected = {
+        { F::SYS_IIF_TEST, 1 },
+        { F::SYS_IIF_TEST, 2 },
+        { F::SYS_IIF_TRUE, 2 },
+        { F::SYS_IIF_FALSE, 2 },
+        { F::IIF, 1 },
+        { F::SYS_IIF_TRUE, 1 },
+        { F::SYS_IIF_FALSE, 1 },
+        { F::IIF, 0 },
+    };
+    EXPECT_EQ(calls, expected);
+    ctx.ResetIifCounter();
+    EXPECT_EQ(ctx.NextIifNumber(), 1);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// The in-memory data set: typed values and NULLs, navigation flags and bookmarks.
+
+#include "merge/mgdatetext.h"
+#include "merge/mgmemdataset.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+
+namespace
+{
+
+struct People : TMgMemDataSet {
+    People()
+        : TMgMemDataSet("People",
+            { { "NAME", TMgFieldType::ftString }, { "AGE", TMgFieldType::ftInteger },
+                { "PAID", TMgFieldType::ftBoolean }, { "BORN", TMgFieldType::ftDate },
+                { "RATE", TMgFieldType::ftFloat } })
+    {
+        fill(*this);
+    }
+    static void fill(TMgMemDataSet& ds);
+};
+
+void People::fill(TMgMemDataSet& ds)
+{
+    ds.AppendRow({ std::string("Ann"), int64_t(41), true, EncodeDate(1983, 2, 1), 2.5 });
+    ds.AppendRow({ std::string("Bob"), std::nullopt, std::nullopt, std::nullopt, std::nullopt });
+    ds.AppendRow({ std::string("Cy"), int64_t(7), std::nullopt, EncodeDate(2017, 12, 24), 0.125 });
+}
+
+TEST(MemDataSet, TypedValuesAndNulls)
+{
+    People ds;
+    ASSERT_EQ(ds.FieldCount(), 5);
+    EXPECT_EQ(ds.FindField("age"), ds.Fields(1));
+    EXPECT_EQ(ds.FindField("none"), nullptr);
+    EXPECT_EQ(ds.Fields(5), nullptr);
+    EXPECT_EQ(ds.Fields(0)->AsString(), "Ann");
+    EXPECT_EQ(ds.Fields(1)->AsInteger(), 41);
+    EXPECT_EQ(ds.Fields(1)->AsString(), "41");
+    EXPECT_EQ(ds.Fields(2)->AsString(), "True");
+    EXPECT_EQ(ds.Fields(3)->AsString(), "02/01/1983");
+    EXPECT_EQ(ds.Fields(4)->AsString(), "2.5");
+    ds.Next();
+    for (int i = 1; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(ds.Fields(i)->IsNull());
+        EXPECT_EQ(ds.Fields(i)->AsString(), "");
+        EXPECT_EQ(ds.Fields(i)->AsFloat(), 0);
+        EXPECT_FALSE(ds.Fields(i)->AsBoolean());
+    }
+    EXPECT_THROW(ds.AppendRow({ std::string("short") }), std::invalid_argument);
+}
+
+TEST(MemDataSet, NavigationFlags)
+{
+    People ds;
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Next();
+    ds.Next();
+    EXPECT_FALSE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    ds.Next(); // past the last row: Eof, still on it
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.Fields(0)->AsString(), "Cy");
+    ds.First();
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 3);
+
+    TMgMemDataSet empty("E", { { "V", TMgFieldType::ftString } });
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.IsEmpty());
+    empty.Next();
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.Fields(0)->AsString(), "");
+    EXPECT_EQ(empty.GetBookmark(), nullptr);
+}
+
+TEST(MemDataSet, BookmarksReturnToTheirRow)
+{
+    People ds;
+    ds.Next();
+    const TMgBookmark mark = ds.GetBookmark();
+    ds.Last();
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(ds.Fields(0)->AsString(), "Bob");
+    EXPECT_FALSE(ds.Eof());
+    People other;
+    EXPECT_THROW(other.GotoBookmark(mark), std::invalid_argument);
+}
+
+TEST(MemDataSet, ControlsCountTheirDisables)
+{
+    People ds;
+    ds.DisableControls();
+    ds.DisableControls();
+    ds.EnableControls();
+    EXPECT_EQ(ds.DisableCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// Report variables: values of each type with their text forms, references to the variable
+// store, the date literals, and the saved value types.
+
+#include "MgTestContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+using mgtest::TestContext;
+
+namespace
+{
+
+TMgReportVariable local(TestContext& ctx)
+{
+    TMgReportVariable v(&ctx);
+    v.SetLocal(true);
+    return v;
+}
+
+TEST(ReportVariables, NumbersAreHeldWithADotWhateverTheLocale)
+{
+    TestContext ctx;
+    ctx.locale.DecimalSeparator = ',';
+    TMgReportVariable v = local(ctx);
+    v.SetAsFloat(1.5);
+    EXPECT_EQ(v.RawText(), "1.5");
+    EXPECT_EQ(v.GetDataType(), TMgValueType::Number);
+    EXPECT_DOUBLE_EQ(v.GetAsFloat(), 1.5);
+    EXPECT_EQ(v.GetAsString(), "1,5");
+
+    static const std::pair<double, const char*> texts[] = {
+        { 3, "3" },
+        { -0.25, "-0.25" },
+        { 1e15, "1E15" },
+        { 123456789012345.0, "123456789012345" },
+        { 1.0 / 3, "0.333333333333333" },
+        { 0.1 + 0.2, "0.3" },
+        { 1e-5, "1E-5" },
+        { 2.5e-10, "2.5E-10" },
+    };
+    for (const auto& [number, text] : texts) {
+        SCOPED_TRACE(text);
+        v.SetAsFloat(number);
+        EXPECT_EQ(v.RawText(), text);
+    }
+}
+
+TEST(ReportVariables, WholeNumbersAndEmptyNumbers)
+{
+    TestContext ctx;
+    TMgReportVariable v = local(ctx);
+    v.SetRaw("", TMgValueType::Number);
+    EXPECT_EQ(v.GetAsFloat(), 0);
+    EXPECT_EQ(v.GetAsInteger(), 0);
+    v.SetAsFloat(3);
+    EXPECT_EQ(v.GetAsInteger(), 3);
+    v.SetAsInteger(-9007199254740993LL);
+    EXPECT_EQ(v.RawText(), "-9007199254740993");
+    EXPECT_EQ(v.GetAsInteger(), -9007199254740993LL);
+    v.SetAsFloat(2.5);
+    try {
+        v.GetAsInteger();
+        ADD_FAILURE() << "read 2.5 as a whole number";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'2.5' is not a valid integer value");
+    }
+    v.SetAsString("abc");
+    EXPECT_THROW(v.GetAsFloat(), EConvertError);
+}
+
+TEST(ReportVariables, BooleansUseTheReportTexts)
+{
+    TestContext ctx;
+    ctx.trueValue = "Yes";
+    ctx.falseValue = "No";
+    TMgReportVariable v = local(ctx);
+    v.SetAsBoolean(true);
+    EXPECT_EQ(v.RawText(), "Yes");
+    EXPECT_EQ(v.GetDataType(), TMgValueType::Boolean);
+    static const std::pair<const char*, bool> readings[] = {
+        { "Yes", true },
+        { "true", true },
+        { "TRUE", true },
+        { "No", false },
+        { "1", false },
+        { "", false },
+        { "yes", false },
+    };
+    for (const auto& [text, value] : readings) {
+        SCOPED_TRACE(text);
+        v.SetAsString(text);
+        EXPECT_EQ(v.GetAsBoolean(), value);
+    }
+    ctx.trueValue = ctx.falseValue = "X";
+    v.SetAsBoolean(false);
+    EXPECT_EQ(v.RawText(), "False");
+    v.SetAsBoolean(true);
+    EXPECT_EQ(v.RawText(), "True");
+}
+
+TEST(ReportVariables, WithoutOwnerBooleansFallBackToTrueAndFalse)
+{
+    TMgReportVariable v;
+    EXPECT_TRUE(v.Local());
+    v.SetAsBoolean(true);
+    EXPECT_EQ(v.RawText(), "True");
+    EXPECT_TRUE(v.GetAsBoolean());
+    v.SetAsBoolean(false);
+    EXPECT_EQ(v.RawText(), "False");
+    EXPECT_FALSE(v.GetAsBoolean());
+    v.SetAsFloat(1.5);
+    EXPECT_EQ(v.GetAsString(), "1.5");
+}
+
+TEST(ReportVariables, DatesAreHeldAsLiterals)
+{
+    TestContext ctx;
+    TMgReportVariable v = local(ctx);
+    const TMgDateTime day = EncodeDate(2024, 3, 5);
+    v.SetAsDate(day + 0.5);
+    EXPECT_EQ(v.RawText(), "{2024-03-05}");
+    EXPECT_EQ(v.GetDataType(), TMgValueType::Date);
+    EXPECT_EQ(v.GetAsString(), "03/05/2024");
+    v.SetAsDateTime(day + EncodeTime(14, 7, 9, 250));
+    EXPECT_EQ(v.RawText(), "{2024-03-05,14:07:09:250}");
+    EXPECT_EQ(v.GetAsDate(), day);
+    EXPECT_NEAR(v.GetAsDateTime(), day + EncodeTime(14, 7, 9, 250), 1e-9);
+    EXPECT_EQ(v.GetAsString(), "03/05/2024 2:07:09 PM");
+    v.SetAsDateTime(day);
+    EXPECT_EQ(v.GetAsString(), "03/05/2024");
+
+    EXPECT_EQ(LiteralToDateTime("{2024-03-05,14:07:09:25"), day); // 24 characters: the date only
+    EXPECT_EQ(DateLiteralText("{2024-03-05}", ctx.locale), "03/05/2024");
+    try {
+        LiteralToDate("{2024-3-5}");
+        ADD_FAILURE();
+    } catch (const EMgError& e) {
+        EXPECT_STREQ(e.what(), "{2024-3-5} is not a valid date value");
+    }
+    try {
+        LiteralToDateTime("{2024}");
+        ADD_FAILURE();
+    } catch (const EMgError& e) {
+        EXPECT_STREQ(e.what(), "{2024} is not a valid datetime value");
+    }
+    EXPECT_THROW(LiteralToDate("{2024-02-30}"), EConvertError);
+    EXPECT_THROW(LiteralToDate("{2024-0x-05}"), EConvertError);
+}
+
+TEST(ReportVariables, ReferencesReadAndWriteTheirLine)
+{
+    TestContext ctx;
+    ctx.vars.AddVariable("Total", 12.5);
+    ctx.vars.AddVariable(" Name ", "Smith");
+    TMgReportVariable ref(&ctx);
+    EXPECT_FALSE(ref.Local());
+    ref.SetName("TOTAL");
+    EXPECT_EQ(ref.VarIndex("Get variable"), 1);
+    EXPECT_EQ(ref.GetDataType(), TMgValueType::Number);
+    EXPECT_EQ(ref.GetAsFloat(), 12.5);
+    ref.SetAsString("changed");
+    EXPECT_EQ(ctx.vars.Lines(0).Text, "TOTAL=changed");
+    EXPECT_EQ(ctx.vars.VarDataType(1), TMgValueType::String);
+    EXPECT_EQ(ctx.vars.VarIndexOf("name"), 2);
+    EXPECT_EQ(ctx.vars.VarValue(2), "Smith");
+
+    ref.SetName("missing");
+    try {
+        ref.GetAsString();
+        ADD_FAILURE();
+    } catch (const EIOError& e) {
+        EXPECT_STREQ(e.what(), "Get variable: report variable not found: missing");
+    }
+    try {
+        ref.SetAsFloat(1);
+        ADD_FAILURE();
+    } catch (const EIOError& e) {
+        EXPECT_STREQ(e.what(), "Set variable: report variable not found: missing");
+    }
+    try {
+        ctx.vars.AddVariable("total", 1.0);
+        ADD_FAILURE();
+    } catch (const EIOError& e) {
+        EXPECT_STREQ(e.what(), "Can't add report variable total - variable already exists");
+    }
+}
+
+TEST(ReportVariables, StoreLinesWithoutTypeOrName)
+{
+    TMgVarList list;
+    list.Add("plain=text");
+    list.Add("=orphan");
+    list.Add("noequals");
+    EXPECT_EQ(list.VarDataType(1), TMgValueType::None);
+    EXPECT_EQ(list.VarIndexOf(""), 0);
+    EXPECT_EQ(list.VarIndexOf("noequals"), 0);
+    EXPECT_EQ(list.VarValue(2), "");
+    EXPECT_EQ(list.VarValue(3), "");
+}
+
+TEST(ReportVariables, ValueTypesAreSavedBesideTheList)
+{
+    TMgVarList list;
+    EXPECT_EQ(list.SaveVarDataTypes(), std::string("\0\0\0\0", 4));
+    list.Add("a=1", TMgValueType::Number);
+    list.Add("b={2024-01-01}", TMgValueType::Date);
+    list.Add("c=x");
+    const std::string saved = list.SaveVarDataTypes();
+    EXPECT_EQ(saved, std::string("\3\0\0\0\1\0\0\0\3\0\0\0\xFF\xFF\xFF\xFF", 16));
+
+    TMgVarList loaded;
+    loaded.Add("a=1");
+    loaded.Add("b={2024-01-01}");
+    loaded.Add("c=x");
+    loaded.LoadVarDataTypes(saved);
+    EXPECT_EQ(loaded.VarDataType(1), TMgValueType::Number);
+    EXPECT_EQ(loaded.VarDataType(2), TMgValueType::Date);
+    EXPECT_EQ(loaded.VarDataType(3), TMgValueType::None);
+
+    TMgVarList shorter; // more codes than lines: the extra codes have no line to type
+    shorter.Add("a=1");
+    shorter.LoadVarDataTypes(saved);
+    EXPECT_EQ(shorter.Count(), 1);
+    EXPECT_EQ(shorter.VarDataType(1), TMgValueType::Number);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Tag extraction: finding tags among RTF codes, cleaning and classifying them, and the
+// paragraph look-ahead of block commands.
+
+#include "merge/mgtags.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+
+namespace {
+
+// Runs the scanner over a text and answers the raw tags it finds.
+struct Scan {
+    TemplateReader reader;
+    TMgRecordStream records{reader};
+    TMgDocumentTables tables;
+    TMgTagScanner scanner{reader, records, tables};
+
+    explicit Scan(const std::string& text)
+    {
+        reader.load(text);
+        records.create();
+        scanner.reset();
+    }
+    std::vector<std::string> tags()
+    {
+        std::vector<std::string> found;
+        while (!reader.atEnd()) {
+            std::string raw = scanner.ReadUpToTag();
+            if (!raw.empty())
+                found.push_back(raw);
+        }
+        return found;
+    }
+    std::string rest() const { return reader.text().substr(static_cast<size_t>(reader.ReadPos - 1)); }
+};
+
+using Tags = std::vector<std::string>;
+
+} // namespace
+
+TEST(TagExtraction, tagsAreFoundBetweenDocumentBackslashes)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        Tags tags;
+    } cases[] = {
+        {"escaped pairs", "Dear \\\\a.NAME\\\\,", {"a.NAME"}},
+        {"hexadecimal escapes", "Dear \\'5ca.NAME\\'5C,", {"a.NAME"}},
+        {"opened by a pair, closed by an escape", "\\\\a.NAME\\'5c", {"a.NAME"}},
+        {"two tags", "\\\\a.FIRST\\\\ \\\\a.LAST\\\\", {"a.FIRST", "a.LAST"}},
+        {"split by formatting", "\\\\a.{\\b NA}ME\\\\", {"a.{\\b NA}ME"}},
+        {"a backslash followed by a star opens none", "x \\\\*y z", {}},
+        {"no closing backslash before the paragraph end", "\\\\a.NAME\\par \\\\", {}},
+        {"a paragraph mark at a line end cancels", "\\\\a.NA\\par\r\nME\\\\", {}},
+        {"a soft line break cancels", "\\\\a.NA\\line ME\\\\", {}},
+        {"a page break cancels", "\\\\a.NA\\page ME\\\\", {}},
+        {"a cell end cancels", "\\\\a.NA\\cell ME\\\\", {}},
+        {"a field group cancels", "\\\\a.NA{\\field x}ME\\\\", {}},
+        {"\\pard does not cancel", "\\\\a.NA\\pard ME\\\\", {"a.NA\\pard ME"}},
+        {"a backslash inside quotes", "\\\\'a\\\\b'\\\\", {"'a\\\\b'"}},
+        {"a paragraph inside quotes", "\\\\\"x\\par y\"\\\\", {"\"x\\par y\""}},
+        {"typographic quotes as words", "\\\\\\lquote a\\\\b\\rquote \\\\", {"\\lquote a\\\\b\\rquote "}},
+        {"double quote words", "\\\\\\ldblquote x\\\\\\rdblquote\\\\", {"\\ldblquote x\\\\\\rdblquote"}},
+        {"guillemets as escapes", "\\\\\\'abx\\\\y\\'BB\\\\", {"\\'abx\\\\y\\'BB"}},
+        {"typographic quote bytes", "\\\\\x93x\\\\y\x94\\\\", {"\x93x\\\\y\x94"}},
+        {"an apostrophe closes a \\lquote", "\\\\\\lquote x\\\\y'\\\\", {"\\lquote x\\\\y'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(c.text);
+        EXPECT_EQ(scan.tags(), c.tags);
+    }
+}
+
+TEST(TagExtraction, groupsThatAreCopiedWholeHideTheirTags)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        Tags tags;
+    } cases[] = {
+        {"field result", "{\\field{\\*\\fldinst x}{\\fldrslt \\\\a.X\\\\}}\\\\a.Y\\\\", {"a.Y"}},
+        {"escaped opening brace in a field", "{\\field{\\*\\fldinst x\\{y}}\\\\a.NAME\\\\", {"a.NAME"}},
+        {"escaped closing brace in a field", "{\\field{\\*\\fldinst x\\}y}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
+        {"escaped backslash before a brace", "{\\field{\\*\\fldinst x\\\\}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
+        {"binary picture data", "{\\pict\\bin3 }}{}\\\\a.NAME\\\\", {"a.NAME"}},
+        {"object", "{\\object{\\objdata \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(c.text);
+        EXPECT_EQ(scan.tags(), c.tags);
+    }
+}
+
+TEST(TagExtraction, cleaningSeparatesTextFromCodes)
+{
+    const struct {
+        const char* raw;
+        const char* tag;
+        const char* codes;
+    } cases[] = {
+        {"a.{\\b NA}ME", "a.NAME", "{\\b }"},
+        {"a\\b0.NAME", "a.NAME", "\\b0"},
+        {"\\fs24a.NAME", "a.NAME", "\\fs24"},
+        {"\\b a.NAME\\b0 ", "a.NAME", "\\b \\b0 "},
+        {"\\lquote Hello\\rquote ", "'Hello'", ""},
+        {"\\ldblquote x\\rdblquote ", "\x93x\x94", ""},
+        {"a.[FIRST NAME]", "a.FIRST NAME", ""},
+        {"a . NAME", "a.NAME", ""},
+        {"'a b'+[x y]", "'a b'+x y", ""},
+        {"{\\*\\pnseclvl1\\pndec{\\pntxta .}}a.X", "a.X", "{\\*\\pnseclvl1\\pndec{\\pntxta .}}"},
+        {"{\\*\\bkmkstart nm}a.X", "nma.X", "{\\*\\bkmkstart }"},
+        {"a\\'2eNAME", "a.NAME", ""},
+        {"\\{x\\}\\\\", "{x}\\", ""},
+        {"a\\~b", "ab", ""},
+        {"\xE9", "", "\xE9"},
+        {"  ", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const TMgCleanTag clean = CleanTag(c.raw);
+        EXPECT_EQ(clean.Tag, c.tag);
+        EXPECT_EQ(clean.Codes, c.codes);
+    }
+}
+
+TEST(TagExtraction, blockCommandsAreClassifiedByPrefix)
+{
+    const struct {
+        const char* tag;
+        std::optional<TMgTagCode> code;
+    } cases[] = {
+        {"SCAN(a)", TMgTagCode::Scan},
+        {"scan(a,while(x))", TMgTagCode::Scan},
+        {"SCAN(a", std::nullopt},
+        {"SCAN()", TMgTagCode::Scan},
+        {"SCANENTRY", TMgTagCode::ScanEntry},
+        {"SCANFOOTER", TMgTagCode::ScanFooter},
+        {"ENDSCAN", TMgTagCode::EndScan},
+        {"IF(a.X>1)", TMgTagCode::If},
+        {"IF()", std::nullopt},
+        {"ENDIF", TMgTagCode::EndIf},
+        {"ENDIF2", TMgTagCode::EndIf},
+        {"ELSE", TMgTagCode::Else},
+        {"ELSEIF(x)", TMgTagCode::Else},
+        {"ELSIF(x)", TMgTagCode::ElsIf},
+        {"a.NAME", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(classifyCommand(c.tag), c.code);
+    }
+}
+
+TEST(TagExtraction, quotingRules)
+{
+    EXPECT_TRUE(IsQuotedLiteral("'abc'"));
+    EXPECT_TRUE(IsQuotedLiteral("\x93x\x94"));
+    EXPECT_TRUE(IsQuotedLiteral("\x94x\x94"));
+    EXPECT_FALSE(IsQuotedLiteral("''"));
+    EXPECT_FALSE(IsQuotedLiteral("'a'b'"));
+    EXPECT_FALSE(IsQuotedLiteral("'abc\""));
+    EXPECT_FALSE(IsQuotedLiteral("\xBBx\xAB"));
+    EXPECT_TRUE(IsQuotedLiteral("\xABx\xBB"));
+}
+
+TEST(TagExtraction, commandAloneInItsParagraphTakesTheParagraphMark)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool taken;
+        const char* codes;
+        const char* rest;
+    } cases[] = {
+        {"alone", "{\\rtf1 A\\par \\\\IF(x)\\\\\\par B\\par}", true, "", "B\\par}"},
+        {"alone with codes", "A\\par \\\\IF(x)\\\\{\\b}\\plain\\par\r\nB", true, "{\\b}\\plain", "\r\nB"},
+        {"text before it", "A\\par Hello \\\\IF(x)\\\\\\par B", false, "", "\\par B"},
+        {"text after it", "A\\par \\\\IF(x)\\\\ Hello\\par B", false, "", " Hello\\par B"},
+        {"no paragraph mark follows", "A\\par \\\\IF(x)\\\\ ", false, "", " "},
+        {"\\pard is no paragraph mark", "A\\par \\\\IF(x)\\\\\\pard\\par B", true, "\\pard", "B"},
+        {"first in the document", "\\\\IF(x)\\\\\\par B", true, "", "B"},
+        {"in a table cell after another cell", "\\trowd\\cellx1\\cellx2\\intbl A\\cell\\intbl \\\\IF(x)\\\\\\cell\\row\\pard\\par B",
+         true, "\\cell\\row\\pard", "B"},
+        {"in a table cell before another cell's text", "\\trowd\\cellx1\\intbl \\\\IF(x)\\\\\\cell C\\cell\\row\\pard\\par B",
+         false, "", "\\cell C\\cell\\row\\pard\\par B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(c.text);
+        ASSERT_EQ(scan.scanner.ReadUpToTag(), "IF(x)");
+        const std::string codes = scan.scanner.TakeCommandParagraph();
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(scan.rest(), c.rest);
+        if (c.taken) {
+            EXPECT_EQ(scan.reader.byteAt(scan.scanner.lastBreakPos()), '\\');
+        }
+    }
+}

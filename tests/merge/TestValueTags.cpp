@@ -1,0 +1,194 @@
+// Value tags merged against data: fields, report variables, literals and calls.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+
+using namespace mg;
+using namespace mgtest;
+
+namespace {
+
+const std::string kHead = "{\\rtf1 ";
+
+class ValueTags : public ::testing::Test {
+protected:
+    ValueTags()
+        : consumer("CONSUMER", {{"NAME", TMgFieldType::ftString},
+                                {"PRICE", TMgFieldType::ftFloat},
+                                {"ACTIVE", TMgFieldType::ftBoolean},
+                                {"CITY", TMgFieldType::ftString}})
+    {
+        consumer.AppendRow({std::string("John O'Neil"), 12.5, true, std::string("Z\xFCrich")});
+    }
+    // The body merged between "{\rtf1 " and "}".
+    std::string merge(const std::string& body)
+    {
+        const std::string merged = mergeText(rtf, dir, kHead + body + "}", {&consumer});
+        EXPECT_EQ(braceBalance(merged), 0) << merged;
+        EXPECT_EQ(merged.substr(0, kHead.size()), kHead);
+        return merged.substr(kHead.size(), merged.size() - kHead.size() - 1);
+    }
+    void clearMissedFields(bool on)
+    {
+        TMgRTFOptions options = rtf.Options();
+        on ? options.include(TMgRTFOption::eoClearMissedFields) : options.exclude(TMgRTFOption::eoClearMissedFields);
+        rtf.SetOptions(options);
+    }
+
+    TempDir dir;
+    TMgRTF rtf;
+    TMgMemDataSet consumer;
+};
+
+struct Case {
+    const char* body;
+    const char* merged;
+};
+
+} // namespace
+
+TEST_F(ValueTags, fieldsByNameAndPosition)
+{
+    for (const Case& c : std::vector<Case>{
+             {"Dear \\\\a.NAME\\\\,", "Dear \\lang0 John O'Neil,"},
+             {"\\\\a.name\\\\", "\\lang0 John O'Neil"},
+             {"\\'5ca.NAME\\'5c", "\\lang0 John O'Neil"},
+             {"\\\\a:NAME\\\\", "\\lang0 John O'Neil"},
+             {"\\\\consumer.NAME\\\\", "\\lang0 John O'Neil"},
+             {"\\\\a.(0)\\\\", "\\lang0 John O'Neil"},
+             {"\\\\a.(3)\\\\", "\\lang0 Z\\'FCrich"},
+             {"\\\\a.ACTIVE\\\\", "\\lang0 True"},
+             {"\\\\a . [NAME]\\\\", "\\lang0 John O'Neil"},
+             {"\\\\FNUM(a.PRICE,10:2)\\\\", "\\lang0 12.50"},
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(ValueTags, keptFormattingCodesLandAfterTheValue)
+{
+    EXPECT_EQ(merge("\\\\a.{\\b NA}ME\\\\ x"), "\\lang0 John O'Neil{\\b } x");
+    EXPECT_EQ(merge("\\\\a.NA\\i ME\\i0 \\\\"), "\\lang0 John O'Neil\\i \\i0 ");
+}
+
+TEST_F(ValueTags, missingFieldsUnderEachSetting)
+{
+    const struct {
+        const char* body;
+        const char* kept;
+        const char* cleared;
+    } cases[] = {
+        {"\\\\a.NOPE\\\\", "\\\\a.NOPE\\\\", ""},
+        {"\\\\a.NO{\\b PE}\\\\", "\\\\a.NO{\\b PE}\\\\", "{\\b }"},
+        {"\\\\a.(4)\\\\", "\\\\a.(4)\\\\", ""},
+        {"\\\\a.(x)\\\\", "\\\\a.(x)\\\\", "\\\\a.(x)\\\\"}, // no expression: always text
+        {"\\\\z.NAME\\\\", "\\\\z.NAME\\\\", ""},
+        {"\\\\NOVARIABLE\\\\", "\\\\NOVARIABLE\\\\", ""},
+        {"\\\\NOFUNCTION(1)\\\\", "\\\\NOFUNCTION(1)\\\\", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        clearMissedFields(false);
+        EXPECT_EQ(merge(c.body), c.kept);
+        clearMissedFields(true);
+        EXPECT_EQ(merge(c.body), c.cleared);
+    }
+}
+
+TEST_F(ValueTags, aFieldAtTheEndOfItsDataSetWritesABlank)
+{
+    consumer.Next();
+    ASSERT_TRUE(consumer.Eof());
+    EXPECT_EQ(merge("[\\\\a.{\\b NAME}\\\\]"), "[ {\\b }]");
+}
+
+TEST_F(ValueTags, variablesAndLiterals)
+{
+    rtf.VarList().AddVariable("Greeting", "Hello {you}");
+    rtf.SetTrueValue("Yes");
+    for (const Case& c : std::vector<Case>{
+             {"\\\\Greeting\\\\", "\\lang0 Hello \\{you\\}"},
+             {"\\\\'quoted'\\\\", "\\lang0 quoted"},
+             {"\\\\42\\\\", "\\lang0 42"},
+             {"\\\\TRUE\\\\", "\\lang0 Yes"},
+             {"\\\\\\{2024-03-05\\}\\\\", "\\lang0 03/05/2024"},
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(ValueTags, expressionsAndCalls)
+{
+    for (const Case& c : std::vector<Case>{
+             {"\\\\a.PRICE*2\\\\", "\\lang0 25"},
+             {"\\\\UPPER(a.NAME)\\\\", "\\lang0 JOHN O'NEIL"},
+             {"\\\\FFIX(a.PRICE+0.25,2)\\\\", "\\lang0 12.75"},
+             {"\\\\IIF(a.PRICE>10,'big','small')\\\\", "\\lang0 big"},
+             {"\\\\a.NAME+' & co'\\\\", "\\lang0 John O'Neil & co"},
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
+{
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"\\\\1/0\\\\", nullptr},
+        {"\\\\UPPER(a.NOPE)\\\\", "Illegal function use: UPPER(a.NOPE) - dataset field NOPE not found"},
+        {"\\\\FNUM(UPPER(a.NAME)\\\\", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        writeFile(dir.file("template.rtf"), kHead + c.body + "}");
+        rtf.SetInFile(dir.file("template.rtf"));
+        StringStream stream("the caller's own bytes");
+        try {
+            rtf.ExecuteToStream({&consumer}, stream);
+            ADD_FAILURE() << "the run succeeded: " << stream.data();
+        } catch (const std::exception& e) {
+            if (c.message) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+            EXPECT_EQ(rtf.LastError(), e.what());
+        }
+        EXPECT_FALSE(rtf.LastRunSucceeded());
+        EXPECT_EQ(stream.data(), "the caller's own bytes");
+        EXPECT_TRUE(dir.workFiles().empty());
+    }
+}
+
+TEST_F(ValueTags, aggregatesGoOnWithNoreset)
+{
+    EXPECT_EQ(merge("\\\\SUM(5,total,NORESET)\\\\\\\\SUM(a.PRICE,total,NORESET)\\\\\\\\total\\\\"), "\\lang0 17.5");
+    rtf.VarList().Clear();
+    EXPECT_EQ(merge("\\\\SUM(5,total)\\\\\\\\SUM(a.PRICE,total)\\\\\\\\total\\\\"), "\\lang0 12.5");
+}
+
+TEST_F(ValueTags, programFunctionsRunAndCannotBeSwappedDuringARun)
+{
+    auto functions = std::make_shared<TMgUDFList>();
+    auto other = std::make_shared<TMgUDFList>();
+    functions->AddFunction("GREET", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                           [&](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+                               result.Variable->SetAsString("Hi " + args[0].Field->AsString());
+                           });
+    functions->AddFunction("SWAP", 0, 0, TMgUDFResultType::udfrNil,
+                           [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { rtf.SetUDFList(other); });
+    rtf.SetUDFList(functions);
+    EXPECT_EQ(merge("\\\\GREET(a.NAME)\\\\"), "\\lang0 Hi John O'Neil");
+    writeFile(dir.file("template.rtf"), kHead + "\\\\SWAP()\\\\}");
+    MemoryStream out;
+    EXPECT_THROW(rtf.ExecuteToStream({&consumer}, out), EIllegalFunctionUse);
+    EXPECT_EQ(rtf.LastError(), "Can't set UDFList while executing report");
+    EXPECT_EQ(rtf.UDFList(), functions.get());
+    // The component holds no list the program has let go of.
+    functions.reset();
+    EXPECT_EQ(rtf.UDFList(), nullptr);
+}
