@@ -5,7 +5,8 @@
 class QCalendarWidget;
 
 // A month calendar opened from the status bar's date. At most one exists; closing it frees it.
-class TfrmCalendar : public QWidget {
+class TfrmCalendar : public QWidget
+{
     Q_OBJECT
 public:
     explicit TfrmCalendar(QWidget* parent = nullptr);

@@ -33,7 +33,8 @@
 
 TfrmMain* frmMain = nullptr;
 
-namespace {
+namespace
+{
 const int StatusDocumentId = 58; // the page the dispute status panel opens
 
 QFrame* newPanel(const QString& name, QWidget* parent)
@@ -93,7 +94,8 @@ void TfrmMain::createPanels()
     pnlAppNav->setMinimumWidth(120);
     pnlAppNav->setAccessibleName(QStringLiteral("Error Loading App Navigator"));
     pnlAppNav->installEventFilter(this);
-    lbl1 = new QLabel(QStringLiteral("Welcome!\nYou Can View the Quick Start Guide in the\nHelp Menu"), pnlAppNav);
+    lbl1 = new QLabel(
+        QStringLiteral("Welcome!\nYou Can View the Quick Start Guide in the\nHelp Menu"), pnlAppNav);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setAlignment(Qt::AlignCenter);
     lbl1->setWordWrap(true);
@@ -107,13 +109,13 @@ void TfrmMain::createPanels()
     Splitter1->addWidget(pnlAppNav);
     Splitter1->addWidget(pnlMain);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({185, 600});
+    Splitter1->setSizes({ 185, 600 });
 
     layout->addWidget(PageControlMain, 1);
-    StatusBar = new TStatusPanels({225, 175, 50}, central);
+    StatusBar = new TStatusPanels({ 225, 175, 50 }, central);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     connect(StatusBar, &TStatusPanels::PanelClicked, this,
-            [this](int panel) { tsln::ui::guarded([this, panel] { StatusBarPanelClick(panel); }); });
+        [this](int panel) { tsln::ui::guarded([this, panel] { StatusBarPanelClick(panel); }); });
     layout->addWidget(StatusBar);
     setCentralWidget(central);
 
@@ -121,7 +123,8 @@ void TfrmMain::createPanels()
         Data->MainPanel = pnlMain;
 }
 
-QAction* TfrmMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler)
+QAction* TfrmMain::addMenuItem(
+    QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
@@ -134,29 +137,36 @@ void TfrmMain::createMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MainFile"));
-    addMenuItem(file, QStringLiteral("MainFileExit"), QStringLiteral("E&xit"), [this] { MainFileExitClick(); });
+    addMenuItem(
+        file, QStringLiteral("MainFileExit"), QStringLiteral("E&xit"), [this] { MainFileExitClick(); });
 
     QMenu* user = menuBar()->addMenu(QStringLiteral("User"));
     user->setObjectName(QStringLiteral("User1"));
-    addMenuItem(user, QStringLiteral("UserSelectUser"), QStringLiteral("Select User..."), [this] { UserSelectUserClick(); });
+    addMenuItem(user, QStringLiteral("UserSelectUser"), QStringLiteral("Select User..."),
+        [this] { UserSelectUserClick(); });
     user->addSeparator();
     addMenuItem(user, QStringLiteral("UserEditCurrentUser"), QStringLiteral("Edit Current User"),
-                [this] { UserEditCurrentUserClick(); });
+        [this] { UserEditCurrentUserClick(); });
     user->addSeparator();
-    addMenuItem(user, QStringLiteral("UserAddNewUser"), QStringLiteral("Add New User..."), [this] { UserAddNewUserClick(); });
+    addMenuItem(user, QStringLiteral("UserAddNewUser"), QStringLiteral("Add New User..."),
+        [this] { UserAddNewUserClick(); });
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
     HelpMenu->setObjectName(QStringLiteral("Help1"));
     addMenuItem(HelpMenu, QStringLiteral("Welcome1"), QStringLiteral("Welcome"), [this] { Welcome1Click(); });
-    addMenuItem(HelpMenu, QStringLiteral("QuickStart1"), QStringLiteral("Quick Start Guide"), [this] { QuickStart1Click(1); });
-    addMenuItem(HelpMenu, QStringLiteral("Overview1"), QStringLiteral("Overview"), [this] { QuickStart1Click(2); });
+    addMenuItem(HelpMenu, QStringLiteral("QuickStart1"), QStringLiteral("Quick Start Guide"),
+        [this] { QuickStart1Click(1); });
+    addMenuItem(
+        HelpMenu, QStringLiteral("Overview1"), QStringLiteral("Overview"), [this] { QuickStart1Click(2); });
     HelpMenu->addSeparator();
-    addMenuItem(HelpMenu, QStringLiteral("SubmitTechnicalSupportQuestion1"), QStringLiteral("Submit Technical Support Question"),
-                [this] { SubmitTechnicalSupportQuestion1Click(); });
+    addMenuItem(HelpMenu, QStringLiteral("SubmitTechnicalSupportQuestion1"),
+        QStringLiteral("Submit Technical Support Question"),
+        [this] { SubmitTechnicalSupportQuestion1Click(); });
     addMenuItem(HelpMenu, QStringLiteral("CheckforUpdates1"), QStringLiteral("Check for Updates"),
-                [this] { CheckforUpdates1Click(); });
+        [this] { CheckforUpdates1Click(); });
     HelpMenu->addSeparator();
-    addMenuItem(HelpMenu, QStringLiteral("MainHelpAbout"), QStringLiteral("About"), [this] { MainHelpAboutClick(); });
+    addMenuItem(
+        HelpMenu, QStringLiteral("MainHelpAbout"), QStringLiteral("About"), [this] { MainHelpAboutClick(); });
 }
 
 void TfrmMain::FormCreate()
@@ -183,8 +193,10 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormShow()
 {
     if (Data->UserCount() == 0
-        && tsln::ui::confirm(QStringLiteral("There are currently no Users setup in Tessaline. Would you like to add a User now?"),
-                             this))
+        && tsln::ui::confirm(
+            QStringLiteral(
+                "There are currently no Users setup in Tessaline. Would you like to add a User now?"),
+            this))
         UserAddNewUserClick();
     if (My && My->ShowWelcome)
         Welcome1Click();
@@ -242,7 +254,8 @@ void TfrmMain::ExecuteGuarded(TActionDoc* action)
 void TfrmMain::ShowDate()
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    StatusBar->SetPanelText(0, QStringLiteral("Today is ") + us.toString(Today(), QStringLiteral("dddd, MMMM dd,yyyy")));
+    StatusBar->SetPanelText(
+        0, QStringLiteral("Today is ") + us.toString(Today(), QStringLiteral("dddd, MMMM dd,yyyy")));
 }
 
 void TfrmMain::ShowCurrentUser(int UserId)
@@ -251,7 +264,8 @@ void TfrmMain::ShowCurrentUser(int UserId)
     tsln::db::Query* query = Data->TempQuery;
     query->AddSQL(QStringLiteral("SELECT * FROM USERBRIEF WHERE USERID = ") + QString::number(UserId));
     query->Open();
-    const QString name = query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("Full Name"))->AsString();
+    const QString name
+        = query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("Full Name"))->AsString();
     query->Close();
     setWindowTitle(QStringLiteral("Tessaline - ") + name);
     CurrentUserId = UserId;
@@ -322,7 +336,9 @@ void TfrmMain::Welcome1Click()
 
 void TfrmMain::QuickStart1Click(int Tag)
 {
-    const QString page = Tag == 1 ? QStringLiteral("QuickStart.html") : Tag == 2 ? QStringLiteral("Overview.html") : QString();
+    const QString page = Tag == 1 ? QStringLiteral("QuickStart.html")
+        : Tag == 2                ? QStringLiteral("Overview.html")
+                                  : QString();
     if (!page.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(My->AppPath + page));
 }

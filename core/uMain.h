@@ -26,7 +26,8 @@ class TStatusPanels;
 
 // A navigator section button: the section's picture and caption, left-aligned like a tool button.
 // It refers to the tree of its section.
-class TNavButton : public QAbstractButton {
+class TNavButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     TNavButton(TActionDoc* action, QWidget* parent);
@@ -46,7 +47,8 @@ private:
 // The main window: the navigator of the action documents on the left, embedded feature forms on
 // the right, the same actions as menus, the user menu, and a status bar with the date, the dispute
 // status and a one-line advertisement that a timer refreshes.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -112,7 +114,8 @@ protected:
 private:
     void createPanels();
     void createMenus();
-    QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
+    QAction* addMenuItem(
+        QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
     void MakeUserCurrent(int UserId);
     void ExecuteGuarded(TActionDoc* action);
     void TreeViewAppNavClick(QTreeWidget* tree);

@@ -5,7 +5,8 @@
 #include "core/uMainStatusBar.h"
 #include "core/uMy.h"
 
-namespace {
+namespace
+{
 const int AdPanel = 2;
 }
 
@@ -35,8 +36,10 @@ void TfrmMain::StartAdFetch()
     if (NewAdProcess)
         AdThread = NewAdProcess();
     else
-        AdThread = std::make_unique<TGetAdProcess>(ServiceAccess{WebServiceURL}, My ? My->ClientParams() : QString());
+        AdThread = std::make_unique<TGetAdProcess>(
+            ServiceAccess { WebServiceURL }, My ? My->ClientParams() : QString());
     // The result arrives as a signal on this thread; the next tick takes it over.
-    connect(AdThread.get(), &TGetAdProcess::AdReceived, this, [this](const TOneLineAd& ad) { m_receivedAd = ad; });
+    connect(AdThread.get(), &TGetAdProcess::AdReceived, this,
+        [this](const TOneLineAd& ad) { m_receivedAd = ad; });
     AdThread->Start();
 }

@@ -15,7 +15,8 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 const int ButtonHeight = 46;
 const int ButtonMargin = 10;
 const int ButtonSpacing = 5;
@@ -32,7 +33,8 @@ QIcon treePicture(const TActionDoc* action)
 }
 
 // Executes the tree's selected node when the user releases the mouse on it.
-class TreeClickFilter : public QObject {
+class TreeClickFilter : public QObject
+{
 public:
     TreeClickFilter(QTreeWidget* tree, std::function<void()> click)
         : QObject(tree)
@@ -64,11 +66,14 @@ QList<TNavSection> ReadNavigator(const QList<TActionDoc*>& Actions)
     for (TActionDoc* action : Actions) {
         const TNavKind kind = action->NavKind;
         if (kind == TNavKind::Button) {
-            sections.append(TNavSection{action, {}});
+            sections.append(TNavSection { action, {} });
             deepest = 1;
             continue;
         }
-        const int level = kind == TNavKind::RootNode ? 1 : kind == TNavKind::TreeNode ? 2 : kind == TNavKind::Branch ? 3 : 0;
+        const int level = kind == TNavKind::RootNode ? 1
+            : kind == TNavKind::TreeNode             ? 2
+            : kind == TNavKind::Branch               ? 3
+                                                     : 0;
         if (level == 0 || level > deepest) {
             deepest = 0;
             continue;
@@ -76,7 +81,7 @@ QList<TNavSection> ReadNavigator(const QList<TActionDoc*>& Actions)
         QList<TNavNode>* siblings = &sections.last().Roots;
         for (int depth = 1; depth < level; ++depth)
             siblings = &siblings->last().Children;
-        siblings->append(TNavNode{action, {}});
+        siblings->append(TNavNode { action, {} });
         deepest = qMin(level + 1, 3);
     }
     return sections;
@@ -104,7 +109,7 @@ TNavButton::TNavButton(TActionDoc* action, QWidget* parent)
 
 QSize TNavButton::sizeHint() const
 {
-    return {185, ButtonHeight};
+    return { 185, ButtonHeight };
 }
 
 void TNavButton::paintEvent(QPaintEvent*)
@@ -132,7 +137,8 @@ void TNavButton::paintEvent(QPaintEvent*)
 
 // ---- navigator ----
 
-namespace {
+namespace
+{
 void addMenuNode(QMenu* parent, const TNavNode& node, const std::function<void(TActionDoc*)>& execute)
 {
     TActionDoc* action = node.Action;
@@ -148,7 +154,7 @@ void addMenuNode(QMenu* parent, const TNavNode& node, const std::function<void(T
 
 QTreeWidgetItem* treeItem(const TNavNode& node)
 {
-    auto* item = new QTreeWidgetItem(QStringList{node.Action->Caption()});
+    auto* item = new QTreeWidgetItem(QStringList { node.Action->Caption() });
     item->setData(0, Qt::UserRole, QVariant::fromValue<QObject*>(node.Action));
     item->setIcon(0, treePicture(node.Action));
     for (const TNavNode& child : node.Children)
@@ -167,7 +173,7 @@ void TfrmMain::BuildNavigator()
         button->show();
         SectionButtons.append(button);
         connect(button, &QAbstractButton::clicked, this,
-                [this, button] { tsln::ui::guarded([this, button] { SelectSection(button); }); });
+            [this, button] { tsln::ui::guarded([this, button] { SelectSection(button); }); });
 
         QMenu* menu = new QMenu(section.Button->Caption(), this);
         menu->setObjectName(QStringLiteral("mnuSection%1").arg(section.Button->DocumentId));
@@ -186,7 +192,8 @@ void TfrmMain::BuildNavigator()
         }
         new TreeClickFilter(tree, [this, tree] { TreeViewAppNavClick(tree); });
         // Expanding a node selects it, so that the click that opened it runs its page.
-        connect(tree, &QTreeWidget::itemExpanded, tree, [tree](QTreeWidgetItem* item) { tree->setCurrentItem(item); });
+        connect(tree, &QTreeWidget::itemExpanded, tree,
+            [tree](QTreeWidgetItem* item) { tree->setCurrentItem(item); });
         button->Tree = tree;
     }
     SelectSection(nullptr);

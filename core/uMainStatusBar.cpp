@@ -5,7 +5,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-namespace {
+namespace
+{
 const int PanelGap = 2; // room between panel frames, inside each panel's width
 }
 
@@ -18,7 +19,8 @@ TStatusPanels::TStatusPanels(const QList<int>& widths, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     // The panels' widths were made for a narrow 8-point face.
     QFont narrow = font();
-    narrow.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    narrow.setFamilies(
+        { QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
     narrow.setPointSize(8);
     setFont(narrow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -48,7 +50,7 @@ QSize TStatusPanels::sizeHint() const
     int width = 0;
     for (int w : m_widths)
         width += w;
-    return {width, fontMetrics().height() + 8};
+    return { width, fontMetrics().height() + 8 };
 }
 
 QRect TStatusPanels::panelRect(int index) const
@@ -75,7 +77,8 @@ void TStatusPanels::paintEvent(QPaintEvent*)
         style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
         const QRect textRect = frame.adjusted(4, 0, -4, 0);
         // One line, as the server or the database may send line breaks.
-        const QString text = fontMetrics().elidedText(m_texts.at(i).simplified(), Qt::ElideRight, textRect.width());
+        const QString text
+            = fontMetrics().elidedText(m_texts.at(i).simplified(), Qt::ElideRight, textRect.width());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
     }

@@ -7,7 +7,8 @@
 // The main window's status bar: panels of fixed widths side by side, the last one taking the rest
 // of the bar. Texts are drawn as plain text (some come from a server). A click anywhere on the bar
 // reports the panel under the pointer.
-class TStatusPanels : public QWidget {
+class TStatusPanels : public QWidget
+{
     Q_OBJECT
 public:
     explicit TStatusPanels(const QList<int>& widths, QWidget* parent = nullptr);

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 const TFormClass* registeredUserForm(const QString& name)
 {
     if (const TFormRegistration* registration = FindRegisteredForm(name))

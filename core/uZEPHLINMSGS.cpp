@@ -15,7 +15,8 @@
 
 TZEPHLINMSGS* ZEPHLINMSGS = nullptr;
 
-namespace {
+namespace
+{
 // A command is a short line; anything longer is not from a well-behaved sender.
 const qint64 MaxCommandBytes = 64 * 1024;
 const char* const BusyProperty = "tslnCommandBusy";
@@ -120,12 +121,12 @@ TZephlinCommand TZEPHLINMSGS::ParseCommand(const QString& Text)
 {
     const qsizetype open = Text.indexOf(QLatin1Char('('));
     if (open < 0)
-        return {Text, QString()};
+        return { Text, QString() };
     QString argument = Text.mid(open + 1);
     const qsizetype close = argument.indexOf(QLatin1Char(')'));
     if (close >= 0)
         argument.remove(close, 1);
-    return {Text.left(open).toUpper(), argument};
+    return { Text.left(open).toUpper(), argument };
 }
 
 int TZEPHLINMSGS::WMCopyData(const QString& Text)

@@ -18,7 +18,8 @@ struct TZephlinCommand {
 // (one line of UTF-8 text in, the decimal result code and a line break back); inside the program
 // SendZephlinMsg calls the handler directly. Commands run actions, click main-window menu entries,
 // open web pages, end the program or answer a greeting.
-class TZEPHLINMSGS : public QObject {
+class TZEPHLINMSGS : public QObject
+{
     Q_OBJECT
 public:
     explicit TZEPHLINMSGS(QObject* parent = nullptr);

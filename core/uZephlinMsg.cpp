@@ -8,7 +8,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 QString& channelNameOverride()
 {
     static QString name;

@@ -14,7 +14,8 @@ using namespace tsln;
 using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
 
-namespace {
+namespace
+{
 QList<int>& openedDocs = tsln::test::probeLog.docs;
 QStringList& openedUrls = tsln::test::probeLog.urls;
 
@@ -36,7 +37,8 @@ int sendFromThread(const QString& server, const QByteArray& command)
 const char* const ServerEnv = "TSLN_TEST_COMMAND_SERVER";
 } // namespace
 
-class CommandChannel : public MainWindowFixture {
+class CommandChannel : public MainWindowFixture
+{
 protected:
     void SetUp() override
     {
@@ -61,14 +63,14 @@ TEST(CommandText, CommandIsUpperCasedOnlyBeforeAParenthesisAndLosesOnlyTheFirstC
         const char* command;
         const char* argument;
     } cases[] = {
-        {"HELLO", "HELLO", ""},
-        {"hello", "hello", ""},
-        {"hello()", "HELLO", ""},
-        {"web(https://a.example/x)", "WEB", "https://a.example/x"},
-        {"WEB(https://a.example/f(1).html)", "WEB", "https://a.example/f(1.html)"},
-        {"ACTIONBYDOCID(58", "ACTIONBYDOCID", "58"},
-        {"ACTIONBYDOCID(58)x)", "ACTIONBYDOCID", "58x)"},
-        {"", "", ""},
+        { "HELLO", "HELLO", "" },
+        { "hello", "hello", "" },
+        { "hello()", "HELLO", "" },
+        { "web(https://a.example/x)", "WEB", "https://a.example/x" },
+        { "WEB(https://a.example/f(1).html)", "WEB", "https://a.example/f(1.html)" },
+        { "ACTIONBYDOCID(58", "ACTIONBYDOCID", "58" },
+        { "ACTIONBYDOCID(58)x)", "ACTIONBYDOCID", "58x)" },
+        { "", "", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -88,25 +90,25 @@ TEST_F(CommandChannel, CommandsAnswerTheirResultCodes)
         const char* message;
         int quits;
     } cases[] = {
-        {"HELLO", 2, {}, {}, nullptr, 0},
-        {"hello", 0, {}, {}, nullptr, 0},
-        {"hello()", 2, {}, {}, nullptr, 0},
-        {"FOO", 0, {}, {}, nullptr, 0},
-        {"ACTIONBYDOCID(58)", 1, {58}, {}, nullptr, 0},
-        {"actionbydocid(58)", 1, {58}, {}, nullptr, 0},
-        {"ACTIONBYDOCID(x)", 0, {}, {}, nullptr, 0},
-        {"ACTIONBYDOCID(4242)", 1, {}, {}, nullptr, 0},
-        {"ACTIONBYDOCID(60)", 0, {}, {}, "You must enter a User before using this feature.", 0},
-        {"ACTIONBYDOCTITLE(Credit Improvement Center)", 1, {58}, {}, nullptr, 0},
-        {"ACTIONBYDOCTITLE(credit improvement center)", 1, {}, {}, nullptr, 0},
-        {"MENUITEMBYNAME(NoSuchEntry)", 1, {}, {}, nullptr, 0},
-        {"MENUITEMBYNAME(UserSelectUser)", 1, {}, {}, "Form Class Doesn't Exist!!\r\nfrmBrwsUser", 0},
-        {"WEB(https://www.example.com/a)b)", 1, {}, {"https://www.example.com/ab)"}, nullptr, 0},
-        {"WEB(ftp://x)", 0, {}, {}, nullptr, 0},
-        {"WEB(file:///etc/passwd)", 0, {}, {}, nullptr, 0},
-        {"WEB(javascript:alert(1))", 0, {}, {}, nullptr, 0},
-        {"SHUTDOWN", 1, {}, {}, nullptr, 1},
-        {"shutdown", 0, {}, {}, nullptr, 0},
+        { "HELLO", 2, {}, {}, nullptr, 0 },
+        { "hello", 0, {}, {}, nullptr, 0 },
+        { "hello()", 2, {}, {}, nullptr, 0 },
+        { "FOO", 0, {}, {}, nullptr, 0 },
+        { "ACTIONBYDOCID(58)", 1, { 58 }, {}, nullptr, 0 },
+        { "actionbydocid(58)", 1, { 58 }, {}, nullptr, 0 },
+        { "ACTIONBYDOCID(x)", 0, {}, {}, nullptr, 0 },
+        { "ACTIONBYDOCID(4242)", 1, {}, {}, nullptr, 0 },
+        { "ACTIONBYDOCID(60)", 0, {}, {}, "You must enter a User before using this feature.", 0 },
+        { "ACTIONBYDOCTITLE(Credit Improvement Center)", 1, { 58 }, {}, nullptr, 0 },
+        { "ACTIONBYDOCTITLE(credit improvement center)", 1, {}, {}, nullptr, 0 },
+        { "MENUITEMBYNAME(NoSuchEntry)", 1, {}, {}, nullptr, 0 },
+        { "MENUITEMBYNAME(UserSelectUser)", 1, {}, {}, "Form Class Doesn't Exist!!\r\nfrmBrwsUser", 0 },
+        { "WEB(https://www.example.com/a)b)", 1, {}, { "https://www.example.com/ab)" }, nullptr, 0 },
+        { "WEB(ftp://x)", 0, {}, {}, nullptr, 0 },
+        { "WEB(file:///etc/passwd)", 0, {}, {}, nullptr, 0 },
+        { "WEB(javascript:alert(1))", 0, {}, {}, nullptr, 0 },
+        { "SHUTDOWN", 1, {}, {}, nullptr, 1 },
+        { "shutdown", 0, {}, {}, nullptr, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -133,8 +135,9 @@ TEST_F(CommandChannel, AnotherProgramOfTheUserGetsTheResultThroughTheSocket)
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(sendFromThread(path, "HELLO"), 2);
     EXPECT_EQ(sendFromThread(path, "ACTIONBYDOCID(58)"), 1);
-    EXPECT_EQ(openedDocs, QList<int>{58});
-    EXPECT_EQ(sendFromThread(path, QByteArray("WEB(https://www.example.com/") + QByteArray(70000, 'a') + ")"), 0)
+    EXPECT_EQ(openedDocs, QList<int> { 58 });
+    EXPECT_EQ(
+        sendFromThread(path, QByteArray("WEB(https://www.example.com/") + QByteArray(70000, 'a') + ")"), 0)
         << "a line longer than any command is cut off";
     EXPECT_TRUE(openedUrls.isEmpty());
     EXPECT_EQ(sendFromThread(path, "HELLO"), 2) << "the channel still serves others";
@@ -146,8 +149,8 @@ TEST_F(CommandChannel, SocketIsReachableByItsOwnerOnly)
     ASSERT_FALSE(path.isEmpty());
     const QFileInfo socket(path);
     ASSERT_TRUE(socket.exists());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(socket.permissions() & others, QFile::Permissions()) << socket.permissions();
     EXPECT_TRUE(socket.permissions() & QFile::WriteOwner);
 }
@@ -187,7 +190,8 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     environment.insert(ServerEnv, server);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CommandChannelProgram.ServesUntilShutdown"});
+    program.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=CommandChannelProgram.ServesUntilShutdown" });
     ASSERT_TRUE(program.waitForStarted());
 
     int greeting = 0;
@@ -203,4 +207,3 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
     EXPECT_FALSE(QFileInfo::exists(server)) << "the channel goes with the program";
 }
-

@@ -13,18 +13,20 @@
 
 #include <memory>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // Registers a test form under the name a feature looks up (the class name need not match).
-template <typename Form>
-void registerFormAs(const QString& className)
+template <typename Form> void registerFormAs(const QString& className)
 {
-    RegisterForm(TFormClass{className, [](QObject* owner) -> TfrmBase* { return CreateForm<Form>(owner); }});
+    RegisterForm(
+        TFormClass { className, [](QObject* owner) -> TfrmBase* { return CreateForm<Form>(owner); } });
 }
 
 // A database whose DOCUMENT table holds only the rows a test adds, a main window created on it,
 // and the command channel on a socket of the test's own folder.
-class MainWindowFixture : public CoreFixture {
+class MainWindowFixture : public CoreFixture
+{
 protected:
     void SetUp() override
     {
@@ -45,11 +47,12 @@ protected:
     }
 
     void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
-                const QString& navType, const QString& info = QString())
+        const QString& navType, const QString& info = QString())
     {
         db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({"INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, ENABLED)",
-                  "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, 1)"});
+        q.SetSQL({ "INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, "
+                   "INFO, ENABLED)",
+            "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, 1)" });
         q.ParamByName("ID")->SetAsInteger(id);
         q.ParamByName("S")->SetAsInteger(section);
         q.ParamByName("SUB")->SetAsInteger(subSection);
@@ -68,7 +71,7 @@ protected:
         Data->LoadActions();
         window = std::make_unique<TfrmMain>();
         window->NewAdProcess = [this] {
-            auto process = std::make_unique<TGetAdProcess>(ServiceAccess{QString()}, QString());
+            auto process = std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString());
             fetches.append(process.get());
             return process;
         };
@@ -78,7 +81,8 @@ protected:
 
     bool shown(const QString& text) const
     {
-        return std::any_of(messages.begin(), messages.end(), [&](const ui::ShownMessage& m) { return m.text == text; });
+        return std::any_of(
+            messages.begin(), messages.end(), [&](const ui::ShownMessage& m) { return m.text == text; });
     }
 
     QString channel;

@@ -2,7 +2,8 @@
 
 #include "core/uTSLNActionDoc.h"
 
-namespace tsln::test {
+namespace tsln::test
+{
 ProbeLog probeLog;
 }
 

@@ -21,7 +21,8 @@ using namespace tsln;
 using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
 
-namespace {
+namespace
+{
 QList<int>& executedDocs = tsln::test::probeLog.docs;
 QStringList& openedUrls = tsln::test::probeLog.urls;
 int pickedUserId = 0; // the user the picker answers with
@@ -29,13 +30,14 @@ QString nextFirst, nextLast; // the names the user dialog enters
 } // namespace
 
 // The user dialog: enters the names and saves as if OK had been pressed.
-class TfrmUserDialogDouble : public TfrmBaseDialogDBEdit {
+class TfrmUserDialogDouble : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmUserDialogDouble(QObject* owner = nullptr)
         : TfrmBaseDialogDBEdit(owner)
     {
-        Query->SetSQL({"SELECT * FROM [USER] WHERE USERID = :ID"});
+        Query->SetSQL({ "SELECT * FROM [USER] WHERE USERID = :ID" });
     }
     bool ExecuteWindow() override
     {
@@ -48,11 +50,12 @@ public:
 
 protected:
     // A user row is no row of a user: its key is its own.
-    void QueryNewRecord() override {}
+    void QueryNewRecord() override { }
 };
 
 // The user picker: answers with pickedUserId as if it had been chosen with OK.
-class TfrmUserPickerDouble : public TfrmBase {
+class TfrmUserPickerDouble : public TfrmBase
+{
     Q_OBJECT
 public:
     explicit TfrmUserPickerDouble(QObject* owner = nullptr)
@@ -62,7 +65,7 @@ public:
     }
     bool PrepareWindow() override
     {
-        m_query.SetSQL({QString("SELECT USERID FROM [USER] WHERE USERID = %1").arg(pickedUserId)});
+        m_query.SetSQL({ QString("SELECT USERID FROM [USER] WHERE USERID = %1").arg(pickedUserId) });
         m_query.Open();
         return true;
     }
@@ -72,7 +75,8 @@ private:
     db::Query m_query;
 };
 
-class MainWindow : public MainWindowFixture {
+class MainWindow : public MainWindowFixture
+{
 protected:
     void SetUp() override
     {
@@ -103,13 +107,15 @@ protected:
 
 // ---- navigator ----
 
-namespace {
+namespace
+{
 // The shape of a section as text: caption(children...).
 QString shapeOf(const QList<TNavNode>& nodes)
 {
     QStringList parts;
     for (const TNavNode& node : nodes)
-        parts << node.Action->Caption() + (node.Children.isEmpty() ? QString() : "(" + shapeOf(node.Children) + ")");
+        parts << node.Action->Caption()
+                + (node.Children.isEmpty() ? QString() : "(" + shapeOf(node.Children) + ")");
     return parts.join(' ');
 }
 
@@ -160,14 +166,14 @@ TEST(NavigatorShape, NodesFollowTheirParentLevelOrEndTheSection)
         const char* shape; // sections separated by " | "
     };
     const Case cases[] = {
-        {"BUTTON ROOTNODE TREENODE BRANCH TREENODE ROOTNODE", "B1: R2(T3(X4) T5) R6"},
-        {"BUTTON ROOTNODE TREENODE BRANCH BRANCH ROOTNODE TREENODE", "B1: R2(T3(X4 X5)) R6(T7)"},
-        {"BUTTON TREENODE ROOTNODE", "B1: "},
-        {"BUTTON ROOTNODE BRANCH ROOTNODE", "B1: R2"},
-        {"BUTTON ROOTNODE STARTUP ROOTNODE", "B1: R2"},
-        {"ROOTNODE BUTTON ROOTNODE", "B2: R3"},
-        {"BUTTON ROOTNODE BUTTON ROOTNODE TREENODE", "B1: R2 | B3: R4(T5)"},
-        {"STARTUP TREENODE", ""},
+        { "BUTTON ROOTNODE TREENODE BRANCH TREENODE ROOTNODE", "B1: R2(T3(X4) T5) R6" },
+        { "BUTTON ROOTNODE TREENODE BRANCH BRANCH ROOTNODE TREENODE", "B1: R2(T3(X4 X5)) R6(T7)" },
+        { "BUTTON TREENODE ROOTNODE", "B1: " },
+        { "BUTTON ROOTNODE BRANCH ROOTNODE", "B1: R2" },
+        { "BUTTON ROOTNODE STARTUP ROOTNODE", "B1: R2" },
+        { "ROOTNODE BUTTON ROOTNODE", "B2: R3" },
+        { "BUTTON ROOTNODE BUTTON ROOTNODE TREENODE", "B1: R2 | B3: R4(T5)" },
+        { "STARTUP TREENODE", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.navTypes);
@@ -207,29 +213,31 @@ TEST_F(MainWindow, NavigatorTreeAndMenuHaveTheShapeOfTheRowsAndRunTheirActions)
     QStringList menus;
     for (QAction* action : frm.menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({"&File", "User", "Section", "Help"})) << "the section's menu goes before Help";
+    EXPECT_EQ(menus, QStringList({ "&File", "User", "Section", "Help" }))
+        << "the section's menu goes before Help";
     QMenu* sectionMenu = frm.menuBar()->actions().at(2)->menu();
     ASSERT_NE(sectionMenu, nullptr);
-    EXPECT_EQ(shapeOf(sectionMenu), "Root A(Node A1(Branch A1a) Node A2) Root B") << "entries with children are submenus";
+    EXPECT_EQ(shapeOf(sectionMenu), "Root A(Node A1(Branch A1a) Node A2) Root B")
+        << "entries with children are submenus";
 
     const struct {
         const char* caption;
         int docId;
-    } leaves[] = {{"Branch A1a", 13}, {"Node A2", 14}, {"Root B", 15}};
+    } leaves[] = { { "Branch A1a", 13 }, { "Node A2", 14 }, { "Root B", 15 } };
     for (const auto& leaf : leaves) {
         SCOPED_TRACE(leaf.caption);
         executedDocs.clear();
         QAction* entry = findMenuEntry(sectionMenu, leaf.caption);
         ASSERT_NE(entry, nullptr);
         entry->trigger();
-        EXPECT_EQ(executedDocs, QList<int>{leaf.docId}) << "menu entry";
+        EXPECT_EQ(executedDocs, QList<int> { leaf.docId }) << "menu entry";
 
         executedDocs.clear();
         QTreeWidgetItem* item = findTreeItem(tree, leaf.caption);
         ASSERT_NE(item, nullptr);
         tree->setCurrentItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        EXPECT_EQ(executedDocs, QList<int>{leaf.docId}) << "tree node";
+        EXPECT_EQ(executedDocs, QList<int> { leaf.docId }) << "tree node";
     }
 }
 
@@ -244,7 +252,8 @@ TEST_F(MainWindow, ChoosingASectionPlacesButtonsAndTreeAsTheFiguresSay)
     TNavButton* third = frm.SectionButtons[2];
 
     frm.SelectSection(nullptr);
-    EXPECT_EQ(QList<int>({first->y(), second->y(), third->y()}), QList<int>({464, 509, 554})) << "stacked at the bottom";
+    EXPECT_EQ(QList<int>({ first->y(), second->y(), third->y() }), QList<int>({ 464, 509, 554 }))
+        << "stacked at the bottom";
     EXPECT_TRUE(first->Tree->isHidden() && second->Tree->isHidden() && third->Tree->isHidden());
 
     second->click();
@@ -274,7 +283,7 @@ TEST_F(MainWindow, ChoosingASectionRunsItsActionAndItsFormFillsTheMainPanel)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     ASSERT_EQ(frm.SectionButtons.size(), 1);
     frm.SectionButtons.first()->click();
-    EXPECT_EQ(executedDocs, QList<int>{10});
+    EXPECT_EQ(executedDocs, QList<int> { 10 });
 
     ASSERT_EQ(OpenForms.size(), 1);
     QWidget* form = OpenForms.first();
@@ -289,10 +298,11 @@ TEST_F(MainWindow, ChoosingASectionRunsItsActionAndItsFormFillsTheMainPanel)
 
 TEST(StatusPanels, AClickBelongsToThePanelWhoseRightEdgeLiesBeyondIt)
 {
-    const QList<int> widths{225, 175, 50};
+    const QList<int> widths { 225, 175, 50 };
     const struct {
         int x, panel;
-    } cases[] = {{0, 0}, {224, 0}, {225, 1}, {399, 1}, {400, 2}, {449, 2}, {450, 2}, {5000, 2}};
+    } cases[]
+        = { { 0, 0 }, { 224, 0 }, { 225, 1 }, { 399, 1 }, { 400, 2 }, { 449, 2 }, { 450, 2 }, { 5000, 2 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(TStatusPanels::PanelAt(widths, c.x), c.panel);
@@ -308,16 +318,16 @@ TEST_F(MainWindow, StatusBarClicksOpenCalendarStatusPageAndAdvertisement)
         QList<int> docs;
         QStringList urls;
     } cases[] = {
-        {224, true, {}, {}},
-        {225, false, {58}, {}},
-        {399, false, {58}, {}},
-        {400, false, {}, {"https://ads.example.com/offer"}},
-        {790, false, {}, {"https://ads.example.com/offer"}},
+        { 224, true, {}, {} },
+        { 225, false, { 58 }, {} },
+        { 399, false, { 58 }, {} },
+        { 400, false, {}, { "https://ads.example.com/offer" } },
+        { 790, false, {}, { "https://ads.example.com/offer" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         TfrmMain& frm = createWindow();
-        frm.CurrentAd = TOneLineAd{"Offer", "https://ads.example.com/offer", "", 3};
+        frm.CurrentAd = TOneLineAd { "Offer", "https://ads.example.com/offer", "", 3 };
         executedDocs.clear();
         openedUrls.clear();
         frm.StatusBarMouseUp(c.x);
@@ -344,11 +354,11 @@ TEST_F(MainWindow, AdvertisementOpensOnlyWebAddressesAndNothingWithoutOne)
         std::optional<TOneLineAd> ad;
         QStringList urls;
     } cases[] = {
-        {std::nullopt, {}},
-        {TOneLineAd{"Offer", "http://ads.example.com/a", "", 1}, {"http://ads.example.com/a"}},
-        {TOneLineAd{"Offer", "file:///etc/passwd", "", 1}, {}},
-        {TOneLineAd{"Offer", "javascript:alert(1)", "", 1}, {}},
-        {TOneLineAd{"Offer", "", "", 1}, {}},
+        { std::nullopt, {} },
+        { TOneLineAd { "Offer", "http://ads.example.com/a", "", 1 }, { "http://ads.example.com/a" } },
+        { TOneLineAd { "Offer", "file:///etc/passwd", "", 1 }, {} },
+        { TOneLineAd { "Offer", "javascript:alert(1)", "", 1 }, {} },
+        { TOneLineAd { "Offer", "", "", 1 }, {} },
     };
     TfrmMain& frm = createWindow();
     for (const auto& c : cases) {
@@ -392,8 +402,8 @@ TEST_F(MainWindow, DateIsWrittenInUsEnglishWhateverTheLocale)
         QDate date;
         const char* text;
     } cases[] = {
-        {QDate(2024, 3, 5), "Today is Tuesday, March 05,2024"},
-        {QDate(2026, 12, 31), "Today is Thursday, December 31,2026"},
+        { QDate(2024, 3, 5), "Today is Tuesday, March 05,2024" },
+        { QDate(2026, 12, 31), "Today is Thursday, December 31,2026" },
     };
     for (const auto& c : cases) {
         frm.Today = [&c] { return c.date; };
@@ -416,7 +426,8 @@ TEST_F(MainWindow, CaptionNamesTheCurrentUser)
 
 // ---- advertisement ----
 
-class Advertisement : public MainWindow {
+class Advertisement : public MainWindow
+{
 protected:
     // Runs one timer tick and answers what the window shows afterwards.
     void tick() { window->TimerTimer(); }
@@ -429,7 +440,7 @@ TEST_F(Advertisement, RefreshIsCountedDownAtMinuteBoundariesThenTheNextFetchStar
     ASSERT_EQ(frm.TicksPerMinute, 4);
     tick(); // 1: nothing shown, the first fetch starts
     ASSERT_EQ(fetches.size(), 1);
-    emit fetches.last()->AdReceived(TOneLineAd{"<b>Save</b> now", "https://ads.example.com", "", 2});
+    emit fetches.last()->AdReceived(TOneLineAd { "<b>Save</b> now", "https://ads.example.com", "", 2 });
     EXPECT_FALSE(frm.CurrentAd) << "taken over on the next tick, not when it arrives";
 
     tick(); // 2: taken over
@@ -440,7 +451,7 @@ TEST_F(Advertisement, RefreshIsCountedDownAtMinuteBoundariesThenTheNextFetchStar
     // Ticks 3 to 8: minute boundaries on ticks 4 and 8.
     const struct {
         int refresh, fetches;
-    } after[] = {{2, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 2}};
+    } after[] = { { 2, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 0, 2 } };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 3);
         tick();
@@ -453,7 +464,7 @@ TEST_F(Advertisement, RefreshZeroIsFollowedByAFetchOnTheNextTick)
 {
     TfrmMain& frm = createWindow();
     tick();
-    emit fetches.last()->AdReceived(TOneLineAd{"Offer", "https://ads.example.com", "", 0});
+    emit fetches.last()->AdReceived(TOneLineAd { "Offer", "https://ads.example.com", "", 0 });
     tick();
     EXPECT_EQ(frm.StatusBar->PanelText(2), "Offer");
     EXPECT_EQ(fetches.size(), 1);
@@ -481,9 +492,10 @@ TEST_F(MainWindow, FirstStartWithoutUsersStillShowsDateCaptionAndTimer)
     TfrmMain& frm = createWindow();
 
     EXPECT_TRUE(shown("You must enter a User before using this feature."));
-    EXPECT_EQ(executedDocs, QList<int>{3}) << "the refusal stops neither the other start-up actions";
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                            [](const ui::ShownMessage& m) { return m.text.startsWith("Form Class Doesn't Exist!!\r\nfrmMissing"); }));
+    EXPECT_EQ(executedDocs, QList<int> { 3 }) << "the refusal stops neither the other start-up actions";
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const ui::ShownMessage& m) {
+        return m.text.startsWith("Form Class Doesn't Exist!!\r\nfrmMissing");
+    }));
     EXPECT_TRUE(frm.StatusBar->PanelText(0).startsWith("Today is "));
     EXPECT_EQ(frm.windowTitle(), "Tessaline - ");
     EXPECT_TRUE(frm.Timer->isActive());
@@ -492,11 +504,12 @@ TEST_F(MainWindow, FirstStartWithoutUsersStillShowsDateCaptionAndTimer)
 
 TEST_F(MainWindow, FirstShowAsksToAddAUser)
 {
-    const QString question = "There are currently no Users setup in Tessaline. Would you like to add a User now?";
+    const QString question
+        = "There are currently no Users setup in Tessaline. Would you like to add a User now?";
     const struct {
         ui::Answer answer;
         bool dialogOpened;
-    } cases[] = {{ui::Answer::No, false}, {ui::Answer::Yes, true}};
+    } cases[] = { { ui::Answer::No, false }, { ui::Answer::Yes, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.answer));
         TfrmMain& frm = createWindow();
@@ -517,7 +530,8 @@ TEST_F(MainWindow, FirstShowAsksToAddAUser)
     EXPECT_FALSE(shown(question));
 }
 
-class UserMenu : public MainWindow {
+class UserMenu : public MainWindow
+{
 protected:
     void SetUp() override
     {
@@ -534,12 +548,12 @@ TEST_F(UserMenu, AChangedUserClosesEmbeddedFormsAndRunsTheStartUpActionsAgain)
     const struct {
         const char* menuItem;
         const char* caption;
-    } cases[] = {{"UserSelectUser", "Tessaline - Bob Roe"}, {"UserAddNewUser", "Tessaline - Cy New"}};
+    } cases[] = { { "UserSelectUser", "Tessaline - Bob Roe" }, { "UserAddNewUser", "Tessaline - Cy New" } };
     const int bob = addUser("Bob", "Roe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuItem);
         TfrmMain& frm = createWindow();
-        ASSERT_EQ(executedDocs, QList<int>{2});
+        ASSERT_EQ(executedDocs, QList<int> { 2 });
         ASSERT_EQ(OpenForms.size(), 1);
         QPointer<QWidget> embedded = OpenForms.first().data();
 
@@ -552,7 +566,7 @@ TEST_F(UserMenu, AChangedUserClosesEmbeddedFormsAndRunsTheStartUpActionsAgain)
         EXPECT_EQ(Data->GetSetting("CurrentUserId"), QString::number(CurrentUserId));
         EXPECT_NE(CurrentUserId, 0);
         EXPECT_TRUE(embedded.isNull()) << "the previous user's embedded form is closed";
-        EXPECT_EQ(executedDocs, QList<int>({2, 2})) << "the start-up actions run for the new user";
+        EXPECT_EQ(executedDocs, QList<int>({ 2, 2 })) << "the start-up actions run for the new user";
         window.reset();
         CloseAllOpenForms();
         executedDocs.clear();
@@ -567,7 +581,7 @@ TEST_F(UserMenu, EditingTheCurrentUserRenewsTheCaption)
     nextLast = "Lee-Smith";
     ASSERT_TRUE(frm.ClickMenuItem("UserEditCurrentUser"));
     EXPECT_EQ(frm.windowTitle(), "Tessaline - Anne Lee-Smith");
-    EXPECT_EQ(executedDocs, QList<int>{2}) << "editing does not restart anything";
+    EXPECT_EQ(executedDocs, QList<int> { 2 }) << "editing does not restart anything";
 }
 
 TEST_F(MainWindow, UserMenuWithoutItsFormsReportsTheMissingForm)
@@ -577,9 +591,9 @@ TEST_F(MainWindow, UserMenuWithoutItsFormsReportsTheMissingForm)
     const struct {
         const char* menuItem;
         const char* message;
-    } cases[] = {{"UserSelectUser", "Form Class Doesn't Exist!!\r\nfrmBrwsUser"},
-                 {"UserEditCurrentUser", "Form Class Doesn't Exist!!\r\nfrmEdtuser"},
-                 {"UserAddNewUser", "Form Class Doesn't Exist!!\r\nfrmEdtuser"}};
+    } cases[] = { { "UserSelectUser", "Form Class Doesn't Exist!!\r\nfrmBrwsUser" },
+        { "UserEditCurrentUser", "Form Class Doesn't Exist!!\r\nfrmEdtuser" },
+        { "UserAddNewUser", "Form Class Doesn't Exist!!\r\nfrmEdtuser" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuItem);
         messages.clear();
@@ -591,7 +605,8 @@ TEST_F(MainWindow, UserMenuWithoutItsFormsReportsTheMissingForm)
 
 // ---- help ----
 
-class UrlCatcher : public QObject {
+class UrlCatcher : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -607,12 +622,12 @@ TEST_F(MainWindow, HelpPagesOpenFromTheProgramFolder)
     const struct {
         const char* menuItem;
         const char* page;
-    } cases[] = {{"QuickStart1", "QuickStart.html"}, {"Overview1", "Overview.html"}};
+    } cases[] = { { "QuickStart1", "QuickStart.html" }, { "Overview1", "Overview.html" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuItem);
         catcher.urls.clear();
         ASSERT_TRUE(frm.ClickMenuItem(c.menuItem));
-        EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(My->AppPath + c.page)});
+        EXPECT_EQ(catcher.urls, QList<QUrl> { QUrl::fromLocalFile(My->AppPath + c.page) });
     }
     QDesktopServices::unsetUrlHandler("file");
 }
