@@ -8,11 +8,9 @@
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
-#include <QFrame>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
