@@ -1,5 +1,6 @@
 #include "core/uUserForms.h"
 
+#include "core/uBaseDBBrowse.h"
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uData.h"
 #include "platform/db/DataSource.h"
@@ -18,11 +19,14 @@ const TFormClass* registeredUserForm(const QString& name)
     return nullptr;
 }
 
-// The picker's list: the open query of the form that carries a UserId field.
+// The picker's list: a browse form's own query, else the open query of the form that carries a
+// UserId field.
 tsln::db::Query* pickerQuery(const QObject* form)
 {
+    if (const auto* browse = qobject_cast<const TfrmBaseBrowse*>(form))
+        return browse->Query;
     for (tsln::db::Query* query : form->findChildren<tsln::db::Query*>()) {
-        if (query->Active() && !query->IsEmpty() && query->FindField(QStringLiteral("UserId")))
+        if (query->Active() && query->FindField(QStringLiteral("UserId")))
             return query;
     }
     return nullptr;
@@ -38,9 +42,9 @@ bool SelectUserForm(int& UserId)
     if (!form->PrepareWindow() || !form->ExecuteWindow())
         return false;
     const tsln::db::Query* query = pickerQuery(form.get());
-    if (!query)
+    if (!query || !query->Active() || query->IsEmpty())
         return false;
-    UserId = int(query->FindField(QStringLiteral("UserId"))->AsInteger());
+    UserId = int(query->FieldByName(QStringLiteral("UserId"))->AsInteger());
     return true;
 }
 
