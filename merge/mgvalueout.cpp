@@ -3,9 +3,11 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 const char* formatName(const TMgFormatSpec& format)
 {
@@ -18,8 +20,8 @@ const char* formatName(const TMgFormatSpec& format)
 
 [[noreturn]] void notWritable(const TMgFormatSpec& format)
 {
-    throw EIllegalFunctionUse(std::string("Format function ") + formatName(format) +
-                              " cannot be written into letters yet");
+    throw EIllegalFunctionUse(
+        std::string("Format function ") + formatName(format) + " cannot be written into letters yet");
 }
 
 } // namespace
@@ -53,8 +55,10 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
         InsertRtfText(*m_output, value);
         WriteOutput(codes);
         return;
-    case TMgFormatId::FIMG:
     case TMgFormatId::FLNK:
+        WriteHyperlink(value, codes);
+        return;
+    case TMgFormatId::FIMG:
         notWritable(format);
     default:
         writeText(ValueText(value, format, valueTextOptions(format), FormatSettings()), codes);
@@ -64,14 +68,33 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
 void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
 {
     const auto id = static_cast<TMgFormatId>(format.FormatId);
-    if (id == TMgFormatId::FIMG || id == TMgFormatId::FLNK || field.DataType() == TMgFieldType::ftGraphic)
-        notWritable(id == TMgFormatId::FLNK ? format : TMgFormatSpec{static_cast<int32_t>(TMgFormatId::FIMG), 0, 2});
+    if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic)
+        notWritable(TMgFormatSpec { static_cast<int32_t>(TMgFormatId::FIMG), 0, 2 });
+    if (id == TMgFormatId::FLNK) {
+        WriteHyperlink(field.AsString(), codes);
+        return;
+    }
     if (id == TMgFormatId::FRTF) {
         InsertRtfText(*m_output, field.AsString());
         WriteOutput(codes);
         return;
     }
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
+}
+
+// "address" or "address|shown text" as a hyperlink field.
+void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
+{
+    const size_t bar = value.find('|');
+    std::string address = value.substr(0, bar);
+    std::string shown = bar == std::string::npos ? value : value.substr(bar + 1);
+    if (bar == 0)
+        shown.clear();
+    else if (shown.empty())
+        shown = address;
+    const std::string lang = "\\lang" + std::to_string(Lang());
+    WriteOutput("{\\field{\\*\\fldinst {" + lang + " HYPERLINK \"" + EscapeRtfText(address)
+        + "\" }}{\\fldrslt " + lang + " " + EscapeRtfText(shown) + "}}" + codes);
 }
 
 } // namespace mg

@@ -205,4 +205,27 @@ TEST_F(Dispatcher, FindActionByTitleIsCaseSensitive)
     EXPECT_EQ(FindActionByTitle("manage disputes"), nullptr);
 }
 
+TEST_F(Dispatcher, TreeAndButtonPicturesKeepTheirOwnIndexes)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(temp.file("images/tree.png")));
+    QPixmap blue(64, 64);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(temp.file("images/button.png")));
+    addDoc(30, 200, 200, 1, "Before", "", "TREENODE", "BtnImage=button.png");
+    addDoc(31, 200, 200, 2, "Both", "", "TREENODE", "TVImage=tree.png,BtnImage=button.png");
+    addDoc(32, 200, 200, 3, "Missing", "", "TREENODE", "TVImage=nowhere.png");
+    Data->LoadActions();
+
+    TActionDoc* both = FindActionByDocId(31);
+    EXPECT_EQ(both->TreeImageIndex, 0);
+    EXPECT_EQ(both->ButtonImageIndex, 1);
+    EXPECT_EQ(both->ImageIndex, 1);
+    EXPECT_EQ(Data->TreeViewImages.at(both->TreeImageIndex).size(), QSize(16, 16));
+    EXPECT_EQ(Data->ButtonImages.at(both->ButtonImageIndex).size(), QSize(40, 40));
+    EXPECT_EQ(FindActionByDocId(32)->ImageIndex, -1) << "a picture that cannot be loaded is skipped";
+    EXPECT_TRUE(messages.empty());
+}
+
 #include "DispatcherTest.moc"
