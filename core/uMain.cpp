@@ -7,6 +7,7 @@
 #include "core/uMainStatusBar.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
+#include "core/uThreadUpdate.h"
 #include "core/uUserForms.h"
 #include "core/uWebAddress.h"
 #include "core/uZEPHLINMSGS.h"
@@ -35,6 +36,7 @@ TfrmMain* frmMain = nullptr;
 
 namespace
 {
+const int StatusPanel = 1; // the dispute status text
 const int StatusDocumentId = 58; // the page the dispute status panel opens
 
 QFrame* newPanel(const QString& name, QWidget* parent)
@@ -59,6 +61,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(15000);
     connect(Timer, &QTimer::timeout, this, [this] { tsln::ui::guarded([this] { TimerTimer(); }); });
+    StartStatus = [this](int UserId) {
+        StartStatusThread(
+            UserId, this, [this](const QString& text) { StatusBar->SetPanelText(StatusPanel, text); });
+    };
 }
 
 TfrmMain::~TfrmMain()
@@ -186,7 +192,8 @@ void TfrmMain::FormCreate()
     ShowDate();
     // A database that cannot be read is reported; the window still gets its status and timer.
     tsln::ui::guarded([this] { ShowCurrentUser(CurrentUserId); });
-    StartStatusThreadHook(CurrentUserId);
+    // Once per run: another user chosen later keeps the first one's counts until the next start.
+    StartStatus(CurrentUserId);
     Timer->start();
 }
 

@@ -102,9 +102,11 @@ public:
     std::optional<TOneLineAd> CurrentAd;
     std::unique_ptr<TGetAdProcess> AdThread;
 
-    // Seams: today's date, and the advertisement fetch the timer starts.
+    // Seams: today's date, the advertisement fetch the timer starts, and the status sweep that
+    // creation starts once (its text goes to status panel 1).
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
     std::function<std::unique_ptr<TGetAdProcess>()> NewAdProcess;
+    std::function<void(int UserId)> StartStatus;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,7 +13,3 @@ void ShowSupportQuestion()
 void ShowAbout()
 {
 }
-
-void StartStatusThreadHook(int /*UserId*/)
-{
-}

@@ -11,6 +11,3 @@ void ShowWebPager(const QString& Address, int Height, int Width);
 void ShowSupportQuestion();
 // The About box.
 void ShowAbout();
-// Starts, once per run, the sweep that brings dispute states up to date and writes the user's
-// count of due disputes into the status bar.
-void StartStatusThreadHook(int UserId);

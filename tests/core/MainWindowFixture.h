@@ -64,7 +64,8 @@ protected:
         q.ExecSQL();
     }
 
-    // Loads the actions and runs the window's creation; the timer's fetch never leaves the process.
+    // Loads the actions and runs the window's creation. The timer's fetch never leaves the process;
+    // the status sweep is only noted unless a test asks for the real one.
     TfrmMain& createWindow()
     {
         ActionDocList->Clear();
@@ -75,6 +76,8 @@ protected:
             fetches.append(process.get());
             return process;
         };
+        if (!realStatusSweep)
+            window->StartStatus = [this](int userId) { statusStarts.append(userId); };
         window->FormCreate();
         return *window;
     }
@@ -88,6 +91,8 @@ protected:
     QString channel;
     std::unique_ptr<TfrmMain> window;
     QList<TGetAdProcess*> fetches; // every fetch the timer started, in order
+    QList<int> statusStarts; // the users the status sweep was started for
+    bool realStatusSweep = false; // true: the window starts the real sweep thread
 };
 
 } // namespace tsln::test

@@ -411,6 +411,14 @@ TEST_F(MainWindow, DateIsWrittenInUsEnglishWhateverTheLocale)
     QLocale::setDefault(saved);
 }
 
+TEST_F(MainWindow, StatusSweepWritesItsTextIntoTheSecondPanel)
+{
+    CurrentUserId = addUser("Ann", "Lee");
+    realStatusSweep = true;
+    TfrmMain& frm = createWindow();
+    QTRY_COMPARE(frm.StatusBar->PanelText(1), QString("Credit Improvement Center"));
+}
+
 TEST_F(MainWindow, CaptionNamesTheCurrentUser)
 {
     CurrentUserId = addUser("Ann", "Lee");
@@ -537,8 +545,10 @@ protected:
         registerFormAs<TfrmUserDialogDouble>("TfrmEdtuser");
         registerFormAs<TfrmUserPickerDouble>("TfrmBrwsUser");
         addDoc(2, 1, 1, 1, "Start page", "frmNavProbe", "STARTUP");
-        CurrentUserId = addUser("Ann", "Lee");
+        CurrentUserId = ann = addUser("Ann", "Lee");
     }
+
+    int ann = 0;
 };
 
 TEST_F(UserMenu, AChangedUserClosesEmbeddedFormsAndRunsTheStartUpActionsAgain)
@@ -565,9 +575,12 @@ TEST_F(UserMenu, AChangedUserClosesEmbeddedFormsAndRunsTheStartUpActionsAgain)
         EXPECT_NE(CurrentUserId, 0);
         EXPECT_TRUE(embedded.isNull()) << "the previous user's embedded form is closed";
         EXPECT_EQ(executedDocs, QList<int>({ 2, 2 })) << "the start-up actions run for the new user";
+        EXPECT_EQ(statusStarts, QList<int> { ann }) << "the status sweep runs once per program run";
         window.reset();
         CloseAllOpenForms();
         executedDocs.clear();
+        statusStarts.clear();
+        CurrentUserId = ann;
     }
     EXPECT_EQ(text("SELECT LASTNAME FROM [USER] ORDER BY USERID DESC LIMIT 1"), "New");
 }
