@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/core/CoreFixture.h"
+#include "tests/core/DocumentRows.h"
 
 #include "core/uBase.h"
 #include "core/uMain.h"
@@ -49,19 +50,7 @@ protected:
     void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
         const QString& navType, const QString& info = QString())
     {
-        db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({ "INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, "
-                   "INFO, ENABLED)",
-            "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, 1)" });
-        q.ParamByName("ID")->SetAsInteger(id);
-        q.ParamByName("S")->SetAsInteger(section);
-        q.ParamByName("SUB")->SetAsInteger(subSection);
-        q.ParamByName("SEQ")->SetAsInteger(seq);
-        q.ParamByName("TITLE")->SetAsString(title);
-        q.ParamByName("TYPE")->SetAsString(type);
-        q.ParamByName("NAV")->SetAsString(navType);
-        q.ParamByName("INFO")->SetAsString(info);
-        q.ExecSQL();
+        addDocumentRow(id, section, subSection, seq, title, type, navType, info);
     }
 
     // Loads the actions and runs the window's creation. The timer's fetch never leaves the process;
