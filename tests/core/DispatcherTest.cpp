@@ -1,4 +1,5 @@
 #include "tests/core/CoreFixture.h"
+#include "tests/core/DocumentRows.h"
 
 #include "core/uBase.h"
 #include "platform/ui/Application.h"
@@ -73,19 +74,7 @@ protected:
     void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
                 const QString& navType, const QString& info, bool enabled = true)
     {
-        db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({"INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, ENABLED)",
-                  "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, :EN)"});
-        q.ParamByName("ID")->SetAsInteger(id);
-        q.ParamByName("S")->SetAsInteger(section);
-        q.ParamByName("SUB")->SetAsInteger(subSection);
-        q.ParamByName("SEQ")->SetAsInteger(seq);
-        q.ParamByName("TITLE")->SetAsString(title);
-        q.ParamByName("TYPE")->SetAsString(type);
-        q.ParamByName("NAV")->SetAsString(navType);
-        q.ParamByName("INFO")->SetAsString(info);
-        q.ParamByName("EN")->SetAsBoolean(enabled);
-        q.ExecSQL();
+        test::addDocumentRow(id, section, subSection, seq, title, type, navType, info, enabled);
     }
 
     TActionDoc* load(int id, const QString& type, const QString& info)
