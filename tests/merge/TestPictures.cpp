@@ -203,41 +203,41 @@ TEST_F(Pictures, imageFormatHandlerChangesSizeScaleAndBorder)
     photo(kPng); // 30 x 7 pixels from the fake decoder
     TMgImageFormat replacement(2, 3);
     replacement.ScaleY = 25;
+    // The words of the picture group that a handler can change: the scale, the size shown and
+    // what follows the picture word.
     const struct {
         const char* name;
         TMgOnImageFormat handler;
-        std::string words; // from \picscalex up to the data
+        const char* scale;
+        const char* shown;
+        const char* border;
     } cases[] = {
-        { "no handler", nullptr,
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip" },
-        { "half as wide", [](int, TMgImageFormat*& f) { f->ScaleX = 50; },
-            "\\picscalex50\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip" },
+        { "no handler", nullptr, "100\\picscaley100", "450\\pichgoal105", "" },
+        { "half as wide", [](int, TMgImageFormat*& f) { f->ScaleX = 50; }, "50\\picscaley100",
+            "450\\pichgoal105", "" },
         { "shown twice the size", [](int, TMgImageFormat*& f) { f->WidthMM *= 2, f->HeightMM *= 2; },
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal900\\pichgoal210\\pngblip" },
+            "100\\picscaley100", "900\\pichgoal210", "" },
         { "single border in red", [](int, TMgImageFormat*& f) { f->SetBorder(1, 0, 1.5f); },
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip\\brdrs\\brdrw30\\brdrcf1" },
+            "100\\picscaley100", "450\\pichgoal105", "\\brdrs\\brdrw30\\brdrcf1" },
         { "dotted border in blue, too wide", [](int, TMgImageFormat*& f) { f->SetBorder(5, 1, 5); },
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip\\brdrdot\\brdrw70\\brdrcf2" },
+            "100\\picscaley100", "450\\pichgoal105", "\\brdrdot\\brdrw70\\brdrcf2" },
         { "border too thin to show", [](int, TMgImageFormat*& f) { f->SetBorder(3, 1, 0.02f); },
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip" },
+            "100\\picscaley100", "450\\pichgoal105", "" },
         { "colour beyond the table", [](int, TMgImageFormat*& f) { f->SetBorder(2, 99, 1); },
-            "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal450\\pichgoal105\\pngblip\\brdrdb\\brdrw20\\brdrcf1" },
+            "100\\picscaley100", "450\\pichgoal105", "\\brdrdb\\brdrw20\\brdrcf1" },
+        { "no object at all", [](int, TMgImageFormat*& f) { f = nullptr; }, "100\\picscaley100",
+            "450\\pichgoal105", "" },
         { "the handler's own object", [&replacement](int, TMgImageFormat*& f) { f = &replacement; },
-            "\\picscalex100\\picscaley25\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7"
-            "\\picwgoal30\\pichgoal45\\pngblip" },
+            "100\\picscaley25", "30\\pichgoal45", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rtf.OnImageFormat = c.handler;
         const std::string merged = mergeWithColours("\\\\FIMG(a.PHOTO)\\\\");
-        EXPECT_NE(merged.find("{\\pict" + c.words + " "), std::string::npos) << merged;
+        const std::string words = std::string("{\\pict\\picscalex") + c.scale
+            + "\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw30\\pich7\\picwgoal" + c.shown + "\\pngblip"
+            + c.border + " ";
+        EXPECT_NE(merged.find(words), std::string::npos) << merged;
         // Borders take colours the template already has.
         EXPECT_NE(
             merged.find("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"), std::string::npos);
