@@ -72,12 +72,30 @@ TEST_F(Scans, bodiesByRowsAndConditions)
               "\\\\ENDSCAN\\\\",
                 "<\\lang0 1><\\lang0 2><\\lang0 3>" },
             { "\\\\VAR(i)\\\\\\\\SET(i,5)\\\\\\\\SCAN(),while(i<3),noeof\\\\<\\\\i\\\\>\\\\ENDSCAN\\\\", "" },
+            // Without noeof the body runs once before the condition is first tested.
+            { "\\\\VAR(i)\\\\\\\\SET(i,5)\\\\\\\\SCAN(),while(i<3)\\\\\\\\SET(i,i+1)\\\\<\\\\i\\\\>"
+              "\\\\ENDSCAN\\\\",
+                "<\\lang0 6>" },
             { "\\\\SCAN(b)\\\\\\\\IF(b.PRICE>1.8)\\\\\\\\b.NAME\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\",
                 "\\lang0 y\\lang0 z" },
             { "\\\\SCAN(b)\\\\(\\\\SCAN(a)\\\\\\\\b.NAME\\\\\\\\a.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
                 "(\\lang0 x\\lang0 Jo)(\\lang0 y\\lang0 Jo)(\\lang0 z\\lang0 Jo)" },
         }) {
         SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, aScanWithAliasAndConditionStartsOnTheCurrentRow)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\NEXT(b)\\\\\\\\SCAN(b),while(b.PRICE<2.5)\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 y>" },
+             { "\\\\SCAN(b),while(b.PRICE<9)\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 x><\\lang0 y><\\lang0 z>" },
+         }) {
+        SCOPED_TRACE(c.body);
+        items.First();
         EXPECT_EQ(merge(c.body), c.merged);
     }
 }
