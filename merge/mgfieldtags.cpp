@@ -247,7 +247,9 @@ void TMgRTF::writeCallResult(const TMgCallResult& result, const TMgRowContent& h
         OutputValue(result.Value->GetAsString(), head.Format, head.Codes);
         break;
     case TMgUDFResultType::udfrTPicture:
-        throw EIllegalFunctionUse("Pictures cannot be written into letters yet: " + head.Name);
+        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), head.Format, head.Name);
+        WriteOutput(head.Codes);
+        break;
     case TMgUDFResultType::udfrTMemoryStream:
         if (result.Stream)
             WriteOutput(result.Stream->Bytes);

@@ -13,6 +13,7 @@
 #include "merge/mgbasereport.h"
 #include "merge/mgexprrun.h"
 #include "merge/mgformat.h"
+#include "merge/mgpicture.h"
 #include "merge/mgscans.h"
 #include "merge/mgtags.h"
 
@@ -23,7 +24,7 @@
 namespace mg
 {
 
-class TMgRTF : public TMgBaseRTFReport
+class TMgRTF : public TMgBaseRTFReport, public TMgPictureSettings
 {
 public:
     TMgRTF();

@@ -3,28 +3,10 @@
 
 #include "merge/mgrtf.h"
 
+#include "merge/mghyperlink.h"
+
 namespace mg
 {
-
-namespace
-{
-
-const char* formatName(const TMgFormatSpec& format)
-{
-    try {
-        return FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name;
-    } catch (const std::out_of_range&) {
-        return "";
-    }
-}
-
-[[noreturn]] void notWritable(const TMgFormatSpec& format)
-{
-    throw EIllegalFunctionUse(
-        std::string("Format function ") + formatName(format) + " cannot be written into letters yet");
-}
-
-} // namespace
 
 TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
 {
@@ -59,7 +41,8 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
         WriteHyperlink(value, codes);
         return;
     case TMgFormatId::FIMG:
-        notWritable(format);
+        TMgPictureWriter(*this, *this).WritePictureFile(value, format, codes);
+        return;
     default:
         writeText(ValueText(value, format, valueTextOptions(format), FormatSettings()), codes);
     }
@@ -68,8 +51,10 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
 void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
 {
     const auto id = static_cast<TMgFormatId>(format.FormatId);
-    if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic)
-        notWritable(TMgFormatSpec { static_cast<int32_t>(TMgFormatId::FIMG), 0, 2 });
+    if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic) {
+        TMgPictureWriter(*this, *this).WritePictureField(field, format, codes);
+        return;
+    }
     if (id == TMgFormatId::FLNK) {
         WriteHyperlink(field.AsString(), codes);
         return;
@@ -85,16 +70,7 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
 // "address" or "address|shown text" as a hyperlink field.
 void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
 {
-    const size_t bar = value.find('|');
-    std::string address = value.substr(0, bar);
-    std::string shown = bar == std::string::npos ? value : value.substr(bar + 1);
-    if (bar == 0)
-        shown.clear();
-    else if (shown.empty())
-        shown = address;
-    const std::string lang = "\\lang" + std::to_string(Lang());
-    WriteOutput("{\\field{\\*\\fldinst {" + lang + " HYPERLINK \"" + EscapeRtfText(address)
-        + "\" }}{\\fldrslt " + lang + " " + EscapeRtfText(shown) + "}}" + codes);
+    WriteOutput(HyperlinkField(value, Lang()) + codes);
 }
 
 } // namespace mg
