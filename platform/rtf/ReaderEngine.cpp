@@ -12,16 +12,37 @@ namespace tsln::rtf
 namespace
 {
 
+// The quoted argument of a field instruction; inside the quotes "\\" is a backslash and "\"" a quote.
+QString quotedArgument(const QString& text, bool* found)
+{
+    const int open = text.indexOf(QLatin1Char('"'));
+    *found = open >= 0;
+    QString argument;
+    for (int i = open + 1; *found && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()
+            && (text.at(i + 1) == QLatin1Char('"') || text.at(i + 1) == QLatin1Char('\\'))) {
+            argument += text.at(++i);
+        } else if (c == QLatin1Char('"')) {
+            break;
+        } else {
+            argument += c;
+        }
+    }
+    return argument;
+}
+
 QString hrefOfInstruction(const QString& instruction)
 {
     const QString trimmed = instruction.trimmed();
     if (!trimmed.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
         return {};
-    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
     const QString rest = trimmed.mid(9).trimmed();
     const bool local = rest.startsWith(QLatin1String("\\l"));
-    const auto match = quoted.match(rest);
-    QString target = match.hasMatch() ? match.captured(1) : rest.section(QLatin1Char(' '), 0, 0);
+    bool quoted = false;
+    QString target = quotedArgument(rest, &quoted);
+    if (!quoted)
+        target = rest.section(QLatin1Char(' '), 0, 0);
     if (local && !target.isEmpty())
         target.prepend(QLatin1Char('#'));
     return target;
