@@ -86,6 +86,31 @@ TEST_F(Scans, bodiesByRowsAndConditions)
     }
 }
 
+TEST_F(Scans, aScanPositionsItsDataSetBeforeTheNoeofTest)
+{
+    // The first scan leaves the items at their end; the next ones still show every row.
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(b)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),noeof\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 x><\\lang0 y><\\lang0 z>" },
+             { "\\\\SCAN(b)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),NOEOF\\\\(\\\\b.NAME\\\\)\\\\ENDSCAN\\\\"
+               "\\\\SCAN(b),noeof\\\\[\\\\b.NAME\\\\]\\\\ENDSCAN\\\\",
+                 "(\\lang0 x)(\\lang0 y)(\\lang0 z)[\\lang0 x][\\lang0 y][\\lang0 z]" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, aWhileScanWithoutDataSetStopsAtItsBound)
+{
+    int records = 0;
+    rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+    EXPECT_EQ(error("\\\\SCAN(),while(TRUE)\\\\x\\\\ENDSCAN\\\\"),
+        "Scan stopped after 100000 passes, its condition never became false: while(TRUE)");
+    EXPECT_EQ(records, kMgMaxWhilePasses);
+    EXPECT_FALSE(rtf.LastRunSucceeded());
+}
+
 TEST_F(Scans, aScanWithAliasAndConditionStartsOnTheCurrentRow)
 {
     for (const Case& c : std::vector<Case> {
