@@ -60,6 +60,35 @@ TEST_F(Scans, headerEntryBodyAndFooter)
     EXPECT_EQ(eof, 1);
 }
 
+TEST_F(Scans, eventsOverNoneOneAndThreeRows)
+{
+    const struct {
+        const char* body;
+        const char* merged;
+        int before, records, eof;
+    } cases[] = {
+        { "\\\\SCAN(c)\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "H[ ]F", 1, 1, 1 },
+        { "\\\\SCAN(c),noeof\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "", 1, 0, 1 },
+        { "\\\\SCAN(a),noeof\\\\H\\\\SCANENTRY\\\\[\\\\a.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",
+            "H[\\lang0 Jo]F", 1, 1, 1 },
+        { "\\\\SCAN(b),page\\\\H\\\\SCANENTRY\\\\[\\\\b.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",
+            "H[\\lang0 x]\\page [\\lang0 y]\\page [\\lang0 z]F", 1, 3, 1 },
+        // The inner scan runs again on every pass of the outer one.
+        { "\\\\SCAN(b)\\\\\\\\SCAN(a)\\\\.\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\", "...", 4, 6, 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        int before = 0, records = 0, eof = 0;
+        rtf.OnScanBefore = [&](TMgScanInfo&) { ++before; };
+        rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+        rtf.OnScanEof = [&](TMgScanInfo&) { ++eof; };
+        EXPECT_EQ(merge(c.body), c.merged);
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(eof, c.eof);
+    }
+}
+
 TEST_F(Scans, bodiesByRowsAndConditions)
 {
     for (const Case& c :
