@@ -109,6 +109,9 @@ TEST_F(Scans, bodiesByRowsAndConditions)
                 "\\lang0 y\\lang0 z" },
             { "\\\\SCAN(b)\\\\(\\\\SCAN(a)\\\\\\\\b.NAME\\\\\\\\a.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
                 "(\\lang0 x\\lang0 Jo)(\\lang0 y\\lang0 Jo)(\\lang0 z\\lang0 Jo)" },
+            // Nested over one data set, the inner scan leaves the rows at their end for both.
+            { "\\\\SCAN(b)\\\\(\\\\SCAN(b)\\\\\\\\b.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
+                "(\\lang0 x\\lang0 y\\lang0 z)" },
         }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
