@@ -2,7 +2,6 @@
 
 #include "MergeTestSupport.h"
 
-#include <functional>
 #include <regex>
 
 using namespace mg;
@@ -83,19 +82,20 @@ TEST_F(MergeComponent, aWorkFileServesOnlyOutputsThatAreNoMemoryStream)
     size_t during = 0;
     rtf.OnScanRecord = [&](TMgScanInfo&) { during = dir.workFiles().size(); };
     rtf.SetOutFile(dir.file("letter.doc"));
+    // No stream: the run writes OutFile.
     const struct {
         const char* name;
-        std::function<void()> run;
+        std::unique_ptr<ByteStream> stream;
         size_t workFiles;
     } cases[] = {
-        { "memory stream", [&] { MemoryStream out; rtf.ExecuteToStream({}, out); }, 0 },
-        { "string stream", [&] { StringStream out; rtf.ExecuteToStream({}, out); }, 1 },
-        { "file", [&] { rtf.Execute({}); }, 1 },
+        { "memory stream", std::make_unique<MemoryStream>(), 0 },
+        { "string stream", std::make_unique<StringStream>(), 1 },
+        { "file", nullptr, 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         during = 99;
-        c.run();
+        c.stream ? rtf.ExecuteToStream({}, *c.stream) : rtf.Execute({});
         EXPECT_EQ(during, c.workFiles);
         EXPECT_TRUE(dir.workFiles().empty());
     }

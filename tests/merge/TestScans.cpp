@@ -67,8 +67,10 @@ TEST_F(Scans, eventsOverNoneOneAndThreeRows)
         const char* merged;
         int before, records, eof;
     } cases[] = {
-        { "\\\\SCAN(c)\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "H[ ]F", 1, 1, 1 },
-        { "\\\\SCAN(c),noeof\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "", 1, 0, 1 },
+        { "\\\\SCAN(c)\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "H[ ]F", 1,
+            1, 1 },
+        { "\\\\SCAN(c),noeof\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "", 1,
+            0, 1 },
         { "\\\\SCAN(a),noeof\\\\H\\\\SCANENTRY\\\\[\\\\a.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",
             "H[\\lang0 Jo]F", 1, 1, 1 },
         { "\\\\SCAN(b),page\\\\H\\\\SCANENTRY\\\\[\\\\b.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",

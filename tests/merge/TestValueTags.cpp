@@ -84,7 +84,8 @@ TEST_F(ValueTags, optionsThatChangeHowValuesAreRead)
         { { TMgRTFOption::eoDotAsColon }, 0, "\\\\a.NAME\\\\|\\\\UPPER(a.NAME)\\\\|\\\\a.PRICE*2\\\\",
             "\\lang0 John O'Neil|\\lang0 JOHN O'NEIL|\\lang0 25" },
         { { TMgRTFOption::eoNumericFormatClearZero }, 0,
-            "[\\\\FFIX(0)\\\\][\\\\FFIX(0.001)\\\\][\\\\FFIX(0.01)\\\\][\\\\FNUM(a.PRICE-12.5)\\\\][\\\\0\\\\]",
+            "[\\\\FFIX(0)\\\\][\\\\FFIX(0.001)\\\\][\\\\FFIX(0.01)\\\\][\\\\FNUM(a.PRICE-12.5)\\\\]["
+            "\\\\0\\\\]",
             "[\\lang0 ][\\lang0 ][\\lang0 0.01][\\lang0 ][\\lang0 0]" },
         { {}, 1033, "[\\\\FFIX(0)\\\\][\\\\a.NAME\\\\][\\\\FBOOL(a.ACTIVE)\\\\]",
             "[\\lang1033 0.00][\\lang1033 John O'Neil][\\lang1033 True]" },
