@@ -172,6 +172,11 @@ TEST_F(Scans, aggregatesStartAtTheFirstPass)
                "\\\\t\\\\",
                  "=\\lang0 13" },
              { "\\\\SCAN(c),noeof,SUM(c.NAME,none)\\\\\\\\ENDSCAN\\\\=\\\\none\\\\", "=\\lang0 0" },
+             // An inner scan starts again on every pass of the outer one; NORESET keeps counting.
+             { "\\\\SCAN(b)\\\\\\\\SCAN(a),CTS(a.NAME,t)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\=\\\\t\\\\",
+                 "=\\lang0 1" },
+             { "\\\\SCAN(b)\\\\\\\\SCAN(a),CTS(a.NAME,t,noreset)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\=\\\\t\\\\",
+                 "=\\lang0 3" },
          }) {
         SCOPED_TRACE(c.body);
         rtf.VarList().Clear();
