@@ -35,8 +35,9 @@ TfrmBrwsUser::TfrmBrwsUser(QObject* AOwner)
     resize(280, 320);
     btnOK->setText(QStringLiteral("Set User"));
     btnCancel->setText(QStringLiteral("Close"));
-    Navigator->widgetForAction(DataSetLast1)->setVisible(false);
-    Navigator->widgetForAction(DataSetRefresh)->setVisible(false);
+    // Only the buttons that fit the narrow list; the grid's menu keeps every action.
+    for (QAction* hidden : {DataSetPrior1, DataSetNext1, DataSetLast1, DataSetRefresh})
+        Navigator->removeAction(hidden);
 
     // A double-click opens the user; only OK picks.
     disconnect(DBGrid, &tsln::ui::DBGrid::dblClick, this, nullptr);

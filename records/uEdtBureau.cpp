@@ -26,6 +26,7 @@ TfrmEdtBureau::TfrmEdtBureau(QObject* AOwner)
     BindStateLookup(this, QStringLiteral("PstState"), states, ui->dblcPstState, QuerySource, "PstStateId");
     SetButtonHelpContexts(*this, 2540);
     ui->PageControl1->setCurrentIndex(0);
+    ui->dbeName->setFocus();
 }
 
 TfrmEdtBureau::~TfrmEdtBureau() = default;

@@ -51,7 +51,7 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
 {
     ui->setupUi(ClientArea());
     SetCaption(QStringLiteral("User Profile"));
-    resize(520, 390);
+    resize(560, 390);
     Query->SetSQL({QStringLiteral("SELECT * FROM [USER]"), QStringLiteral("WHERE USERID = :ID")});
 
     // True is stored as 1: the current address sorts first, then the last one, then the old ones.
@@ -76,9 +76,9 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
                              {ui->dbmNotes, "Notes"}});
 
     ui->AddressGrid->setDataSource(AddressSource);
-    ui->AddressGrid->setColumns({{QString(), QStringLiteral("Status"), 10, GridColumn::Unit::Characters, AddressATypeGetText},
-                                 FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 20),
-                                 FieldColumn(QStringLiteral("CITY"), QStringLiteral("City"), 14),
+    ui->AddressGrid->setColumns({{QString(), QStringLiteral("Status"), 8, GridColumn::Unit::Characters, AddressATypeGetText},
+                                 FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 18),
+                                 FieldColumn(QStringLiteral("CITY"), QStringLiteral("City"), 11),
                                  FieldColumn(QStringLiteral("STATE"), QStringLiteral("State"), 5),
                                  FieldColumn(QStringLiteral("ZIP"), QStringLiteral("Zip"), 10)});
     ui->EmployerGrid->setDataSource(EmployerSource);
@@ -96,6 +96,7 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
 
     SetButtonHelpContexts(*this, 2216);
     ui->PageControl1->setCurrentIndex(0);
+    ui->dbeFirstname->setFocus();
 }
 
 TfrmEdtuser::~TfrmEdtuser() = default;

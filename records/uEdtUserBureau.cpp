@@ -51,6 +51,7 @@ bool TFrmEdtUserBureau::PrepareWindow()
         for (int i = 0; i < ui->AddressPages->count(); ++i)
             ui->AddressPages->setTabVisible(i, FormParam.contains(ui->AddressPages->widget(i)->objectName()));
     }
+    FocusShownName();
     // The item history list comes into shHistory once it exists; until then the tab stays empty.
     return result;
 }
@@ -90,6 +91,15 @@ QString TFrmEdtUserBureau::ShownPrefix() const
     if (shown == ui->shPositive)
         return QStringLiteral("PST");
     return QStringLiteral("DSP");
+}
+
+void TFrmEdtUserBureau::FocusShownName()
+{
+    const QString prefix = ShownPrefix();
+    QWidget* name = prefix == QLatin1String("RPT") ? ui->dbeRptBureauName
+                  : prefix == QLatin1String("PST") ? ui->dbePstBureauName
+                                                   : ui->dbeDspBureauName;
+    name->setFocus();
 }
 
 void TFrmEdtUserBureau::QueryBeforePost()

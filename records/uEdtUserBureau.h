@@ -34,4 +34,5 @@ private:
     void CopyFromSystemBureau(int BureauId);
     // The prefix of the address tab shown now.
     QString ShownPrefix() const;
+    void FocusShownName();
 };

@@ -26,6 +26,7 @@ TfrmEdtUserEmployer::TfrmEdtUserEmployer(QObject* AOwner)
                             ui->dblcState, QuerySource, "StateId");
     SetButtonHelpContexts(*this, 2410);
     ui->PageControl1->setCurrentIndex(0);
+    ui->DBCheckBox1->setFocus();
 }
 
 TfrmEdtUserEmployer::~TfrmEdtUserEmployer() = default;
