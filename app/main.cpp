@@ -2,11 +2,10 @@
 // window, and the event loop. Nothing is saved at exit: settings are written when they change.
 #include "app/FormRegistration.h"
 #include "core/uData.h"
+#include "core/uMain.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/ui/Application.h"
-
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -21,9 +20,8 @@ int main(int argc, char* argv[])
     Data = new TData(&app);
     Data->DataModuleCreate();
 
-    QMainWindow window;
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(1024, 720);
+    TfrmMain window;
+    tsln::ui::guarded([&window] { window.FormCreate(); });
     window.show();
     return app.exec();
 }

@@ -1,88 +1,93 @@
-// The merge engine on a one-page dispute letter: compile and merge per letter, against an
-// in-memory consumer record (one row, and a batch of 1,000 consumers merged one after another).
+// The merge engine on a one-page dispute letter: compile and merge per letter, against
+// in-memory data sets (the consumer and the disputed items, shown in a table by a scan).
+//   BM_DisputeLetter           one letter with five disputed items
+//   BM_DisputeLetters1000Rows  a batch: one letter for each of 1,000 consumers
+//   BM_DisputeItems1000Rows    one letter whose item table has 1,000 rows
 
 #include "merge/mgmemdataset.h"
 #include "merge/mgrtf.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using namespace mg;
 
-const char* kItemFields[] = {"CREDITOR", "ACCOUNT", "BALANCE", "REASON"};
-
-std::string itemRow(int n)
-{
-    const std::string item = "ITEM" + std::to_string(n) + "_";
-    return "\\trowd\\trgaph108\\cellx2600\\cellx4600\\cellx6200\\cellx9300\r\n"
-           "\\pard\\intbl \\\\a." + item + "CREDITOR\\\\\\cell \\\\a." + item + "ACCOUNT\\\\\\cell "
-           "\\qr \\\\FCUR(a." + item + "BALANCE)\\\\\\cell \\ql \\\\a." + item + "REASON\\\\\\cell\\row\r\n";
-}
-
 std::string disputeLetter()
 {
-    std::string rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-        "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
-        "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs28 Heading;}}\r\n{\\info{\\title Dispute letter}}\r\n"
-        "\\paperw12240\\paperh15840\\margl1440\\margr1440\\viewkind4\\uc1\\pard\\f0\\fs24\r\n"
-        "\\\\a.FIRSTNAME\\\\ \\\\a.{\\b LAST}NAME\\\\\\par\r\n\\\\a.ADDRESS\\\\\\par\r\n"
-        "\\\\a.CITY\\\\, \\\\a.STATE\\\\ \\\\a.ZIP\\\\\\par\r\n\\par\r\n"
-        "\\\\a.BUREAU\\\\\\par\r\n\\\\a.BUREAUADDRESS\\\\\\par\r\n\\\\a.BUREAUCITY\\\\\\par\r\n\\par\r\n"
-        "Re: Request for investigation, SSN \\\\a.SSN\\\\, born \\\\FDTM(a.BIRTHDATE,'mm/dd/yyyy')\\\\\\par\r\n\\par\r\n"
-        "Dear \\\\a.BUREAU\\\\,\\par\r\n\\par\r\n"
-        "I, \\\\a.FIRSTNAME\\\\ \\\\a.LASTNAME\\\\, dispute the following \\\\a.ITEMCOUNT\\\\ items on my credit "
-        "report dated \\\\FDTM(a.REPORTDATE,'mmmm d, yyyy')\\\\, which total \\\\FCUR(a.TOTAL)\\\\:\\par\r\n\\par\r\n";
-    for (int n = 1; n <= 5; ++n)
-        rtf += itemRow(n);
-    rtf += "\\pard\\par\r\nUnder the Fair Credit Reporting Act you must investigate these items within 30 days "
-           "and send me the results at the address above. Please remove every item you cannot verify.\\par\r\n"
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+           "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs28 Heading;}}\r\n{\\info{\\title Dispute letter}}\r\n"
+           "\\paperw12240\\paperh15840\\margl1440\\margr1440\\viewkind4\\uc1\\pard\\f0\\fs24\r\n"
+           "\\\\a.FIRSTNAME\\\\ \\\\a.{\\b LAST}NAME\\\\\\par\r\n\\\\a.ADDRESS\\\\\\par\r\n"
+           "\\\\a.CITY\\\\, \\\\a.STATE\\\\ \\\\a.ZIP\\\\\\par\r\n\\par\r\n"
+           "\\\\a.BUREAU\\\\\\par\r\n\\\\a.BUREAUADDRESS\\\\\\par\r\n\\\\a.BUREAUCITY\\\\\\par\r\n\\par\r\n"
+           "Re: Request for investigation, SSN \\\\a.SSN\\\\, born "
+           "\\\\FDTM(a.BIRTHDATE,'mm/dd/yyyy')\\\\\\par\r\n"
+           "\\par\r\nDear \\\\a.BUREAU\\\\,\\par\r\n\\par\r\n"
+           "I, \\\\a.FIRSTNAME\\\\ \\\\a.LASTNAME\\\\, dispute the following \\\\a.ITEMCOUNT\\\\ items on my "
+           "credit report dated \\\\FDTM(a.REPORTDATE,'mmmm d, yyyy')\\\\:\\par\r\n\\par\r\n"
+           "\\\\SCAN(b),SUM(b.BALANCE,total)\\\\\\par\r\n"
+           "\\trowd\\trgaph108\\cellx2600\\cellx4600\\cellx6200\\cellx9300\r\n"
+           "\\pard\\intbl \\\\b.CREDITOR\\\\\\cell \\\\b.ACCOUNT\\\\\\cell \\qr "
+           "\\\\FCUR(b.BALANCE)\\\\\\cell "
+           "\\ql \\\\IF(b.BALANCE>0)\\\\\\\\b.REASON\\\\\\\\ELSE\\\\Closed\\\\ENDIF\\\\\\cell\\row\r\n"
+           "\\\\ENDSCAN\\\\\\par\r\n"
+           "\\pard\\par\r\nThe disputed balances total \\\\FCUR(total)\\\\. Under the Fair Credit Reporting "
+           "Act "
+           "you must investigate these items within 30 days and send me the results at the address above. "
+           "Please remove every item you cannot verify.\\par\r\n"
            "\\par\r\nSincerely,\\par\r\n\\par\r\n\\\\UPPER(a.FIRSTNAME+' '+a.LASTNAME)\\\\\\par\r\n}";
-    return rtf;
 }
 
 std::unique_ptr<TMgMemDataSet> consumers(int rows)
 {
-    std::vector<TMgMemDataSet::Column> columns = {
-        {"FIRSTNAME", TMgFieldType::ftString},  {"LASTNAME", TMgFieldType::ftString},
-        {"ADDRESS", TMgFieldType::ftString},    {"CITY", TMgFieldType::ftString},
-        {"STATE", TMgFieldType::ftString},      {"ZIP", TMgFieldType::ftString},
-        {"BUREAU", TMgFieldType::ftString},     {"BUREAUADDRESS", TMgFieldType::ftString},
-        {"BUREAUCITY", TMgFieldType::ftString}, {"SSN", TMgFieldType::ftString},
-        {"BIRTHDATE", TMgFieldType::ftDate},    {"REPORTDATE", TMgFieldType::ftDate},
-        {"ITEMCOUNT", TMgFieldType::ftInteger}, {"TOTAL", TMgFieldType::ftCurrency},
-    };
-    for (int n = 1; n <= 5; ++n)
-        for (const char* field : kItemFields)
-            columns.push_back({"ITEM" + std::to_string(n) + "_" + field,
-                               std::string(field) == "BALANCE" ? TMgFieldType::ftCurrency : TMgFieldType::ftString});
-    auto data = std::make_unique<TMgMemDataSet>("CONSUMER", columns);
-    for (int r = 0; r < rows; ++r) {
-        std::vector<TMgMemCell> row = {
-            std::string("Ren\xE9" "e"), "O'Brien-" + std::to_string(r), std::string("12 Main St. Apt 3"),
-            std::string("Springfield"), std::string("IL"), std::string("62701"), std::string("Equifax"),
-            std::string("P.O. Box 740256"), std::string("Atlanta, GA 30374"), std::string("123-45-6789"),
-            29406.0, 45200.0, int64_t{5}, 6170.25};
-        for (int n = 1; n <= 5; ++n) {
-            row.emplace_back("Creditor {" + std::to_string(n) + "}");
-            row.emplace_back("4417-" + std::to_string(1000 + n * 7 + r));
-            row.emplace_back(1234.05 * n);
-            row.emplace_back(std::string("Not my account"));
-        }
-        data->AppendRow(std::move(row));
-    }
+    auto data = std::make_unique<TMgMemDataSet>("CONSUMER",
+        std::vector<TMgMemDataSet::Column> {
+            { "FIRSTNAME", TMgFieldType::ftString },
+            { "LASTNAME", TMgFieldType::ftString },
+            { "ADDRESS", TMgFieldType::ftString },
+            { "CITY", TMgFieldType::ftString },
+            { "STATE", TMgFieldType::ftString },
+            { "ZIP", TMgFieldType::ftString },
+            { "BUREAU", TMgFieldType::ftString },
+            { "BUREAUADDRESS", TMgFieldType::ftString },
+            { "BUREAUCITY", TMgFieldType::ftString },
+            { "SSN", TMgFieldType::ftString },
+            { "BIRTHDATE", TMgFieldType::ftDate },
+            { "REPORTDATE", TMgFieldType::ftDate },
+            { "ITEMCOUNT", TMgFieldType::ftInteger },
+        });
+    for (int r = 0; r < rows; ++r)
+        data->AppendRow({ std::string("Ren\xE9"
+                                      "e"),
+            "O'Brien-" + std::to_string(r), std::string("12 Main St. Apt 3"), std::string("Springfield"),
+            std::string("IL"), std::string("62701"), std::string("Equifax"), std::string("P.O. Box 740256"),
+            std::string("Atlanta, GA 30374"), std::string("123-45-6789"), 29406.0, 45200.0, int64_t { 5 } });
+    return data;
+}
+
+std::unique_ptr<TMgMemDataSet> disputedItems(int rows)
+{
+    auto data = std::make_unique<TMgMemDataSet>("ITEMS",
+        std::vector<TMgMemDataSet::Column> { { "CREDITOR", TMgFieldType::ftString },
+            { "ACCOUNT", TMgFieldType::ftString }, { "BALANCE", TMgFieldType::ftCurrency },
+            { "REASON", TMgFieldType::ftString } });
+    for (int r = 0; r < rows; ++r)
+        data->AppendRow({ "Creditor {" + std::to_string(r) + "}", "4417-" + std::to_string(1000 + r),
+            r % 4 == 3 ? 0.0 : 1234.05 * (r + 1), std::string("Not my account") });
     return data;
 }
 
 // The template in a temporary file for the life of the benchmark.
-class TemplateFile {
+class TemplateFile
+{
 public:
     TemplateFile()
     {
@@ -104,38 +109,46 @@ private:
 };
 
 // Merges one letter per consumer row, all rows per iteration.
-void mergeLetters(benchmark::State& state, int rows)
+void mergeLetters(benchmark::State& state, int consumerRows, int itemRows)
 {
     TemplateFile file;
-    auto data = consumers(rows);
+    auto people = consumers(consumerRows);
+    auto items = disputedItems(itemRows);
     TMgRTF rtf;
     rtf.SetInFile(file.name());
     MemoryStream out;
     int64_t bytes = 0;
     int64_t letters = 0;
     for (auto _ : state) {
-        for (data->First(); !data->Eof(); data->Next()) {
-            rtf.ExecuteToStream({data.get()}, out);
+        for (people->First(); !people->Eof(); people->Next()) {
+            rtf.ExecuteToStream({ people.get(), items.get() }, out);
             bytes += out.size();
             ++letters;
         }
     }
     state.SetItemsProcessed(letters);
     state.SetBytesProcessed(bytes);
-    state.counters["letters/s"] = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
+    state.counters["letters/s"]
+        = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
 }
 
 void BM_DisputeLetter(benchmark::State& state)
 {
-    mergeLetters(state, 1);
+    mergeLetters(state, 1, 5);
 }
 BENCHMARK(BM_DisputeLetter);
 
 void BM_DisputeLetters1000Rows(benchmark::State& state)
 {
-    mergeLetters(state, 1000);
+    mergeLetters(state, 1000, 5);
 }
 BENCHMARK(BM_DisputeLetters1000Rows)->Unit(benchmark::kMillisecond);
+
+void BM_DisputeItems1000Rows(benchmark::State& state)
+{
+    mergeLetters(state, 1, 1000);
+}
+BENCHMARK(BM_DisputeItems1000Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSetActions.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,16 +16,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
-QAction* makeAction(QObject* owner, const char* name, const QString& text)
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
 QAction* separator(QObject* owner)
 {
     auto* action = new QAction(owner);
@@ -55,14 +46,14 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    DataSetFirst1 = makeAction(this, "DataSetFirst1", QStringLiteral("&First"));
-    DataSetPrior1 = makeAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
-    DataSetNext1 = makeAction(this, "DataSetNext1", QStringLiteral("&Next"));
-    DataSetLast1 = makeAction(this, "DataSetLast1", QStringLiteral("&Last"));
-    DataSetAdd = makeAction(this, "DataSetAdd", QStringLiteral("&Add"));
-    DataSetEdit = makeAction(this, "DataSetEdit", QStringLiteral("&Open"));
-    DataSetDelete = makeAction(this, "DataSetDelete", QStringLiteral("&Delete"));
-    DataSetRefresh = makeAction(this, "DataSetRefresh", QStringLiteral("&Refresh"));
+    DataSetFirst1 = MakeListAction(this, "DataSetFirst1", QStringLiteral("&First"));
+    DataSetPrior1 = MakeListAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
+    DataSetNext1 = MakeListAction(this, "DataSetNext1", QStringLiteral("&Next"));
+    DataSetLast1 = MakeListAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"));
+    DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"));
+    DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"));
+    DataSetRefresh = MakeListAction(this, "DataSetRefresh", QStringLiteral("&Refresh"));
     m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
     m_navigation->setDataSource(QuerySource);
 
@@ -179,19 +170,10 @@ void TfrmBaseBrowse::DataSetEditExecute()
 
 void TfrmBaseBrowse::DataSetDeleteExecute()
 {
-    if (BaseTable.isEmpty() || KeyField.isEmpty())
-        throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
-    const qint64 key = CurrentFieldKey(*Query, KeyField);
-    // Nothing to delete on an empty list: a delete needs a key.
-    if (key <= 0 || !CanDelete() || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
-        return;
-    try {
-        DeleteRecordByKey(BaseTable, KeyField, key);
+    DeleteCurrentRow(this, BaseTable, KeyField, *Query, [this] {
         AfterDeleteRecord();
         DataSetRefresh->trigger();
-    } catch (...) {
-        ShowError(this, QStringLiteral("Delete"), true);
-    }
+    });
 }
 
 void TfrmBaseBrowse::DataSetRefreshExecute()

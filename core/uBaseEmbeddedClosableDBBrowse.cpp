@@ -7,27 +7,13 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSetActions.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
-namespace {
-QAction* makeAction(QObject* owner, const char* name, const QString& text, const QString& hint = QString())
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) {
-        action->setProperty("Hint", hint);
-        action->setToolTip(hint);
-    }
-    return action;
-}
-} // namespace
 
 TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwner)
     : TfrmBaseEmbeddedClosable(AOwner)
@@ -46,14 +32,14 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    DataSetFirst1 = makeAction(this, "DataSetFirst1", QStringLiteral("&First"));
-    DataSetPrior1 = makeAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
-    DataSetNext1 = makeAction(this, "DataSetNext1", QStringLiteral("&Next"));
-    DataSetLast1 = makeAction(this, "DataSetLast1", QStringLiteral("&Last"));
-    DataSetAdd = makeAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
-    DataSetEdit = makeAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
-    DataSetDelete = makeAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
-    DataSetRefresh1 = makeAction(this, "DataSetRefresh1", QStringLiteral("REfresh"));
+    DataSetFirst1 = MakeListAction(this, "DataSetFirst1", QStringLiteral("&First"));
+    DataSetPrior1 = MakeListAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
+    DataSetNext1 = MakeListAction(this, "DataSetNext1", QStringLiteral("&Next"));
+    DataSetLast1 = MakeListAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
+    DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
+    DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
+    DataSetRefresh1 = MakeListAction(this, "DataSetRefresh1", QStringLiteral("REfresh"));
     m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
     m_navigation->setDataSource(QuerySource);
     Navigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete});
@@ -153,18 +139,10 @@ void TfrmBaseEmbeddedClosableDBBrowse::DataSetAddExecute()
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetDeleteExecute()
 {
-    if (BaseTable.isEmpty() || KeyField.isEmpty())
-        throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
-    const qint64 key = CurrentFieldKey(*Query, KeyField);
-    if (key <= 0 || !CanDelete() || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
-        return;
-    try {
-        DeleteRecordByKey(BaseTable, KeyField, key);
+    DeleteCurrentRow(this, BaseTable, KeyField, *Query, [this] {
         AfterDeleteRecord();
         DataSetRefresh1->trigger();
-    } catch (...) {
-        ShowError(this, QStringLiteral("Delete"), true);
-    }
+    });
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetRefresh1Execute()

@@ -7,6 +7,9 @@
 #include "platform/sys/CommaText.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
+#include <QWidget>
+
 #include <stdexcept>
 
 using tsln::db::Query;
@@ -62,4 +65,32 @@ qint64 CurrentFieldKey(const Query& Query, const QString& KeyField)
     if (!Query.Active() || Query.IsEmpty())
         return 0;
     return Query.FieldByName(KeyField)->AsInteger();
+}
+
+void DeleteCurrentRow(QWidget* Form, const QString& BaseTable, const QString& KeyField, Query& Query,
+                      const std::function<void()>& afterDelete)
+{
+    if (BaseTable.isEmpty() || KeyField.isEmpty())
+        throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
+    const qint64 key = CurrentFieldKey(Query, KeyField);
+    if (key <= 0 || !CanDeleteRecord(FormClassName(Form), KeyField, key)
+        || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), Form))
+        return;
+    try {
+        DeleteRecordByKey(BaseTable, KeyField, key);
+        afterDelete();
+    } catch (...) {
+        ShowError(Form, QStringLiteral("Delete"), true);
+    }
+}
+
+QAction* MakeListAction(QObject* owner, const char* name, const QString& text, const QString& hint)
+{
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+        action->setProperty("Hint", hint);
+        action->setToolTip(hint);
+    }
+    return action;
 }

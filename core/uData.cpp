@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtf/LoadRichText.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
@@ -26,9 +27,9 @@ bool ReportErrors = true;
 namespace {
 const int AppId = 1;
 
-std::unique_ptr<Query> makeQuery(QObject* owner, const QString& name, const QStringList& sql)
+Query* makeQuery(QObject* owner, const QString& name, const QStringList& sql)
 {
-    auto query = std::make_unique<Query>(nullptr, owner);
+    auto* query = new Query(nullptr, owner);
     query->SetName(name);
     query->SetSQL(sql);
     return query;
@@ -50,8 +51,18 @@ TData::TData(QObject* parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    TempQuery = new Query(nullptr, this);
-    TempQuery->SetName(QStringLiteral("TempQuery"));
+    TempQuery = makeQuery(this, QStringLiteral("TempQuery"), {});
+    SelSysInfo = makeQuery(this, QStringLiteral("SelSysInfo"),
+                           {QStringLiteral("select * from sysinfo"),
+                            QStringLiteral("where userid = :userid and appid = :appid and UCase(infokey)=:infokey")});
+    InsSysInfo = makeQuery(this, QStringLiteral("InsSysInfo"),
+                           {QStringLiteral("INSERT INTO SYSINFO"), QStringLiteral("VALUES( :APPID, :USERID, :INFOKEY, :INFOVALUE)")});
+    UpdSysInfo = makeQuery(this, QStringLiteral("UpdSysInfo"),
+                           {QStringLiteral("UPDATE SYSINFO SET INFOVALUE = :INFOVALUE"),
+                            QStringLiteral("WHERE APPID = :APPID AND USERID = :USERID AND UCase(INFOKEY) = :INFOKEY")});
+    InsUserHistory = makeQuery(this, QStringLiteral("InsUserHistory"),
+                               {QStringLiteral("INSERT INTO USERHISTORY"), QStringLiteral("(USERID,ITEMID,TYPE,TITLE,DESCR,ITEMDATE)"),
+                                QStringLiteral("VALUES"), QStringLiteral("(:CURRENTUSERID,:ITEMID,:TYPE,:TITLE,:DESCR,:ITEMDATE)")});
     TempQuery->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [this](Query& q) { TempQueryBeforeOpen(q); });
     tsln::ui::Application::setExceptionHook(&TData::ApplicationEvents1Exception);
 }
@@ -81,7 +92,8 @@ QString TData::DatabaseFileName()
 void TData::Connect(const QString& databaseFile)
 {
     m_connection = tsln::db::Connection::openExisting(databaseFile);
-    TempQuery->SetConnection(m_connection.get());
+    for (Query* query : {TempQuery, SelSysInfo, InsSysInfo, UpdSysInfo, InsUserHistory})
+        query->SetConnection(m_connection.get());
     m_settingsCache = std::make_unique<std::vector<TSysInfoItem>>();
 }
 
@@ -133,16 +145,16 @@ void TData::LoadSettings()
 {
     requireCache();
     m_settingsCache->clear();
-    auto query = makeQuery(nullptr, QStringLiteral("LoadSettings"),
-                           {QStringLiteral("SELECT * FROM SYSINFO WHERE APPID = %1 ORDER BY INFOKEY").arg(AppId)});
-    query->SetConnection(&DatabaseConnection());
-    query->Open();
-    for (query->First(); !query->Eof(); query->Next()) {
-        m_settingsCache->push_back({int(query->FieldByName(QStringLiteral("APPID"))->AsInteger()),
-                                    int(query->FieldByName(QStringLiteral("USERID"))->AsInteger()),
-                                    query->FieldByName(QStringLiteral("INFOKEY"))->AsString(),
-                                    query->FieldByName(QStringLiteral("INFOVALUE"))->AsString()});
+    ResetTempQuery();
+    TempQuery->AddSQL(QStringLiteral("SELECT * FROM SYSINFO WHERE APPID = %1 ORDER BY INFOKEY").arg(AppId));
+    TempQuery->Open();
+    for (TempQuery->First(); !TempQuery->Eof(); TempQuery->Next()) {
+        m_settingsCache->push_back({int(TempQuery->FieldByName(QStringLiteral("APPID"))->AsInteger()),
+                                    int(TempQuery->FieldByName(QStringLiteral("USERID"))->AsInteger()),
+                                    TempQuery->FieldByName(QStringLiteral("INFOKEY"))->AsString(),
+                                    TempQuery->FieldByName(QStringLiteral("INFOVALUE"))->AsString()});
     }
+    TempQuery->Close();
 }
 
 std::vector<TSysInfoItem>::iterator TData::findCached(const QString& upperKey)
@@ -173,28 +185,19 @@ void TData::SetSetting(const QString& Key, const QString& Value, int UserId)
     const QString key = Key.toUpper();
 
     // The database first: a failed write must not leave the cache claiming a value it lacks.
-    Query select(&DatabaseConnection());
-    select.SetSQL({QStringLiteral("select * from sysinfo"),
-                   QStringLiteral("where userid = :userid and appid = :appid and UCase(infokey)=:infokey")});
-    select.ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
-    select.ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
-    select.ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
-    select.Open();
-    const bool exists = !select.IsEmpty() && !select.FieldByName(QStringLiteral("INFOKEY"))->AsString().isEmpty();
-    select.Close();
+    SelSysInfo->ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
+    SelSysInfo->ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
+    SelSysInfo->ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
+    SelSysInfo->Open();
+    const bool exists = !SelSysInfo->IsEmpty() && !SelSysInfo->FieldByName(QStringLiteral("INFOKEY"))->AsString().isEmpty();
+    SelSysInfo->Close();
 
-    Query write(&DatabaseConnection());
-    if (exists)
-        write.SetSQL({QStringLiteral("UPDATE SYSINFO SET INFOVALUE = :INFOVALUE"),
-                      QStringLiteral("WHERE APPID = :APPID AND USERID = :USERID AND UCase(INFOKEY) = :INFOKEY")});
-    else
-        write.SetSQL({QStringLiteral("INSERT INTO SYSINFO"),
-                      QStringLiteral("VALUES( :APPID, :USERID, :INFOKEY, :INFOVALUE)")});
-    write.ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
-    write.ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
-    write.ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
-    write.ParamByName(QStringLiteral("INFOVALUE"))->SetAsString(Value);
-    write.ExecSQL();
+    Query* write = exists ? UpdSysInfo : InsSysInfo;
+    write->ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
+    write->ParamByName(QStringLiteral("USERID"))->SetAsInteger(UserId);
+    write->ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
+    write->ParamByName(QStringLiteral("INFOVALUE"))->SetAsString(Value);
+    write->ExecSQL();
 
     const auto it = findCached(key);
     if (Value.isEmpty()) {
@@ -210,17 +213,13 @@ void TData::SetSetting(const QString& Key, const QString& Value, int UserId)
 
 void TData::AddUserHistory(const QString& ItemType, int ItemId, const QString& Title, const QString& Descr)
 {
-    Query insert(&DatabaseConnection());
-    insert.SetSQL({QStringLiteral("INSERT INTO USERHISTORY"), QStringLiteral("(USERID,ITEMID,TYPE,TITLE,DESCR,ITEMDATE)"),
-                   QStringLiteral("VALUES"),
-                   QStringLiteral("(:CURRENTUSERID,:ITEMID,:TYPE,:TITLE,:DESCR,:ITEMDATE)")});
-    insert.ParamByName(QStringLiteral("CURRENTUSERID"))->SetAsInteger(CurrentUserId);
-    insert.ParamByName(QStringLiteral("ITEMID"))->SetAsInteger(ItemId);
-    insert.ParamByName(QStringLiteral("TYPE"))->SetAsString(ItemType);
-    insert.ParamByName(QStringLiteral("TITLE"))->SetAsString(Title);
-    insert.ParamByName(QStringLiteral("DESCR"))->SetAsString(Descr);
-    insert.ParamByName(QStringLiteral("ITEMDATE"))->SetAsDateTime(QDateTime::currentDateTime());
-    insert.ExecSQL();
+    InsUserHistory->ParamByName(QStringLiteral("CURRENTUSERID"))->SetAsInteger(CurrentUserId);
+    InsUserHistory->ParamByName(QStringLiteral("ITEMID"))->SetAsInteger(ItemId);
+    InsUserHistory->ParamByName(QStringLiteral("TYPE"))->SetAsString(ItemType);
+    InsUserHistory->ParamByName(QStringLiteral("TITLE"))->SetAsString(Title);
+    InsUserHistory->ParamByName(QStringLiteral("DESCR"))->SetAsString(Descr);
+    InsUserHistory->ParamByName(QStringLiteral("ITEMDATE"))->SetAsDateTime(QDateTime::currentDateTime());
+    InsUserHistory->ExecSQL();
 }
 
 void TData::ApplicationEvents1Exception(std::exception_ptr error)
@@ -436,8 +435,7 @@ void GetResolvedTitle(int ResolvedId, QString& Title)
 
 void LoadRichText(QTextEdit* RichEdit, const QByteArray& Text)
 {
-    // Plain text until the rich-text reader is wired in.
-    RichEdit->setPlainText(QString::fromUtf8(Text));
+    tsln::rtf::loadRichText(RichEdit, Text);
 }
 
 void CenterHorizontally(QWidget* Control)

@@ -63,6 +63,10 @@ public:
     tsln::db::Connection* ConnectionOrNull() const { return m_connection.get(); }
 
     tsln::db::Query* TempQuery = nullptr; // always the component, connected or not
+    tsln::db::Query* SelSysInfo = nullptr;
+    tsln::db::Query* InsSysInfo = nullptr;
+    tsln::db::Query* UpdSysInfo = nullptr;
+    tsln::db::Query* InsUserHistory = nullptr;
 
     int UserCount();
 

@@ -3,14 +3,21 @@
 #include "merge/mgtags.h"
 #include "merge/mgworkfile.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // The information group that merged letters carry in place of their template's.
 constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
+
+// The opener's answer when no program is there to open the document.
+constexpr int kNoAssociatedProgram = 31;
 
 } // namespace
 
@@ -27,27 +34,42 @@ TMgBaseReport::~TMgBaseReport()
 int TMgBaseReport::OpenDocument(const std::string& fileName, int showCmd)
 {
     if (!DocumentOpener)
-        return 31;
+        return kNoAssociatedProgram;
     return DocumentOpener(fileName, showCmd);
 }
 
 std::string TMgBaseReport::openResultText(int code)
 {
     switch (code) {
-    case 0: return "The operating system is out of memory or resources.";
-    case 2: return "The specified file was not found.";
-    case 3: return "The specified path was not found.";
-    case 5: return "The operating system denied access to the specified file.";
-    case 8: return "There was not enough memory to complete the operation.";
-    case 11: return "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
-    case 26: return "A sharing violation occurred.";
-    case 27: return "The filename association is incomplete or invalid.";
-    case 28: return "The DDE transaction could not be completed because the request timed out.";
-    case 29: return "The DDE transaction failed.";
-    case 30: return "The DDE transaction could not be completed because other DDE transactions were being processed.";
-    case 31: return "There is no application associated with the given filename extension.";
-    case 32: return "The specified dynamic-link library was not found.";
-    default: return "Reason unknown.";
+    case 0:
+        return "The operating system is out of memory or resources.";
+    case 2:
+        return "The specified file was not found.";
+    case 3:
+        return "The specified path was not found.";
+    case 5:
+        return "The operating system denied access to the specified file.";
+    case 8:
+        return "There was not enough memory to complete the operation.";
+    case 11:
+        return "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+    case 26:
+        return "A sharing violation occurred.";
+    case 27:
+        return "The filename association is incomplete or invalid.";
+    case 28:
+        return "The DDE transaction could not be completed because the request timed out.";
+    case 29:
+        return "The DDE transaction failed.";
+    case 30:
+        return "The DDE transaction could not be completed because other DDE transactions were being "
+               "processed.";
+    case 31:
+        return "There is no application associated with the given filename extension.";
+    case 32:
+        return "The specified dynamic-link library was not found.";
+    default:
+        return "Reason unknown.";
     }
 }
 
@@ -129,7 +151,8 @@ void TMgBaseReport::LoadTemplate()
         throw EIOError("Can't read report template from file: " + m_inFile);
     const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (ec || !in)
+    // Template positions are 32-bit in the compiled form.
+    if (ec || !in || size > static_cast<uintmax_t>(INT32_MAX - 2))
         throw EIOError("Can't read file " + m_inFile);
     std::string text(static_cast<size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(size));
@@ -217,21 +240,28 @@ void TMgBaseReport::WriteOutput(std::string_view text)
 
 // ----- TMgBaseRTFReport -----
 
-bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const { return mg::IsQuoteChar(c); }
+bool TMgBaseRTFReport::IsQuoteChar(unsigned char c) const
+{
+    return mg::IsQuoteChar(c);
+}
 
 bool TMgBaseRTFReport::IsQuotePair(unsigned char open, unsigned char close) const
 {
     return mg::IsQuotePair(open, close);
 }
 
-bool TMgBaseRTFReport::IsQuotedLiteral(const std::string& s) const { return mg::IsQuotedLiteral(s); }
+bool TMgBaseRTFReport::IsQuotedLiteral(const std::string& s) const
+{
+    return mg::IsQuotedLiteral(s);
+}
 
 std::string TMgBaseRTFReport::CreateFileName(const std::string& dir, const std::string& prefix)
 {
     return CreateFileName(dir, prefix, ".doc");
 }
 
-std::string TMgBaseRTFReport::CreateFileName(const std::string& dir, const std::string& prefix, const std::string& ext)
+std::string TMgBaseRTFReport::CreateFileName(
+    const std::string& dir, const std::string& prefix, const std::string& ext)
 {
     std::error_code ec;
     if (!dir.empty() && !std::filesystem::is_directory(dir, ec))
@@ -252,11 +282,20 @@ void TMgBaseRTFReport::AddOutputSegment(TMgRecordKind kind)
 void TMgBaseRTFReport::writeTableOf(TMgRecordKind kind, ByteStream& out)
 {
     switch (kind) {
-    case TMgRecordKind::FontTableMark: writeFontTable(out, m_tables); break;
-    case TMgRecordKind::ColorTableMark: writeColorTable(out, m_tables); break;
-    case TMgRecordKind::StyleSheetMark: writeStyleSheet(out, m_tables); break;
-    case TMgRecordKind::InfoMark: out.write(kEngineInfoGroup); break;
-    default: break;
+    case TMgRecordKind::FontTableMark:
+        writeFontTable(out, m_tables);
+        break;
+    case TMgRecordKind::ColorTableMark:
+        writeColorTable(out, m_tables);
+        break;
+    case TMgRecordKind::StyleSheetMark:
+        writeStyleSheet(out, m_tables);
+        break;
+    case TMgRecordKind::InfoMark:
+        out.write(kEngineInfoGroup);
+        break;
+    default:
+        break;
     }
 }
 

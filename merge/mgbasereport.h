@@ -21,7 +21,8 @@
 #include <utility>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 // One piece of the work stream followed by the document table that stood there.
 struct TMgOutSegment {
@@ -30,7 +31,8 @@ struct TMgOutSegment {
     TMgRecordKind Kind = TMgRecordKind::OpenMarker; // a table mark, or OpenMarker for none
 };
 
-class TMgBaseReport : public TMgEvalContext {
+class TMgBaseReport : public TMgEvalContext
+{
 public:
     TMgBaseReport();
     ~TMgBaseReport() override;
@@ -107,17 +109,17 @@ protected:
     void CloseOutput() noexcept;
 
     TemplateReader m_reader;
-    TMgRecordStream m_records{m_reader};
+    TMgRecordStream m_records { m_reader };
     bool m_executing = false;
 
     // Output targets of a run.
     ByteStream* m_callerStream = nullptr; // set for a run into a stream
     bool m_streamOutput = false;
-    ByteStream* m_output = nullptr;        // current output
+    ByteStream* m_output = nullptr; // current output
     std::unique_ptr<ByteStream> m_workStream;
     std::string m_workFileName;
     std::unique_ptr<FileStream> m_outFileStream;
-    std::string m_outTempName;             // the new OutFile until the run has succeeded
+    std::string m_outTempName; // the new OutFile until the run has succeeded
 
 private:
     std::string m_inFile;
@@ -126,7 +128,7 @@ private:
     std::string m_falseValue = kMgDefaultFalseValue;
     TMgLocale m_locale;
     TMgVarList m_varList;
-    TMgReportVariable m_scratchVariable{this};
+    TMgReportVariable m_scratchVariable { this };
     std::weak_ptr<TMgUDFList> m_udfList;
 
     std::vector<TMgDataSet*> m_dataSets;
@@ -134,7 +136,8 @@ private:
     bool m_oneCharName = false;
 };
 
-class TMgBaseRTFReport : public TMgBaseReport {
+class TMgBaseRTFReport : public TMgBaseReport
+{
 public:
     TMgBaseRTFReport() = default;
 

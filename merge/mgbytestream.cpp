@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace mg {
+namespace mg
+{
 
 void ByteStream::copyFrom(ByteStream& source, int64_t count)
 {
@@ -45,7 +46,8 @@ void MemoryStream::seek(int64_t pos)
     m_pos = std::max<int64_t>(0, pos);
 }
 
-FileStream::FileStream(const std::filesystem::path& path, Mode mode) : m_path(path)
+FileStream::FileStream(const std::filesystem::path& path, Mode mode)
+    : m_path(path)
 {
     auto flags = std::ios::in | std::ios::out | std::ios::binary;
     if (mode == Mode::CreateNew)

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-namespace mg {
+namespace mg
+{
 
-class ByteStream {
+class ByteStream
+{
 public:
     virtual ~ByteStream() = default;
 
@@ -31,10 +33,14 @@ public:
     void copyFrom(ByteStream& source, int64_t count);
 };
 
-class MemoryStream : public ByteStream {
+class MemoryStream : public ByteStream
+{
 public:
     MemoryStream() = default;
-    explicit MemoryStream(std::string data) : m_data(std::move(data)) {}
+    explicit MemoryStream(std::string data)
+        : m_data(std::move(data))
+    {
+    }
 
     void write(std::string_view bytes) override;
     size_t read(char* dest, size_t count) override;
@@ -53,14 +59,16 @@ private:
 
 // A stream over a text that is not a memory stream for the engine's purposes: a merge into it
 // goes through a work file, as merges into any stream other than a memory stream do.
-class StringStream : public MemoryStream {
+class StringStream : public MemoryStream
+{
 public:
     using MemoryStream::MemoryStream;
     bool isMemory() const override { return false; }
 };
 
 // A file opened for reading and writing. Errors raise EIOError.
-class FileStream : public ByteStream {
+class FileStream : public ByteStream
+{
 public:
     enum class Mode { CreateNew, OpenExisting };
     FileStream(const std::filesystem::path& path, Mode mode);

@@ -2,7 +2,8 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 void TMgRTF::resetRunState()
 {
@@ -12,6 +13,8 @@ void TMgRTF::resetRunState()
     m_scanner.setCharset(Charset());
     m_tableMode = false;
     m_output = nullptr;
+    m_elsifCounts.clear();
+    m_conditionResult = false;
 }
 
 void TMgRTF::ProcessTemplate()
@@ -38,6 +41,7 @@ void TMgRTF::compileTemplate()
     while (!m_reader.atEnd())
         compileTag(m_scanner.ReadUpToTag());
     m_records.writeCloseMarker();
+    checkNesting();
 }
 
 void TMgRTF::compileTag(const std::string& rawTag)
@@ -75,11 +79,32 @@ void TMgRTF::compileTag(const std::string& rawTag)
 
 void TMgRTF::compileCommand(TMgTagCode code, const TMgCleanTag& clean)
 {
-    const bool scan = code == TMgTagCode::Scan || code == TMgTagCode::EndScan || code == TMgTagCode::ScanEntry ||
-                      code == TMgTagCode::ScanFooter;
-    if (scan)
-        throw EIllegalScanUse("Scans are not supported in this template: " + clean.Tag);
-    throw EIllegalIFUse("Conditions are not supported in this template: " + clean.Tag);
+    switch (code) {
+    case TMgTagCode::Scan:
+        compileScan(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ScanEntry:
+        compileScanEntry(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ScanFooter:
+        compileScanFooter(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::EndScan:
+        compileEndScan(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::If:
+        compileIf(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::ElsIf:
+        compileElsIf(clean.Tag, clean.Codes);
+        break;
+    case TMgTagCode::Else:
+        compileElse(clean.Tag, clean.Codes);
+        break;
+    default:
+        compileEndIf(clean.Tag, clean.Codes);
+        break;
+    }
 }
 
 TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
@@ -90,16 +115,26 @@ TMgTagCode TMgRTF::ClassifyTag(std::string& tag, TMgFormatSpec& format)
     if (tag.empty())
         return TMgTagCode::NotExpression;
     switch (ClassifyExpression(*this, tag, format)) {
-    case TMgOperandKind::Name: return TMgTagCode::Name;
-    case TMgOperandKind::Call: return TMgTagCode::Call;
-    case TMgOperandKind::Number: return TMgTagCode::Number;
-    case TMgOperandKind::String: return TMgTagCode::String;
-    case TMgOperandKind::Boolean: return TMgTagCode::Boolean;
-    case TMgOperandKind::Date: return TMgTagCode::Date;
-    case TMgOperandKind::FieldDot: return TMgTagCode::DotField;
-    case TMgOperandKind::FieldColon: return TMgTagCode::ColonField;
-    case TMgOperandKind::OperatorFirst: return TMgTagCode::Expression;
-    default: return TMgTagCode::NotExpression;
+    case TMgOperandKind::Name:
+        return TMgTagCode::Name;
+    case TMgOperandKind::Call:
+        return TMgTagCode::Call;
+    case TMgOperandKind::Number:
+        return TMgTagCode::Number;
+    case TMgOperandKind::String:
+        return TMgTagCode::String;
+    case TMgOperandKind::Boolean:
+        return TMgTagCode::Boolean;
+    case TMgOperandKind::Date:
+        return TMgTagCode::Date;
+    case TMgOperandKind::FieldDot:
+        return TMgTagCode::DotField;
+    case TMgOperandKind::FieldColon:
+        return TMgTagCode::ColonField;
+    case TMgOperandKind::OperatorFirst:
+        return TMgTagCode::Expression;
+    default:
+        return TMgTagCode::NotExpression;
     }
 }
 

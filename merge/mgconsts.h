@@ -7,22 +7,24 @@
 #include <stdexcept>
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 // ---------------------------------------------------------------------------------------------
 // Options
 
 // The engine's options; the set is stored as one byte, one bit per option in this order.
 enum class TMgRTFOption : uint8_t {
-    eoGraphicsWmfCompatible,  // pictures written in the metafile form
-    eoGraphicsBinary,         // picture data as raw bytes after \bin instead of hex pairs
-    eoClearMissedFields,      // an unresolved tag writes only its kept RTF codes
-    eoDotAsColon,             // "alias.field" is compiled as "alias:field"
+    eoGraphicsWmfCompatible, // pictures written in the metafile form
+    eoGraphicsBinary, // picture data as raw bytes after \bin instead of hex pairs
+    eoClearMissedFields, // an unresolved tag writes only its kept RTF codes
+    eoDotAsColon, // "alias.field" is compiled as "alias:field"
     eoNumericFormatClearZero, // a formatted number without a significant digit is written empty
-    eoKeepFrtfPar,            // how inserted RTF handles paragraph marks
+    eoKeepFrtfPar, // how inserted RTF handles paragraph marks
 };
 
-class TMgRTFOptions {
+class TMgRTFOptions
+{
 public:
     constexpr TMgRTFOptions() = default;
     constexpr TMgRTFOptions(std::initializer_list<TMgRTFOption> options)
@@ -52,47 +54,60 @@ public:
     constexpr bool operator==(const TMgRTFOptions&) const = default;
 
 private:
-    static constexpr uint8_t bit(TMgRTFOption o) { return static_cast<uint8_t>(1u << static_cast<unsigned>(o)); }
+    static constexpr uint8_t bit(TMgRTFOption o)
+    {
+        return static_cast<uint8_t>(1u << static_cast<unsigned>(o));
+    }
     uint8_t m_bits = 0;
 };
 
-inline constexpr TMgRTFOptions kMgDefaultOptions{TMgRTFOption::eoGraphicsBinary, TMgRTFOption::eoDotAsColon};
+inline constexpr TMgRTFOptions kMgDefaultOptions { TMgRTFOption::eoGraphicsBinary,
+    TMgRTFOption::eoDotAsColon };
 
 // ---------------------------------------------------------------------------------------------
 // Errors. Every failure of a run is one of these; each carries only its message. Errors that
 // belong to no class of their own (operand types, report variables) are thrown as EMgError.
 
-class EMgError : public std::runtime_error {
+class EMgError : public std::runtime_error
+{
 public:
-    explicit EMgError(const std::string& message) : std::runtime_error(message) {}
+    explicit EMgError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // The template or a table in it is not readable RTF.
-class EBadRtfFormat : public EMgError {
+class EBadRtfFormat : public EMgError
+{
 public:
     using EMgError::EMgError;
 };
 
 // Files and opening documents.
-class EIOError : public EMgError {
+class EIOError : public EMgError
+{
 public:
     using EMgError::EMgError;
 };
 
 // SCAN blocks.
-class EIllegalScanUse : public EMgError {
+class EIllegalScanUse : public EMgError
+{
 public:
     using EMgError::EMgError;
 };
 
 // Functions and user-defined functions.
-class EIllegalFunctionUse : public EMgError {
+class EIllegalFunctionUse : public EMgError
+{
 public:
     using EMgError::EMgError;
 };
 
 // IF blocks.
-class EIllegalIFUse : public EMgError {
+class EIllegalIFUse : public EMgError
+{
 public:
     using EMgError::EMgError;
 };

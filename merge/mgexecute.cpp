@@ -3,7 +3,8 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 void TMgRTF::executeRecords()
 {
@@ -60,6 +61,26 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
     case TMgRecordKind::CallHead:
         RunCall();
         break;
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+        runScan(kind);
+        break;
+    case TMgRecordKind::ScanEntry:
+        runScanEntry();
+        break;
+    case TMgRecordKind::ScanBodyEnd:
+        runBodyEnd();
+        break;
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+        runScanEnd(kind);
+        break;
+    case TMgRecordKind::If:
+        runBranch();
+        break;
+    case TMgRecordKind::BlockEnd:
+        runBlockEnd();
+        break;
     default:
         m_records.skipRecord();
         break;
@@ -90,6 +111,7 @@ void TMgRTF::cleanUp() noexcept
     m_reader.clear();
     m_segments.clear();
     m_tableMode = false;
+    m_scans.reset();
     m_executing = false;
     clearRunDataSets();
 }

@@ -3,14 +3,19 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // The two document backslashes a tag is written between.
 constexpr const char* kDelimiter = "\\\\";
 
-TMgRecordKind recordKindOf(TMgOperandKind kind) { return static_cast<TMgRecordKind>(static_cast<int32_t>(kind)); }
+TMgRecordKind recordKindOf(TMgOperandKind kind)
+{
+    return static_cast<TMgRecordKind>(static_cast<int32_t>(kind));
+}
 
 bool isFieldKind(TMgOperandKind kind)
 {
@@ -22,7 +27,7 @@ bool isFieldKind(TMgOperandKind kind)
 // ----- pass 1 -----
 
 void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
-                               const std::string& codes, const TMgFormatSpec& format)
+    const std::string& codes, const TMgFormatSpec& format)
 {
     // A single operand's record kind is its token kind; the tag codes share those numbers.
     const auto kind = static_cast<TMgOperandKind>(static_cast<int>(code));
@@ -43,13 +48,14 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
     m_records.writeExpression(recordKindOf(kind), row);
 }
 
-void TMgRTF::CompileExpressionTag(const std::string& tagText, const std::string& codes, const TMgFormatSpec& format)
+void TMgRTF::CompileExpressionTag(
+    const std::string& tagText, const std::string& codes, const TMgFormatSpec& format)
 {
     CompileCallTag(CompileExpression(tagText, DotAsColon()), tagText, codes, format);
 }
 
 void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
-                            const TMgFormatSpec& format)
+    const TMgFormatSpec& format)
 {
     TMgCompiledCall call;
     if (!CompileCall(*this, callText, call)) {
@@ -61,18 +67,24 @@ void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagT
         return;
     }
     if (!FunctionAllowedInFormat(UDFList(), call.FunctionId, static_cast<TMgFormatId>(format.FormatId)))
-        throw EIllegalFunctionUse(std::string("Format function ") +
-                                  FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name +
-                                  " doesn't conform to it's expression: " + callText);
+        throw EIllegalFunctionUse(std::string("Format function ")
+            + FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name
+            + " doesn't conform to it's expression: " + callText);
+    writeCallGroup(call, tagText, codes, format, true, false, m_scans->CurrentIndex());
+}
+
+void TMgRTF::writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
+    const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex)
+{
     TMgRowContent head;
-    head.Name = tagText;
+    head.Name = name;
     head.Codes = codes;
     head.Index = static_cast<int32_t>(call.FunctionId);
     head.Format = format;
     head.Operand = 0;
     head.Missing = 0;
     head.Resolved = true;
-    m_records.writeFormattedField(head, true, false, 0);
+    m_records.writeFormattedField(head, output, condition, blockIndex);
     writeCompiledCall(call);
     m_records.writeCallEnd();
 }
@@ -81,8 +93,8 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
 {
     for (const TMgCallStep& step : call.Steps) {
         if (step.StepKind == TMgCallStep::Kind::Call) {
-            m_records.writeCall({static_cast<int32_t>(step.FunctionId), step.ArgCount, step.IifId, step.ArgIndex,
-                                 static_cast<int32_t>(step.ParentId)});
+            m_records.writeCall({ static_cast<int32_t>(step.FunctionId), step.ArgCount, step.IifId,
+                step.ArgIndex, static_cast<int32_t>(step.ParentId) });
             continue;
         }
         TMgRowContent row;
@@ -162,6 +174,7 @@ void TMgRTF::RunFieldTag()
 void TMgRTF::RunCall()
 {
     const TMgRecordStream::CallHead head = m_records.readFormattedField();
+    m_scans->SelectRun(head.BlockIndex);
     std::vector<std::pair<int64_t, size_t>> unresolved;
     TMgCompiledCall call = readCompiledCall(unresolved);
     const int64_t next = m_records.position();
@@ -179,6 +192,8 @@ void TMgRTF::RunCall()
     m_records.LastLink = link;
     if (head.Output)
         writeCallResult(result, head.Row);
+    if (head.Condition)
+        m_conditionResult = result.Value && result.Value->GetAsBoolean();
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.
@@ -232,7 +247,9 @@ void TMgRTF::writeCallResult(const TMgCallResult& result, const TMgRowContent& h
         OutputValue(result.Value->GetAsString(), head.Format, head.Codes);
         break;
     case TMgUDFResultType::udfrTPicture:
-        throw EIllegalFunctionUse("Pictures cannot be written into letters yet: " + head.Name);
+        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), head.Format, head.Name);
+        WriteOutput(head.Codes);
+        break;
     case TMgUDFResultType::udfrTMemoryStream:
         if (result.Stream)
             WriteOutput(result.Stream->Bytes);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 constexpr int32_t kRowBytes = 38;
 constexpr int32_t kCallHeadBytes = kRowBytes + 10;
 constexpr int32_t kBlockBytes = 10;
@@ -29,7 +31,10 @@ bool isOperandKind(TMgRecordKind kind)
     }
 }
 
-TMgRecordStream::TMgRecordStream(TemplateReader& reader) : m_reader(reader) {}
+TMgRecordStream::TMgRecordStream(TemplateReader& reader)
+    : m_reader(reader)
+{
+}
 
 void TMgRecordStream::create()
 {
@@ -77,8 +82,8 @@ std::string TMgRecordStream::getString(int32_t index) const
 void TMgRecordStream::writeInt32(int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);
-    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    const char bytes[4] = { static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+        static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF) };
     const size_t pos = static_cast<size_t>(m_pos);
     if (pos + 4 > m_data.size())
         m_data.resize(pos + 4);
@@ -308,7 +313,8 @@ void TMgRecordStream::updateExpression(int32_t index, uint8_t missing, bool reso
     readLink();
 }
 
-void TMgRecordStream::writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex)
+void TMgRecordStream::writeFormattedField(
+    const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex)
 {
     writeHeader(TMgRecordKind::CallHead, kCallHeadBytes, m_reader.ReadPos);
     writeRow(row);

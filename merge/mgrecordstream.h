@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 enum class TMgRecordKind : int32_t {
     OpenMarker = -9999,
@@ -52,10 +53,10 @@ bool isOperandKind(TMgRecordKind kind);
 
 // One operand or call head.
 struct TMgRowContent {
-    std::string Text;   // the tag as written, delimiters in their RTF form; empty in a call head
-    std::string Alias;  // data-set alias of a field reference
-    std::string Name;   // variable name, field name or literal; a call head's expression text
-    std::string Codes;  // RTF codes split off from inside the tag
+    std::string Text; // the tag as written, delimiters in their RTF form; empty in a call head
+    std::string Alias; // data-set alias of a field reference
+    std::string Name; // variable name, field name or literal; a call head's expression text
+    std::string Codes; // RTF codes split off from inside the tag
     int32_t Index = -1; // field index once resolved; a call head's function id
     TMgFormatSpec Format;
     uint8_t Operand = 1;
@@ -80,7 +81,8 @@ struct TMgCallRecord {
     int32_t ParentId = 0;
 };
 
-class TMgRecordStream {
+class TMgRecordStream
+{
 public:
     // The stream records the reader's ReadPos with every record and sets it back while reading.
     explicit TMgRecordStream(TemplateReader& reader);

@@ -1,6 +1,7 @@
 #include "merge/mgrtf.h"
 
-namespace mg {
+namespace mg
+{
 
 TMgRTF::TMgRTF() = default;
 
@@ -71,6 +72,7 @@ void TMgRTF::runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stre
 void TMgRTF::run(const std::vector<TMgDataSet*>& dataSets)
 {
     m_executing = true;
+    m_scans = std::make_unique<TMgScans>(this);
     ResetIifCounter();
     setRunDataSets(dataSets);
     ProcessTemplate();

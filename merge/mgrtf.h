@@ -13,23 +13,23 @@
 #include "merge/mgbasereport.h"
 #include "merge/mgexprrun.h"
 #include "merge/mgformat.h"
+#include "merge/mgpicture.h"
+#include "merge/mgscans.h"
 #include "merge/mgtags.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
-class TMgImageFormat;
-class TMgScanInfo;
-
-class TMgRTF : public TMgBaseRTFReport {
+class TMgRTF : public TMgBaseRTFReport, public TMgPictureSettings
+{
 public:
     TMgRTF();
     ~TMgRTF() override;
 
-    std::function<void(int formatIndex, TMgImageFormat& format)> OnImageFormat;
     std::function<void(TMgScanInfo& scanInfo)> OnScanBefore;
     std::function<void(TMgScanInfo& scanInfo)> OnScanRecord;
     std::function<void(TMgScanInfo& scanInfo)> OnScanEof;
@@ -53,6 +53,12 @@ public:
     // format function around it.
     TMgTagCode ClassifyTag(std::string& tag, TMgFormatSpec& format);
 
+    // The value of the last condition run (a scan's while(...), IF(...), ELSIF(...)).
+    bool ConditionResult() const { return m_conditionResult; }
+
+    int ScanLevel() const override { return m_scans ? m_scans->Level : 0; }
+    bool ScanFirstPass() const override;
+
 protected:
     virtual void ProcessTemplate();
 
@@ -66,13 +72,62 @@ private:
     void compileTemplate();
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
+    void checkNesting();
+
+    // Conditions.
+    void compileIf(const std::string& tag, const std::string& codes);
+    void compileElsIf(const std::string& tag, const std::string& codes);
+    void compileElse(const std::string& tag, const std::string& codes);
+    void compileEndIf(const std::string& tag, const std::string& codes);
+    void runBranch();
+    void runBlockEnd();
+
+    // Scans.
+    void compileScan(const std::string& tag, const std::string& codes);
+    void compileScanEntry(const std::string& tag, const std::string& codes);
+    void compileScanFooter(const std::string& tag, const std::string& codes);
+    void compileEndScan(const std::string& tag, const std::string& codes);
+    void compileCommandItems(const std::vector<std::string>& items, size_t first, const std::string& tag);
+    void writeBodyEnd(const TMgScanInfo& scan);
+    void runScan(TMgRecordKind kind);
+    void runScanEntry();
+    void runBodyEnd();
+    void runScanEnd(TMgRecordKind kind);
+    void prepareScan(TMgScanInfo& scan, const std::string& trail);
+    void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
+    void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
+
+    // Shared by both: block records and the look-aheads over them.
+    uint16_t openBlock(
+        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block);
+    void markLookAheadStart();
+    struct RecordCursor {
+        int64_t Position = 0;
+        int32_t LastLink = 0;
+        int32_t PrevPos = 0;
+        int32_t RecordSize = 0;
+        int32_t ReadPos = 0;
+        TMgRecordKind LastKind = TMgRecordKind::OpenMarker;
+    };
+    RecordCursor cursor() const;
+    void restore(const RecordCursor& at);
+    // Reads the record whose frame was just read and answers the text of it that the output
+    // would get: template text, kept codes, a string; block records answer their block.
+    std::string recordText(TMgRecordKind kind, TMgBlockRecord* block);
+    std::string collectSkipBraces(
+        const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
+    void selectBlock(uint16_t number);
+    void writeCondition(const std::string& callText, uint16_t blockIndex);
+    void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
+        const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
     // Value tags in pass 1.
     void compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
-                           const std::string& codes, const TMgFormatSpec& format);
+        const std::string& codes, const TMgFormatSpec& format);
     void CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
-                        const TMgFormatSpec& format);
-    void CompileExpressionTag(const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
+        const TMgFormatSpec& format);
+    void CompileExpressionTag(
+        const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
     void writeCompiledCall(const TMgCompiledCall& call);
 
     // Pass 2 and assembly.
@@ -93,9 +148,13 @@ private:
     void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     TMgValueTextOptions valueTextOptions(const TMgFormatSpec& format);
     void writeText(const std::string& text, const std::string& codes);
+    void WriteHyperlink(const std::string& value, const std::string& codes);
 
-    TMgTagScanner m_scanner{m_reader, m_records, m_tables};
+    TMgTagScanner m_scanner { m_reader, m_records, m_tables };
     bool m_tableMode = false;
+    std::unique_ptr<TMgScans> m_scans;
+    std::vector<int> m_elsifCounts; // per open IF chain: the blocks its ELSIFs opened
+    bool m_conditionResult = false;
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;
     bool m_lastRunSucceeded = false;

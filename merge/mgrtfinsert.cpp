@@ -9,9 +9,11 @@
 
 #include <map>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // Index just after the group that opens at s[open], counting only unescaped braces and passing
 // over the data of \binN.
@@ -40,7 +42,8 @@ size_t groupEnd(std::string_view s, size_t open)
 // The number after "{\f" of a font line, -1 when the line has none.
 long fontNumber(const std::string& line)
 {
-    if (line.size() < 6 || line.compare(0, 3, "{\\f") != 0 || !isAsciiDigit(static_cast<unsigned char>(line[3])))
+    if (line.size() < 6 || line.compare(0, 3, "{\\f") != 0
+        || !isAsciiDigit(static_cast<unsigned char>(line[3])))
         return -1;
     return std::strtol(line.c_str() + 3, nullptr, 10);
 }
@@ -52,16 +55,16 @@ long styleNumber(const std::string& line)
     for (const char c : line)
         if (static_cast<unsigned char>(c) >= 32)
             s.push_back(c);
-    for (const char* head : {"{\\s", "{\\*\\cs", "{\\*\\ds", "{\\cs", "{\\ds"}) {
+    for (const char* head : { "{\\s", "{\\*\\cs", "{\\*\\ds", "{\\cs", "{\\ds" }) {
         const size_t len = std::char_traits<char>::length(head);
-        if (s.compare(0, len, head) == 0 && s.size() > len && isAsciiDigit(static_cast<unsigned char>(s[len])))
+        if (s.compare(0, len, head) == 0 && s.size() > len
+            && isAsciiDigit(static_cast<unsigned char>(s[len])))
             return std::strtol(s.c_str() + len, nullptr, 10);
     }
     return -1;
 }
 
-template <typename Lines, typename NumberOf>
-long highestNumber(const Lines& lines, NumberOf numberOf)
+template <typename Lines, typename NumberOf> long highestNumber(const Lines& lines, NumberOf numberOf)
 {
     long highest = -1;
     for (const std::string& line : lines)
@@ -69,9 +72,14 @@ long highestNumber(const Lines& lines, NumberOf numberOf)
     return highest;
 }
 
-class RtfInserter {
+class RtfInserter
+{
 public:
-    RtfInserter(TMgDocumentTables& tables, uint8_t charset) : m_tables(tables), m_charset(charset) {}
+    RtfInserter(TMgDocumentTables& tables, uint8_t charset)
+        : m_tables(tables)
+        , m_charset(charset)
+    {
+    }
 
     std::string insert(std::string_view rtf, bool keepLastPar)
     {
@@ -175,7 +183,8 @@ private:
         return it == map.end() ? number : it->second;
     }
 
-    std::string renumbered(const RtfControlWord& w, std::string_view original, const std::map<long, long>& map) const
+    std::string renumbered(
+        const RtfControlWord& w, std::string_view original, const std::map<long, long>& map) const
     {
         if (!w.HasNumber)
             return std::string(original);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 // A font entry's character set becomes the component's, so the letter shows in one code page.
 void replaceCharset(std::string& entry, uint8_t charset)
@@ -67,9 +69,27 @@ RtfControlWord parseRtfControl(std::string_view s, size_t pos)
         ++i;
     if (i < pos + w.Length && isAsciiDigit(static_cast<unsigned char>(s[i]))) {
         w.HasNumber = true;
-        w.Number = std::strtol(std::string(s.substr(numStart, pos + w.Length - numStart)).c_str(), nullptr, 10);
+        w.Number
+            = std::strtol(std::string(s.substr(numStart, pos + w.Length - numStart)).c_str(), nullptr, 10);
     }
     return w;
+}
+
+std::string unescapedBraces(std::string_view text)
+{
+    std::string braces;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == '{' || text[i] == '}') && (i == 0 || text[i - 1] != '\\'))
+            braces.push_back(text[i]);
+    return braces;
+}
+
+int braceCount(std::string_view text)
+{
+    int count = 0;
+    for (const char c : unescapedBraces(text))
+        count += c == '{' ? 1 : -1;
+    return count;
 }
 
 std::string collectGroup(TemplateReader& reader)
@@ -177,7 +197,7 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
                 lines.push_back(";");
             continue;
         }
-        long rgb[3] = {0, 0, 0};
+        long rgb[3] = { 0, 0, 0 };
         for (size_t i = 0; i < entry.size();) {
             if (entry[i] != '\\') {
                 ++i;
@@ -197,8 +217,8 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
         colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
         colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
         colors.push_back(colour);
-        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue" +
-                        std::to_string(rgb[2]) + ";");
+        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue"
+            + std::to_string(rgb[2]) + ";");
         anyColour = true;
     }
     // A table of nothing but the automatic colour is written back empty.
@@ -260,13 +280,27 @@ std::string EscapeRtfText(std::string_view text)
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case 9: out += "\\tab "; break;
-        case 11: out += "\\line "; break;
-        case 12: out += "\\page "; break;
-        case 13: out += "\\par "; break;
-        case '\\': out += "\\\\"; break;
-        case '{': out += "\\{"; break;
-        case '}': out += "\\}"; break;
+        case 9:
+            out += "\\tab ";
+            break;
+        case 11:
+            out += "\\line ";
+            break;
+        case 12:
+            out += "\\page ";
+            break;
+        case 13:
+            out += "\\par ";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '{':
+            out += "\\{";
+            break;
+        case '}':
+            out += "\\}";
+            break;
         default:
             if (c >= 128) {
                 out += "\\'";

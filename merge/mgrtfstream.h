@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-namespace mg {
+namespace mg
+{
 
 // A colour of the colour table.
 struct TMgColor {
@@ -34,10 +35,10 @@ struct TMgColor {
 
 // The document tables of one run.
 struct TMgDocumentTables {
-    std::vector<std::string> FontList;  // "{\f0...;}" per font
+    std::vector<std::string> FontList; // "{\f0...;}" per font
     std::vector<std::string> ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
     std::vector<std::string> StyleList; // one style sheet group per line
-    std::vector<std::string> InfoList;  // the information group's sub-groups (never written back)
+    std::vector<std::string> InfoList; // the information group's sub-groups (never written back)
     std::vector<TMgColor> Colors;
     bool FontTableRead = false;
     bool ColorTableRead = false;
@@ -49,8 +50,14 @@ struct TMgDocumentTables {
 
 // ----- RTF lexing helpers -----
 
-inline bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isAsciiDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Length of the control word or symbol that starts with the backslash at s[pos], as RTF reads it:
 // the backslash, letters, an optional signed number and one optional blank that ends it; or the
@@ -65,6 +72,11 @@ struct RtfControlWord {
     size_t Length = 0;
 };
 RtfControlWord parseRtfControl(std::string_view s, size_t pos);
+
+// The "{" and "}" of a text that are not escaped (not preceded by a backslash), in order; and
+// their count, "{" minus "}".
+std::string unescapedBraces(std::string_view text);
+int braceCount(std::string_view text);
 
 // Reads the rest of a group whose "{" has just been read, to its matching "}" (or the end),
 // counting only unescaped braces. The answer is the whole group text from "{".

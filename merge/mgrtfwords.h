@@ -7,18 +7,19 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mg {
+namespace mg
+{
 
 enum class TMgWordKind : uint8_t {
-    Document = 0,    // belongs to the inserted document's header: dropped
-    Formatting = 1,  // copied
-    Reference = 2,   // names a font, colour or style, or resets formatting
-    Special = 3,     // \bin and \par
+    Document = 0, // belongs to the inserted document's header: dropped
+    Formatting = 1, // copied
+    Reference = 2, // names a font, colour or style, or resets formatting
+    Special = 3, // \bin and \par
     DefaultFont = 4, // \deff
     Destination = 5, // a group the inserted body does not keep
-    Picture = 6,     // pictures and objects: copied whole
-    Table = 7,       // the document tables
-    TableRow = 8,    // table and page words: copied
+    Picture = 6, // pictures and objects: copied whole
+    Table = 7, // the document tables
+    TableRow = 8, // table and page words: copied
 };
 
 enum class TMgWordArg : uint8_t {

@@ -4,18 +4,23 @@
 
 #include <cstring>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxRawTag = 10000;
 
-unsigned char upperChar(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+unsigned char upperChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 
 bool isTagTextChar(unsigned char c)
 {
-    return (c >= 32 && c <= 91) || c == 93 || (c >= 95 && c <= 122) || c == 124 || c == 126 || c == 147 ||
-           c == 148 || c == 171 || c == 187;
+    return (c >= 32 && c <= 91) || c == 93 || (c >= 95 && c <= 122) || c == 124 || c == 126 || c == 147
+        || c == 148 || c == 171 || c == 187;
 }
 
 int hexValue(unsigned char c)
@@ -28,7 +33,10 @@ int hexValue(unsigned char c)
     return -1;
 }
 
-bool isAlnum(unsigned char c) { return isAsciiLetter(c) || isAsciiDigit(c); }
+bool isAlnum(unsigned char c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c);
+}
 
 // The typographic quote words and what a clean tag makes of them.
 struct QuoteWord {
@@ -36,10 +44,10 @@ struct QuoteWord {
     char Replacement;
 };
 constexpr QuoteWord kQuoteWords[] = {
-    {"lquote", '\''},
-    {"rquote", '\''},
-    {"ldblquote", static_cast<char>(147)},
-    {"rdblquote", static_cast<char>(148)},
+    { "lquote", '\'' },
+    { "rquote", '\'' },
+    { "ldblquote", static_cast<char>(147) },
+    { "rdblquote", static_cast<char>(148) },
 };
 
 // Drops blanks and square brackets outside quoted literals; inside brackets blanks stay.
@@ -139,7 +147,8 @@ TMgCleanTag CleanTag(const std::string& rawTag)
             bool quoteWord = false;
             for (const QuoteWord& q : kQuoteWords) {
                 const size_t len = std::strlen(q.Word);
-                if (s.compare(i + 1, len, q.Word) == 0 && !isAlnum(static_cast<unsigned char>(s[i + 1 + len]))) {
+                if (s.compare(i + 1, len, q.Word) == 0
+                    && !isAlnum(static_cast<unsigned char>(s[i + 1 + len]))) {
                     out.Tag.push_back(q.Replacement);
                     i += 1 + len;
                     if (s[i] == ' ')
@@ -222,7 +231,9 @@ std::optional<TMgTagCode> classifyCommand(const std::string& tag)
 // ---------------------------------------------------------------------------------------------
 
 TMgTagScanner::TMgTagScanner(TemplateReader& reader, TMgRecordStream& records, TMgDocumentTables& tables)
-    : m_reader(reader), m_records(records), m_tables(tables)
+    : m_reader(reader)
+    , m_records(records)
+    , m_tables(tables)
 {
 }
 
@@ -256,7 +267,7 @@ bool TMgTagScanner::breakWordAt(unsigned char c) const
 {
     if (c != '\\')
         return false;
-    for (const char* w : {"\\PAR", "\\LINE", "\\PAGE", "\\SECT", "\\CELL", "\\ROW", "\\TROWD"})
+    for (const char* w : { "\\PAR", "\\LINE", "\\PAGE", "\\SECT", "\\CELL", "\\ROW", "\\TROWD" })
         if (wordAt(c, w, true))
             return true;
     return false;
@@ -266,7 +277,7 @@ bool TMgTagScanner::specialGroupAt(unsigned char c) const
 {
     if (c != '{')
         return false;
-    for (const char* w : {"{\\FIELD", "{\\PICT", "{\\OBJECT", "{\\SHPRSLT"})
+    for (const char* w : { "{\\FIELD", "{\\PICT", "{\\OBJECT", "{\\SHPRSLT" })
         if (wordAt(c, w, true))
             return true;
     return false;
@@ -289,29 +300,34 @@ TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
 {
     const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
     if (c == 147)
-        return {1, 1};
+        return { 1, 1 };
     if (hex == "'93")
-        return {1, 4};
+        return { 1, 4 };
     if (c == 148)
-        return {1, 1};
+        return { 1, 1 };
     if (hex == "'94")
-        return {1, 4};
+        return { 1, 4 };
     if (wordAt(c, "\\LQUOTE", true))
-        return {2, 7};
+        return { 2, 7 };
     if (wordAt(c, "\\LDBLQUOTE", false) || wordAt(c, "\\RDBLQUOTE", false))
-        return {8, 10};
+        return { 8, 10 };
     if (wordAt(c, "\\RQUOTE", true))
-        return {2, 7};
+        return { 2, 7 };
     if (c == 171 || c == 187)
-        return {3, 1};
+        return { 3, 1 };
     if (hex == "'AB" || hex == "'BB")
-        return {3, 4};
+        return { 3, 4 };
     switch (c) {
-    case '"': return {4, 1};
-    case '\'': return {5, 1};
-    case '`': return {6, 1};
-    case '~': return {7, 1};
-    default: return {};
+    case '"':
+        return { 4, 1 };
+    case '\'':
+        return { 5, 1 };
+    case '`':
+        return { 6, 1 };
+    case '~':
+        return { 7, 1 };
+    default:
+        return {};
     }
 }
 
@@ -336,10 +352,14 @@ int TMgTagScanner::quoteClosesAt(unsigned char c) const
         if (c == 187)
             return 1;
         return hex == "'BB" ? 4 : 0;
-    case 4: return c == '"' ? 1 : 0;
-    case 6: return c == '`' ? 1 : 0;
-    case 7: return c == '~' ? 1 : 0;
-    default: return 0;
+    case 4:
+        return c == '"' ? 1 : 0;
+    case 6:
+        return c == '`' ? 1 : 0;
+    case 7:
+        return c == '~' ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -401,7 +421,8 @@ void TMgTagScanner::skipSpecialGroup()
             const RtfControlWord w = parseRtfControl(text, at);
             m_reader.ReadPos = static_cast<int>(at + w.Length) + 1;
             if (w.Word == "bin" && w.HasNumber && w.Number > 0)
-                m_reader.ReadPos = std::min(m_reader.ReadPos + static_cast<int>(w.Number), m_reader.length() + 1);
+                m_reader.ReadPos
+                    = std::min(m_reader.ReadPos + static_cast<int>(w.Number), m_reader.length() + 1);
         }
     }
 }

@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 // What a clean tag is, as the compiler dispatches on it.
 enum class TMgTagCode : int {
@@ -38,7 +39,7 @@ enum class TMgTagCode : int {
 };
 
 struct TMgCleanTag {
-    std::string Tag;   // the text the classifier sees
+    std::string Tag; // the text the classifier sees
     std::string Codes; // the RTF codes taken out of the tag, in their order
 };
 
@@ -55,7 +56,8 @@ bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one litera
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(const std::string& tag);
 
-class TMgTagScanner {
+class TMgTagScanner
+{
 public:
     TMgTagScanner(TemplateReader& reader, TMgRecordStream& records, TMgDocumentTables& tables);
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
-namespace mg {
+namespace mg
+{
 
 inline constexpr unsigned char kMgEndOfText = 26;
 
-class TemplateReader {
+class TemplateReader
+{
 public:
     void load(std::string text)
     {
@@ -27,7 +29,10 @@ public:
     const std::string& text() const { return m_text; }
     int length() const { return static_cast<int>(m_text.size()); }
     bool atEnd() const { return ReadPos > length(); }
-    unsigned char byteAt(int pos) const { return static_cast<unsigned char>(m_text[static_cast<size_t>(pos - 1)]); }
+    unsigned char byteAt(int pos) const
+    {
+        return static_cast<unsigned char>(m_text[static_cast<size_t>(pos - 1)]);
+    }
     // The bytes from position from up to (not including) position to.
     std::string_view slice(int from, int to) const
     {

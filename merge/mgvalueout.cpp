@@ -3,26 +3,10 @@
 
 #include "merge/mgrtf.h"
 
-namespace mg {
+#include "merge/mghyperlink.h"
 
-namespace {
-
-const char* formatName(const TMgFormatSpec& format)
+namespace mg
 {
-    try {
-        return FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name;
-    } catch (const std::out_of_range&) {
-        return "";
-    }
-}
-
-[[noreturn]] void notWritable(const TMgFormatSpec& format)
-{
-    throw EIllegalFunctionUse(std::string("Format function ") + formatName(format) +
-                              " cannot be written into letters yet");
-}
-
-} // namespace
 
 TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
 {
@@ -53,9 +37,12 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
         InsertRtfText(*m_output, value);
         WriteOutput(codes);
         return;
-    case TMgFormatId::FIMG:
     case TMgFormatId::FLNK:
-        notWritable(format);
+        WriteHyperlink(value, codes);
+        return;
+    case TMgFormatId::FIMG:
+        TMgPictureWriter(*this, *this).WritePictureFile(value, format, codes);
+        return;
     default:
         writeText(ValueText(value, format, valueTextOptions(format), FormatSettings()), codes);
     }
@@ -64,14 +51,26 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
 void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
 {
     const auto id = static_cast<TMgFormatId>(format.FormatId);
-    if (id == TMgFormatId::FIMG || id == TMgFormatId::FLNK || field.DataType() == TMgFieldType::ftGraphic)
-        notWritable(id == TMgFormatId::FLNK ? format : TMgFormatSpec{static_cast<int32_t>(TMgFormatId::FIMG), 0, 2});
+    if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic) {
+        TMgPictureWriter(*this, *this).WritePictureField(field, format, codes);
+        return;
+    }
+    if (id == TMgFormatId::FLNK) {
+        WriteHyperlink(field.AsString(), codes);
+        return;
+    }
     if (id == TMgFormatId::FRTF) {
         InsertRtfText(*m_output, field.AsString());
         WriteOutput(codes);
         return;
     }
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
+}
+
+// "address" or "address|shown text" as a hyperlink field.
+void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
+{
+    WriteOutput(HyperlinkField(value, Lang()) + codes);
 }
 
 } // namespace mg

@@ -10,9 +10,11 @@
 #include <random>
 #include <unistd.h>
 
-namespace mg {
+namespace mg
+{
 
-namespace {
+namespace
+{
 
 std::string hexDigits(uint32_t value, int width, bool trimZeros)
 {
@@ -30,7 +32,7 @@ std::string hexDigits(uint32_t value, int width, bool trimZeros)
 std::string uniquePart(std::mt19937& random)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
                         .count();
     std::uniform_int_distribution<uint32_t> pick(0, 65534);
     return hexDigits(static_cast<uint32_t>(ms), 8, true) + hexDigits(pick(random), 4, false);
@@ -40,7 +42,7 @@ std::string uniquePart(std::mt19937& random)
 
 std::string createUniqueFile(const std::string& dir, const std::string& prefix, const std::string& extension)
 {
-    static thread_local std::mt19937 random{std::random_device{}()};
+    static thread_local std::mt19937 random { std::random_device {}() };
     const std::string folder = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = folder + prefix + uniquePart(random) + extension;

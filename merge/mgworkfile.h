@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-namespace mg {
+namespace mg
+{
 
 // Creates a new empty file dir/prefix + hexadecimal digits + extension (extension with its
 // point, or empty) and answers its name. An empty dir gives a name without a folder. Raises

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextEdit>
 
 using namespace tsln;
 using tsln::test::CoreFixture;
@@ -172,4 +174,17 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     ui::setMessageAnswerer(nullptr);
     Data = nullptr;
     sys::setProgramFolderOverride(QString());
+}
+
+TEST(LoadRichText, RtfIsShownFormattedAndOtherTextPlain)
+{
+    QTextEdit edit;
+    LoadRichText(&edit, QByteArray("{\\rtf1\\ansi {\\b Bold} rest\\par}"));
+    EXPECT_EQ(edit.toPlainText(), "Bold rest");
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+
+    LoadRichText(&edit, QByteArray("Plain <b>not markup</b>"));
+    EXPECT_EQ(edit.toPlainText(), "Plain <b>not markup</b>");
 }

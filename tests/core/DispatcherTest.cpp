@@ -1,4 +1,5 @@
 #include "tests/core/CoreFixture.h"
+#include "tests/core/DocumentRows.h"
 
 #include "core/uBase.h"
 #include "platform/ui/Application.h"
@@ -73,19 +74,7 @@ protected:
     void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
                 const QString& navType, const QString& info, bool enabled = true)
     {
-        db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({"INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, ENABLED)",
-                  "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, :EN)"});
-        q.ParamByName("ID")->SetAsInteger(id);
-        q.ParamByName("S")->SetAsInteger(section);
-        q.ParamByName("SUB")->SetAsInteger(subSection);
-        q.ParamByName("SEQ")->SetAsInteger(seq);
-        q.ParamByName("TITLE")->SetAsString(title);
-        q.ParamByName("TYPE")->SetAsString(type);
-        q.ParamByName("NAV")->SetAsString(navType);
-        q.ParamByName("INFO")->SetAsString(info);
-        q.ParamByName("EN")->SetAsBoolean(enabled);
-        q.ExecSQL();
+        test::addDocumentRow(id, section, subSection, seq, title, type, navType, info, enabled);
     }
 
     TActionDoc* load(int id, const QString& type, const QString& info)
@@ -203,6 +192,29 @@ TEST_F(Dispatcher, FindActionByTitleIsCaseSensitive)
     Data->LoadActions();
     EXPECT_NE(FindActionByTitle("Manage Disputes"), nullptr);
     EXPECT_EQ(FindActionByTitle("manage disputes"), nullptr);
+}
+
+TEST_F(Dispatcher, TreeAndButtonPicturesKeepTheirOwnIndexes)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(temp.file("images/tree.png")));
+    QPixmap blue(64, 64);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(temp.file("images/button.png")));
+    addDoc(30, 200, 200, 1, "Before", "", "TREENODE", "BtnImage=button.png");
+    addDoc(31, 200, 200, 2, "Both", "", "TREENODE", "TVImage=tree.png,BtnImage=button.png");
+    addDoc(32, 200, 200, 3, "Missing", "", "TREENODE", "TVImage=nowhere.png");
+    Data->LoadActions();
+
+    TActionDoc* both = FindActionByDocId(31);
+    EXPECT_EQ(both->TreeImageIndex, 0);
+    EXPECT_EQ(both->ButtonImageIndex, 1);
+    EXPECT_EQ(both->ImageIndex, 1);
+    EXPECT_EQ(Data->TreeViewImages.at(both->TreeImageIndex).size(), QSize(16, 16));
+    EXPECT_EQ(Data->ButtonImages.at(both->ButtonImageIndex).size(), QSize(40, 40));
+    EXPECT_EQ(FindActionByDocId(32)->ImageIndex, -1) << "a picture that cannot be loaded is skipped";
+    EXPECT_TRUE(messages.empty());
 }
 
 #include "DispatcherTest.moc"

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace mgtest {
+namespace mgtest
+{
 
 inline std::string readFile(const std::filesystem::path& path)
 {
@@ -33,7 +34,8 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 }
 
 // A fresh folder per test that is also TMPDIR while the test runs.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
@@ -82,7 +84,7 @@ private:
 
 // Merges a template text into a memory stream and answers the result.
 inline std::string mergeText(mg::TMgRTF& rtf, const TempDir& dir, const std::string& templateText,
-                             const std::vector<mg::TMgDataSet*>& dataSets = {})
+    const std::vector<mg::TMgDataSet*>& dataSets = {})
 {
     const std::string name = dir.file("template.rtf");
     writeFile(name, templateText);
@@ -119,20 +121,25 @@ inline int braceBalance(const std::string& rtf)
 
 } // namespace mgtest
 
-namespace mgtest {
+namespace mgtest
+{
 
 // A data set with a name and nothing else, that counts how its controls are paused.
-class NamedDataSet : public mg::TMgDataSet {
+class NamedDataSet : public mg::TMgDataSet
+{
 public:
-    explicit NamedDataSet(std::string name) : m_name(std::move(name)) {}
+    explicit NamedDataSet(std::string name)
+        : m_name(std::move(name))
+    {
+    }
     std::string Name() const override { return m_name; }
     int FieldCount() const override { return 0; }
     mg::TMgField* Fields(int) override { return nullptr; }
     mg::TMgField* FindField(const std::string&) override { return nullptr; }
-    void First() override {}
-    void Next() override {}
-    void Prior() override {}
-    void Last() override {}
+    void First() override { }
+    void Next() override { }
+    void Prior() override { }
+    void Last() override { }
     bool Bof() const override { return true; }
     bool Eof() const override { return true; }
     bool IsEmpty() const override { return true; }
@@ -144,5 +151,35 @@ public:
 private:
     std::string m_name;
 };
+
+} // namespace mgtest
+
+namespace mgtest
+{
+
+// Merges a template body between "{\rtf1 " and "}" and answers the merged body; the whole
+// letter must keep its groups balanced.
+inline std::string mergeBody(mg::TMgRTF& rtf, const TempDir& dir, const std::string& body,
+    const std::vector<mg::TMgDataSet*>& dataSets)
+{
+    const std::string head = "{\\rtf1 ";
+    const std::string merged = mergeText(rtf, dir, head + body + "}", dataSets);
+    EXPECT_EQ(braceBalance(merged), 0) << merged;
+    if (merged.size() < head.size() + 1 || merged.compare(0, head.size(), head) != 0)
+        return merged;
+    return merged.substr(head.size(), merged.size() - head.size() - 1);
+}
+
+// The message of the error a merge raises; "" when it succeeds.
+inline std::string mergeError(mg::TMgRTF& rtf, const TempDir& dir, const std::string& body,
+    const std::vector<mg::TMgDataSet*>& dataSets)
+{
+    try {
+        mergeText(rtf, dir, "{\\rtf1 " + body + "}", dataSets);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
 
 } // namespace mgtest

@@ -6,11 +6,11 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 // Reads a table whose group starts the text with the reader standing after its "{".
-template <typename Read>
-TMgDocumentTables readTable(const std::string& text, Read read)
+template <typename Read> TMgDocumentTables readTable(const std::string& text, Read read)
 {
     TemplateReader reader;
     reader.load(text);
@@ -45,22 +45,23 @@ struct TableCase {
 TEST(DocumentTables, fontTablesAreWrittenBackWithTheComponentCharset)
 {
     const TableCase cases[] = {
-        {"grouped", "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman Times;}}",
-         "{\\fonttbl{\\f0\\fswiss\\fcharset1 Arial;}{\\f1\\froman Times;}}"},
-        {"grouped with line breaks between entries", "{\\fonttbl\r\n{\\f0 Arial;}\r\n{\\f1\\fcharset238 Courier;}\r\n}",
-         "{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset1 Courier;}}"},
-        {"one bare entry", "{\\fonttbl\\f0\\fswiss\\fcharset0 Arial;}",
-         "{\\fonttbl{\\f0\\fswiss\\fcharset1 Arial;}}"},
-        {"bare entries", "{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times New Roman;}",
-         "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"},
-        {"bare entry with a nested group", "{\\fonttbl\\f0\\fnil{\\*\\panose 020b}Arial;}",
-         "{\\fonttbl{\\f0\\fnil{\\*\\panose 020b}Arial;}}"},
-        {"empty", "{\\fonttbl}", "{\\fonttbl}"},
+        { "grouped", "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman Times;}}",
+            "{\\fonttbl{\\f0\\fswiss\\fcharset1 Arial;}{\\f1\\froman Times;}}" },
+        { "grouped with line breaks between entries",
+            "{\\fonttbl\r\n{\\f0 Arial;}\r\n{\\f1\\fcharset238 Courier;}\r\n}",
+            "{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset1 Courier;}}" },
+        { "one bare entry", "{\\fonttbl\\f0\\fswiss\\fcharset0 Arial;}",
+            "{\\fonttbl{\\f0\\fswiss\\fcharset1 Arial;}}" },
+        { "bare entries", "{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times New Roman;}",
+            "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}" },
+        { "bare entry with a nested group", "{\\fonttbl\\f0\\fnil{\\*\\panose 020b}Arial;}",
+            "{\\fonttbl{\\f0\\fnil{\\*\\panose 020b}Arial;}}" },
+        { "empty", "{\\fonttbl}", "{\\fonttbl}" },
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const TMgDocumentTables tables =
-            readTable(c.table, [](TemplateReader& r, TMgDocumentTables& t) { readFontTable(r, t, 1); });
+        const TMgDocumentTables tables
+            = readTable(c.table, [](TemplateReader& r, TMgDocumentTables& t) { readFontTable(r, t, 1); });
         EXPECT_EQ(writtenFonts(tables), c.written);
     }
 }
@@ -92,17 +93,22 @@ TEST(DocumentTables, fontCharsetWithoutNumberIsRefused)
 TEST(DocumentTables, colourTablesAreReadEntryByEntry)
 {
     const TableCase cases[] = {
-        {"automatic and red", "{\\colortbl;\\red255\\green0\\blue0;}", "{\\colortbl;\\red255\\green0\\blue0;}"},
-        {"a component left out is 0, not the next entry's", "{\\colortbl;\\red10\\blue30;\\red1\\green2\\blue3;}",
-         "{\\colortbl;\\red10\\green0\\blue30;\\red1\\green2\\blue3;}"},
-        {"components in another order", "{\\colortbl\\blue3\\red1\\green2;}", "{\\colortbl\\red1\\green2\\blue3;}"},
-        {"no automatic colour first", "{\\colortbl\\red0\\green0\\blue255;}", "{\\colortbl\\red0\\green0\\blue255;}"},
-        {"only the automatic colour", "{\\colortbl;}", "{\\colortbl}"},
-        {"theme words are dropped", "{\\colortbl;\\ctint255\\cshade128\\red1\\green2\\blue3;}",
-         "{\\colortbl;\\red1\\green2\\blue3;}"},
-        {"an empty entry keeps its place", "{\\colortbl;\\red1\\green1\\blue1;;\\red2\\green2\\blue2;}",
-         "{\\colortbl;\\red1\\green1\\blue1;;\\red2\\green2\\blue2;}"},
-        {"line breaks", "{\\colortbl;\r\n\\red1\\green2\\blue3;\r\n}", "{\\colortbl;\\red1\\green2\\blue3;}"},
+        { "automatic and red", "{\\colortbl;\\red255\\green0\\blue0;}",
+            "{\\colortbl;\\red255\\green0\\blue0;}" },
+        { "a component left out is 0, not the next entry's",
+            "{\\colortbl;\\red10\\blue30;\\red1\\green2\\blue3;}",
+            "{\\colortbl;\\red10\\green0\\blue30;\\red1\\green2\\blue3;}" },
+        { "components in another order", "{\\colortbl\\blue3\\red1\\green2;}",
+            "{\\colortbl\\red1\\green2\\blue3;}" },
+        { "no automatic colour first", "{\\colortbl\\red0\\green0\\blue255;}",
+            "{\\colortbl\\red0\\green0\\blue255;}" },
+        { "only the automatic colour", "{\\colortbl;}", "{\\colortbl}" },
+        { "theme words are dropped", "{\\colortbl;\\ctint255\\cshade128\\red1\\green2\\blue3;}",
+            "{\\colortbl;\\red1\\green2\\blue3;}" },
+        { "an empty entry keeps its place", "{\\colortbl;\\red1\\green1\\blue1;;\\red2\\green2\\blue2;}",
+            "{\\colortbl;\\red1\\green1\\blue1;;\\red2\\green2\\blue2;}" },
+        { "line breaks", "{\\colortbl;\r\n\\red1\\green2\\blue3;\r\n}",
+            "{\\colortbl;\\red1\\green2\\blue3;}" },
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +126,7 @@ TEST(DocumentTables, colourArrayHoldsTheValues)
 
 TEST(DocumentTables, brokenColourTablesAreRefused)
 {
-    const char* cases[] = {"{\\colortbl;\\red255\\green0", "{\\colortbl;\\red\\green0\\blue0;}"};
+    const char* cases[] = { "{\\colortbl;\\red255\\green0", "{\\colortbl;\\red\\green0\\blue0;}" };
     for (const char* table : cases) {
         SCOPED_TRACE(table);
         try {
@@ -139,7 +145,8 @@ TEST(DocumentTables, styleSheetKeepsItsGroups)
         [](TemplateReader& r, TMgDocumentTables& t) { readGroupList(r, t.StyleList, 11); });
     MemoryStream out;
     writeStyleSheet(out, tables);
-    EXPECT_EQ(out.data(), "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 Default Paragraph Font;}{\\s1\\b{\\*\\x y} Heading;}}");
+    EXPECT_EQ(out.data(),
+        "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 Default Paragraph Font;}{\\s1\\b{\\*\\x y} Heading;}}");
 }
 
 TEST(DocumentTables, colourIndexAddsAfterTheAutomaticColour)
@@ -160,13 +167,13 @@ TEST(DocumentTables, textValuesAreEscaped)
         std::string text;
         std::string rtf;
     } cases[] = {
-        {"a\tb", "a\\tab b"},
-        {"line\r\nnext", "line\\par \nnext"},
-        {"{x}", "\\{x\\}"},
-        {"C:\\dir", "C:\\\\dir"},
-        {"caf\xE9", "caf\\'E9"},
-        {"\x0B\x0C", "\\line \\page "},
-        {"\x93quoted\x94", "\\'93quoted\\'94"},
+        { "a\tb", "a\\tab b" },
+        { "line\r\nnext", "line\\par \nnext" },
+        { "{x}", "\\{x\\}" },
+        { "C:\\dir", "C:\\\\dir" },
+        { "caf\xE9", "caf\\'E9" },
+        { "\x0B\x0C", "\\line \\page " },
+        { "\x93quoted\x94", "\\'93quoted\\'94" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -180,7 +187,14 @@ TEST(DocumentTables, controlWordsEndAsRtfEndsThem)
         const char* text;
         size_t length;
     } cases[] = {
-        {"\\b0.", 3}, {"\\b ", 3}, {"\\fs24a", 5}, {"\\li-120x", 7}, {"\\par\\", 4}, {"\\{", 2}, {"\\'e9x", 4}, {"\\~", 2},
+        { "\\b0.", 3 },
+        { "\\b ", 3 },
+        { "\\fs24a", 5 },
+        { "\\li-120x", 7 },
+        { "\\par\\", 4 },
+        { "\\{", 2 },
+        { "\\'e9x", 4 },
+        { "\\~", 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

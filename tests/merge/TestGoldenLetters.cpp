@@ -1,5 +1,6 @@
 // Golden letters: every folder of the fixtures holds a template, optionally the data of the
-// consumer (data.tsv, the first data set, alias a), and the letter it must merge to.
+// consumer (data.tsv, the first data set, alias a) and of the disputed items (items.tsv, the
+// second, alias b), and the letter it must merge to.
 
 #include "MergeTestSupport.h"
 
@@ -12,7 +13,8 @@
 using namespace mg;
 using namespace mgtest;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> splitTabs(const std::string& line)
 {
@@ -28,22 +30,20 @@ std::vector<std::string> splitTabs(const std::string& line)
 }
 
 // A header line of NAME:type columns, then one line per row; an empty cell is NULL.
-std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file)
+std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file, const std::string& name)
 {
-    static const std::map<std::string, TMgFieldType> types = {{"string", TMgFieldType::ftString},
-                                                             {"float", TMgFieldType::ftFloat},
-                                                             {"integer", TMgFieldType::ftInteger},
-                                                             {"boolean", TMgFieldType::ftBoolean},
-                                                             {"date", TMgFieldType::ftDate}};
+    static const std::map<std::string, TMgFieldType> types = { { "string", TMgFieldType::ftString },
+        { "float", TMgFieldType::ftFloat }, { "integer", TMgFieldType::ftInteger },
+        { "boolean", TMgFieldType::ftBoolean }, { "date", TMgFieldType::ftDate } };
     std::istringstream in(readFile(file));
     std::string line;
     std::getline(in, line);
     std::vector<TMgMemDataSet::Column> columns;
     for (const std::string& cell : splitTabs(line)) {
         const size_t colon = cell.rfind(':');
-        columns.push_back({cell.substr(0, colon), types.at(cell.substr(colon + 1))});
+        columns.push_back({ cell.substr(0, colon), types.at(cell.substr(colon + 1)) });
     }
-    auto data = std::make_unique<TMgMemDataSet>("CONSUMER", columns);
+    auto data = std::make_unique<TMgMemDataSet>(name, columns);
     while (std::getline(in, line)) {
         if (line.empty())
             continue;
@@ -56,14 +56,22 @@ std::unique_ptr<TMgMemDataSet> readData(const std::filesystem::path& file)
                 continue;
             }
             switch (columns[i].Type) {
-            case TMgFieldType::ftFloat: row.emplace_back(std::stod(text)); break;
-            case TMgFieldType::ftInteger: row.emplace_back(static_cast<int64_t>(std::stoll(text))); break;
-            case TMgFieldType::ftBoolean: row.emplace_back(text == "true"); break;
+            case TMgFieldType::ftFloat:
+                row.emplace_back(std::stod(text));
+                break;
+            case TMgFieldType::ftInteger:
+                row.emplace_back(static_cast<int64_t>(std::stoll(text)));
+                break;
+            case TMgFieldType::ftBoolean:
+                row.emplace_back(text == "true");
+                break;
             case TMgFieldType::ftDate:
                 row.emplace_back(EncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
-                                            std::stoi(text.substr(8, 2))));
+                    std::stoi(text.substr(8, 2))));
                 break;
-            default: row.emplace_back(text); break;
+            default:
+                row.emplace_back(text);
+                break;
             }
         }
         data->AppendRow(std::move(row));
@@ -86,11 +94,14 @@ TEST(GoldenLetters, everyTemplateMergesToItsExpectedLetter)
         SCOPED_TRACE(folder.filename().string());
         TempDir dir;
         TMgRTF rtf;
-        std::unique_ptr<TMgMemDataSet> data;
+        std::vector<std::unique_ptr<TMgMemDataSet>> data;
         std::vector<TMgDataSet*> dataSets;
-        if (std::filesystem::exists(folder / "data.tsv")) {
-            data = readData(folder / "data.tsv");
-            dataSets.push_back(data.get());
+        for (const auto& [file, name] :
+            { std::pair { "data.tsv", "CONSUMER" }, std::pair { "items.tsv", "ITEMS" } }) {
+            if (!std::filesystem::exists(folder / file))
+                break;
+            data.push_back(readData(folder / file, name));
+            dataSets.push_back(data.back().get());
         }
         const std::string merged = mergeText(rtf, dir, readFile(folder / "template.rtf"), dataSets);
         if (!std::filesystem::exists(folder / "expected.rtf")) {

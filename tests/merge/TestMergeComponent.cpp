@@ -7,20 +7,21 @@
 using namespace mg;
 using namespace mgtest;
 
-namespace {
+namespace
+{
 
 const std::string kLetter = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 Dear consumer,\\par}";
 const std::string kMerged = "{\\rtf1{\\fonttbl{\\f0\\fcharset1 Arial;}}\\f0 Dear consumer,\\par}";
 
-class MergeComponent : public ::testing::Test {
+class MergeComponent : public ::testing::Test
+{
 protected:
     void useTemplate(const std::string& text)
     {
         writeFile(dir.file("template.rtf"), text);
         rtf.SetInFile(dir.file("template.rtf"));
     }
-    template <typename Run>
-    std::string failureOf(Run run)
+    template <typename Run> std::string failureOf(Run run)
     {
         try {
             run();
@@ -59,8 +60,8 @@ TEST_F(MergeComponent, streamOutputEndsExactlyAtTheMergedLength)
         const char* name;
         std::unique_ptr<ByteStream> stream;
     } cases[] = {
-        {"memory stream", std::make_unique<MemoryStream>(std::string(5000, 'x'))},
-        {"string stream", std::make_unique<StringStream>(std::string(5000, 'x'))},
+        { "memory stream", std::make_unique<MemoryStream>(std::string(5000, 'x')) },
+        { "string stream", std::make_unique<StringStream>(std::string(5000, 'x')) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +94,7 @@ TEST_F(MergeComponent, fileOutputReplacesTheEarlierFileOnlyWhenTheRunSucceeds)
     EXPECT_EQ(readFile(outFile), kMerged);
     std::vector<std::string> files = dir.filesIn(dir.path());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"letter.doc", "template.rtf"}));
+    EXPECT_EQ(files, (std::vector<std::string> { "letter.doc", "template.rtf" }));
     EXPECT_TRUE(dir.workFiles().empty());
 }
 
@@ -105,11 +106,12 @@ TEST_F(MergeComponent, aFailedRunLeavesTheCallersStreamAsItWas)
         std::string templateText;
         const char* message;
     } cases[] = {
-        {"header in capitals", "{\\RTF1 x}", "Template is not RTF file."},
-        {"blank before the header", " {\\rtf1 x}", "Template is not RTF file."},
-        {"empty file", "", "Template is not RTF file."},
-        {"broken colour table", "{\\rtf1{\\colortbl;\\red1", "Can't read color table from input file"},
-        {"font charset without number", "{\\rtf1{\\fonttbl{\\f0\\fcharset Arial;}}}", "Can't define font charset in input file"},
+        { "header in capitals", "{\\RTF1 x}", "Template is not RTF file." },
+        { "blank before the header", " {\\rtf1 x}", "Template is not RTF file." },
+        { "empty file", "", "Template is not RTF file." },
+        { "broken colour table", "{\\rtf1{\\colortbl;\\red1", "Can't read color table from input file" },
+        { "font charset without number", "{\\rtf1{\\fonttbl{\\f0\\fcharset Arial;}}}",
+            "Can't define font charset in input file" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +131,7 @@ TEST_F(MergeComponent, aMissingTemplateFailsOnEveryRun)
     std::filesystem::remove(dir.file("template.rtf"));
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(failureOf([&] { rtf.ExecuteToStream({}, out); }),
-                  "Can't read report template from file: " + dir.file("template.rtf"));
+            "Can't read report template from file: " + dir.file("template.rtf"));
     rtf.SetInFile("");
     EXPECT_EQ(failureOf([&] { rtf.ExecuteToStream({}, out); }), "Can't read report template from file: ");
 }
@@ -139,8 +141,8 @@ TEST_F(MergeComponent, executeAndOpenHandsTheFileToTheOpener)
     useTemplate(kLetter);
     rtf.SetOutFile(dir.file("letter.doc"));
     EXPECT_EQ(failureOf([&] { rtf.ExecuteAndOpen({}, 1); }),
-              "Failed to open report results. Error message: There is no application associated with the given "
-              "filename extension.");
+        "Failed to open report results. Error message: There is no application associated with the given "
+        "filename extension.");
 
     std::string opened;
     rtf.DocumentOpener = [&](const std::string& name, int) {
@@ -153,7 +155,7 @@ TEST_F(MergeComponent, executeAndOpenHandsTheFileToTheOpener)
 
     rtf.DocumentOpener = [](const std::string&, int) { return 2; };
     EXPECT_EQ(failureOf([&] { rtf.ExecuteAndOpen({}, 1); }),
-              "Failed to open report results. Error message: The specified file was not found.");
+        "Failed to open report results. Error message: The specified file was not found.");
 }
 
 TEST_F(MergeComponent, dataSetControlsLeaveTheRunAsTheyCame)
@@ -162,12 +164,12 @@ TEST_F(MergeComponent, dataSetControlsLeaveTheRunAsTheyCame)
     paused.disableCount = 1;
     useTemplate(kLetter);
     MemoryStream out;
-    rtf.ExecuteToStream({&paused, &running}, out);
+    rtf.ExecuteToStream({ &paused, &running }, out);
     EXPECT_EQ(paused.disableCount, 1);
     EXPECT_EQ(running.disableCount, 0);
 
     useTemplate("not rtf");
-    failureOf([&] { rtf.ExecuteToStream({&paused, &running}, out); });
+    failureOf([&] { rtf.ExecuteToStream({ &paused, &running }, out); });
     EXPECT_EQ(paused.disableCount, 1);
     EXPECT_EQ(running.disableCount, 0);
 }
@@ -197,7 +199,8 @@ TEST_F(MergeComponent, createFileNameNeverGivesTheSameNameTwice)
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::regex_match(first, std::regex(folder + "/r[0-9A-F]+\\.txt")));
     EXPECT_TRUE(std::regex_match(rtf.CreateFileName(folder, "p"), std::regex(folder + "/p[0-9A-F]+\\.doc")));
-    EXPECT_TRUE(std::regex_match(rtf.CreateFileName(folder, "p", ".rtf"), std::regex(folder + "/p[0-9A-F]+\\.rtf")));
+    EXPECT_TRUE(
+        std::regex_match(rtf.CreateFileName(folder, "p", ".rtf"), std::regex(folder + "/p[0-9A-F]+\\.rtf")));
     try {
         rtf.CreateFileName(folder + "/missing", "r");
         FAIL() << "no error";
@@ -216,10 +219,12 @@ TEST_F(MergeComponent, createFileNameWithoutFolderIsRelative)
     EXPECT_TRUE(std::filesystem::exists(dir.path() / name));
 }
 
-namespace {
+namespace
+{
 
 // Exposes the run's alias list without running a merge.
-class AliasReport : public TMgRTF {
+class AliasReport : public TMgRTF
+{
 public:
     void use(const std::vector<TMgDataSet*>& dataSets) { setRunDataSets(dataSets); }
 };
@@ -230,16 +235,17 @@ TEST(MergeAliases, aliasesNameDataSetsByLetterOrName)
 {
     NamedDataSet q1("Q1"), q2("Q2"), b("B");
     AliasReport report;
-    report.use({&q1, &q2});
+    report.use({ &q1, &q2 });
     const struct {
         const char* alias;
         int index;
-    } twoSets[] = {{"a", 0}, {"A", 0}, {"b", 1}, {" q2 ", 1}, {"c", 2}, {"Q3", -1}, {"", -1}, {"1", -1}};
+    } twoSets[] = { { "a", 0 }, { "A", 0 }, { "b", 1 }, { " q2 ", 1 }, { "c", 2 }, { "Q3", -1 }, { "", -1 },
+        { "1", -1 } };
     for (const auto& c : twoSets) {
         SCOPED_TRACE(c.alias);
         EXPECT_EQ(report.DataSetIndexOfAlias(c.alias), c.index);
     }
-    report.use({&q1, &q2, &b});
+    report.use({ &q1, &q2, &b });
     EXPECT_EQ(report.DataSetIndexOfAlias("b"), 2);
     EXPECT_EQ(report.DataSetIndexOfAlias("a"), 0);
 }

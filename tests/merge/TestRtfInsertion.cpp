@@ -7,21 +7,22 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
-const std::string kInserted =
-    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1 Courier;}}"
-    "{\\colortbl;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}"
-    "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0 Heading;}}{\\info{\\title x}}"
-    "\\pard\\s1\\f1\\cf1 Hello\\cf2  World\\par\\pard\\plain Second\\par}";
+const std::string kInserted = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1 Courier;}}"
+                              "{\\colortbl;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}"
+                              "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0 Heading;}}{\\info{\\title x}}"
+                              "\\pard\\s1\\f1\\cf1 Hello\\cf2  World\\par\\pard\\plain Second\\par}";
 
-class RtfInsertion : public ::testing::Test {
+class RtfInsertion : public ::testing::Test
+{
 protected:
     RtfInsertion()
     {
-        rtf.Tables().FontList = {"{\\f0 Arial;}"};
-        rtf.Tables().ColorList = {";", "\\red255\\green0\\blue0;"};
-        rtf.Tables().StyleList = {"{\\s0 Normal;}"};
+        rtf.Tables().FontList = { "{\\f0 Arial;}" };
+        rtf.Tables().ColorList = { ";", "\\red255\\green0\\blue0;" };
+        rtf.Tables().StyleList = { "{\\s0 Normal;}" };
     }
     std::string insert(const std::string& text)
     {
@@ -36,21 +37,21 @@ protected:
 
 TEST_F(RtfInsertion, bodyIsRenumberedToTheLettersTables)
 {
-    EXPECT_EQ(insert(kInserted),
-              "{\\f1 \\pard\\s2\\f2\\cf2 Hello\\cf1  World\\par\\pard\\plain \\f1 Second}");
+    EXPECT_EQ(
+        insert(kInserted), "{\\f1 \\pard\\s2\\f2\\cf2 Hello\\cf1  World\\par\\pard\\plain \\f1 Second}");
     EXPECT_EQ(rtf.Tables().FontList,
-              (std::vector<std::string>{"{\\f0 Arial;}", "{\\f1\\froman Times;}", "{\\f2 Courier;}"}));
+        (std::vector<std::string> { "{\\f0 Arial;}", "{\\f1\\froman Times;}", "{\\f2 Courier;}" }));
     EXPECT_EQ(rtf.Tables().ColorList,
-              (std::vector<std::string>{";", "\\red255\\green0\\blue0;", "\\red0\\green0\\blue255;"}));
+        (std::vector<std::string> { ";", "\\red255\\green0\\blue0;", "\\red0\\green0\\blue255;" }));
     EXPECT_EQ(rtf.Tables().StyleList,
-              (std::vector<std::string>{"{\\s0 Normal;}", "{\\s1 Normal;}", "{\\s2\\sbasedon1 Heading;}"}));
+        (std::vector<std::string> { "{\\s0 Normal;}", "{\\s1 Normal;}", "{\\s2\\sbasedon1 Heading;}" }));
 }
 
 TEST_F(RtfInsertion, lastParagraphMarkStaysOnlyWhenAsked)
 {
     const std::string doc = "{\\rtf1 One\\par Two\\par\r\n}";
     EXPECT_EQ(insert(doc), "{One\\par Two\r\n}");
-    rtf.SetOptions(TMgRTFOptions{TMgRTFOption::eoKeepFrtfPar});
+    rtf.SetOptions(TMgRTFOptions { TMgRTFOption::eoKeepFrtfPar });
     EXPECT_EQ(insert(doc), "{One\\par Two\\par\r\n}");
 }
 

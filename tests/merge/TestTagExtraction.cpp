@@ -7,14 +7,15 @@
 
 using namespace mg;
 
-namespace {
+namespace
+{
 
 // Runs the scanner over a text and answers the raw tags it finds.
 struct Scan {
     TemplateReader reader;
-    TMgRecordStream records{reader};
+    TMgRecordStream records { reader };
     TMgDocumentTables tables;
-    TMgTagScanner scanner{reader, records, tables};
+    TMgTagScanner scanner { reader, records, tables };
 
     explicit Scan(const std::string& text)
     {
@@ -46,26 +47,26 @@ TEST(TagExtraction, tagsAreFoundBetweenDocumentBackslashes)
         const char* text;
         Tags tags;
     } cases[] = {
-        {"escaped pairs", "Dear \\\\a.NAME\\\\,", {"a.NAME"}},
-        {"hexadecimal escapes", "Dear \\'5ca.NAME\\'5C,", {"a.NAME"}},
-        {"opened by a pair, closed by an escape", "\\\\a.NAME\\'5c", {"a.NAME"}},
-        {"two tags", "\\\\a.FIRST\\\\ \\\\a.LAST\\\\", {"a.FIRST", "a.LAST"}},
-        {"split by formatting", "\\\\a.{\\b NA}ME\\\\", {"a.{\\b NA}ME"}},
-        {"a backslash followed by a star opens none", "x \\\\*y z", {}},
-        {"no closing backslash before the paragraph end", "\\\\a.NAME\\par \\\\", {}},
-        {"a paragraph mark at a line end cancels", "\\\\a.NA\\par\r\nME\\\\", {}},
-        {"a soft line break cancels", "\\\\a.NA\\line ME\\\\", {}},
-        {"a page break cancels", "\\\\a.NA\\page ME\\\\", {}},
-        {"a cell end cancels", "\\\\a.NA\\cell ME\\\\", {}},
-        {"a field group cancels", "\\\\a.NA{\\field x}ME\\\\", {}},
-        {"\\pard does not cancel", "\\\\a.NA\\pard ME\\\\", {"a.NA\\pard ME"}},
-        {"a backslash inside quotes", "\\\\'a\\\\b'\\\\", {"'a\\\\b'"}},
-        {"a paragraph inside quotes", "\\\\\"x\\par y\"\\\\", {"\"x\\par y\""}},
-        {"typographic quotes as words", "\\\\\\lquote a\\\\b\\rquote \\\\", {"\\lquote a\\\\b\\rquote "}},
-        {"double quote words", "\\\\\\ldblquote x\\\\\\rdblquote\\\\", {"\\ldblquote x\\\\\\rdblquote"}},
-        {"guillemets as escapes", "\\\\\\'abx\\\\y\\'BB\\\\", {"\\'abx\\\\y\\'BB"}},
-        {"typographic quote bytes", "\\\\\x93x\\\\y\x94\\\\", {"\x93x\\\\y\x94"}},
-        {"an apostrophe closes a \\lquote", "\\\\\\lquote x\\\\y'\\\\", {"\\lquote x\\\\y'"}},
+        { "escaped pairs", "Dear \\\\a.NAME\\\\,", { "a.NAME" } },
+        { "hexadecimal escapes", "Dear \\'5ca.NAME\\'5C,", { "a.NAME" } },
+        { "opened by a pair, closed by an escape", "\\\\a.NAME\\'5c", { "a.NAME" } },
+        { "two tags", "\\\\a.FIRST\\\\ \\\\a.LAST\\\\", { "a.FIRST", "a.LAST" } },
+        { "split by formatting", "\\\\a.{\\b NA}ME\\\\", { "a.{\\b NA}ME" } },
+        { "a backslash followed by a star opens none", "x \\\\*y z", {} },
+        { "no closing backslash before the paragraph end", "\\\\a.NAME\\par \\\\", {} },
+        { "a paragraph mark at a line end cancels", "\\\\a.NA\\par\r\nME\\\\", {} },
+        { "a soft line break cancels", "\\\\a.NA\\line ME\\\\", {} },
+        { "a page break cancels", "\\\\a.NA\\page ME\\\\", {} },
+        { "a cell end cancels", "\\\\a.NA\\cell ME\\\\", {} },
+        { "a field group cancels", "\\\\a.NA{\\field x}ME\\\\", {} },
+        { "\\pard does not cancel", "\\\\a.NA\\pard ME\\\\", { "a.NA\\pard ME" } },
+        { "a backslash inside quotes", "\\\\'a\\\\b'\\\\", { "'a\\\\b'" } },
+        { "a paragraph inside quotes", "\\\\\"x\\par y\"\\\\", { "\"x\\par y\"" } },
+        { "typographic quotes as words", "\\\\\\lquote a\\\\b\\rquote \\\\", { "\\lquote a\\\\b\\rquote " } },
+        { "double quote words", "\\\\\\ldblquote x\\\\\\rdblquote\\\\", { "\\ldblquote x\\\\\\rdblquote" } },
+        { "guillemets as escapes", "\\\\\\'abx\\\\y\\'BB\\\\", { "\\'abx\\\\y\\'BB" } },
+        { "typographic quote bytes", "\\\\\x93x\\\\y\x94\\\\", { "\x93x\\\\y\x94" } },
+        { "an apostrophe closes a \\lquote", "\\\\\\lquote x\\\\y'\\\\", { "\\lquote x\\\\y'" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,12 +82,14 @@ TEST(TagExtraction, groupsThatAreCopiedWholeHideTheirTags)
         const char* text;
         Tags tags;
     } cases[] = {
-        {"field result", "{\\field{\\*\\fldinst x}{\\fldrslt \\\\a.X\\\\}}\\\\a.Y\\\\", {"a.Y"}},
-        {"escaped opening brace in a field", "{\\field{\\*\\fldinst x\\{y}}\\\\a.NAME\\\\", {"a.NAME"}},
-        {"escaped closing brace in a field", "{\\field{\\*\\fldinst x\\}y}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
-        {"escaped backslash before a brace", "{\\field{\\*\\fldinst x\\\\}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
-        {"binary picture data", "{\\pict\\bin3 }}{}\\\\a.NAME\\\\", {"a.NAME"}},
-        {"object", "{\\object{\\objdata \\\\a.X\\\\}}\\\\a.NAME\\\\", {"a.NAME"}},
+        { "field result", "{\\field{\\*\\fldinst x}{\\fldrslt \\\\a.X\\\\}}\\\\a.Y\\\\", { "a.Y" } },
+        { "escaped opening brace in a field", "{\\field{\\*\\fldinst x\\{y}}\\\\a.NAME\\\\", { "a.NAME" } },
+        { "escaped closing brace in a field",
+            "{\\field{\\*\\fldinst x\\}y}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", { "a.NAME" } },
+        { "escaped backslash before a brace",
+            "{\\field{\\*\\fldinst x\\\\}{\\fldrslt \\\\a.X\\\\}}\\\\a.NAME\\\\", { "a.NAME" } },
+        { "binary picture data", "{\\pict\\bin3 }}{}\\\\a.NAME\\\\", { "a.NAME" } },
+        { "object", "{\\object{\\objdata \\\\a.X\\\\}}\\\\a.NAME\\\\", { "a.NAME" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,22 +105,22 @@ TEST(TagExtraction, cleaningSeparatesTextFromCodes)
         const char* tag;
         const char* codes;
     } cases[] = {
-        {"a.{\\b NA}ME", "a.NAME", "{\\b }"},
-        {"a\\b0.NAME", "a.NAME", "\\b0"},
-        {"\\fs24a.NAME", "a.NAME", "\\fs24"},
-        {"\\b a.NAME\\b0 ", "a.NAME", "\\b \\b0 "},
-        {"\\lquote Hello\\rquote ", "'Hello'", ""},
-        {"\\ldblquote x\\rdblquote ", "\x93x\x94", ""},
-        {"a.[FIRST NAME]", "a.FIRST NAME", ""},
-        {"a . NAME", "a.NAME", ""},
-        {"'a b'+[x y]", "'a b'+x y", ""},
-        {"{\\*\\pnseclvl1\\pndec{\\pntxta .}}a.X", "a.X", "{\\*\\pnseclvl1\\pndec{\\pntxta .}}"},
-        {"{\\*\\bkmkstart nm}a.X", "nma.X", "{\\*\\bkmkstart }"},
-        {"a\\'2eNAME", "a.NAME", ""},
-        {"\\{x\\}\\\\", "{x}\\", ""},
-        {"a\\~b", "ab", ""},
-        {"\xE9", "", "\xE9"},
-        {"  ", "", ""},
+        { "a.{\\b NA}ME", "a.NAME", "{\\b }" },
+        { "a\\b0.NAME", "a.NAME", "\\b0" },
+        { "\\fs24a.NAME", "a.NAME", "\\fs24" },
+        { "\\b a.NAME\\b0 ", "a.NAME", "\\b \\b0 " },
+        { "\\lquote Hello\\rquote ", "'Hello'", "" },
+        { "\\ldblquote x\\rdblquote ", "\x93x\x94", "" },
+        { "a.[FIRST NAME]", "a.FIRST NAME", "" },
+        { "a . NAME", "a.NAME", "" },
+        { "'a b'+[x y]", "'a b'+x y", "" },
+        { "{\\*\\pnseclvl1\\pndec{\\pntxta .}}a.X", "a.X", "{\\*\\pnseclvl1\\pndec{\\pntxta .}}" },
+        { "{\\*\\bkmkstart nm}a.X", "nma.X", "{\\*\\bkmkstart }" },
+        { "a\\'2eNAME", "a.NAME", "" },
+        { "\\{x\\}\\\\", "{x}\\", "" },
+        { "a\\~b", "ab", "" },
+        { "\xE9", "", "\xE9" },
+        { "  ", "", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
@@ -133,21 +136,21 @@ TEST(TagExtraction, blockCommandsAreClassifiedByPrefix)
         const char* tag;
         std::optional<TMgTagCode> code;
     } cases[] = {
-        {"SCAN(a)", TMgTagCode::Scan},
-        {"scan(a,while(x))", TMgTagCode::Scan},
-        {"SCAN(a", std::nullopt},
-        {"SCAN()", TMgTagCode::Scan},
-        {"SCANENTRY", TMgTagCode::ScanEntry},
-        {"SCANFOOTER", TMgTagCode::ScanFooter},
-        {"ENDSCAN", TMgTagCode::EndScan},
-        {"IF(a.X>1)", TMgTagCode::If},
-        {"IF()", std::nullopt},
-        {"ENDIF", TMgTagCode::EndIf},
-        {"ENDIF2", TMgTagCode::EndIf},
-        {"ELSE", TMgTagCode::Else},
-        {"ELSEIF(x)", TMgTagCode::Else},
-        {"ELSIF(x)", TMgTagCode::ElsIf},
-        {"a.NAME", std::nullopt},
+        { "SCAN(a)", TMgTagCode::Scan },
+        { "scan(a,while(x))", TMgTagCode::Scan },
+        { "SCAN(a", std::nullopt },
+        { "SCAN()", TMgTagCode::Scan },
+        { "SCANENTRY", TMgTagCode::ScanEntry },
+        { "SCANFOOTER", TMgTagCode::ScanFooter },
+        { "ENDSCAN", TMgTagCode::EndScan },
+        { "IF(a.X>1)", TMgTagCode::If },
+        { "IF()", std::nullopt },
+        { "ENDIF", TMgTagCode::EndIf },
+        { "ENDIF2", TMgTagCode::EndIf },
+        { "ELSE", TMgTagCode::Else },
+        { "ELSEIF(x)", TMgTagCode::Else },
+        { "ELSIF(x)", TMgTagCode::ElsIf },
+        { "a.NAME", std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -176,17 +179,19 @@ TEST(TagExtraction, commandAloneInItsParagraphTakesTheParagraphMark)
         const char* codes;
         const char* rest;
     } cases[] = {
-        {"alone", "{\\rtf1 A\\par \\\\IF(x)\\\\\\par B\\par}", true, "", "B\\par}"},
-        {"alone with codes", "A\\par \\\\IF(x)\\\\{\\b}\\plain\\par\r\nB", true, "{\\b}\\plain", "\r\nB"},
-        {"text before it", "A\\par Hello \\\\IF(x)\\\\\\par B", false, "", "\\par B"},
-        {"text after it", "A\\par \\\\IF(x)\\\\ Hello\\par B", false, "", " Hello\\par B"},
-        {"no paragraph mark follows", "A\\par \\\\IF(x)\\\\ ", false, "", " "},
-        {"\\pard is no paragraph mark", "A\\par \\\\IF(x)\\\\\\pard\\par B", true, "\\pard", "B"},
-        {"first in the document", "\\\\IF(x)\\\\\\par B", true, "", "B"},
-        {"in a table cell after another cell", "\\trowd\\cellx1\\cellx2\\intbl A\\cell\\intbl \\\\IF(x)\\\\\\cell\\row\\pard\\par B",
-         true, "\\cell\\row\\pard", "B"},
-        {"in a table cell before another cell's text", "\\trowd\\cellx1\\intbl \\\\IF(x)\\\\\\cell C\\cell\\row\\pard\\par B",
-         false, "", "\\cell C\\cell\\row\\pard\\par B"},
+        { "alone", "{\\rtf1 A\\par \\\\IF(x)\\\\\\par B\\par}", true, "", "B\\par}" },
+        { "alone with codes", "A\\par \\\\IF(x)\\\\{\\b}\\plain\\par\r\nB", true, "{\\b}\\plain", "\r\nB" },
+        { "text before it", "A\\par Hello \\\\IF(x)\\\\\\par B", false, "", "\\par B" },
+        { "text after it", "A\\par \\\\IF(x)\\\\ Hello\\par B", false, "", " Hello\\par B" },
+        { "no paragraph mark follows", "A\\par \\\\IF(x)\\\\ ", false, "", " " },
+        { "\\pard is no paragraph mark", "A\\par \\\\IF(x)\\\\\\pard\\par B", true, "\\pard", "B" },
+        { "first in the document", "\\\\IF(x)\\\\\\par B", true, "", "B" },
+        { "in a table cell after another cell",
+            "\\trowd\\cellx1\\cellx2\\intbl A\\cell\\intbl \\\\IF(x)\\\\\\cell\\row\\pard\\par B", true,
+            "\\cell\\row\\pard", "B" },
+        { "in a table cell before another cell's text",
+            "\\trowd\\cellx1\\intbl \\\\IF(x)\\\\\\cell C\\cell\\row\\pard\\par B", false, "",
+            "\\cell C\\cell\\row\\pard\\par B" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,24 +7,25 @@
 using namespace mg;
 using namespace mgtest;
 
-namespace {
+namespace
+{
 
 const std::string kHead = "{\\rtf1 ";
 
-class ValueTags : public ::testing::Test {
+class ValueTags : public ::testing::Test
+{
 protected:
     ValueTags()
-        : consumer("CONSUMER", {{"NAME", TMgFieldType::ftString},
-                                {"PRICE", TMgFieldType::ftFloat},
-                                {"ACTIVE", TMgFieldType::ftBoolean},
-                                {"CITY", TMgFieldType::ftString}})
+        : consumer("CONSUMER",
+            { { "NAME", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftFloat },
+                { "ACTIVE", TMgFieldType::ftBoolean }, { "CITY", TMgFieldType::ftString } })
     {
-        consumer.AppendRow({std::string("John O'Neil"), 12.5, true, std::string("Z\xFCrich")});
+        consumer.AppendRow({ std::string("John O'Neil"), 12.5, true, std::string("Z\xFCrich") });
     }
     // The body merged between "{\rtf1 " and "}".
     std::string merge(const std::string& body)
     {
-        const std::string merged = mergeText(rtf, dir, kHead + body + "}", {&consumer});
+        const std::string merged = mergeText(rtf, dir, kHead + body + "}", { &consumer });
         EXPECT_EQ(braceBalance(merged), 0) << merged;
         EXPECT_EQ(merged.substr(0, kHead.size()), kHead);
         return merged.substr(kHead.size(), merged.size() - kHead.size() - 1);
@@ -32,7 +33,8 @@ protected:
     void clearMissedFields(bool on)
     {
         TMgRTFOptions options = rtf.Options();
-        on ? options.include(TMgRTFOption::eoClearMissedFields) : options.exclude(TMgRTFOption::eoClearMissedFields);
+        on ? options.include(TMgRTFOption::eoClearMissedFields)
+           : options.exclude(TMgRTFOption::eoClearMissedFields);
         rtf.SetOptions(options);
     }
 
@@ -50,17 +52,17 @@ struct Case {
 
 TEST_F(ValueTags, fieldsByNameAndPosition)
 {
-    for (const Case& c : std::vector<Case>{
-             {"Dear \\\\a.NAME\\\\,", "Dear \\lang0 John O'Neil,"},
-             {"\\\\a.name\\\\", "\\lang0 John O'Neil"},
-             {"\\'5ca.NAME\\'5c", "\\lang0 John O'Neil"},
-             {"\\\\a:NAME\\\\", "\\lang0 John O'Neil"},
-             {"\\\\consumer.NAME\\\\", "\\lang0 John O'Neil"},
-             {"\\\\a.(0)\\\\", "\\lang0 John O'Neil"},
-             {"\\\\a.(3)\\\\", "\\lang0 Z\\'FCrich"},
-             {"\\\\a.ACTIVE\\\\", "\\lang0 True"},
-             {"\\\\a . [NAME]\\\\", "\\lang0 John O'Neil"},
-             {"\\\\FNUM(a.PRICE,10:2)\\\\", "\\lang0 12.50"},
+    for (const Case& c : std::vector<Case> {
+             { "Dear \\\\a.NAME\\\\,", "Dear \\lang0 John O'Neil," },
+             { "\\\\a.name\\\\", "\\lang0 John O'Neil" },
+             { "\\'5ca.NAME\\'5c", "\\lang0 John O'Neil" },
+             { "\\\\a:NAME\\\\", "\\lang0 John O'Neil" },
+             { "\\\\consumer.NAME\\\\", "\\lang0 John O'Neil" },
+             { "\\\\a.(0)\\\\", "\\lang0 John O'Neil" },
+             { "\\\\a.(3)\\\\", "\\lang0 Z\\'FCrich" },
+             { "\\\\a.ACTIVE\\\\", "\\lang0 True" },
+             { "\\\\a . [NAME]\\\\", "\\lang0 John O'Neil" },
+             { "\\\\FNUM(a.PRICE,10:2)\\\\", "\\lang0 12.50" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
@@ -80,13 +82,13 @@ TEST_F(ValueTags, missingFieldsUnderEachSetting)
         const char* kept;
         const char* cleared;
     } cases[] = {
-        {"\\\\a.NOPE\\\\", "\\\\a.NOPE\\\\", ""},
-        {"\\\\a.NO{\\b PE}\\\\", "\\\\a.NO{\\b PE}\\\\", "{\\b }"},
-        {"\\\\a.(4)\\\\", "\\\\a.(4)\\\\", ""},
-        {"\\\\a.(x)\\\\", "\\\\a.(x)\\\\", "\\\\a.(x)\\\\"}, // no expression: always text
-        {"\\\\z.NAME\\\\", "\\\\z.NAME\\\\", ""},
-        {"\\\\NOVARIABLE\\\\", "\\\\NOVARIABLE\\\\", ""},
-        {"\\\\NOFUNCTION(1)\\\\", "\\\\NOFUNCTION(1)\\\\", ""},
+        { "\\\\a.NOPE\\\\", "\\\\a.NOPE\\\\", "" },
+        { "\\\\a.NO{\\b PE}\\\\", "\\\\a.NO{\\b PE}\\\\", "{\\b }" },
+        { "\\\\a.(4)\\\\", "\\\\a.(4)\\\\", "" },
+        { "\\\\a.(x)\\\\", "\\\\a.(x)\\\\", "\\\\a.(x)\\\\" }, // no expression: always text
+        { "\\\\z.NAME\\\\", "\\\\z.NAME\\\\", "" },
+        { "\\\\NOVARIABLE\\\\", "\\\\NOVARIABLE\\\\", "" },
+        { "\\\\NOFUNCTION(1)\\\\", "\\\\NOFUNCTION(1)\\\\", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -108,12 +110,12 @@ TEST_F(ValueTags, variablesAndLiterals)
 {
     rtf.VarList().AddVariable("Greeting", "Hello {you}");
     rtf.SetTrueValue("Yes");
-    for (const Case& c : std::vector<Case>{
-             {"\\\\Greeting\\\\", "\\lang0 Hello \\{you\\}"},
-             {"\\\\'quoted'\\\\", "\\lang0 quoted"},
-             {"\\\\42\\\\", "\\lang0 42"},
-             {"\\\\TRUE\\\\", "\\lang0 Yes"},
-             {"\\\\\\{2024-03-05\\}\\\\", "\\lang0 03/05/2024"},
+    for (const Case& c : std::vector<Case> {
+             { "\\\\Greeting\\\\", "\\lang0 Hello \\{you\\}" },
+             { "\\\\'quoted'\\\\", "\\lang0 quoted" },
+             { "\\\\42\\\\", "\\lang0 42" },
+             { "\\\\TRUE\\\\", "\\lang0 Yes" },
+             { "\\\\\\{2024-03-05\\}\\\\", "\\lang0 03/05/2024" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
@@ -122,12 +124,12 @@ TEST_F(ValueTags, variablesAndLiterals)
 
 TEST_F(ValueTags, expressionsAndCalls)
 {
-    for (const Case& c : std::vector<Case>{
-             {"\\\\a.PRICE*2\\\\", "\\lang0 25"},
-             {"\\\\UPPER(a.NAME)\\\\", "\\lang0 JOHN O'NEIL"},
-             {"\\\\FFIX(a.PRICE+0.25,2)\\\\", "\\lang0 12.75"},
-             {"\\\\IIF(a.PRICE>10,'big','small')\\\\", "\\lang0 big"},
-             {"\\\\a.NAME+' & co'\\\\", "\\lang0 John O'Neil & co"},
+    for (const Case& c : std::vector<Case> {
+             { "\\\\a.PRICE*2\\\\", "\\lang0 25" },
+             { "\\\\UPPER(a.NAME)\\\\", "\\lang0 JOHN O'NEIL" },
+             { "\\\\FFIX(a.PRICE+0.25,2)\\\\", "\\lang0 12.75" },
+             { "\\\\IIF(a.PRICE>10,'big','small')\\\\", "\\lang0 big" },
+             { "\\\\a.NAME+' & co'\\\\", "\\lang0 John O'Neil & co" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
@@ -140,9 +142,9 @@ TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
         const char* body;
         const char* message;
     } cases[] = {
-        {"\\\\1/0\\\\", nullptr},
-        {"\\\\UPPER(a.NOPE)\\\\", "Illegal function use: UPPER(a.NOPE) - dataset field NOPE not found"},
-        {"\\\\FNUM(UPPER(a.NAME)\\\\", nullptr},
+        { "\\\\1/0\\\\", nullptr },
+        { "\\\\UPPER(a.NOPE)\\\\", "Illegal function use: UPPER(a.NOPE) - dataset field NOPE not found" },
+        { "\\\\FNUM(UPPER(a.NAME)\\\\", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -150,7 +152,7 @@ TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
         rtf.SetInFile(dir.file("template.rtf"));
         StringStream stream("the caller's own bytes");
         try {
-            rtf.ExecuteToStream({&consumer}, stream);
+            rtf.ExecuteToStream({ &consumer }, stream);
             ADD_FAILURE() << "the run succeeded: " << stream.data();
         } catch (const std::exception& e) {
             if (c.message) {
@@ -166,7 +168,8 @@ TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
 
 TEST_F(ValueTags, aggregatesGoOnWithNoreset)
 {
-    EXPECT_EQ(merge("\\\\SUM(5,total,NORESET)\\\\\\\\SUM(a.PRICE,total,NORESET)\\\\\\\\total\\\\"), "\\lang0 17.5");
+    EXPECT_EQ(
+        merge("\\\\SUM(5,total,NORESET)\\\\\\\\SUM(a.PRICE,total,NORESET)\\\\\\\\total\\\\"), "\\lang0 17.5");
     rtf.VarList().Clear();
     EXPECT_EQ(merge("\\\\SUM(5,total)\\\\\\\\SUM(a.PRICE,total)\\\\\\\\total\\\\"), "\\lang0 12.5");
 }
@@ -176,19 +179,52 @@ TEST_F(ValueTags, programFunctionsRunAndCannotBeSwappedDuringARun)
     auto functions = std::make_shared<TMgUDFList>();
     auto other = std::make_shared<TMgUDFList>();
     functions->AddFunction("GREET", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
-                           [&](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
-                               result.Variable->SetAsString("Hi " + args[0].Field->AsString());
-                           });
+        [&](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+            result.Variable->SetAsString("Hi " + args[0].Field->AsString());
+        });
     functions->AddFunction("SWAP", 0, 0, TMgUDFResultType::udfrNil,
-                           [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { rtf.SetUDFList(other); });
+        [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg&) { rtf.SetUDFList(other); });
     rtf.SetUDFList(functions);
     EXPECT_EQ(merge("\\\\GREET(a.NAME)\\\\"), "\\lang0 Hi John O'Neil");
     writeFile(dir.file("template.rtf"), kHead + "\\\\SWAP()\\\\}");
     MemoryStream out;
-    EXPECT_THROW(rtf.ExecuteToStream({&consumer}, out), EIllegalFunctionUse);
+    EXPECT_THROW(rtf.ExecuteToStream({ &consumer }, out), EIllegalFunctionUse);
     EXPECT_EQ(rtf.LastError(), "Can't set UDFList while executing report");
     EXPECT_EQ(rtf.UDFList(), functions.get());
     // The component holds no list the program has let go of.
     functions.reset();
     EXPECT_EQ(rtf.UDFList(), nullptr);
+}
+
+TEST_F(ValueTags, hyperlinks)
+{
+    rtf.VarList().AddVariable("site", "https://example.org/a{b}|Our site");
+    rtf.VarList().AddVariable("bare", "https://example.org");
+    rtf.VarList().AddVariable("empty", "|text");
+    const std::string link = "{\\field{\\*\\fldinst {\\lang0 HYPERLINK \"";
+    for (const Case& c : std::vector<Case> {
+             { "\\\\FLNK(site)\\\\", "https://example.org/a\\{b\\}\" }}{\\fldrslt \\lang0 Our site}}" },
+             { "\\\\FLNK(bare)\\\\", "https://example.org\" }}{\\fldrslt \\lang0 https://example.org}}" },
+             { "\\\\FLNK(empty)\\\\", "\" }}{\\fldrslt \\lang0 }}" },
+             { "\\\\FLNK(a.CITY)\\\\", "Z\\'FCrich\" }}{\\fldrslt \\lang0 Z\\'FCrich}}" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), link + c.merged);
+    }
+}
+
+TEST_F(ValueTags, iifRunsOnlyTheBranchItChooses)
+{
+    auto functions = std::make_shared<TMgUDFList>();
+    int calls = 0;
+    functions->AddFunction("COUNTED", 0, 0, TMgUDFResultType::udfrTMgReportVariable,
+        [&](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) {
+            ++calls;
+            result.Variable->SetAsString("counted");
+        });
+    rtf.SetUDFList(functions);
+    EXPECT_EQ(merge("\\\\IIF(a.PRICE>100,COUNTED(),'cheap')\\\\"), "\\lang0 cheap");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(merge("\\\\IIF(a.PRICE<100,COUNTED(),'dear')\\\\"), "\\lang0 counted");
+    EXPECT_EQ(calls, 1);
 }

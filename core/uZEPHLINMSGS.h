@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// A command as sent: COMMAND or COMMAND(ARGUMENT).
+struct TZephlinCommand {
+    QString Command;
+    QString Argument;
+};
+
+// The program's command window. Other programs of the same user reach it through a local socket
+// (one line of UTF-8 text in, the decimal result code and a line break back); inside the program
+// SendZephlinMsg calls the handler directly. Commands run actions, click main-window menu entries,
+// open web pages, end the program or answer a greeting.
+class TZEPHLINMSGS : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TZEPHLINMSGS(QObject* parent = nullptr);
+    ~TZEPHLINMSGS() override;
+
+    // Opens the channel, reachable by this user only. False when another running copy of the
+    // program already holds it or it cannot be created.
+    bool Listen(const QString& ServerName);
+    // The path of the channel's socket; empty when not listening.
+    QString ServerPath() const;
+
+    // Handles one command and answers its result code: 1 done (or nothing found to do), 0 not
+    // recognised, refused or failed, 2 a greeting. Never throws.
+    int WMCopyData(const QString& Text);
+
+    // "COMMAND(ARG)" gives COMMAND in upper case and ARG without its first ")"; text without "("
+    // is the command exactly as sent.
+    static TZephlinCommand ParseCommand(const QString& Text);
+
+    // What "SHUTDOWN" does: by default, ends the program's event loop once the answer is sent.
+    std::function<void()> QuitProgram;
+
+private:
+    int Execute(const TZephlinCommand& Command);
+    void acceptConnections();
+    void readCommands(QLocalSocket* socket);
+
+    QLocalServer* m_server = nullptr;
+};
+
+extern TZEPHLINMSGS* ZEPHLINMSGS;
+
+// Creates the command window once, listening on the user's channel (ZephlinChannelName).
+void CreateZEPHLINMSGS(QObject* Owner);

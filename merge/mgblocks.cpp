@@ -1,0 +1,201 @@
+// What scans and IF chains share: opening blocks in pass 1, condition groups, and walking the
+// record stream ahead of a block in pass 2.
+
+#include "merge/mgrtf.h"
+
+namespace mg
+{
+
+namespace
+{
+
+bool isBlockRecord(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+    case TMgRecordKind::ScanEntry:
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+    case TMgRecordKind::If:
+    case TMgRecordKind::BlockEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops adjacent "{}" pairs: what is left are the braces a hidden stretch leaves open or closes.
+std::string reducedBraces(const std::string& braces)
+{
+    std::string out;
+    for (size_t i = 0; i < braces.size(); ++i) {
+        if (braces[i] == '{' && i + 1 < braces.size() && braces[i + 1] == '}') {
+            ++i;
+            continue;
+        }
+        out.push_back(braces[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+bool TMgRTF::ScanFirstPass() const
+{
+    const TMgScanInfo* block = m_scans ? m_scans->RunInfo() : nullptr;
+    return block && block->FirstPass;
+}
+
+// ----- pass 1 -----
+
+uint16_t TMgRTF::openBlock(
+    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block)
+{
+    TMgBlockRecord record = block;
+    record.BlockIndex = static_cast<uint16_t>(m_scans->Count + 1);
+    m_records.writeBlock(kind, record);
+    opening.RecordPos = recordPos;
+    opening.TemplatePos = m_reader.ReadPos;
+    m_scans->Open(opening);
+    return record.BlockIndex;
+}
+
+// The paragraph look-ahead of a block command starts at the first such command when no
+// paragraph mark came before it.
+void TMgRTF::markLookAheadStart()
+{
+    if (m_scanner.lastBreakPos() == -1)
+        m_scanner.setLastBreakPos(m_scanner.tagStartPos());
+}
+
+void TMgRTF::writeCondition(const std::string& callText, uint16_t blockIndex)
+{
+    TMgCompiledCall call;
+    if (!CompileCall(*this, callText, call))
+        throw EIllegalFunctionUse("Function not found: " + callText);
+    writeCallGroup(call, callText, "", TMgFormatSpec(), false, true, blockIndex);
+}
+
+void TMgRTF::checkNesting()
+{
+    const TMgScanInfo* open = m_scans->CurrentInfo();
+    if (!open)
+        return;
+    if (open->Kind == TMgBlockKind::Scan)
+        throw EIllegalScanUse("Nesting error - endscan expected, but end of document found");
+    throw EIllegalIFUse("Endif expected, but end of document found");
+}
+
+// ----- pass 2 -----
+
+TMgRTF::RecordCursor TMgRTF::cursor() const
+{
+    return { m_records.position(), m_records.LastLink, m_records.PrevPos, m_records.RecordSize,
+        m_reader.ReadPos, m_records.LastKind };
+}
+
+void TMgRTF::restore(const RecordCursor& at)
+{
+    m_records.seek(at.Position);
+    m_records.LastLink = at.LastLink;
+    m_records.PrevPos = at.PrevPos;
+    m_records.RecordSize = at.RecordSize;
+    m_reader.ReadPos = at.ReadPos;
+    m_records.LastKind = at.LastKind;
+}
+
+std::string TMgRTF::recordText(TMgRecordKind kind, TMgBlockRecord* block)
+{
+    if (isBlockRecord(kind)) {
+        *block = m_records.readBlock(kind);
+        return block->Codes + block->TrailCodes;
+    }
+    switch (kind) {
+    case TMgRecordKind::TextRun:
+    case TMgRecordKind::CopyBlock:
+        m_records.readLink();
+        return std::string(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
+    case TMgRecordKind::String:
+        return m_records.readStringRecord();
+    case TMgRecordKind::CallHead:
+        return m_records.readFormattedField().Row.Codes;
+    default:
+        if (isOperandKind(kind))
+            return m_records.readExpression().Codes;
+        m_records.skipRecord();
+        return {};
+    }
+}
+
+// The braces of everything up to the block's own closing record, which is read but not counted.
+std::string TMgRTF::collectSkipBraces(
+    const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close)
+{
+    std::string braces = unescapedBraces(start);
+    int depth = 1;
+    for (;;) {
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CloseMarker)
+            break;
+        TMgBlockRecord block;
+        const std::string text = recordText(kind, &block);
+        if (kind == open || kind == open2)
+            ++depth;
+        else if (kind == close && --depth == 0)
+            break;
+        braces += unescapedBraces(text);
+    }
+    return reducedBraces(braces);
+}
+
+// A block record passed over selects its block; the block it leaves starts afresh next time.
+void TMgRTF::selectBlock(uint16_t number)
+{
+    if (TMgScanInfo* previous = m_scans->RunInfo())
+        previous->FirstPass = true;
+    m_scans->SelectRun(number);
+}
+
+// Passes over a block that shows nothing, up to its own closing record: only the braces it
+// would have left open or closed are written, then that record's codes. Scans still declare the
+// variables and set up the aggregates of their groups, so totals of an empty scan read 0.
+void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls)
+{
+    int depth = 1;
+    for (;;) {
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CloseMarker)
+            return;
+        if (isBlockRecord(kind)) {
+            const TMgBlockRecord record = m_records.readBlock(kind);
+            selectBlock(record.BlockIndex);
+            if (kind == open || kind == open2) {
+                ++depth;
+            } else if (kind == close && --depth == 0) {
+                WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
+                WriteOutput(record.Codes);
+                WriteOutput(record.TrailCodes);
+                return;
+            }
+            continue;
+        }
+        if (kind == TMgRecordKind::CallHead && skipCalls) {
+            const TMgRecordStream::CallHead head = m_records.readFormattedField();
+            m_scans->SelectRun(head.BlockIndex);
+            std::vector<std::pair<int64_t, size_t>> unresolved;
+            TMgCompiledCall call = readCompiledCall(unresolved);
+            SkipCall(*this, call, head.Row.Name);
+            continue;
+        }
+        m_records.skipRecord();
+    }
+}
+
+void TMgRTF::fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan)
+{
+    if (event)
+        event(scan);
+}
+
+} // namespace mg

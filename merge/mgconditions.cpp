@@ -1,0 +1,150 @@
+// IF chains: IF(c1) X ELSIF(c2) Y ELSE Z ENDIF shows exactly one of X, Y and Z.
+
+#include "merge/mgrtf.h"
+
+namespace mg
+{
+
+namespace
+{
+
+std::vector<std::string> commandItems(const std::string& tag)
+{
+    std::vector<std::string> items;
+    SplitArguments(tag, items);
+    return items;
+}
+
+bool endsWithBracket(const std::string& item)
+{
+    const std::string t = TrimText(item);
+    return !t.empty() && t.back() == ')';
+}
+
+} // namespace
+
+void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
+{
+    const std::vector<std::string> items = commandItems(tag);
+    if (items.size() > 1)
+        throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
+    const std::string item = items.empty() ? tag : items[0];
+    if (!endsWithBracket(item))
+        throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
+    writeCondition(TrimText(item), m_scans->CurrentIndex());
+    const int32_t recordPos = static_cast<int32_t>(m_records.position());
+    const std::string trail = m_scanner.TakeCommandParagraph();
+    openBlock(
+        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, TrimText(item), true }, { codes, trail });
+    m_elsifCounts.push_back(0);
+    markLookAheadStart();
+}
+
+void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
+{
+    const std::vector<std::string> items = commandItems(tag);
+    if (items.size() > 1)
+        throw EIllegalIFUse("Illegal using of \"elsif\" command: " + tag);
+    const std::string item = items.empty() ? tag : items[0];
+    if (!endsWithBracket(item))
+        throw EIllegalIFUse("Illegal using of \"elsif\" keyword: " + item);
+    const TMgScanInfo* open = m_scans->CurrentInfo();
+    if (!open)
+        throw EIllegalIFUse("Error: \"elseif\" must be after \"if\": " + tag);
+    if (!TMgBlockRules(open->Kind, TMgBlockCommand::ElsIf))
+        throw EIllegalIFUse("Error: \"elseif\" is not expected: " + tag);
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", static_cast<uint16_t>(open->Number) });
+    m_scans->Close();
+    // The rest of the chain is the else part of the branch before.
+    const uint16_t elsePart = openBlock(TMgRecordKind::If, static_cast<int32_t>(m_records.position()),
+        { 0, 0, TMgBlockKind::Else, "", true }, { codes, "", 0, true });
+    writeCondition(TrimText(item), elsePart);
+    const int32_t recordPos = static_cast<int32_t>(m_records.position());
+    const std::string trail = m_scanner.TakeCommandParagraph();
+    openBlock(
+        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::ElsIf, TrimText(item), true }, { codes, trail });
+    if (!m_elsifCounts.empty())
+        ++m_elsifCounts.back();
+    markLookAheadStart();
+}
+
+void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
+{
+    if (commandItems(tag).size() > 1)
+        throw EIllegalIFUse("Illegal using of \"Else\" command: " + tag);
+    const TMgScanInfo* open = m_scans->CurrentInfo();
+    if (!open)
+        throw EIllegalIFUse("Error: \"else\" must be after \"if\": " + tag);
+    if (!TMgBlockRules(open->Kind, TMgBlockCommand::Else))
+        throw EIllegalIFUse("Error: \"else\" is not expected: " + tag);
+    const std::string trail = m_scanner.TakeCommandParagraph();
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { codes, trail, static_cast<uint16_t>(open->Number) });
+    m_scans->Close();
+    openBlock(TMgRecordKind::If, static_cast<int32_t>(m_records.position()),
+        { 0, 0, TMgBlockKind::Else, "", true }, { "", "", 0, true });
+}
+
+void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
+{
+    if (commandItems(tag).size() > 1)
+        throw EIllegalIFUse("Illegal using of \"endif\" command: " + tag);
+    const TMgScanInfo* open = m_scans->CurrentInfo();
+    if (!open)
+        throw EIllegalIFUse("Error: \"endif\" must be after \"if\": " + tag);
+    if (!TMgBlockRules(open->Kind, TMgBlockCommand::EndIf))
+        throw EIllegalIFUse("Error: \"endif\" is not expected: " + tag);
+    const int elsifs = m_elsifCounts.empty() ? 0 : m_elsifCounts.back();
+    if (!m_elsifCounts.empty())
+        m_elsifCounts.pop_back();
+    for (int i = 0; i < elsifs; ++i) {
+        m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", m_scans->CurrentIndex() });
+        m_scans->Close();
+    }
+    const std::string trail = m_scanner.TakeCommandParagraph();
+    m_records.writeBlock(TMgRecordKind::BlockEnd, { codes, trail, m_scans->CurrentIndex() });
+    m_scans->Close();
+}
+
+// ----- pass 2 -----
+
+void TMgRTF::runBranch()
+{
+    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::If);
+    WriteOutput(record.Codes);
+    const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
+    m_scans->SelectRun(record.BlockIndex);
+    TMgScanInfo& block = *m_scans->RunInfo();
+    block.FirstPass = inherited;
+    if (!block.Prepared) {
+        const RecordCursor after = cursor();
+        block.SkipBraces = collectSkipBraces(
+            record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
+        restore(after);
+        block.Prepared = true;
+    }
+    block.ConditionValue = m_conditionResult;
+    if (m_conditionResult == record.ElseBranch) {
+        passOver(TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd, false);
+        block.Done = true;
+        return;
+    }
+    WriteOutput(record.TrailCodes);
+    block.Done = false;
+}
+
+void TMgRTF::runBlockEnd()
+{
+    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::BlockEnd);
+    m_scans->SelectRun(record.BlockIndex);
+    TMgScanInfo* block = m_scans->RunInfo();
+    WriteOutput(record.Codes);
+    WriteOutput(record.TrailCodes);
+    if (!block)
+        return;
+    block->FirstPass = false;
+    block->Done = true;
+    // The next else part sees the value its own IF or ELSIF had, whatever ran inside the branch.
+    m_conditionResult = block->ConditionValue;
+}
+
+} // namespace mg

@@ -1,0 +1,140 @@
+// Scans in pass 2: the body runs once per row (or while its condition holds) by seeking back in
+// the record stream; groups that a pass leaves open are closed before the next.
+
+#include "merge/mgrtf.h"
+
+namespace mg
+{
+
+namespace
+{
+
+bool isScanRecord(TMgRecordKind kind)
+{
+    return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
+}
+
+} // namespace
+
+void TMgRTF::runScan(TMgRecordKind kind)
+{
+    const TMgBlockRecord record = m_records.readBlock(kind);
+    WriteOutput(record.Codes);
+    m_scans->SelectRun(record.BlockIndex);
+    TMgScanInfo& scan = *m_scans->RunInfo();
+    scan.FirstPass = true;
+    if (!scan.Prepared) {
+        prepareScan(scan, record.TrailCodes);
+    }
+    fire(OnScanBefore, scan);
+    if (scan.NoEof && !m_scans->Continues(m_conditionResult)) {
+        passOver(TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan, true);
+        fire(OnScanEof, scan);
+        scan.Done = true;
+        return;
+    }
+    WriteOutput(record.TrailCodes);
+    m_scans->First();
+    scan.Done = false;
+    fire(OnScanRecord, scan);
+}
+
+void TMgRTF::runScanEntry()
+{
+    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::ScanEntry);
+    WriteOutput(record.Codes);
+    WriteOutput(record.TrailCodes);
+    m_scans->SelectRun(record.BlockIndex);
+}
+
+void TMgRTF::runBodyEnd()
+{
+    m_scans->SelectRun(m_records.readScanBodyEnd());
+    if (m_scans->NotEof())
+        m_scans->Next();
+    if (m_scans->RunInfo() && m_scans->RunInfo()->Conditional)
+        m_conditionResult = false; // the condition group that follows decides anew
+}
+
+void TMgRTF::runScanEnd(TMgRecordKind kind)
+{
+    const TMgBlockRecord record = m_records.readBlock(kind);
+    m_scans->SelectRun(record.BlockIndex);
+    TMgScanInfo& scan = *m_scans->RunInfo();
+    scan.FirstPass = false;
+    WriteOutput(record.Codes);
+    if (m_scans->Continues(m_conditionResult) && !scan.Done) {
+        fire(OnScanRecord, scan);
+        const int balance = scan.BraceBalance;
+        WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));
+        m_records.seek(scan.EntryRecordPos);
+        const TMgRecordKind entryKind = m_records.readHeader();
+        const TMgBlockRecord entry = m_records.readBlock(entryKind);
+        m_reader.ReadPos = scan.EntryTemplatePos;
+        WriteOutput(entry.TrailCodes);
+        if (scan.PageBreak)
+            WriteOutput("\\page ");
+        return;
+    }
+    WriteOutput(record.TrailCodes);
+    scan.FirstPass = true;
+    if (!scan.Done) {
+        fire(OnScanEof, scan);
+        scan.Done = true;
+    }
+}
+
+// Once per run: the braces written in place of the scan when it shows nothing, and the net
+// braces of one pass, closed before the body runs again.
+void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
+{
+    const RecordCursor start = cursor();
+    scan.SkipBraces
+        = collectSkipBraces(trail, TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan);
+    restore(start);
+
+    int balance = braceCount(trail);
+    if (scan.HasEntry) {
+        m_records.seek(scan.EntryRecordPos);
+        const TMgRecordKind kind = m_records.readHeader();
+        balance = braceCount(m_records.readBlock(kind).TrailCodes);
+    }
+    for (;;) {
+        const TMgRecordKind kind = m_records.readHeader();
+        if (kind == TMgRecordKind::CloseMarker)
+            break;
+        TMgBlockRecord block;
+        const std::string text = recordText(kind, &block);
+        const bool own = block.BlockIndex == scan.Number;
+        if (own && (kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)) {
+            balance += braceCount(block.Codes);
+            break;
+        }
+        if (isScanRecord(kind)) {
+            // A nested scan counts as its opening codes and its closing trail.
+            balance += braceCount(block.Codes);
+            int depth = 1;
+            while (depth > 0) {
+                const TMgRecordKind inner = m_records.readHeader();
+                if (inner == TMgRecordKind::CloseMarker)
+                    break;
+                TMgBlockRecord innerBlock;
+                recordText(inner, &innerBlock);
+                if (isScanRecord(inner))
+                    ++depth;
+                else if (inner == TMgRecordKind::EndScan && --depth == 0)
+                    balance += braceCount(innerBlock.TrailCodes);
+            }
+            continue;
+        }
+        if (kind == TMgRecordKind::ScanEntry || kind == TMgRecordKind::ScanFooter
+            || kind == TMgRecordKind::EndScan)
+            continue;
+        balance += braceCount(text);
+    }
+    scan.BraceBalance = balance;
+    scan.Prepared = true;
+    restore(start);
+}
+
+} // namespace mg

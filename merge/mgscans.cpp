@@ -1,0 +1,131 @@
+#include "merge/mgscans.h"
+
+#include "merge/mgconsts.h"
+
+namespace mg
+{
+
+bool TMgBlockRules(TMgBlockKind kind, TMgBlockCommand command)
+{
+    const bool scanCommand = command == TMgBlockCommand::ScanEntry || command == TMgBlockCommand::ScanFooter
+        || command == TMgBlockCommand::EndScan;
+    switch (kind) {
+    case TMgBlockKind::Scan:
+        return scanCommand;
+    case TMgBlockKind::If:
+    case TMgBlockKind::ElsIf:
+        return !scanCommand;
+    case TMgBlockKind::Else:
+        return command == TMgBlockCommand::EndIf;
+    }
+    return false;
+}
+
+void TMgScans::Open(const Opening& opening)
+{
+    if (Count == UINT16_MAX)
+        throw EIllegalScanUse("Too many scan and if blocks in one template");
+    ++Level;
+    MaxLevel = std::max(MaxLevel, Level);
+    ++Count;
+    auto block = std::make_unique<TMgScanInfo>();
+    block->Report = m_report;
+    block->TemplatePos = opening.TemplatePos;
+    block->RecordPos = opening.RecordPos;
+    block->Number = Count;
+    block->Depth = Level;
+    block->EntryRecordPos = opening.RecordPos;
+    block->EntryTemplatePos = opening.TemplatePos;
+    block->DataSet = opening.DataSet;
+    block->PageBreak = opening.PageBreak;
+    block->NoEof = opening.NoEof;
+    block->Conditional = opening.Conditional;
+    block->Condition = opening.Condition;
+    block->Kind = opening.Kind;
+    m_infos.push_back(std::move(block));
+    OpenStack.resize(Level);
+    OpenStack[Level - 1u] = Count;
+}
+
+void TMgScans::Close()
+{
+    if (Level == 0)
+        return;
+    --Level;
+    if (Level == 0) {
+        MaxLevel = 0;
+        OpenStack.clear();
+    }
+}
+
+void TMgScans::SetEntry(int32_t recordPos, int32_t templatePos)
+{
+    if (TMgScanInfo* block = CurrentInfo()) {
+        block->EntryRecordPos = recordPos;
+        block->EntryTemplatePos = templatePos;
+        block->HasEntry = true;
+    }
+}
+
+void TMgScans::SetFooter(int32_t recordPos, int32_t templatePos)
+{
+    if (TMgScanInfo* block = CurrentInfo()) {
+        block->FooterRecordPos = recordPos;
+        block->FooterTemplatePos = templatePos;
+        block->HasFooter = true;
+    }
+}
+
+void TMgScans::SelectRun(uint16_t number)
+{
+    RunIndex = number;
+    const TMgScanInfo* block = info(number);
+    Level = block ? static_cast<uint16_t>(block->Depth) : 0;
+}
+
+void TMgScans::First()
+{
+    TMgScanInfo* block = RunInfo();
+    if (!block || block->Conditional)
+        return; // a scan by condition starts on the row the data set stands on
+    if (block->UseBookmarks) {
+        block->BookmarkIndex = 0;
+        if (block->Bookmarks && !block->Bookmarks->empty() && block->DataSet)
+            block->DataSet->GotoBookmark((*block->Bookmarks)[0]);
+    } else if (block->DataSet) {
+        block->DataSet->First();
+    }
+}
+
+void TMgScans::Next()
+{
+    TMgScanInfo* block = RunInfo();
+    if (!block || (block->Conditional && !block->DataSet))
+        return;
+    if (block->UseBookmarks) {
+        ++block->BookmarkIndex;
+        if (block->Bookmarks && static_cast<int32_t>(block->Bookmarks->size()) > block->BookmarkIndex
+            && block->DataSet)
+            block->DataSet->GotoBookmark((*block->Bookmarks)[static_cast<size_t>(block->BookmarkIndex)]);
+    } else if (block->DataSet) {
+        block->DataSet->Next();
+    }
+}
+
+bool TMgScans::NotEof() const
+{
+    const TMgScanInfo* block = RunInfo();
+    if (!block || !block->DataSet)
+        return block && block->Conditional;
+    if (block->UseBookmarks)
+        return block->Bookmarks && static_cast<int32_t>(block->Bookmarks->size()) > block->BookmarkIndex;
+    return !block->DataSet->Eof();
+}
+
+bool TMgScans::Continues(bool conditionResult) const
+{
+    const TMgScanInfo* block = RunInfo();
+    return NotEof() && (!block || !block->Conditional || conditionResult);
+}
+
+} // namespace mg

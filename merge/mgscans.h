@@ -1,0 +1,116 @@
+#pragma once
+
+// The blocks of a run: scans and the branches of IF chains, numbered from 1 in the order of their
+// opening tags. Pass 1 opens and closes them as it meets their commands; pass 2 selects the
+// block of each block record or expression group it runs.
+
+#include "merge/mgdataset.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mg
+{
+
+class TMgRTF;
+
+enum class TMgBlockKind : int32_t {
+    Scan = 0,
+    If = 4,
+    Else = 5,
+    ElsIf = 7,
+};
+
+// The commands whose place the block rules check.
+enum class TMgBlockCommand { ScanEntry, ScanFooter, EndScan, Else, EndIf, ElsIf };
+
+// Whether a command may stand in a block of the kind (the innermost open block).
+bool TMgBlockRules(TMgBlockKind kind, TMgBlockCommand command);
+
+// One block. It is handed to the scan events, so its fields are public.
+class TMgScanInfo
+{
+public:
+    TMgRTF* Report = nullptr;
+    int32_t TemplatePos = 0;
+    int32_t RecordPos = 0;
+    int32_t Number = 0;
+    int32_t Depth = 0;
+    int32_t EntryRecordPos = 0;
+    int32_t EntryTemplatePos = 0;
+    bool HasEntry = false;
+    int32_t FooterRecordPos = 0;
+    int32_t FooterTemplatePos = 0;
+    bool HasFooter = false;
+    TMgDataSet* DataSet = nullptr;
+    // An OnScanBefore handler may have the scan show these rows, in this order, instead.
+    bool UseBookmarks = false;
+    const std::vector<TMgBookmark>* Bookmarks = nullptr;
+    int32_t BookmarkIndex = 0;
+    bool PageBreak = false;
+    bool NoEof = false;
+    bool Done = false;
+    bool FirstPass = true;
+    bool Conditional = false;
+    std::string Condition;
+    bool ConditionValue = false;
+    bool Prepared = false;
+    int32_t BraceBalance = 0;
+    std::string SkipBraces;
+    TMgBlockKind Kind = TMgBlockKind::Scan;
+};
+
+class TMgScans
+{
+public:
+    explicit TMgScans(TMgRTF* report = nullptr)
+        : m_report(report)
+    {
+    }
+
+    struct Opening {
+        int32_t RecordPos = 0;
+        int32_t TemplatePos = 0;
+        TMgBlockKind Kind = TMgBlockKind::Scan;
+        std::string Condition;
+        bool Conditional = false;
+        bool NoEof = false;
+        bool PageBreak = false;
+        TMgDataSet* DataSet = nullptr;
+    };
+    void Open(const Opening& opening);
+    void Close();
+    uint16_t CurrentIndex() const { return Level == 0 ? 0 : OpenStack[Level - 1u]; }
+    TMgScanInfo* CurrentInfo() const { return info(CurrentIndex()); }
+    void SetEntry(int32_t recordPos, int32_t templatePos);
+    void SetFooter(int32_t recordPos, int32_t templatePos);
+
+    void SelectRun(uint16_t number);
+    TMgScanInfo* RunInfo() const { return info(RunIndex); }
+    TMgScanInfo* Info(uint16_t number) const { return info(number); }
+
+    // The selected scan's rows.
+    void First();
+    void Next();
+    bool NotEof() const;
+    bool Continues(bool conditionResult) const;
+
+    uint16_t Count = 0;
+    uint16_t Level = 0;
+    uint16_t RunIndex = 0;
+    uint16_t MaxLevel = 0;
+    std::vector<uint16_t> OpenStack;
+
+private:
+    TMgScanInfo* info(uint16_t number) const
+    {
+        return number == 0 || number > m_infos.size() ? nullptr : m_infos[number - 1u].get();
+    }
+
+    TMgRTF* m_report;
+    std::vector<std::unique_ptr<TMgScanInfo>> m_infos;
+};
+
+} // namespace mg

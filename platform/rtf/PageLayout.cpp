@@ -1,0 +1,188 @@
+#include "platform/rtf/PageLayout.h"
+
+#include "platform/rtf/RtfFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QUrl>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace tsln::rtf
+{
+
+namespace
+{
+
+// The text layout scales most document lengths to the paint device, but not the left and right
+// margins and first-line indent of paragraphs: scale those here for the printer.
+void scaleParagraphIndents(QTextDocument* document, qreal factor)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
+            continue;
+        format.setLeftMargin(format.leftMargin() * factor);
+        format.setRightMargin(format.rightMargin() * factor);
+        format.setTextIndent(format.textIndent() * factor);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
+// Hidden text is kept in the letter for writing back, but it is neither shown nor printed.
+void removeHiddenText(QTextDocument* document)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QList<QPair<int, int>> hidden;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (isHidden(it.fragment().charFormat()))
+                hidden.append({ it.fragment().position(), it.fragment().length() });
+        for (auto run = hidden.crbegin(); run != hidden.crend(); ++run) {
+            cursor.setPosition(run->first);
+            cursor.setPosition(run->first + run->second, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+}
+
+// Collects each laid-out line's text under the page it falls on.
+QStringList textsByPage(QTextDocument* document, qreal pageHeight, int pages)
+{
+    std::vector<std::multimap<qreal, QString>> lines(std::max(pages, 1));
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout* text = block.layout();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const qreal y = box.top() + line.y();
+            const int page = std::clamp(int(std::floor((y + line.height() / 2) / pageHeight)), 0, pages - 1);
+            QString part = block.text().mid(line.textStart(), line.textLength());
+            part.replace(QChar::LineSeparator, QLatin1Char(' '));
+            part.remove(QChar::ObjectReplacementCharacter);
+            lines[page].emplace(y + box.left() / 1e6, part.trimmed());
+        }
+    }
+    QStringList texts;
+    for (const auto& page : lines) {
+        QStringList parts;
+        for (const auto& [y, text] : page)
+            if (!text.isEmpty())
+                parts.append(text);
+        texts.append(parts.join(QLatin1Char('\n')));
+    }
+    return texts;
+}
+
+} // namespace
+
+QRect PageLayout::letterBox(const QSizeF& paperInches)
+{
+    const int width = int(std::lround(paperInches.width() * 1000));
+    const int height = int(std::lround(paperInches.height() * 1000));
+    const int right = std::min(kBoxRight, width - kMinimumEdge);
+    const int bottom = std::min(kBoxBottom, height - kMinimumEdge);
+    const int left = std::min(kBoxLeft, std::max(0, right - kMinimumEdge));
+    const int top = std::min(kBoxTop, std::max(0, bottom - kMinimumEdge));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+PageLayout::PageLayout()
+    : m_pageSize(QPageSize::Letter)
+{
+}
+
+void PageLayout::setPaper(const QPageSize& size, QPageLayout::Orientation orientation, int dpi)
+{
+    m_pageSize = size;
+    m_orientation = orientation;
+    m_dpi = dpi > 0 ? dpi : 1200;
+}
+
+void PageLayout::setPaper(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    setPaper(layout.pageSize(), layout.orientation(), printer.resolution());
+}
+
+QSizeF PageLayout::paperSizeInches() const
+{
+    // Millimetres are exact for metric paper and inches exact for American paper.
+    QSizeF size = m_pageSize.definitionUnits() == QPageSize::Inch
+        ? m_pageSize.size(QPageSize::Inch)
+        : m_pageSize.size(QPageSize::Millimeter) / 25.4;
+    if (m_orientation == QPageLayout::Landscape)
+        size.transpose();
+    return size;
+}
+
+QSize PageLayout::paperSizePixels() const
+{
+    const QSizeF inches = paperSizeInches();
+    return QSize(int(std::lround(inches.width() * m_dpi)), int(std::lround(inches.height() * m_dpi)));
+}
+
+QRect PageLayout::letterBoxPixels() const
+{
+    const QRect box = letterBox(paperSizeInches());
+    const auto px = [this](int thousandths) { return int(std::lround(thousandths * m_dpi / 1000.0)); };
+    return QRect(
+        QPoint(px(box.left()), px(box.top())), QPoint(px(box.right() + 1) - 1, px(box.bottom() + 1) - 1));
+}
+
+void PageLayout::layout(const QTextDocument& source)
+{
+    m_pages.clear();
+    m_texts.clear();
+    // The document's layout keeps a pointer to its paint device: both live as long as the pages.
+    m_device = std::make_shared<PagePicture>(m_dpi);
+    m_laidOut.reset(source.clone());
+    copyPictureResources(source, m_laidOut.get());
+    removeHiddenText(m_laidOut.get());
+    scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
+    m_laidOut->documentLayout()->setPaintDevice(m_device.get());
+    m_laidOut->setDocumentMargin(0);
+    const QSizeF box = letterBoxPixels().size();
+    m_laidOut->setPageSize(box);
+    const int count = std::max(1, m_laidOut->pageCount());
+    for (int i = 0; i < count; ++i) {
+        PagePicture picture(m_dpi);
+        QPainter painter(&picture);
+        drawPage(&painter, i);
+        painter.end();
+        picture.setBoundingRect(QRect(QPoint(0, 0), box.toSize()));
+        m_pages.push_back(picture);
+    }
+    m_texts = textsByPage(m_laidOut.get(), box.height(), count);
+}
+
+void PageLayout::drawPage(QPainter* painter, int index) const
+{
+    if (!m_laidOut || index < 0 || index >= std::max(1, m_laidOut->pageCount()))
+        return;
+    const QSizeF box = letterBoxPixels().size();
+    // Only the page's top and bottom clip: table borders may stand out into the margins.
+    const QRectF clip(-box.width(), index * box.height(), 3 * box.width(), box.height());
+    painter->save();
+    // Text without a colour of its own is drawn with the pen in force; a recording must hold it.
+    painter->setPen(Qt::white);
+    painter->setPen(Qt::black);
+    painter->translate(0, -clip.top());
+    painter->setClipRect(clip, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_laidOut->documentLayout()->draw(painter, context);
+    painter->restore();
+}
+
+} // namespace tsln::rtf

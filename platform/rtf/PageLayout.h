@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/rtf/PagePicture.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRect>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+
+namespace tsln::rtf
+{
+
+// A letter's pages, laid out once at the printer's resolution inside the letter box and kept as
+// pictures, so that the preview shows what the printer will print.
+class PageLayout
+{
+public:
+    // The box the letter's text fills, in thousandths of an inch from the paper's top-left
+    // corner: one inch from the left and top, 7.5 inches across and 10.5 inches down.
+    static constexpr int kBoxLeft = 1000, kBoxTop = 1000, kBoxRight = 7500, kBoxBottom = 10500;
+    // On paper too small for the box, it stops this far from the right and bottom edges.
+    static constexpr int kMinimumEdge = 500;
+
+    // The letter box on a sheet of the given size, in thousandths of an inch.
+    static QRect letterBox(const QSizeF& paperInches);
+
+    PageLayout();
+
+    // The paper and resolution the pages are laid out for; Letter, portrait, 1200 dpi at first.
+    void setPaper(const QPageSize& size, QPageLayout::Orientation orientation, int dpi);
+    // Takes the paper, orientation and resolution of a printer.
+    void setPaper(const QPrinter& printer);
+
+    void layout(const QTextDocument& document);
+
+    int pageCount() const { return int(m_pages.size()); }
+    // The page as recorded, its origin at the letter box's top-left corner, in pixels of the
+    // layout's resolution. Replayed onto an image of default resolution it shows true to size.
+    const PagePicture& page(int index) const { return m_pages.at(index); }
+    // Draws a page from the laid-out text itself, as the recording was made. Printers take
+    // this: a recorded picture replays its fonts at the wrong size on high-resolution devices.
+    void drawPage(QPainter* painter, int index) const;
+    // The text that each page shows, line by line, as laid out.
+    QString pageText(int index) const { return m_texts.value(index); }
+
+    int resolution() const { return m_dpi; }
+    QSizeF paperSizeInches() const;
+    QSize paperSizePixels() const;
+    QRect letterBoxPixels() const;
+    QPageSize pageSize() const { return m_pageSize; }
+    QPageLayout::Orientation orientation() const { return m_orientation; }
+
+private:
+    QPageSize m_pageSize;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    int m_dpi = 1200;
+    std::shared_ptr<PagePicture> m_device; // the resolution the text was laid out at
+    std::shared_ptr<QTextDocument> m_laidOut; // the letter as laid out for the pages
+    std::vector<PagePicture> m_pages;
+    QStringList m_texts;
+};
+
+} // namespace tsln::rtf

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/rtf/CodePage.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTextFormat>
+#include <QTextOption>
+
+#include <array>
+
+namespace tsln::rtf
+{
+
+struct FontEntry {
+    QString name;
+    Encoding encoding;
+};
+
+struct CharState {
+    int font = -1; // -1: the default font
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    int vertical = 0; // 1 superscript, -1 subscript
+    int foreground = -1, background = -1; // colour-table index, -1 none
+};
+
+struct TabStop {
+    int twips = 0;
+    QTextOption::TabType type = QTextOption::LeftTab;
+    int leader = 0;
+};
+
+enum class ListKind { None, Bullet, Decimal };
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slmult = false;
+    QList<TabStop> tabs;
+    TabStop pendingTab;
+    bool keepNext = false, pageBefore = false, inTable = false;
+    ListKind list = ListKind::None;
+};
+
+struct BorderSide {
+    qreal widthTwips = 0; // 0: no border
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+    QColor colour; // invalid: the automatic colour
+};
+
+// How a cell joins its neighbours: \clmgf/\clmrg across, \clvmgf/\clvmrg down.
+enum class CellMerge { None, First, Continued };
+
+// One \cellx with the borders named before it.
+struct CellDef {
+    int right = 0;
+    std::array<BorderSide, 4> borders; // top, left, bottom, right
+    QColor background; // invalid: none
+    CellMerge across = CellMerge::None;
+    CellMerge down = CellMerge::None;
+};
+
+struct RowDef {
+    QList<CellDef> cells;
+    int gaph = 0, left = 0;
+};
+
+enum class Destination {
+    Text, // document text
+    Skip, // everything ignored until the group ends
+    FontTable,
+    ColorTable,
+    Picture,
+    FieldInstruction,
+    ListText, // the number or bullet written before a list paragraph
+    ParaNumbering, // {\*\pn ...}: says whether the paragraph is bulleted or numbered
+    ShapeInstruction, // a shape's properties: only its picture counts
+    ShapePropName, // {\sn ...}: the name of one shape property
+    ShapePicture, // {\sv ...} of the "pib" property: the shape's picture
+};
+
+struct GroupState {
+    Destination destination = Destination::Text;
+    CharState chr;
+    ParaState para;
+    int uc = 1;
+    int field = -1; // index of the field whose group this is
+    QString linkHref;
+};
+
+} // namespace tsln::rtf

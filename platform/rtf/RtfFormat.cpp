@@ -1,0 +1,101 @@
+#include "platform/rtf/RtfFormat.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <QtGui/qtguiglobal.h>
+
+#include <cmath>
+
+// Exported by QtGui: the resolution the text layout takes document lengths in.
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace tsln::rtf
+{
+
+namespace
+{
+
+qreal docUnitsPerPoint()
+{
+    return qt_defaultDpiY() / 72.0;
+}
+
+} // namespace
+
+QTextBlockFormat tableAnchorFormat()
+{
+    QTextBlockFormat format;
+    format.setLineHeight(pointsToDoc(1), QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+QTextCharFormat tableAnchorCharFormat()
+{
+    QTextCharFormat format;
+    format.setFontPointSize(1);
+    return format;
+}
+
+QTextCharFormat hiddenFormat(const QTextCharFormat& visible)
+{
+    QTextCharFormat hidden = visible;
+    hidden.setFontPointSize(1);
+    hidden.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    hidden.setFontLetterSpacing(-0.5);
+    hidden.setForeground(Qt::transparent);
+    hidden.setProperty(RtfHiddenFormat, QVariant::fromValue<QTextFormat>(visible));
+    return hidden;
+}
+
+bool isHidden(const QTextCharFormat& format)
+{
+    return format.hasProperty(RtfHiddenFormat);
+}
+
+QTextCharFormat writtenFormat(const QTextCharFormat& format)
+{
+    if (!isHidden(format))
+        return format;
+    return format.property(RtfHiddenFormat).value<QTextFormat>().toCharFormat();
+}
+
+void copyPictureResources(const QTextDocument& from, QTextDocument* to)
+{
+    for (QTextBlock block = from.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl name(f.toImageFormat().name());
+            const QVariant image = from.resource(QTextDocument::ImageResource, name);
+            if (image.isValid())
+                to->addResource(QTextDocument::ImageResource, name, image);
+            const QUrl original(f.stringProperty(RtfPictOriginal));
+            if (!original.isEmpty())
+                to->addResource(QTextDocument::UserResource, original,
+                    from.resource(QTextDocument::UserResource, original));
+        }
+}
+
+qreal pointsToDoc(qreal points)
+{
+    return points * docUnitsPerPoint();
+}
+
+qreal docToPoints(qreal docUnits)
+{
+    return docUnits / docUnitsPerPoint();
+}
+
+qreal twipsToDoc(qreal twips)
+{
+    return pointsToDoc(twips / 20.0);
+}
+
+int docToTwips(qreal docUnits)
+{
+    return int(std::lround(docToPoints(docUnits) * 20.0));
+}
+
+} // namespace tsln::rtf

@@ -1,0 +1,115 @@
+// IF chains: exactly one branch shows, and what is passed over keeps the groups balanced.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+class Conditions : public ::testing::Test
+{
+protected:
+    Conditions() { data.AppendRow({ int64_t { 0 } }); }
+    std::string merge(int n, const std::string& body)
+    {
+        TMgMemDataSet row("Q", { { "N", TMgFieldType::ftInteger } });
+        row.AppendRow({ int64_t { n } });
+        return mergeBody(rtf, dir, body, { &row });
+    }
+
+    TempDir dir;
+    TMgRTF rtf;
+    TMgMemDataSet data { "Q", { { "N", TMgFieldType::ftInteger } } };
+};
+
+} // namespace
+
+TEST_F(Conditions, exactlyOneBranchOfAChainShows)
+{
+    const std::string chain = "[\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two\\\\ELSE\\\\other\\\\ENDIF\\\\]";
+    const struct {
+        int n;
+        const char* merged;
+    } cases[] = { { 1, "[one]" }, { 2, "[two]" }, { 3, "[other]" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(merge(c.n, chain), c.merged);
+    }
+}
+
+TEST_F(Conditions, commandsAloneInTheirParagraphsTakeTheParagraphMarks)
+{
+    const std::string body = "A\\par \\\\IF(a.N>1)\\\\\\par shown\\par \\\\ENDIF\\\\\\par after";
+    EXPECT_EQ(merge(2, body), "A\\par shown\\par after");
+    EXPECT_EQ(merge(0, body), "A\\par after");
+}
+
+TEST_F(Conditions, keptCodesOfCommandsAreWrittenEitherWay)
+{
+    const std::string body = "\\\\IF{\\b (a.N>1)}\\\\x\\\\END{\\i IF}\\\\";
+    EXPECT_EQ(merge(2, body), "{\\b }x{\\i }");
+    EXPECT_EQ(merge(0, body), "{\\b }{\\i }");
+}
+
+TEST_F(Conditions, aConditionInsideABranchDoesNotChangeTheChoice)
+{
+    const std::string body = "\\\\IF(a.N=1)\\\\X\\\\IF(a.N=5)\\\\in\\\\ENDIF\\\\\\\\ELSE\\\\Z\\\\ENDIF\\\\";
+    EXPECT_EQ(merge(1, body), "X");
+    EXPECT_EQ(merge(5, body), "Z");
+}
+
+TEST_F(Conditions, chainsNestInsideElsifBranches)
+{
+    const std::string body
+        = "\\\\IF(a.N=0)\\\\zero\\\\ELSIF(a.N>0)\\\\<\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two"
+          "\\\\ENDIF\\\\>\\\\ELSE\\\\neg\\\\ENDIF\\\\.";
+    const struct {
+        int n;
+        const char* merged;
+    } cases[] = { { 0, "zero." }, { 1, "<one>." }, { 2, "<two>." }, { 3, "<>." }, { -1, "neg." } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(merge(c.n, body), c.merged);
+    }
+}
+
+TEST_F(Conditions, aPassedOverBranchLeavesItsGroupsBalanced)
+{
+    const std::string body = "{\\b \\\\IF(a.N=1)\\\\bold}{\\i italic\\\\ENDIF\\\\ end}";
+    EXPECT_EQ(merge(1, body), "{\\b bold}{\\i italic end}");
+    EXPECT_EQ(merge(0, body), "{\\b }{ end}");
+}
+
+TEST_F(Conditions, elseifIsAnElse)
+{
+    EXPECT_EQ(merge(0, "\\\\IF(a.N=1)\\\\one\\\\ELSEIF(a.N>1)\\\\more\\\\ENDIF\\\\"), "more");
+}
+
+TEST_F(Conditions, misplacedCommandsAreRefused)
+{
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        { "\\\\ENDIF\\\\", "Error: \"endif\" must be after \"if\": ENDIF" },
+        { "\\\\ELSE\\\\", "Error: \"else\" must be after \"if\": ELSE" },
+        { "\\\\ELSIF(1=1)\\\\", "Error: \"elseif\" must be after \"if\": ELSIF(1=1)" },
+        { "\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSE\\\\\\\\ENDIF\\\\", "Error: \"else\" is not expected: ELSE" },
+        { "\\\\IF(1=1)\\\\\\\\ELSE\\\\\\\\ELSIF(1=1)\\\\\\\\ENDIF\\\\",
+            "Error: \"elseif\" is not expected: ELSIF(1=1)" },
+        { "\\\\SCAN(a)\\\\\\\\ELSE\\\\\\\\ENDSCAN\\\\", "Error: \"else\" is not expected: ELSE" },
+        { "\\\\SCAN(a)\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\", "Error: \"endif\" is not expected: ENDIF" },
+        { "\\\\IF(1=1)\\\\ x", "Endif expected, but end of document found" },
+        { "\\\\IF(1=1),x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" command: IF(1=1),x" },
+        { "\\\\IF(1=1)x\\\\\\\\ENDIF\\\\", "Illegal using of \"if\" keyword: IF(1=1)x" },
+        { "\\\\IF(1=1)\\\\\\\\ENDIF,x\\\\", "Illegal using of \"endif\" command: ENDIF,x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(mergeError(rtf, dir, c.body, { &data }), c.message);
+    }
+}

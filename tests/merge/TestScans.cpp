@@ -1,0 +1,218 @@
+// Scans: a stretch of the letter once per row, or while a condition holds.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+class Scans : public ::testing::Test
+{
+protected:
+    Scans()
+    {
+        consumer.AppendRow({ std::string("Jo") });
+        for (const auto& [name, price] :
+            std::vector<std::pair<const char*, double>> { { "x", 1.5 }, { "y", 2 }, { "z", 3 } })
+            items.AppendRow({ std::string(name), price });
+    }
+    std::string merge(const std::string& body)
+    {
+        return mergeBody(rtf, dir, body, { &consumer, &items, &empty });
+    }
+    std::string error(const std::string& body)
+    {
+        return mergeError(rtf, dir, body, { &consumer, &items, &empty });
+    }
+
+    TempDir dir;
+    TMgRTF rtf;
+    TMgMemDataSet consumer { "CONSUMER", { { "NAME", TMgFieldType::ftString } } };
+    TMgMemDataSet items { "ITEMS",
+        { { "NAME", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftFloat } } };
+    TMgMemDataSet empty { "NONE", { { "NAME", TMgFieldType::ftString } } };
+};
+
+struct Case {
+    const char* body;
+    const char* merged;
+};
+
+} // namespace
+
+TEST_F(Scans, headerEntryBodyAndFooter)
+{
+    int before = 0, records = 0, eof = 0;
+    rtf.OnScanBefore = [&](TMgScanInfo&) { ++before; };
+    rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+    rtf.OnScanEof = [&](TMgScanInfo& scan) {
+        ++eof;
+        EXPECT_EQ(scan.DataSet, &items);
+    };
+    EXPECT_EQ(merge("\\\\SCAN(b)\\\\H \\\\SCANENTRY\\\\[\\\\b.NAME\\\\]\\\\SCANFOOTER\\\\ F\\\\ENDSCAN\\\\."),
+        "H [\\lang0 x][\\lang0 y][\\lang0 z] F.");
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(records, 3);
+    EXPECT_EQ(eof, 1);
+}
+
+TEST_F(Scans, bodiesByRowsAndConditions)
+{
+    for (const Case& c :
+        std::vector<Case> {
+            { "\\\\SCAN(ITEMS)\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\", "<\\lang0 x><\\lang0 y><\\lang0 z>" },
+            { "\\\\SCAN(c)\\\\[\\\\c.NAME\\\\]\\\\ENDSCAN\\\\", "[ ]" },
+            { "\\\\SCAN(c),noeof\\\\[\\\\c.NAME\\\\]\\\\ENDSCAN\\\\", "" },
+            { "\\\\SCAN(b),PAGE\\\\x\\\\ENDSCAN\\\\", "x\\page x\\page x" },
+            { "\\\\VAR(i)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<3)\\\\\\\\SET(i,i+1)\\\\<\\\\i\\\\>"
+              "\\\\ENDSCAN\\\\",
+                "<\\lang0 1><\\lang0 2><\\lang0 3>" },
+            { "\\\\VAR(i)\\\\\\\\SET(i,5)\\\\\\\\SCAN(),while(i<3),noeof\\\\<\\\\i\\\\>\\\\ENDSCAN\\\\", "" },
+            // Without noeof the body runs once before the condition is first tested.
+            { "\\\\VAR(i)\\\\\\\\SET(i,5)\\\\\\\\SCAN(),while(i<3)\\\\\\\\SET(i,i+1)\\\\<\\\\i\\\\>"
+              "\\\\ENDSCAN\\\\",
+                "<\\lang0 6>" },
+            { "\\\\SCAN(b)\\\\\\\\IF(b.PRICE>1.8)\\\\\\\\b.NAME\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\",
+                "\\lang0 y\\lang0 z" },
+            { "\\\\SCAN(b)\\\\(\\\\SCAN(a)\\\\\\\\b.NAME\\\\\\\\a.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
+                "(\\lang0 x\\lang0 Jo)(\\lang0 y\\lang0 Jo)(\\lang0 z\\lang0 Jo)" },
+        }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, aScanWithAliasAndConditionStartsOnTheCurrentRow)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\NEXT(b)\\\\\\\\SCAN(b),while(b.PRICE<2.5)\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 y>" },
+             { "\\\\SCAN(b),while(b.PRICE<9)\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 x><\\lang0 y><\\lang0 z>" },
+         }) {
+        SCOPED_TRACE(c.body);
+        items.First();
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, aggregatesStartAtTheFirstPass)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(b),SUM(b.PRICE,total)\\\\\\\\ENDSCAN\\\\=\\\\total\\\\", "=\\lang0 6.5" },
+             { "\\\\SCAN(b)\\\\\\\\ENDSCAN,CTN(b.PRICE,n)\\\\=\\\\n\\\\", "=\\lang0 3" },
+             { "\\\\SCAN(b),SUM(b.PRICE,t)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),SUM(b.PRICE,t)\\\\\\\\ENDSCAN\\\\="
+               "\\\\t\\\\",
+                 "=\\lang0 6.5" },
+             { "\\\\SCAN(b),SUM(b.PRICE,t)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),SUM(b.PRICE,t,NORESET)"
+               "\\\\\\\\ENDSCAN\\\\="
+               "\\\\t\\\\",
+                 "=\\lang0 13" },
+             { "\\\\SCAN(c),noeof,SUM(c.NAME,none)\\\\\\\\ENDSCAN\\\\=\\\\none\\\\", "=\\lang0 0" },
+         }) {
+        SCOPED_TRACE(c.body);
+        rtf.VarList().Clear();
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, groupsOpenedByAPassAreClosedBeforeTheNext)
+{
+    EXPECT_EQ(merge("\\\\SCAN(b)\\\\{\\b \\\\b.NAME\\\\\\\\ENDSCAN\\\\}"),
+        "{\\b \\lang0 x}{\\b \\lang0 y}{\\b \\lang0 z}");
+    // A table row per item: the scan opens in one row and ends in the next paragraph.
+    const std::string row = "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\\\b.NAME\\\\\\cell "
+                            "\\\\FNUM(b.PRICE,2)\\\\\\cell\\row ";
+    EXPECT_EQ(merge("\\\\SCAN(b)\\\\\\par " + row + "\\\\ENDSCAN\\\\\\par\\pard end"),
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\lang0 x\\cell \\lang0 1.50\\cell\\row "
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\lang0 y\\cell \\lang0 2.00\\cell\\row "
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\lang0 z\\cell \\lang0 3.00\\cell\\row \\pard end");
+    // A scan that shows nothing leaves the braces its text would have opened or closed.
+    EXPECT_EQ(merge("\\\\SCAN(c),noeof\\\\{\\b \\\\c.NAME\\\\\\\\ENDSCAN\\\\}"), "{}");
+}
+
+TEST_F(Scans, bookmarksChooseTheRows)
+{
+    std::vector<TMgBookmark> marks;
+    items.Last();
+    marks.push_back(items.GetBookmark());
+    items.First();
+    marks.push_back(items.GetBookmark());
+    rtf.OnScanBefore = [&](TMgScanInfo& scan) {
+        scan.UseBookmarks = true;
+        scan.Bookmarks = &marks;
+    };
+    EXPECT_EQ(merge("\\\\SCAN(b)\\\\\\\\b.NAME\\\\\\\\ENDSCAN\\\\"), "\\lang0 z\\lang0 x");
+}
+
+TEST_F(Scans, misplacedOrBrokenCommandsAreRefused)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(q)\\\\\\\\ENDSCAN\\\\", "Scan Alias not found: q" },
+             { "\\\\SCAN()\\\\\\\\ENDSCAN\\\\",
+                 "Either \"scan\" with DataSet or \"while\" function must be present in command SCAN()" },
+             { "\\\\SCAN(b),while(1=1),while(1=1)\\\\\\\\ENDSCAN\\\\",
+                 "More than one \"while\" function is not allowed in command SCAN(b),while(1=1),while(1=1)" },
+             { "\\\\SCAN(b)\\\\", "Nesting error - endscan expected, but end of document found" },
+             { "\\\\ENDSCAN\\\\", "Error: Endscan must be after scan: ENDSCAN" },
+             { "\\\\SCANENTRY\\\\", "Error: Scanentry must be after scan: SCANENTRY" },
+             { "\\\\SCANFOOTER\\\\", "Error: Scanfooter must be after Scan: SCANFOOTER" },
+             { "\\\\SCAN(b)\\\\\\\\SCANENTRY\\\\\\\\SCANENTRY\\\\\\\\ENDSCAN\\\\",
+                 "Error: Scanentry already exists for scan block: SCANENTRY" },
+             { "\\\\SCAN(b)\\\\\\\\SCANFOOTER\\\\\\\\SCANENTRY\\\\\\\\ENDSCAN\\\\",
+                 "Error: Scanentry not allowed after scanfooter: SCANENTRY" },
+             { "\\\\SCAN(b)\\\\\\\\SCANFOOTER\\\\\\\\SCANFOOTER\\\\\\\\ENDSCAN\\\\",
+                 "Error: Scanfooter already exists for scan block: SCANFOOTER" },
+             { "\\\\SCAN(b)\\\\\\\\IF(1=1)\\\\\\\\ENDSCAN\\\\", "Error: Endscan is not expected: ENDSCAN" },
+             { "\\\\SCAN(b),x+1\\\\\\\\ENDSCAN\\\\",
+                 "Cannot process expression x+1 in scan command SCAN(b),x+1" },
+             { "\\\\SCAN(b),FNUM(SUM(b.PRICE,t))\\\\\\\\ENDSCAN\\\\",
+                 "Format function FNUM(SUM(b.PRICE,t)) not allowed in scan command "
+                 "SCAN(b),FNUM(SUM(b.PRICE,t))" },
+             { "\\\\SCAN(b),NOPE(1)\\\\\\\\ENDSCAN\\\\", "Function not found: NOPE(1)" },
+             { "\\\\SCAN(b),SUM(b.PRICE,1)\\\\\\\\ENDSCAN\\\\",
+                 "Illegal function use: 1 - report variable expected as second argument in expression "
+                 "SUM(b.PRICE,1)" },
+             { "\\\\SCAN(b),SUM(b.PRICE,t,more)\\\\\\\\ENDSCAN\\\\",
+                 "Illegal function use: MORE - symbol \")\" or keyword \"NORESET\" expected as third "
+                 "argument in "
+                 "expression SUM(b.PRICE,t,more)" },
+             { "\\\\SCAN(b),VAR(a.NAME)\\\\\\\\ENDSCAN\\\\",
+                 "Illegal function use: a.NAME - report variable expected as argument in expression "
+                 "VAR(a.NAME)" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(error(c.body), c.merged);
+    }
+}
+
+namespace
+{
+
+// Counts the field lookups of a run.
+class CountingReport : public TMgRTF
+{
+public:
+    bool FindDataSetField(
+        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex) override
+    {
+        ++lookups;
+        return TMgRTF::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
+    }
+    int lookups = 0;
+};
+
+} // namespace
+
+TEST_F(Scans, aFieldInABodyIsLookedUpOnce)
+{
+    CountingReport report;
+    EXPECT_EQ(mergeBody(report, dir, "\\\\SCAN(b)\\\\\\\\b.NAME\\\\\\\\UPPER(b.NAME)\\\\\\\\ENDSCAN\\\\",
+                  { &consumer, &items }),
+        "\\lang0 x\\lang0 X\\lang0 y\\lang0 Y\\lang0 z\\lang0 Z");
+    EXPECT_EQ(report.lookups, 2);
+}
