@@ -105,7 +105,7 @@ void TFrmEdtUserBureau::FocusShownName()
 void TFrmEdtUserBureau::QueryBeforePost()
 {
     const QString shown = ShownPrefix();
-    if (Query->FieldByName(shown + QStringLiteral("BUREAUNAME"))->AsString().isEmpty())
+    if (Query->FieldByName(shown + QStringLiteral("BUREAUNAME"))->AsString().trimmed().isEmpty())
         throw TNonReportableException(QStringLiteral("Please enter a Credit Bureau Name"));
     // A bureau typed in from a wizard goes to the one address given, whatever the letter. A copy
     // of a system bureau keeps its own three addresses: disputes must reach the dispute address.

@@ -262,6 +262,16 @@ TEST_F(UserList, CurrentUserIsNeverDeleted)
     EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM [USER] WHERE USERID = %1").arg(zed)), 0);
 }
 
+TEST_F(UserList, DeleteOnAnEmptyListAsksNothing)
+{
+    exec("DELETE FROM [USER]");
+    CurrentUserId = 0;
+    std::unique_ptr<TfrmBrwsUser> picker(CreateForm<TfrmBrwsUser>());
+    ASSERT_TRUE(picker->PrepareWindow());
+    picker->DataSetDelete->trigger();
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(UserList, UserWithRecordsIsNotDeleted)
 {
     exec(QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (%1, 'Experian')").arg(zed));
