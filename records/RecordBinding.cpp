@@ -4,15 +4,15 @@
 #include "core/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/FieldDataLink.h"
 #include "platform/ui/FormComponents.h"
 
 #include <QPushButton>
 
 void BindFields(tsln::db::DataSource* Source,
-                std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls)
+    std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls)
 {
     for (const auto& [control, field] : Controls) {
         control->setDataSource(Source);
@@ -38,28 +38,28 @@ tsln::db::DataSource* NewReadOnlySource(QObject* Owner, const QString& Name, tsl
 }
 
 tsln::db::Query* BindStateLookup(QObject* Owner, const QString& QueryName, const QStringList& Sql,
-                                 tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source,
-                                 const char* Field)
+    tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source, const char* Field)
 {
     tsln::db::Query* states = NewOwnedQuery(Owner, QueryName, Sql);
     Combo->setListSource(NewReadOnlySource(Owner, QueryName + QStringLiteral("Source"), states));
     Combo->setKeyField(QStringLiteral("STATEID"));
     Combo->setListField(QStringLiteral("ABRV"));
-    BindFields(Source, {{Combo, Field}});
+    BindFields(Source, { { Combo, Field } });
     return states;
 }
 
 void TakeUserOfSource(tsln::db::Query& DataSet, tsln::db::DataSource* Source)
 {
     if (Source && Source->DataSet())
-        DataSet.FieldByName(QStringLiteral("UserId"))->SetAsInteger(Source->DataSet()->FieldByName(QStringLiteral("UserId"))->AsInteger());
+        DataSet.FieldByName(QStringLiteral("UserId"))
+            ->SetAsInteger(Source->DataSet()->FieldByName(QStringLiteral("UserId"))->AsInteger());
 }
 
 void SetListHelpContexts(TfrmBaseEmbeddedClosableDBBrowse& List, int First)
 {
-    const QList<QObject*> components = {List.DBGrid,        List.DataSetFirst1, List.DataSetPrior1, List.DataSetNext1,
-                                        List.DataSetLast1,   List.DataSetAdd,    List.DataSetEdit,   List.DataSetDelete,
-                                        List.btnClose};
+    const QList<QObject*> components
+        = { List.DBGrid, List.DataSetFirst1, List.DataSetPrior1, List.DataSetNext1, List.DataSetLast1,
+              List.DataSetAdd, List.DataSetEdit, List.DataSetDelete, List.btnClose };
     int context = First;
     for (QObject* component : components)
         tsln::ui::setHelpContext(component, ++context);
@@ -67,7 +67,7 @@ void SetListHelpContexts(TfrmBaseEmbeddedClosableDBBrowse& List, int First)
 
 tsln::ui::GridColumn FieldColumn(const QString& Field, const QString& Title, int Width)
 {
-    return {Field, Title, Width, tsln::ui::GridColumn::Unit::Characters, nullptr};
+    return { Field, Title, Width, tsln::ui::GridColumn::Unit::Characters, nullptr };
 }
 
 void SetButtonHelpContexts(TfrmBaseDialog& Dialog, int Ok)

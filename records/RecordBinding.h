@@ -12,11 +12,13 @@ class QObject;
 class TfrmBaseDialog;
 class TfrmBaseEmbeddedClosableDBBrowse;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui {
+namespace tsln::ui
+{
 class DataAwareControl;
 class DBLookupComboBox;
 } // namespace tsln::ui
@@ -25,13 +27,12 @@ class DBLookupComboBox;
 
 // Binds each control to its field of the source.
 void BindFields(tsln::db::DataSource* Source,
-                std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls);
+    std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls);
 
 // A look-up list of the states, on a query of its own that the dialog opens with its other
 // queries; the combo shows ABRV and stores STATEID into Field of Source.
 tsln::db::Query* BindStateLookup(QObject* Owner, const QString& QueryName, const QStringList& Sql,
-                                 tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source,
-                                 const char* Field);
+    tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source, const char* Field);
 
 // The new row of a user's detail belongs to the user of Source's current row (the user being
 // edited, who need not be the current user).

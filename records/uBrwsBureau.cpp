@@ -11,12 +11,12 @@ TfrmBrwsBureau::TfrmBrwsBureau(QObject* AOwner)
     SetCaption(QStringLiteral("Bureaus"));
     BaseTable = QStringLiteral("BUREAU");
     EditFormClass = FormClass<TfrmEdtBureau>();
-    DBGrid->setColumns({FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40)});
+    DBGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40) });
     SetListHelpContexts(*this, 2600);
 }
 
 bool TfrmBrwsBureau::CanOpenQuery()
 {
-    Query->SetSQL({QStringLiteral("SELECT BUREAUID,NAME FROM BUREAU ORDER BY NAME")});
+    Query->SetSQL({ QStringLiteral("SELECT BUREAUID,NAME FROM BUREAU ORDER BY NAME") });
     return TfrmBaseEmbeddedClosableDBBrowse::CanOpenQuery();
 }

@@ -3,7 +3,8 @@
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 
 // The system's directory of credit bureaus, embedded in the main window.
-class TfrmBrwsBureau : public TfrmBaseEmbeddedClosableDBBrowse {
+class TfrmBrwsBureau : public TfrmBaseEmbeddedClosableDBBrowse
+{
     Q_OBJECT
 public:
     explicit TfrmBrwsBureau(QObject* AOwner = nullptr);

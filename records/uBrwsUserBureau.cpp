@@ -11,8 +11,8 @@ TFrmBrwsUserBureau::TFrmBrwsUserBureau(QObject* AOwner)
     SetCaption(QStringLiteral("Credit Bureaus"));
     BaseTable = QStringLiteral("USERBUREAU");
     EditFormClass = FormClass<TFrmEdtUserBureau>();
-    Query->SetSQL({QStringLiteral("SELECT USERBUREAUID, dspBUREAUNAME FROM USERBUREAU"),
-                   QStringLiteral("WHERE USERID = :CURRENTUSERID"), QStringLiteral("ORDER BY dspBUREAUNAME")});
-    DBGrid->setColumns({FieldColumn(QStringLiteral("DSPBUREAUNAME"), QStringLiteral("Bureau Name"), 40)});
+    Query->SetSQL({ QStringLiteral("SELECT USERBUREAUID, dspBUREAUNAME FROM USERBUREAU"),
+        QStringLiteral("WHERE USERID = :CURRENTUSERID"), QStringLiteral("ORDER BY dspBUREAUNAME") });
+    DBGrid->setColumns({ FieldColumn(QStringLiteral("DSPBUREAUNAME"), QStringLiteral("Bureau Name"), 40) });
     SetListHelpContexts(*this, 2700);
 }

@@ -12,15 +12,15 @@ TfrmEdtBureau::TfrmEdtBureau(QObject* AOwner)
 {
     ui->setupUi(ClientArea());
     SetCaption(QStringLiteral("Bureau"));
-    Query->SetSQL({QStringLiteral("SELECT * FROM BUREAU"), QStringLiteral("WHERE BUREAUID = :ID")});
-    BindFields(QuerySource, {{ui->dbeName, "Name"},           {ui->dbeURL, "URL"},
-                             {ui->dbeRptAddress, "RptAddress"}, {ui->dbeRptCity, "RptCity"},
-                             {ui->dbeRptZip, "RptZip"},         {ui->dbeRptPhone, "RptPhone"},
-                             {ui->dbeDspAddress, "DspAddress"}, {ui->dbeDspCity, "DspCity"},
-                             {ui->dbeDspZip, "DspZip"},         {ui->dbeDspPhone, "DspPhone"},
-                             {ui->dbePstAddress, "pstAddress"}, {ui->dbePstCity, "pstCity"},
-                             {ui->dbePstZip, "pstZip"}});
-    const QStringList states = {QStringLiteral("SELECT STATEID,ABRV FROM STATE"), QStringLiteral("ORDER BY ABRV")};
+    Query->SetSQL({ QStringLiteral("SELECT * FROM BUREAU"), QStringLiteral("WHERE BUREAUID = :ID") });
+    BindFields(QuerySource,
+        { { ui->dbeName, "Name" }, { ui->dbeURL, "URL" }, { ui->dbeRptAddress, "RptAddress" },
+            { ui->dbeRptCity, "RptCity" }, { ui->dbeRptZip, "RptZip" }, { ui->dbeRptPhone, "RptPhone" },
+            { ui->dbeDspAddress, "DspAddress" }, { ui->dbeDspCity, "DspCity" }, { ui->dbeDspZip, "DspZip" },
+            { ui->dbeDspPhone, "DspPhone" }, { ui->dbePstAddress, "pstAddress" },
+            { ui->dbePstCity, "pstCity" }, { ui->dbePstZip, "pstZip" } });
+    const QStringList states
+        = { QStringLiteral("SELECT STATEID,ABRV FROM STATE"), QStringLiteral("ORDER BY ABRV") };
     BindStateLookup(this, QStringLiteral("RptState"), states, ui->dblcRptState, QuerySource, "RptStateId");
     BindStateLookup(this, QStringLiteral("DspState"), states, ui->dblcDspState, QuerySource, "DspStateId");
     BindStateLookup(this, QStringLiteral("PstState"), states, ui->dblcPstState, QuerySource, "PstStateId");

@@ -4,13 +4,15 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class EdtBureau;
 }
 
 // A bureau of the system's directory, with its report request, dispute and positive information
 // addresses. A new bureau takes requests by mail.
-class TfrmEdtBureau : public TfrmBaseDialogDBEdit {
+class TfrmEdtBureau : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmEdtBureau(QObject* AOwner = nullptr);

@@ -18,7 +18,8 @@
 using tsln::db::DataSetState;
 using tsln::ui::GridColumn;
 
-namespace {
+namespace
+{
 const QString kSsnMask = QStringLiteral("!000-00-0000;1;_");
 
 bool isEditing(const tsln::db::Query& query)
@@ -27,10 +28,10 @@ bool isEditing(const tsln::db::Query& query)
 }
 
 // Runs a handler of a button; what it raises goes to the program's exception hook.
-template <typename Handler>
-void onClick(QPushButton* button, TfrmEdtuser* form, Handler handler)
+template <typename Handler> void onClick(QPushButton* button, TfrmEdtuser* form, Handler handler)
 {
-    QObject::connect(button, &QPushButton::clicked, form, [form, handler] { tsln::ui::guarded([&] { (form->*handler)(); }); });
+    QObject::connect(button, &QPushButton::clicked, form,
+        [form, handler] { tsln::ui::guarded([&] { (form->*handler)(); }); });
 }
 } // namespace
 
@@ -52,38 +53,36 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
     ui->setupUi(ClientArea());
     SetCaption(QStringLiteral("User Profile"));
     resize(560, 390);
-    Query->SetSQL({QStringLiteral("SELECT * FROM [USER]"), QStringLiteral("WHERE USERID = :ID")});
+    Query->SetSQL({ QStringLiteral("SELECT * FROM [USER]"), QStringLiteral("WHERE USERID = :ID") });
 
     // True is stored as 1: the current address sorts first, then the last one, then the old ones.
     Address = NewOwnedQuery(this, QStringLiteral("Address"),
-                            {QStringLiteral("SELECT USERADDRESSID, ISCURRENT,ISPREVIOUS,  ADDRESS, CITY,STATE,ZIP"),
-                             QStringLiteral("FROM TITLEDUSERADDRESS"), QStringLiteral("WHERE USERID = :USERID"),
-                             QStringLiteral("ORDER BY ISCURRENT DESC, ISPREVIOUS DESC, USERADDRESSID")});
+        { QStringLiteral("SELECT USERADDRESSID, ISCURRENT,ISPREVIOUS,  ADDRESS, CITY,STATE,ZIP"),
+            QStringLiteral("FROM TITLEDUSERADDRESS"), QStringLiteral("WHERE USERID = :USERID"),
+            QStringLiteral("ORDER BY ISCURRENT DESC, ISPREVIOUS DESC, USERADDRESSID") });
     Address->SetMasterSource(QuerySource);
     AddressSource = NewReadOnlySource(this, QStringLiteral("AddressSource"), Address);
     Employer = NewOwnedQuery(this, QStringLiteral("Employer"),
-                             {QStringLiteral("SELECT USEREMPLOYERID, ISCURRENT, NAME, ADDRESS"),
-                              QStringLiteral("FROM USEREMPLOYER"), QStringLiteral("WHERE USERID = :USERID")});
+        { QStringLiteral("SELECT USEREMPLOYERID, ISCURRENT, NAME, ADDRESS"),
+            QStringLiteral("FROM USEREMPLOYER"), QStringLiteral("WHERE USERID = :USERID") });
     Employer->SetMasterSource(QuerySource);
     EmployerSource = NewReadOnlySource(this, QStringLiteral("EmployerSource"), Employer);
 
-    BindFields(QuerySource, {{ui->dbeFirstname, "FirstName"},
-                             {ui->dbeMiddleName, "MiddleName"},
-                             {ui->dbeLastname, "LastName"},
-                             {ui->dbeBDate, "BDate"},
-                             {ui->dbeSSN, "SSN"},
-                             {ui->dbePhone, "Phone"},
-                             {ui->dbmNotes, "Notes"}});
+    BindFields(QuerySource,
+        { { ui->dbeFirstname, "FirstName" }, { ui->dbeMiddleName, "MiddleName" },
+            { ui->dbeLastname, "LastName" }, { ui->dbeBDate, "BDate" }, { ui->dbeSSN, "SSN" },
+            { ui->dbePhone, "Phone" }, { ui->dbmNotes, "Notes" } });
 
     ui->AddressGrid->setDataSource(AddressSource);
-    ui->AddressGrid->setColumns({{QString(), QStringLiteral("Status"), 8, GridColumn::Unit::Characters, AddressATypeGetText},
-                                 FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 18),
-                                 FieldColumn(QStringLiteral("CITY"), QStringLiteral("City"), 11),
-                                 FieldColumn(QStringLiteral("STATE"), QStringLiteral("State"), 5),
-                                 FieldColumn(QStringLiteral("ZIP"), QStringLiteral("Zip"), 10)});
+    ui->AddressGrid->setColumns(
+        { { QString(), QStringLiteral("Status"), 8, GridColumn::Unit::Characters, AddressATypeGetText },
+            FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 18),
+            FieldColumn(QStringLiteral("CITY"), QStringLiteral("City"), 11),
+            FieldColumn(QStringLiteral("STATE"), QStringLiteral("State"), 5),
+            FieldColumn(QStringLiteral("ZIP"), QStringLiteral("Zip"), 10) });
     ui->EmployerGrid->setDataSource(EmployerSource);
-    ui->EmployerGrid->setColumns({FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 24),
-                                  FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 24)});
+    ui->EmployerGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 24),
+        FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 24) });
 
     onClick(ui->btnAddAdress, this, &TfrmEdtuser::btnAddAdressClick);
     onClick(ui->btnEditAddress, this, &TfrmEdtuser::btnEditAddressClick);
@@ -135,7 +134,8 @@ void TfrmEdtuser::AddDetail(tsln::db::Query& Detail, const TFormClass& FormClass
         RefreshKeepPosition(Detail);
 }
 
-void TfrmEdtuser::EditDetail(tsln::db::Query& Detail, tsln::db::DataSource* Source, const TFormClass& FormClass)
+void TfrmEdtuser::EditDetail(
+    tsln::db::Query& Detail, tsln::db::DataSource* Source, const TFormClass& FormClass)
 {
     if (CurrentKey(Detail) > 0 && EditRecord(Source, FormClass, 0))
         RefreshKeepPosition(Detail);
@@ -165,7 +165,8 @@ void TfrmEdtuser::btnEditAddressClick()
 
 void TfrmEdtuser::btnDeleteAddressClick()
 {
-    DeleteDetail(*Address, QStringLiteral("Are you sure you want to Delete this Address?"), QStringLiteral("USERADDRESS"));
+    DeleteDetail(*Address, QStringLiteral("Are you sure you want to Delete this Address?"),
+        QStringLiteral("USERADDRESS"));
 }
 
 void TfrmEdtuser::btnAddEmpClick()
@@ -180,5 +181,6 @@ void TfrmEdtuser::btnEditEmpClick()
 
 void TfrmEdtuser::btnDeleteEmpClick()
 {
-    DeleteDetail(*Employer, QStringLiteral("Are you sure you want to Delete this Employer?"), QStringLiteral("USEREMPLOYER"));
+    DeleteDetail(*Employer, QStringLiteral("Are you sure you want to Delete this Employer?"),
+        QStringLiteral("USEREMPLOYER"));
 }

@@ -4,13 +4,15 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class EdtUser;
 }
 
 // The user's profile: name, birth date, SSN and phone, with the grids of the user's addresses and
 // employers, each edited in a dialog of its own.
-class TfrmEdtuser : public TfrmBaseDialogDBEdit {
+class TfrmEdtuser : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmEdtuser(QObject* AOwner = nullptr);
@@ -36,7 +38,7 @@ public:
 protected:
     void QueryAfterOpen() override;
     // A new user leaves USERID to the database: no current-user default here.
-    void QueryNewRecord() override {}
+    void QueryNewRecord() override { }
 
 private:
     bool SaveUserForDetail();

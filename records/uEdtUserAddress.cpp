@@ -11,24 +11,24 @@
 
 using tsln::db::DataSetState;
 
-namespace {
-const QString kAnotherLatest = QStringLiteral(
-    "There is another address selected as the latest address.\r\n"
-    "You may have as many previous addresses as you like but only one can be selected as the latest address.\r\n\r\n"
-    "Would you like to make this your latest address?");
-const QString kAnotherCurrent = QStringLiteral(
-    "There is another address selected as the current address.\r\n"
-    "You may only have one current address at a time.\r\n\r\n"
-    "Would you like to make this your new current address?");
-const QString kNoCurrent = QStringLiteral(
-    "You do not have an Address designated as your Current Address.\r\n"
-    "You must have a Current Address before printing letters.\r\n\r\n"
-    "Would you like to set this address as your Current Address?");
-const QString kNeedCurrent =
-    QStringLiteral("Before Printing Letters you'll need to enter or designate a Current Address.");
+namespace
+{
+const QString kAnotherLatest = QStringLiteral("There is another address selected as the latest address.\r\n"
+                                              "You may have as many previous addresses as you like but only "
+                                              "one can be selected as the latest address.\r\n\r\n"
+                                              "Would you like to make this your latest address?");
+const QString kAnotherCurrent = QStringLiteral("There is another address selected as the current address.\r\n"
+                                               "You may only have one current address at a time.\r\n\r\n"
+                                               "Would you like to make this your new current address?");
+const QString kNoCurrent = QStringLiteral("You do not have an Address designated as your Current Address.\r\n"
+                                          "You must have a Current Address before printing letters.\r\n\r\n"
+                                          "Would you like to set this address as your Current Address?");
+const QString kNeedCurrent
+    = QStringLiteral("Before Printing Letters you'll need to enter or designate a Current Address.");
 
 // The address rules' statements, on one scratch query, with the saved row's user and key bound.
-class AddressRules {
+class AddressRules
+{
 public:
     AddressRules(qint64 userId, qint64 addressId)
         : m_query(NewTempQuery())
@@ -55,7 +55,7 @@ public:
 private:
     void prepare(const QString& sql)
     {
-        m_query->SetSQL({sql});
+        m_query->SetSQL({ sql });
         if (auto* user = m_query->FindParam(QStringLiteral("UserId")))
             user->SetAsInteger(m_userId);
         if (auto* address = m_query->FindParam(QStringLiteral("UserAddressId")))
@@ -79,20 +79,19 @@ TfrmEdtUserAddress::TfrmEdtUserAddress(QObject* AOwner)
 {
     ui->setupUi(ClientArea());
     SetCaption(QStringLiteral("Address"));
-    Query->SetSQL({QStringLiteral("SELECT * FROM USERADDRESS"), QStringLiteral("WHERE USERADDRESSID = :ID")});
-    BindFields(QuerySource, {{ui->DBCheckBox1, "IsCurrent"},
-                             {ui->DBCheckBox2, "IsPrevious"},
-                             {ui->dbeAddress, "Address"},
-                             {ui->dbeCity, "City"},
-                             {ui->dbeZip, "Zip"},
-                             {ui->dbeMoveInDate, "MoveInDate"},
-                             {ui->dbeMoveOutDate, "MoveOutDate"},
-                             {ui->dbmNotes, "Notes"}});
+    Query->SetSQL(
+        { QStringLiteral("SELECT * FROM USERADDRESS"), QStringLiteral("WHERE USERADDRESSID = :ID") });
+    BindFields(QuerySource,
+        { { ui->DBCheckBox1, "IsCurrent" }, { ui->DBCheckBox2, "IsPrevious" }, { ui->dbeAddress, "Address" },
+            { ui->dbeCity, "City" }, { ui->dbeZip, "Zip" }, { ui->dbeMoveInDate, "MoveInDate" },
+            { ui->dbeMoveOutDate, "MoveOutDate" }, { ui->dbmNotes, "Notes" } });
     State = BindStateLookup(this, QStringLiteral("State"),
-                            {QStringLiteral("SELECT STATEID, ABRV FROM STATE"), QStringLiteral("ORDER BY ABRV")},
-                            ui->dblcState, QuerySource, "StateId");
-    connect(ui->DBCheckBox1, &QCheckBox::clicked, this, [this] { tsln::ui::guarded([this] { DBCheckBox1Click(); }); });
-    connect(ui->DBCheckBox2, &QCheckBox::clicked, this, [this] { tsln::ui::guarded([this] { DBCheckBox2Click(); }); });
+        { QStringLiteral("SELECT STATEID, ABRV FROM STATE"), QStringLiteral("ORDER BY ABRV") }, ui->dblcState,
+        QuerySource, "StateId");
+    connect(ui->DBCheckBox1, &QCheckBox::clicked, this,
+        [this] { tsln::ui::guarded([this] { DBCheckBox1Click(); }); });
+    connect(ui->DBCheckBox2, &QCheckBox::clicked, this,
+        [this] { tsln::ui::guarded([this] { DBCheckBox2Click(); }); });
     SetButtonHelpContexts(*this, 2310);
     ui->PageControl1->setCurrentIndex(0);
     ui->DBCheckBox1->setFocus();
@@ -141,18 +140,26 @@ void TfrmEdtUserAddress::ApplyAddressRules()
     const bool isPrevious = Query->FieldByName(QStringLiteral("IsPrevious"))->AsBoolean();
 
     if (!isCurrent && isPrevious
-        && rules.count(QStringLiteral("ISPREVIOUS = 1 AND USERID = :UserId AND USERADDRESSID <> :UserAddressId")) > 0) {
+        && rules.count(
+               QStringLiteral("ISPREVIOUS = 1 AND USERID = :UserId AND USERADDRESSID <> :UserAddressId"))
+            > 0) {
         if (tsln::ui::confirm(kAnotherLatest, this))
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERID = :UserId AND USERADDRESSID <> :UserAddressId"));
+            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERID = :UserId AND "
+                                        "USERADDRESSID <> :UserAddressId"));
         else
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERADDRESSID = :UserAddressId"));
+            rules.update(
+                QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERADDRESSID = :UserAddressId"));
     }
     if (isCurrent
-        && rules.count(QStringLiteral("USERID = :UserId AND ISCURRENT = 1 AND USERADDRESSID <> :UserAddressId")) > 0) {
+        && rules.count(
+               QStringLiteral("USERID = :UserId AND ISCURRENT = 1 AND USERADDRESSID <> :UserAddressId"))
+            > 0) {
         if (tsln::ui::confirm(kAnotherCurrent, this))
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERID = :UserId AND USERADDRESSID <> :UserAddressId"));
+            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERID = :UserId AND "
+                                        "USERADDRESSID <> :UserAddressId"));
         else
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERADDRESSID = :UserAddressId"));
+            rules.update(
+                QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERADDRESSID = :UserAddressId"));
     }
     if (rules.count(QStringLiteral("USERID = :UserId AND ISCURRENT = 1")) > 0)
         return;

@@ -4,13 +4,15 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class EdtUserAddress;
 }
 
 // One address of a user. A user has at most one current and one last address: saving a second
 // one asks which should stay, and saving without any current address offers to make this one it.
-class TfrmEdtUserAddress : public TfrmBaseDialogDBEdit {
+class TfrmEdtUserAddress : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmEdtUserAddress(QObject* AOwner = nullptr);
@@ -27,7 +29,7 @@ public:
 
 protected:
     bool FormCloseQuery() override;
-    void QueryNewRecord() override {}
+    void QueryNewRecord() override { }
 
 private:
     void ApplyAddressRules();

@@ -10,9 +10,10 @@
 
 using tsln::db::DataSetState;
 
-const QStringList BureauAddressPrefixes = {QStringLiteral("DSP"), QStringLiteral("RPT"), QStringLiteral("PST")};
-const QStringList BureauAddressFields = {QStringLiteral("ADDRESS"), QStringLiteral("CITY"), QStringLiteral("STATEID"),
-                                         QStringLiteral("ZIP"), QStringLiteral("PHONE")};
+const QStringList BureauAddressPrefixes
+    = { QStringLiteral("DSP"), QStringLiteral("RPT"), QStringLiteral("PST") };
+const QStringList BureauAddressFields = { QStringLiteral("ADDRESS"), QStringLiteral("CITY"),
+    QStringLiteral("STATEID"), QStringLiteral("ZIP"), QStringLiteral("PHONE") };
 
 TFrmEdtUserBureau::TFrmEdtUserBureau(QObject* AOwner)
     : TfrmBaseDialogDBEdit(AOwner)
@@ -20,19 +21,20 @@ TFrmEdtUserBureau::TFrmEdtUserBureau(QObject* AOwner)
 {
     ui->setupUi(ClientArea());
     SetCaption(QStringLiteral("Credit Bureau"));
-    Query->SetSQL({QStringLiteral("SELECT * FROM USERBUREAU"), QStringLiteral("WHERE USERBUREAUID = :ID")});
+    Query->SetSQL({ QStringLiteral("SELECT * FROM USERBUREAU"), QStringLiteral("WHERE USERBUREAUID = :ID") });
     Query->SetHandler(tsln::db::DataSetEvent::BeforePost, [this](tsln::db::Query&) { QueryBeforePost(); });
     Query->SetHandler(tsln::db::DataSetEvent::AfterPost, [this](tsln::db::Query&) { QueryAfterPost(); });
-    BindFields(QuerySource, {{ui->dbeDspBureauName, "dspBureauName"}, {ui->dbeDspAddress, "dspAddress"},
-                             {ui->dbeDspCity, "dspCity"},           {ui->dbeDspZip, "dspZip"},
-                             {ui->dbeDspContactName, "dspContactName"}, {ui->dbeDspPhone, "dspPhone"},
-                             {ui->dbeRptBureauName, "rptBureauName"}, {ui->dbeRptAddress, "rptAddress"},
-                             {ui->dbeRptCity, "rptCity"},           {ui->dbeRptZip, "rptZip"},
-                             {ui->dbeRptPhone, "rptPhone"},         {ui->dbePstBureauName, "pstBureauName"},
-                             {ui->dbePstAddress, "pstAddress"},     {ui->dbePstCity, "pstCity"},
-                             {ui->dbePstZip, "pstZip"},             {ui->dbePstPhone, "pstPhone"},
-                             {ui->dbmNotes, "Notes"}});
-    const QStringList states = {QStringLiteral("select stateid, Abrv from state"), QStringLiteral("order by abrv")};
+    BindFields(QuerySource,
+        { { ui->dbeDspBureauName, "dspBureauName" }, { ui->dbeDspAddress, "dspAddress" },
+            { ui->dbeDspCity, "dspCity" }, { ui->dbeDspZip, "dspZip" },
+            { ui->dbeDspContactName, "dspContactName" }, { ui->dbeDspPhone, "dspPhone" },
+            { ui->dbeRptBureauName, "rptBureauName" }, { ui->dbeRptAddress, "rptAddress" },
+            { ui->dbeRptCity, "rptCity" }, { ui->dbeRptZip, "rptZip" }, { ui->dbeRptPhone, "rptPhone" },
+            { ui->dbePstBureauName, "pstBureauName" }, { ui->dbePstAddress, "pstAddress" },
+            { ui->dbePstCity, "pstCity" }, { ui->dbePstZip, "pstZip" }, { ui->dbePstPhone, "pstPhone" },
+            { ui->dbmNotes, "Notes" } });
+    const QStringList states
+        = { QStringLiteral("select stateid, Abrv from state"), QStringLiteral("order by abrv") };
     BindStateLookup(this, QStringLiteral("DspState"), states, ui->dblcDspState, QuerySource, "dspStateId");
     BindStateLookup(this, QStringLiteral("RptState"), states, ui->dblcRptState, QuerySource, "rptStateId");
     BindStateLookup(this, QStringLiteral("PstState"), states, ui->dblcPstState, QuerySource, "pstStateId");
@@ -74,7 +76,8 @@ void TFrmEdtUserBureau::CopyFromSystemBureau(int BureauId)
     Data->TempQuery->Open();
     for (const QString& prefix : BureauAddressPrefixes) {
         for (const QString& field : BureauAddressFields)
-            Query->FieldByName(prefix + field)->SetAsString(Data->TempQuery->FieldByName(prefix + field)->AsString());
+            Query->FieldByName(prefix + field)
+                ->SetAsString(Data->TempQuery->FieldByName(prefix + field)->AsString());
     }
     Query->FieldByName(QStringLiteral("BUREAUID"))->SetAsInteger(BureauId);
     const QString name = Data->TempQuery->FieldByName(QStringLiteral("NAME"))->AsString();
@@ -97,7 +100,7 @@ void TFrmEdtUserBureau::FocusShownName()
 {
     const QString prefix = ShownPrefix();
     QWidget* name = prefix == QLatin1String("RPT") ? ui->dbeRptBureauName
-                  : prefix == QLatin1String("PST") ? ui->dbePstBureauName
+        : prefix == QLatin1String("PST")           ? ui->dbePstBureauName
                                                    : ui->dbeDspBureauName;
     name->setFocus();
 }
@@ -115,7 +118,7 @@ void TFrmEdtUserBureau::QueryBeforePost()
     for (const QString& prefix : BureauAddressPrefixes) {
         if (prefix == shown)
             continue;
-        for (const QString& field : BureauAddressFields + QStringList{QStringLiteral("BUREAUNAME")})
+        for (const QString& field : BureauAddressFields + QStringList { QStringLiteral("BUREAUNAME") })
             Query->FieldByName(prefix + field)->SetAsString(Query->FieldByName(shown + field)->AsString());
     }
 }
@@ -123,5 +126,6 @@ void TFrmEdtUserBureau::QueryBeforePost()
 void TFrmEdtUserBureau::QueryAfterPost()
 {
     if (IsNewRecord == 1)
-        Data->AddUserHistory(QStringLiteral("BUREAU"), int(Query->Fields(0)->AsInteger()), QStringLiteral("Bureau Added"), QString());
+        Data->AddUserHistory(QStringLiteral("BUREAU"), int(Query->Fields(0)->AsInteger()),
+            QStringLiteral("Bureau Added"), QString());
 }

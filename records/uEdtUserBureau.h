@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class EdtUserBureau;
 }
 
@@ -17,7 +18,8 @@ extern const QStringList BureauAddressFields;
 // One of the user's bureaus: the name and address to write to for disputes, report requests and
 // positive information. A new one starts as a copy of a system bureau or is typed in. A wizard
 // passes the name of the one address tab it needs as the form parameter.
-class TFrmEdtUserBureau : public TfrmBaseDialogDBEdit {
+class TFrmEdtUserBureau : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TFrmEdtUserBureau(QObject* AOwner = nullptr);

@@ -4,12 +4,14 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class EdtUserEmployer;
 }
 
 // One employer of a user; any number of them may be current.
-class TfrmEdtUserEmployer : public TfrmBaseDialogDBEdit {
+class TfrmEdtUserEmployer : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmEdtUserEmployer(QObject* AOwner = nullptr);
@@ -22,5 +24,5 @@ public:
     tsln::db::Query* State = nullptr;
 
 protected:
-    void QueryNewRecord() override {}
+    void QueryNewRecord() override { }
 };

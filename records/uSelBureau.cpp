@@ -18,8 +18,8 @@ TfrmSelBureau::TfrmSelBureau(QObject* AOwner)
 {
     SetCaption(QStringLiteral("Select Credit Bureau"));
     BaseTable = QStringLiteral("BUREAU");
-    Query->SetSQL({QStringLiteral("SELECT BUREAUID, NAME FROM BUREAU"), QStringLiteral("ORDER BY NAME")});
-    DBGrid->setColumns({FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40)});
+    Query->SetSQL({ QStringLiteral("SELECT BUREAUID, NAME FROM BUREAU"), QStringLiteral("ORDER BY NAME") });
+    DBGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40) });
     Navigator->setVisible(false);
     resize(360, 260);
 
@@ -31,7 +31,8 @@ TfrmSelBureau::TfrmSelBureau(QObject* AOwner)
         accept();
     });
 
-    const std::pair<QObject*, int> contexts[] = {{DBGrid, 2801}, {btnOK, 2802}, {btnCancel, 2803}, {btnNew, 2804}};
+    const std::pair<QObject*, int> contexts[]
+        = { { DBGrid, 2801 }, { btnOK, 2802 }, { btnCancel, 2803 }, { btnNew, 2804 } };
     for (const auto& [component, context] : contexts)
         tsln::ui::setHelpContext(component, context);
     DBGrid->setFocus();

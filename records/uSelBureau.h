@@ -3,7 +3,8 @@
 #include "core/uBaseDBBrowse.h"
 
 // The picker of a system bureau for a new user's bureau; "New" asks for a bureau typed in by hand.
-class TfrmSelBureau : public TfrmBaseBrowseSelect {
+class TfrmSelBureau : public TfrmBaseBrowseSelect
+{
     Q_OBJECT
 public:
     explicit TfrmSelBureau(QObject* AOwner = nullptr);

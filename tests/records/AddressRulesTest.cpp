@@ -5,7 +5,8 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
 const QString kAnotherLatest = "There is another address selected as the latest address.\r\n"
                                "You may have as many previous addresses as you like but only one can be "
@@ -27,7 +28,7 @@ struct Flags {
 struct AddressCase {
     const char* name;
     std::vector<Flags> existing; // the user's addresses before the save
-    Flags saved;                 // as the new address is saved
+    Flags saved; // as the new address is saved
     std::map<QString, ui::Answer> answers;
     QStringList expectedTexts;
     Flags expectedNew;
@@ -35,59 +36,26 @@ struct AddressCase {
 };
 
 const std::vector<AddressCase> kCases = {
-    {"SecondCurrentYesLeavesOnlyTheNewOneCurrent",
-     {{true, false}, {false, true}},
-     {true, false},
-     {},
-     {kAnotherCurrent},
-     {true, false},
-     {{false, false}, {false, true}}},
-    {"SecondCurrentNoSavesItNotCurrentWithoutFurtherQuestions",
-     {{true, false}},
-     {true, false},
-     {{kAnotherCurrent, ui::Answer::No}},
-     {kAnotherCurrent},
-     {false, false},
-     {{true, false}}},
-    {"FirstAddressNotCurrentIsOfferedAsCurrent",
-     {},
-     {false, false},
-     {},
-     {kNoCurrent},
-     {true, false},
-     {}},
-    {"FirstAddressRefusedAsCurrentOnlyWarns",
-     {},
-     {false, false},
-     {{kNoCurrent, ui::Answer::No}},
-     {kNoCurrent, kNeedCurrent},
-     {false, false},
-     {}},
-    {"SecondLastAnsweredNoBecomesOld",
-     {{true, false}, {false, true}},
-     {false, true},
-     {{kAnotherLatest, ui::Answer::No}},
-     {kAnotherLatest},
-     {false, false},
-     {{true, false}, {false, true}}},
-    {"SecondLastAnsweredYesTakesTheMark",
-     {{true, false}, {false, true}},
-     {false, true},
-     {},
-     {kAnotherLatest},
-     {false, true},
-     {{true, false}, {false, false}}},
+    { "SecondCurrentYesLeavesOnlyTheNewOneCurrent", { { true, false }, { false, true } }, { true, false }, {},
+        { kAnotherCurrent }, { true, false }, { { false, false }, { false, true } } },
+    { "SecondCurrentNoSavesItNotCurrentWithoutFurtherQuestions", { { true, false } }, { true, false },
+        { { kAnotherCurrent, ui::Answer::No } }, { kAnotherCurrent }, { false, false }, { { true, false } } },
+    { "FirstAddressNotCurrentIsOfferedAsCurrent", {}, { false, false }, {}, { kNoCurrent }, { true, false },
+        {} },
+    { "FirstAddressRefusedAsCurrentOnlyWarns", {}, { false, false }, { { kNoCurrent, ui::Answer::No } },
+        { kNoCurrent, kNeedCurrent }, { false, false }, {} },
+    { "SecondLastAnsweredNoBecomesOld", { { true, false }, { false, true } }, { false, true },
+        { { kAnotherLatest, ui::Answer::No } }, { kAnotherLatest }, { false, false },
+        { { true, false }, { false, true } } },
+    { "SecondLastAnsweredYesTakesTheMark", { { true, false }, { false, true } }, { false, true }, {},
+        { kAnotherLatest }, { false, true }, { { true, false }, { false, false } } },
     // Made current by the last question, the address stops being the last one.
-    {"LastAddressMadeCurrentIsNoLongerLast",
-     {{false, false}},
-     {false, true},
-     {},
-     {kNoCurrent},
-     {true, false},
-     {{false, false}}},
+    { "LastAddressMadeCurrentIsNoLongerLast", { { false, false } }, { false, true }, {}, { kNoCurrent },
+        { true, false }, { { false, false } } },
 };
 
-class AddressRules : public test::RecordsFixture, public ::testing::WithParamInterface<AddressCase> {
+class AddressRules : public test::RecordsFixture, public ::testing::WithParamInterface<AddressCase>
+{
 protected:
     void SetUp() override
     {
@@ -95,17 +63,18 @@ protected:
         userId = addUser("Ann", "Lee");
         otherId = addUser("Bob", "Ray");
         CurrentUserId = otherId; // the edited user need not be the current one
-        insertAddress(otherId, {true, false});
-        insertAddress(otherId, {false, true});
+        insertAddress(otherId, { true, false });
+        insertAddress(otherId, { false, true });
         user.SetConnection(&Data->DatabaseConnection());
-        user.SetSQL({QString("SELECT * FROM [USER] WHERE USERID = %1").arg(userId)});
+        user.SetSQL({ QString("SELECT * FROM [USER] WHERE USERID = %1").arg(userId) });
         user.Open();
         source.SetDataSet(&user);
     }
 
     qint64 insertAddress(int owner, Flags flags)
     {
-        exec(QString("INSERT INTO USERADDRESS (USERID, ISCURRENT, ISPREVIOUS, ADDRESS) VALUES (%1, %2, %3, 'x')")
+        exec(QString(
+            "INSERT INTO USERADDRESS (USERID, ISCURRENT, ISPREVIOUS, ADDRESS) VALUES (%1, %2, %3, 'x')")
                  .arg(owner)
                  .arg(int(flags.current))
                  .arg(int(flags.previous)));
@@ -114,13 +83,15 @@ protected:
 
     Flags flagsOf(qint64 addressId)
     {
-        return {scalar(QString("SELECT ISCURRENT FROM USERADDRESS WHERE USERADDRESSID = %1").arg(addressId)) != 0,
-                scalar(QString("SELECT ISPREVIOUS FROM USERADDRESS WHERE USERADDRESSID = %1").arg(addressId)) != 0};
+        return {
+            scalar(QString("SELECT ISCURRENT FROM USERADDRESS WHERE USERADDRESSID = %1").arg(addressId)) != 0,
+            scalar(QString("SELECT ISPREVIOUS FROM USERADDRESS WHERE USERADDRESSID = %1").arg(addressId)) != 0
+        };
     }
 
     int userId = 0;
     int otherId = 0;
-    db::Query user{nullptr};
+    db::Query user { nullptr };
     db::DataSource source;
 };
 
@@ -136,7 +107,7 @@ TEST_P(AddressRules, SavingAnAddressKeepsOneCurrentAndOneLast)
     std::vector<qint64> existing;
     for (Flags flags : c.existing)
         existing.push_back(insertAddress(userId, flags));
-    const std::vector<Flags> others = {flagsOf(1), flagsOf(2)};
+    const std::vector<Flags> others = { flagsOf(1), flagsOf(2) };
     answers = c.answers;
 
     qint64 savedUser = -1;
@@ -167,7 +138,7 @@ TEST_P(AddressRules, SavingAnAddressKeepsOneCurrentAndOneLast)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddressRules, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddressRules, CheckBoxesNeverMarkBothCurrentAndLast)
 {
@@ -198,8 +169,9 @@ TEST_F(AddressRules, MissingRequiredFieldRunsNoRule)
         d->btnCancel->click();
     });
     EXPECT_FALSE(AddRecord(&source, FormClass<TfrmEdtUserAddress>()));
-    EXPECT_EQ(shownTexts(), QStringList({"Unable to save, there is required information missing.\r\n"
-                                         "Required fields are noted with * and labeled in red."}));
+    EXPECT_EQ(shownTexts(),
+        QStringList({ "Unable to save, there is required information missing.\r\n"
+                      "Required fields are noted with * and labeled in red." }));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "tests/records/RecordsFixture.h"
 
+#include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUserBureau.h"
 #include "records/uEdtBureau.h"
 #include "records/uEdtUserBureau.h"
 #include "records/uSelBureau.h"
-#include "platform/ui/DBGrid.h"
 #include "ui_EdtUserBureau.h"
 
 #include <QAction>
@@ -13,18 +13,20 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
 const char* const kNameMissing = "Please enter a Credit Bureau Name";
 
-class BureauDialog : public test::RecordsFixture {
+class BureauDialog : public test::RecordsFixture
+{
 protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
         CurrentUserId = addUser("Ann", "Lee");
         list.SetConnection(&Data->DatabaseConnection());
-        list.SetSQL({"SELECT USERBUREAUID FROM USERBUREAU"});
+        list.SetSQL({ "SELECT USERBUREAUID FROM USERBUREAU" });
         source.SetDataSet(&list);
     }
 
@@ -52,17 +54,15 @@ protected:
         });
     }
 
-    QString userBureau(const QString& column)
-    {
-        return text("SELECT " + column + " FROM USERBUREAU");
-    }
+    QString userBureau(const QString& column) { return text("SELECT " + column + " FROM USERBUREAU"); }
 
     QString systemBureau(const QString& name, const QString& column)
     {
         return text("SELECT " + column + " FROM BUREAU WHERE NAME = '" + name + "'");
     }
 
-    static void typeBlock(TFrmEdtUserBureau* d, const QString& prefix, const QString& name, const QString& address)
+    static void typeBlock(
+        TFrmEdtUserBureau* d, const QString& prefix, const QString& name, const QString& address)
     {
         d->Query->FieldByName(prefix + "BUREAUNAME")->SetAsString(name);
         d->Query->FieldByName(prefix + "ADDRESS")->SetAsString(address);
@@ -72,7 +72,7 @@ protected:
         d->Query->FieldByName(prefix + "PHONE")->SetAsString("775-555-0100");
     }
 
-    db::Query list{nullptr};
+    db::Query list { nullptr };
     db::DataSource source;
 };
 
@@ -100,11 +100,12 @@ TEST_F(BureauDialog, SystemBureauFillsTheCopyAndAddsOneHistoryLine)
     EXPECT_TRUE(userBureau("DSPCONTACTNAME").isEmpty());
     const qint64 key = scalar("SELECT USERBUREAUID FROM USERBUREAU");
     EXPECT_EQ(source.Tag(), key);
-    EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM USERHISTORY WHERE TYPE = 'BUREAU' AND TITLE = 'Bureau Added' "
-                             "AND ITEMID = %1 AND USERID = %2")
-                         .arg(key)
-                         .arg(CurrentUserId)),
-              1);
+    EXPECT_EQ(
+        scalar(QString("SELECT COUNT(*) FROM USERHISTORY WHERE TYPE = 'BUREAU' AND TITLE = 'Bureau Added' "
+                       "AND ITEMID = %1 AND USERID = %2")
+                   .arg(key)
+                   .arg(CurrentUserId)),
+        1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
 }
 
@@ -112,7 +113,8 @@ TEST_F(BureauDialog, NewGivesAnEmptyDialogAndABureauOfNoSystemBureau)
 {
     pick(QString());
     thenDialog([](TFrmEdtUserBureau* d) {
-        for (const char* column : {"DSPBUREAUNAME", "RPTBUREAUNAME", "PSTBUREAUNAME", "DSPADDRESS", "BUREAUID"})
+        for (const char* column :
+            { "DSPBUREAUNAME", "RPTBUREAUNAME", "PSTBUREAUNAME", "DSPADDRESS", "BUREAUID" })
             EXPECT_TRUE(d->Query->FieldByName(column)->IsNull()) << column;
         QTest::keyClicks(d->ui->dbeDspBureauName, "Local Bureau");
         d->btnOK->click();
@@ -136,7 +138,9 @@ struct WizardCase {
     const char* shownPrefix;
 };
 
-class TypedInFromAWizard : public BureauDialog, public ::testing::WithParamInterface<WizardCase> {};
+class TypedInFromAWizard : public BureauDialog, public ::testing::WithParamInterface<WizardCase>
+{
+};
 
 // A bureau typed in from a wizard shows only the wizard's tab and goes to that one address.
 TEST_P(TypedInFromAWizard, ShownBlockIsCopiedToTheOthers)
@@ -149,7 +153,7 @@ TEST_P(TypedInFromAWizard, ShownBlockIsCopiedToTheOthers)
             if (d->ui->AddressPages->isTabVisible(i))
                 visible << d->ui->AddressPages->widget(i)->objectName();
         }
-        EXPECT_EQ(visible, QStringList({c.formParam}));
+        EXPECT_EQ(visible, QStringList({ c.formParam }));
         EXPECT_EQ(d->ui->AddressPages->currentWidget()->objectName(), c.formParam);
         typeBlock(d, c.shownPrefix, "Small Bureau", "9 Lake Rd");
         d->btnOK->click();
@@ -165,8 +169,8 @@ TEST_P(TypedInFromAWizard, ShownBlockIsCopiedToTheOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, TypedInFromAWizard,
-                         ::testing::Values(WizardCase{"shReport", "RPT"}, WizardCase{"shPositive", "PST"}),
-                         [](const auto& info) { return std::string(info.param.formParam); });
+    ::testing::Values(WizardCase { "shReport", "RPT" }, WizardCase { "shPositive", "PST" }),
+    [](const auto& info) { return std::string(info.param.formParam); });
 
 // A system bureau added from a wizard keeps its own dispute address, so disputes reach it there.
 TEST_F(BureauDialog, SystemBureauFromAWizardKeepsItsOwnAddresses)
@@ -181,8 +185,9 @@ TEST_F(BureauDialog, SystemBureauFromAWizardKeepsItsOwnAddresses)
 
 TEST_F(BureauDialog, EmptyNameOfTheShownTabIsRefusedAndTheRowStaysEditable)
 {
-    exec(QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME, RPTBUREAUNAME) VALUES (%1, 'Experian', NULL)")
-             .arg(CurrentUserId));
+    exec(
+        QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME, RPTBUREAUNAME) VALUES (%1, 'Experian', NULL)")
+            .arg(CurrentUserId));
     const int key = int(scalar("SELECT USERBUREAUID FROM USERBUREAU"));
     onNext<TFrmEdtUserBureau>([&](TFrmEdtUserBureau* d) {
         d->ui->AddressPages->setCurrentWidget(d->ui->shReport);
@@ -190,7 +195,7 @@ TEST_F(BureauDialog, EmptyNameOfTheShownTabIsRefusedAndTheRowStaysEditable)
         d->btnOK->click();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->Query->State(), db::DataSetState::Edit);
-        EXPECT_EQ(shownTexts(), QStringList({kNameMissing}));
+        EXPECT_EQ(shownTexts(), QStringList({ kNameMissing }));
 
         QTest::keyClicks(d->ui->dbeRptBureauName, "Experian Reports");
         d->btnOK->click();
@@ -203,7 +208,8 @@ TEST_F(BureauDialog, EmptyNameOfTheShownTabIsRefusedAndTheRowStaysEditable)
 
 TEST_F(BureauDialog, FormParameterNamingNoTabHidesAllAddressTabs)
 {
-    exec(QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (%1, 'Experian')").arg(CurrentUserId));
+    exec(
+        QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (%1, 'Experian')").arg(CurrentUserId));
     int visible = -1;
     onNext<TFrmEdtUserBureau>([&](TFrmEdtUserBureau* d) {
         visible = 0;
@@ -211,7 +217,8 @@ TEST_F(BureauDialog, FormParameterNamingNoTabHidesAllAddressTabs)
             visible += d->ui->AddressPages->isTabVisible(i);
         d->btnCancel->click();
     });
-    EditRecord(nullptr, FormClass<TFrmEdtUserBureau>(), int(scalar("SELECT USERBUREAUID FROM USERBUREAU")), "shNothing");
+    EditRecord(nullptr, FormClass<TFrmEdtUserBureau>(), int(scalar("SELECT USERBUREAUID FROM USERBUREAU")),
+        "shNothing");
     EXPECT_EQ(visible, 0);
 }
 
@@ -228,7 +235,7 @@ TEST_F(BureauDialog, NewSystemBureauTakesRequestsByMail)
 
 TEST_F(BureauDialog, PickerReturnsTheChosenBureauOrZeroForNew)
 {
-    for (const QString& name : {QString("Experian"), QString()}) {
+    for (const QString& name : { QString("Experian"), QString() }) {
         SCOPED_TRACE(name.toStdString());
         pick(name);
         int bureauId = -1;
@@ -240,7 +247,8 @@ TEST_F(BureauDialog, PickerReturnsTheChosenBureauOrZeroForNew)
 TEST_F(BureauDialog, UsersListShowsOnlyTheCurrentUsersBureaus)
 {
     const int other = addUser("Bob", "Ray");
-    exec(QString("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (%1, 'Zeta'), (%1, 'Alpha'), (%2, 'Other')")
+    exec(QString(
+        "INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (%1, 'Zeta'), (%1, 'Alpha'), (%2, 'Other')")
              .arg(CurrentUserId)
              .arg(other));
     ClearFormRegistry();
@@ -254,7 +262,7 @@ TEST_F(BureauDialog, UsersListShowsOnlyTheCurrentUsersBureaus)
     QStringList names;
     for (int row = 0; row < bureaus->DBGrid->model()->rowCount(); ++row)
         names << bureaus->DBGrid->model()->index(row, 0).data().toString();
-    EXPECT_EQ(names, QStringList({"Alpha", "Zeta"}));
+    EXPECT_EQ(names, QStringList({ "Alpha", "Zeta" }));
     EXPECT_NE(FindRegisteredForm("frmBrwsBureau"), nullptr);
 }
 

@@ -12,11 +12,13 @@
 #include <functional>
 #include <map>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // A fresh database with two users; the record dialogs run modally and the test steps in through
 // the next modal widget. Message boxes are answered by their text (Yes when no answer is given).
-class RecordsFixture : public CoreFixture {
+class RecordsFixture : public CoreFixture
+{
 protected:
     void SetUp() override
     {
@@ -29,8 +31,7 @@ protected:
     }
 
     // Runs step on the next modal widget, which must be a Form.
-    template <typename Form>
-    void onNext(std::function<void(Form*)> step)
+    template <typename Form> void onNext(std::function<void(Form*)> step)
     {
         onNextModal([step](QWidget* modal) {
             auto* form = qobject_cast<Form*>(modal);

@@ -1,11 +1,11 @@
 #include "tests/records/RecordsFixture.h"
 
+#include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUser.h"
 #include "records/uEdtUser.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserEmployer.h"
-#include "platform/ui/DBGrid.h"
 #include "ui_EdtUser.h"
 #include "ui_EdtUserAddress.h"
 #include "ui_EdtUserEmployer.h"
@@ -15,15 +15,17 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
-class UserDialog : public test::RecordsFixture {
+class UserDialog : public test::RecordsFixture
+{
 protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
         users.SetConnection(&Data->DatabaseConnection());
-        users.SetSQL({"SELECT USERID FROM [USER]"});
+        users.SetSQL({ "SELECT USERID FROM [USER]" });
         source.SetDataSet(&users);
     }
 
@@ -44,7 +46,7 @@ protected:
         return texts;
     }
 
-    db::Query users{nullptr};
+    db::Query users { nullptr };
     db::DataSource source;
 };
 
@@ -105,7 +107,7 @@ TEST_F(UserDialog, AddressOfANewUserSavesTheUserFirst)
     EXPECT_EQ(addressUser, userId);
     EXPECT_EQ(scalar("SELECT USERID FROM USERADDRESS"), userId);
     EXPECT_EQ(source.Tag(), userId);
-    EXPECT_EQ(statuses, QStringList({"Current"}));
+    EXPECT_EQ(statuses, QStringList({ "Current" }));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -118,8 +120,9 @@ TEST_F(UserDialog, AddEmployerRefusedWhileTheUserLacksRequiredFields)
         d->btnCancel->click();
     });
     EXPECT_FALSE(AddRecord(&source, FormClass<TfrmEdtuser>()));
-    EXPECT_EQ(shownTexts(), QStringList({"Unable to save, there is required information missing.\r\n"
-                                         "Required fields are noted with * and labeled in red."}));
+    EXPECT_EQ(shownTexts(),
+        QStringList({ "Unable to save, there is required information missing.\r\n"
+                      "Required fields are noted with * and labeled in red." }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM [USER]"), 0);
     EXPECT_EQ(source.Tag(), 0);
 }
@@ -137,16 +140,18 @@ TEST_F(UserDialog, AddressGridListsCurrentThenLastThenOld)
         d->btnCancel->click();
     });
     EXPECT_FALSE(EditRecord(nullptr, FormClass<TfrmEdtuser>(), ann));
-    EXPECT_EQ(statuses, QStringList({"Current", "Last", "Old", "Old"}));
-    EXPECT_EQ(addresses, QStringList({"current", "last", "old one", "old two"}));
+    EXPECT_EQ(statuses, QStringList({ "Current", "Last", "Old", "Old" }));
+    EXPECT_EQ(addresses, QStringList({ "current", "last", "old one", "old two" }));
 }
 
 TEST_F(UserDialog, DetailButtonsEditAndDeleteTheSelectedRow)
 {
     const int ann = addUser("Ann", "Lee");
-    exec(QString("INSERT INTO USEREMPLOYER (USERID, NAME, ADDRESS, CITY, STATEID, ZIP) VALUES "
-                 "(%1, 'Acme', '1 Main St', 'Dover', (SELECT STATEID FROM STATE WHERE ABRV = 'DE'), '19901'), (%1, 'Bolt', '2 Main St', 'Dover', (SELECT STATEID FROM STATE WHERE ABRV = 'DE'), '19901')")
-             .arg(ann));
+    exec(
+        QString("INSERT INTO USEREMPLOYER (USERID, NAME, ADDRESS, CITY, STATEID, ZIP) VALUES "
+                "(%1, 'Acme', '1 Main St', 'Dover', (SELECT STATEID FROM STATE WHERE ABRV = 'DE'), '19901'), "
+                "(%1, 'Bolt', '2 Main St', 'Dover', (SELECT STATEID FROM STATE WHERE ABRV = 'DE'), '19901')")
+            .arg(ann));
     answers["Are you sure you want to Delete this Employer?"] = ui::Answer::Yes;
     QStringList names;
     onNext<TfrmEdtuser>([&](TfrmEdtuser* d) {
@@ -167,7 +172,7 @@ TEST_F(UserDialog, DetailButtonsEditAndDeleteTheSelectedRow)
         d->btnCancel->click();
     });
     EditRecord(nullptr, FormClass<TfrmEdtuser>(), ann);
-    EXPECT_EQ(names, QStringList({"Bolt Works"}));
+    EXPECT_EQ(names, QStringList({ "Bolt Works" }));
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().kind, ui::MessageKind::Warning);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USEREMPLOYER"), 1);
@@ -185,7 +190,8 @@ TEST_F(UserDialog, DeleteOnAnEmptyGridAsksNothing)
     EXPECT_TRUE(messages.empty());
 }
 
-class UserList : public test::RecordsFixture {
+class UserList : public test::RecordsFixture
+{
 protected:
     void SetUp() override
     {
@@ -202,7 +208,7 @@ protected:
 
 TEST_F(UserList, OpensOnTheCurrentUserAndReturnsThePickedId)
 {
-    for (int current : {0, mid}) {
+    for (int current : { 0, mid }) {
         SCOPED_TRACE(current);
         CurrentUserId = current;
         const TFormRegistration* registration = FindRegisteredForm("frmBrwsUser");
@@ -253,7 +259,8 @@ TEST_F(UserList, CurrentUserIsNeverDeleted)
     picker->DataSetDelete->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, ui::MessageKind::Warning);
-    EXPECT_EQ(messages[0].text, "You cannot delete the current user.\r\nSelect another user first, then delete this one.");
+    EXPECT_EQ(messages[0].text,
+        "You cannot delete the current user.\r\nSelect another user first, then delete this one.");
     EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM [USER] WHERE USERID = %1").arg(mid)), 1);
 
     picker->Query->Locate("LASTNAME", "Zed");
@@ -279,8 +286,9 @@ TEST_F(UserList, UserWithRecordsIsNotDeleted)
     ASSERT_TRUE(picker->PrepareWindow());
     picker->Query->Locate("LASTNAME", "Zed");
     picker->DataSetDelete->trigger();
-    EXPECT_EQ(shownTexts(), QStringList({"This user still has addresses, employers, bureaus, creditors, disputes or "
-                                         "letters.\nDelete them first, then delete the user."}));
+    EXPECT_EQ(shownTexts(),
+        QStringList({ "This user still has addresses, employers, bureaus, creditors, disputes or "
+                      "letters.\nDelete them first, then delete the user." }));
     EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM [USER] WHERE USERID = %1").arg(zed)), 1);
 }
 
