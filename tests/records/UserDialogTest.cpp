@@ -1,5 +1,6 @@
 #include "tests/records/RecordsFixture.h"
 
+#include "core/uUserForms.h"
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUser.h"
@@ -233,6 +234,31 @@ TEST_F(UserList, OpensOnTheCurrentUserAndReturnsThePickedId)
         EXPECT_EQ(picker->Query->FieldByName("UserId")->AsInteger(), zed);
     }
     EXPECT_NE(FindRegisteredForm("frmEdtuser"), nullptr);
+}
+
+// The main window's user menu reaches the picker and the dialog through the registry.
+TEST_F(UserList, UserMenuPicksAndAddsThroughTheRegisteredForms)
+{
+    CurrentUserId = mid;
+    onNext<TfrmBrwsUser>([](TfrmBrwsUser* p) {
+        p->Query->Locate("LASTNAME", "Able");
+        p->btnOK->click();
+    });
+    int picked = 0;
+    EXPECT_TRUE(SelectUserForm(picked));
+    EXPECT_EQ(picked, able);
+
+    onNext<TfrmEdtuser>([](TfrmEdtuser* d) {
+        QTest::keyClicks(d->ui->dbeFirstname, "Cy");
+        QTest::keyClicks(d->ui->dbeLastname, "New");
+        QTest::keyClicks(d->ui->dbeBDate, "01021990");
+        QTest::keyClicks(d->ui->dbeSSN, "987654321");
+        d->btnOK->click();
+    });
+    int added = 0;
+    EXPECT_TRUE(AddUserForm(added));
+    EXPECT_EQ(added, scalar("SELECT USERID FROM [USER] WHERE LASTNAME = 'New'"));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(UserList, DoubleClickOpensTheUserInsteadOfPicking)
