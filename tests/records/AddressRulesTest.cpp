@@ -35,6 +35,11 @@ struct AddressCase {
     std::vector<Flags> expectedExisting;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const std::vector<AddressCase> kCases = {
     { "SecondCurrentYesLeavesOnlyTheNewOneCurrent", { { true, false }, { false, true } }, { true, false }, {},
         { kAnotherCurrent }, { true, false }, { { false, false }, { false, true } } },

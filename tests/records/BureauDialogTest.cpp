@@ -138,6 +138,11 @@ struct WizardCase {
     const char* shownPrefix;
 };
 
+void PrintTo(const WizardCase& c, std::ostream* os)
+{
+    *os << c.formParam;
+}
+
 class TypedInFromAWizard : public BureauDialog, public ::testing::WithParamInterface<WizardCase>
 {
 };
