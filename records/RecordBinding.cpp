@@ -75,3 +75,9 @@ void SetButtonHelpContexts(TfrmBaseDialog& Dialog, int Ok)
     tsln::ui::setHelpContext(Dialog.btnOK, Ok);
     tsln::ui::setHelpContext(Dialog.btnCancel, Ok + 1);
 }
+
+bool IsEditing(const tsln::db::Query& DataSet)
+{
+    return DataSet.State() == tsln::db::DataSetState::Edit
+        || DataSet.State() == tsln::db::DataSetState::Insert;
+}

@@ -50,3 +50,6 @@ tsln::ui::GridColumn FieldColumn(const QString& Field, const QString& Title, int
 
 // Help-context numbers of a dialog's OK and Cancel buttons: Ok and Ok + 1.
 void SetButtonHelpContexts(TfrmBaseDialog& Dialog, int Ok);
+
+// The data set is editing or inserting a row.
+bool IsEditing(const tsln::db::Query& DataSet);

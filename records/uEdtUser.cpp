@@ -22,11 +22,6 @@ namespace
 {
 const QString kSsnMask = QStringLiteral("!000-00-0000;1;_");
 
-bool isEditing(const tsln::db::Query& query)
-{
-    return query.State() == DataSetState::Edit || query.State() == DataSetState::Insert;
-}
-
 // Runs a handler of a button; what it raises goes to the program's exception hook.
 template <typename Handler> void onClick(QPushButton* button, TfrmEdtuser* form, Handler handler)
 {
@@ -119,7 +114,7 @@ bool TfrmEdtuser::SaveUserForDetail()
         Query->UpdateRecord();
     if (!RequiredFieldsOK())
         return false;
-    if (isEditing(*Query)) {
+    if (IsEditing(*Query)) {
         const bool inserting = Query->State() == DataSetState::Insert;
         Query->Post();
         Query->Params().Items(0)->SetAsInteger(Query->Fields(0)->AsInteger());

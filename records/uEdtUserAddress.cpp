@@ -52,6 +52,20 @@ public:
         m_query->ExecSQL();
     }
 
+    // When another address of the user carries the mark too, the question decides which keeps it.
+    void keepOne(const QString& column, const QString& question, QWidget* parent)
+    {
+        const QString others = QStringLiteral(" USERID = :UserId AND USERADDRESSID <> :UserAddressId");
+        if (count(column + QStringLiteral(" = 1 AND") + others) == 0)
+            return;
+        const QString clear
+            = QStringLiteral("UPDATE USERADDRESS SET ") + column + QStringLiteral(" = 0 WHERE");
+        if (tsln::ui::confirm(question, parent))
+            update(clear + others);
+        else
+            update(clear + QStringLiteral(" USERADDRESSID = :UserAddressId"));
+    }
+
 private:
     void prepare(const QString& sql)
     {
@@ -67,10 +81,6 @@ private:
     qint64 m_addressId;
 };
 
-bool isEditing(const tsln::db::Query& query)
-{
-    return query.State() == DataSetState::Edit || query.State() == DataSetState::Insert;
-}
 } // namespace
 
 TfrmEdtUserAddress::TfrmEdtUserAddress(QObject* AOwner)
@@ -111,13 +121,13 @@ bool TfrmEdtUserAddress::NewRecord(tsln::db::DataSource* Source)
 // A row is never both current and last through the check boxes.
 void TfrmEdtUserAddress::DBCheckBox1Click()
 {
-    if (isEditing(*Query) && Query->FieldByName(QStringLiteral("IsCurrent"))->AsBoolean())
+    if (IsEditing(*Query) && Query->FieldByName(QStringLiteral("IsCurrent"))->AsBoolean())
         Query->FieldByName(QStringLiteral("IsPrevious"))->SetAsBoolean(false);
 }
 
 void TfrmEdtUserAddress::DBCheckBox2Click()
 {
-    if (isEditing(*Query) && Query->FieldByName(QStringLiteral("IsPrevious"))->AsBoolean())
+    if (IsEditing(*Query) && Query->FieldByName(QStringLiteral("IsPrevious"))->AsBoolean())
         Query->FieldByName(QStringLiteral("IsCurrent"))->SetAsBoolean(false);
 }
 
@@ -139,28 +149,10 @@ void TfrmEdtUserAddress::ApplyAddressRules()
     const bool isCurrent = Query->FieldByName(QStringLiteral("IsCurrent"))->AsBoolean();
     const bool isPrevious = Query->FieldByName(QStringLiteral("IsPrevious"))->AsBoolean();
 
-    if (!isCurrent && isPrevious
-        && rules.count(
-               QStringLiteral("ISPREVIOUS = 1 AND USERID = :UserId AND USERADDRESSID <> :UserAddressId"))
-            > 0) {
-        if (tsln::ui::confirm(kAnotherLatest, this))
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERID = :UserId AND "
-                                        "USERADDRESSID <> :UserAddressId"));
-        else
-            rules.update(
-                QStringLiteral("UPDATE USERADDRESS SET ISPREVIOUS = 0 WHERE USERADDRESSID = :UserAddressId"));
-    }
-    if (isCurrent
-        && rules.count(
-               QStringLiteral("USERID = :UserId AND ISCURRENT = 1 AND USERADDRESSID <> :UserAddressId"))
-            > 0) {
-        if (tsln::ui::confirm(kAnotherCurrent, this))
-            rules.update(QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERID = :UserId AND "
-                                        "USERADDRESSID <> :UserAddressId"));
-        else
-            rules.update(
-                QStringLiteral("UPDATE USERADDRESS SET ISCURRENT = 0 WHERE USERADDRESSID = :UserAddressId"));
-    }
+    if (!isCurrent && isPrevious)
+        rules.keepOne(QStringLiteral("ISPREVIOUS"), kAnotherLatest, this);
+    if (isCurrent)
+        rules.keepOne(QStringLiteral("ISCURRENT"), kAnotherCurrent, this);
     if (rules.count(QStringLiteral("USERID = :UserId AND ISCURRENT = 1")) > 0)
         return;
     if (tsln::ui::confirmWarning(kNoCurrent, this)) {
