@@ -9,8 +9,6 @@
 #include "records/RecordBinding.h"
 #include "ui_EdtUserAddress.h"
 
-using tsln::db::DataSetState;
-
 namespace
 {
 const QString kAnotherLatest = QStringLiteral("There is another address selected as the latest address.\r\n"
