@@ -1,8 +1,9 @@
 #include "app/FormRegistration.h"
 
 #include "core/uData.h"
+#include "records/RecordForms.h"
 
 void RegisterProgramForms()
 {
-    // Forms are added here as their features land.
+    RegisterRecordForms();
 }

@@ -192,8 +192,9 @@ TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
     : TfrmBaseBrowse(AOwner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    Navigator->widgetForAction(DataSetPrior1)->setVisible(false);
-    Navigator->widgetForAction(DataSetNext1)->setVisible(false);
+    // A picker's toolbar has no Prior and Next buttons.
+    Navigator->removeAction(DataSetPrior1);
+    Navigator->removeAction(DataSetNext1);
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
