@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -192,6 +193,31 @@ TEST_F(Lists, EmbeddedGroupBoxTakesThreeQuartersAndKeepsItsDesignHeight)
     form->btnClose->click();
     QTRY_VERIFY(watch.isNull());
     EXPECT_TRUE(OpenForms.isEmpty());
+}
+
+// Keys that end a dialog do not end a page of the main window: only Close does.
+TEST_F(Lists, EnterOrEscapeInsideAnEmbeddedFormLeavesItOpen)
+{
+    QWidget panel;
+    panel.resize(800, 400);
+    panel.show();
+    auto* form = CreateForm<TfrmEmbProbe>();
+    auto* edit = new QLineEdit(form->pnlClient);
+    edit->setObjectName("edtNote");
+    form->setParent(&panel, Qt::Widget);
+    AddOpenForm(form);
+    ASSERT_TRUE(form->PrepareWindow());
+    form->ExecuteWindow();
+    QPointer<TfrmEmbProbe> watch(form);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        edit->setFocus();
+        QTest::keyClick(edit, key);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(watch.isNull());
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_EQ(OpenForms.size(), 1);
 }
 
 TEST_F(Lists, EmbeddedListTakesTheCurrentUserOnEveryOpen)
