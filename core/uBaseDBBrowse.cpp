@@ -41,7 +41,8 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    m_navigation = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
+    m_navigation
+        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
     DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"));
     DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"));
     DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"));

@@ -25,7 +25,8 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    m_navigation = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
+    m_navigation
+        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
     DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
     DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
     DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));

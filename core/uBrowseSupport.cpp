@@ -120,8 +120,7 @@ bool OpenFormQuery(QObject* Form, Query& Query)
 }
 
 tsln::ui::DataSetNavigationActions* MakeNavigationActions(QObject* Form, tsln::db::DataSource* Source,
-                                                          QAction*& First, QAction*& Prior, QAction*& Next,
-                                                          QAction*& Last)
+    QAction*& First, QAction*& Prior, QAction*& Next, QAction*& Last)
 {
     First = MakeListAction(Form, "DataSetFirst1", QStringLiteral("&First"));
     Prior = MakeListAction(Form, "DataSetPrior1", QStringLiteral("&Prior"));
@@ -136,9 +135,10 @@ void OnStateOrRowChange(QObject* Form, tsln::db::DataSource* Source, const std::
 {
     QObject::connect(Source, &tsln::db::DataSource::StateChange, Form, Handler);
     // A change of one field is no change of row.
-    QObject::connect(Source, &tsln::db::DataSource::DataChange, Form, [Handler](auto*, tsln::db::Field* field) {
-        if (!field)
-            Handler();
-    });
+    QObject::connect(
+        Source, &tsln::db::DataSource::DataChange, Form, [Handler](auto*, tsln::db::Field* field) {
+            if (!field)
+                Handler();
+        });
     QObject::connect(Source, &tsln::db::DataSource::DataSetChanged, Form, Handler);
 }

@@ -42,10 +42,11 @@ void DeleteRecordByKey(const QString& BaseTable, const QString& KeyField, qint64
 // The Delete action of a grid list: refuses without a table, does nothing without a row (a
 // delete needs a key), checks the rule, asks, deletes the one row and then runs afterDelete;
 // a failure of the delete or of afterDelete goes to the error dialog.
-void DeleteCurrentRow(QWidget* Form, const QString& BaseTable, const QString& KeyField, tsln::db::Query& Query,
-                      const std::function<void()>& afterDelete);
+void DeleteCurrentRow(QWidget* Form, const QString& BaseTable, const QString& KeyField,
+    tsln::db::Query& Query, const std::function<void()>& afterDelete);
 // An action of a list's toolbar, named as the form's component.
-QAction* MakeListAction(QObject* owner, const char* name, const QString& text, const QString& hint = QString());
+QAction* MakeListAction(
+    QObject* owner, const char* name, const QString& text, const QString& hint = QString());
 
 // Closes and reopens the query and goes to the row whose first field is Key (when it is there).
 void ReopenAtKey(tsln::db::Query& Query, qint64 Key);

@@ -7,10 +7,13 @@
 
 QStringList GetVersionStrings(const QString& FileName)
 {
-    const bool thisProgram = FileName.isEmpty()
-        || (QCoreApplication::instance()
-            && QFileInfo(FileName).canonicalFilePath() == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    const auto isThisProgram = [](const QString& file) {
+        return QCoreApplication::instance()
+            && QFileInfo(file).canonicalFilePath()
+            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    };
+    const bool thisProgram = FileName.isEmpty() || isThisProgram(FileName);
     if (!thisProgram)
-        return {QStringLiteral("No FileVersionInfo found")};
+        return { QStringLiteral("No FileVersionInfo found") };
     return tsln::sys::programVersionStrings();
 }

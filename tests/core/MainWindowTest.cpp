@@ -595,7 +595,8 @@ TEST_F(UserMenu, AChangedUserGetsTheirOwnDisputeCounts)
     const struct {
         const char* menuItem;
         const char* text;
-    } cases[] = { { "UserSelectUser", "1 Due and 2 Over Due" }, { "UserAddNewUser", "Credit Improvement Center" } };
+    } cases[]
+        = { { "UserSelectUser", "1 Due and 2 Over Due" }, { "UserAddNewUser", "Credit Improvement Center" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuItem);
         TfrmMain& frm = createWindow();
@@ -613,8 +614,8 @@ TEST_F(UserMenu, AChangedUserGetsTheirOwnDisputeCounts)
 TEST_F(UserMenu, TheSweepsTextForAUserNoLongerCurrentIsNotShown)
 {
     const int bob = addUser("Bob", "Roe");
-    exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID, DATEDUE) VALUES (%1, 3, '2020-01-01 00:00:00')")
-             .arg(bob));
+    const QString overDue = "INSERT INTO USERDISPUTEITEM (USERID, STATUSID, DATEDUE) VALUES (%1, 3, '2020-01-01')";
+    exec(overDue.arg(bob));
     for (int i = 0; i < 2; ++i)
         exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID) VALUES (%1, 2)").arg(ann));
     realStatusSweep = true;
