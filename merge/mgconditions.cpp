@@ -61,8 +61,9 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
     writeCondition(TrimText(item), elsePart);
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();
+    // The kept codes went out with the else part, which runs whenever the chain is reached.
     openBlock(
-        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::ElsIf, TrimText(item), true }, { codes, trail });
+        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::ElsIf, TrimText(item), true }, { "", trail });
     if (!m_elsifCounts.empty())
         ++m_elsifCounts.back();
     markLookAheadStart();

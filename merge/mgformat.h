@@ -1,7 +1,7 @@
 #pragma once
 
 // Format functions around a value tag (FNUM(x,10:2), FDTM(d,'mm/dd/yyyy'), ...): the table,
-// the specification a tag carries, and the text writers of numbers, dates and booleans.
+// the width and decimals a tag carries, and the text writers of numbers, dates and booleans.
 
 #include "merge/mgconvert.h"
 #include "merge/mgdatetext.h"
@@ -59,7 +59,7 @@ std::string FormatNumberText(const std::string& value, const TMgFormatSpec& spec
 std::string FormatBoolText(
     const std::string& value, const std::string& trueValue, const std::string& falseValue);
 
-// What the text formats need of the report besides the specification.
+// What the text formats need of the report besides the width and decimals.
 struct TMgValueTextOptions {
     std::string TrueValue = "True";
     std::string FalseValue = "False";

@@ -277,9 +277,17 @@ std::string EscapeRtfText(std::string_view text)
     static const char* const kHex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (const char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
+        case 10:
+            // Text typed on Linux ends its lines with a line feed alone; after a carriage return
+            // the paragraph mark is already written.
+            if (i == 0 || text[i - 1] != '\r')
+                out += "\\par ";
+            out.push_back(ch);
+            break;
         case 9:
             out += "\\tab ";
             break;

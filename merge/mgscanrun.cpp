@@ -23,10 +23,13 @@ void TMgRTF::runScan(TMgRecordKind kind)
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
+    scan.Passes = 0;
     if (!scan.Prepared) {
         prepareScan(scan, record.TrailCodes);
     }
     fire(OnScanBefore, scan);
+    // Position before the test, so a data set that an earlier scan left at its end shows its rows.
+    m_scans->First();
     if (scan.NoEof && !m_scans->Continues(m_conditionResult)) {
         passOver(TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan, true);
         fire(OnScanEof, scan);
@@ -34,7 +37,6 @@ void TMgRTF::runScan(TMgRecordKind kind)
         return;
     }
     WriteOutput(record.TrailCodes);
-    m_scans->First();
     scan.Done = false;
     fire(OnScanRecord, scan);
 }
@@ -64,6 +66,9 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     scan.FirstPass = false;
     WriteOutput(record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
+        if (!scan.DataSet && ++scan.Passes >= kMgMaxWhilePasses)
+            throw EIllegalScanUse("Scan stopped after " + std::to_string(kMgMaxWhilePasses)
+                + " passes, its condition never became false: " + scan.Condition);
         fire(OnScanRecord, scan);
         const int balance = scan.BraceBalance;
         WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));

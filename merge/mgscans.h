@@ -60,7 +60,12 @@ public:
     int32_t BraceBalance = 0;
     std::string SkipBraces;
     TMgBlockKind Kind = TMgBlockKind::Scan;
+    // Passes of the current run of the scan; a scan without data set is stopped at a bound.
+    int32_t Passes = 0;
 };
+
+// A while-scan without data set that runs this often is a template mistake, not a letter.
+constexpr int32_t kMgMaxWhilePasses = 100000;
 
 class TMgScans
 {

@@ -53,6 +53,11 @@ bool confirm(const QString& text, QWidget* parent)
     return show(MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No, parent) == Answer::Yes;
 }
 
+bool confirmWarning(const QString& text, QWidget* parent)
+{
+    return show(MessageKind::Warning, text, QMessageBox::Yes | QMessageBox::No, parent) == Answer::Yes;
+}
+
 Answer askYesNoCancel(const QString& text, QWidget* parent)
 {
     return show(MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,

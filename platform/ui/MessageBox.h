@@ -18,6 +18,8 @@ void showWarning(const QString& text, QWidget* parent = nullptr);
 void showError(const QString& text, QWidget* parent = nullptr);
 void showInformation(const QString& text, QWidget* parent = nullptr);
 bool confirm(const QString& text, QWidget* parent = nullptr); // true on Yes
+// A Yes/No question with the warning icon, for answers that risk something; true on Yes.
+bool confirmWarning(const QString& text, QWidget* parent = nullptr);
 // A Yes/No/Cancel question.
 Answer askYesNoCancel(const QString& text, QWidget* parent = nullptr);
 

@@ -33,6 +33,7 @@ protected:
 
 TEST_F(FormTexts, ListReadsTheFormsRowsWithoutItsLeadingT)
 {
+    exec("DELETE FROM DOCUMENT WHERE TYPE = 'frmEdtuser'"); // the shipped texts of the form
     addText("frmEdtuser", "MSG", "REQUIREDFIELDS", "FIRSTNAME,LASTNAME", "");
     addText("FRMEDTUSER", "HELP", "PAGE1", "", "Help one");
     addText("frmOther", "MSG", "REQUIREDFIELDS", "X", "");

@@ -55,6 +55,52 @@ TEST_F(Conditions, keptCodesOfCommandsAreWrittenEitherWay)
     EXPECT_EQ(merge(0, body), "{\\b }{\\i }");
 }
 
+TEST_F(Conditions, keptCodesOfAnElsifAreWrittenOnce)
+{
+    // Written twice, the brace kept from an ELSIF tag that ends a bold group would close the
+    // letter's own group early.
+    const std::string straddling = "[{\\b \\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2})\\\\two\\\\ENDIF\\\\]";
+    const std::string inside = "[\\\\IF(a.N=1)\\\\one\\\\ELS{\\b IF(a.N=2)}\\\\two\\\\ENDIF\\\\]";
+    const struct {
+        int n;
+        const std::string& body;
+        const char* merged;
+    } cases[] = {
+        { 1, straddling, "[{\\b one}]" },
+        { 2, straddling, "[{\\b }two]" },
+        { 3, straddling, "[{\\b }]" },
+        { 1, inside, "[one{\\b }]" },
+        { 2, inside, "[{\\b }two]" },
+        { 3, inside, "[{\\b }]" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(merge(c.n, c.body), c.merged);
+    }
+}
+
+TEST_F(Conditions, chainsInTableCellsKeepTheRowBalanced)
+{
+    // A chain within the first cell; an IF that opens in the second cell and ends in the third.
+    const std::string head = "\\trowd\\cellx100\\cellx200\\cellx300\\pard\\intbl ";
+    const std::string row = head
+        + "\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two\\\\ELSE\\\\other\\\\ENDIF\\\\\\cell "
+          "{\\b \\\\IF(a.N>1)\\\\big}\\cell {\\i more\\\\ENDIF\\\\}\\cell\\row ";
+    const struct {
+        int n;
+        std::string merged;
+    } cases[] = {
+        { 1, head + "one\\cell {\\b }{}\\cell\\row " },
+        { 2, head + "two\\cell {\\b big}\\cell {\\i more}\\cell\\row " },
+        { 3, head + "other\\cell {\\b big}\\cell {\\i more}\\cell\\row " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(merge(c.n, row), c.merged);
+    }
+}
+
 TEST_F(Conditions, aConditionInsideABranchDoesNotChangeTheChoice)
 {
     const std::string body = "\\\\IF(a.N=1)\\\\X\\\\IF(a.N=5)\\\\in\\\\ENDIF\\\\\\\\ELSE\\\\Z\\\\ENDIF\\\\";

@@ -169,6 +169,8 @@ TEST(DocumentTables, textValuesAreEscaped)
     } cases[] = {
         { "a\tb", "a\\tab b" },
         { "line\r\nnext", "line\\par \nnext" },
+        { "line\nnext\n", "line\\par \nnext\\par \n" },
+        { "\nfirst\r\rlast", "\\par \nfirst\\par \\par last" },
         { "{x}", "\\{x\\}" },
         { "C:\\dir", "C:\\\\dir" },
         { "caf\xE9", "caf\\'E9" },

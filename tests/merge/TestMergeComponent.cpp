@@ -75,6 +75,43 @@ TEST_F(MergeComponent, streamOutputEndsExactlyAtTheMergedLength)
     }
 }
 
+TEST_F(MergeComponent, aWorkFileServesOnlyOutputsThatAreNoMemoryStream)
+{
+    // The scan's event looks into the temporary folder while the run is under way.
+    useTemplate("{\\rtf1 \\\\SCAN(),while(FALSE)\\\\x\\\\ENDSCAN\\\\}");
+    size_t during = 0;
+    rtf.OnScanRecord = [&](TMgScanInfo&) { during = dir.workFiles().size(); };
+    rtf.SetOutFile(dir.file("letter.doc"));
+    // No stream: the run writes OutFile.
+    const struct {
+        const char* name;
+        std::unique_ptr<ByteStream> stream;
+        size_t workFiles;
+    } cases[] = {
+        { "memory stream", std::make_unique<MemoryStream>(), 0 },
+        { "string stream", std::make_unique<StringStream>(), 1 },
+        { "file", nullptr, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        during = 99;
+        c.stream ? rtf.ExecuteToStream({}, *c.stream) : rtf.Execute({});
+        EXPECT_EQ(during, c.workFiles);
+        EXPECT_TRUE(dir.workFiles().empty());
+    }
+}
+
+TEST_F(MergeComponent, aRunIntoAStreamLeavesTheOutFileAlone)
+{
+    const std::string outFile = dir.file("letter.doc");
+    rtf.SetOutFile(outFile);
+    writeFile(outFile, "earlier letter");
+    useTemplate(kLetter);
+    MemoryStream out;
+    rtf.ExecuteToStream({}, out);
+    EXPECT_EQ(readFile(outFile), "earlier letter");
+}
+
 TEST_F(MergeComponent, fileOutputReplacesTheEarlierFileOnlyWhenTheRunSucceeds)
 {
     const std::string outFile = dir.file("letter.doc");
@@ -112,6 +149,13 @@ TEST_F(MergeComponent, aFailedRunLeavesTheCallersStreamAsItWas)
         { "broken colour table", "{\\rtf1{\\colortbl;\\red1", "Can't read color table from input file" },
         { "font charset without number", "{\\rtf1{\\fonttbl{\\f0\\fcharset Arial;}}}",
             "Can't define font charset in input file" },
+        { "unclosed scan", "{\\rtf1 \\\\SCAN(),while(FALSE)\\\\ x}",
+            "Nesting error - endscan expected, but end of document found" },
+        { "unclosed condition", "{\\rtf1 \\\\IF(TRUE)\\\\ x}", "Endif expected, but end of document found" },
+        { "bad tag", "{\\rtf1 \\\\MID('x')\\\\}",
+            "Illegal function use: MID('x') - number of arguments is less than minimum required" },
+        { "failure in the second pass", "{\\rtf1 x\\\\1/0\\\\}",
+            "Division by zero. Operation \"/\", expression 1/0" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -139,6 +139,16 @@ TEST_F(Pictures, dataAsHexPairsOrRawBytes)
         "<" + head + "\\bin" + std::to_string(kJfif.size()) + " " + kJfif + "\r}>");
 }
 
+TEST_F(Pictures, theMetafileOptionChangesNothing)
+{
+    photo(kJfif);
+    const std::string plain = merge("<\\\\FIMG(a.PHOTO)\\\\>");
+    TMgRTFOptions options = rtf.Options();
+    options.include(TMgRTFOption::eoGraphicsWmfCompatible);
+    rtf.SetOptions(options);
+    EXPECT_EQ(merge("<\\\\FIMG(a.PHOTO)\\\\>"), plain);
+}
+
 TEST_F(Pictures, eachSourceOfPictures)
 {
     photo(kPng);

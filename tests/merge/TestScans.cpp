@@ -60,6 +60,37 @@ TEST_F(Scans, headerEntryBodyAndFooter)
     EXPECT_EQ(eof, 1);
 }
 
+TEST_F(Scans, eventsOverNoneOneAndThreeRows)
+{
+    const struct {
+        const char* body;
+        const char* merged;
+        int before, records, eof;
+    } cases[] = {
+        { "\\\\SCAN(c)\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "H[ ]F", 1,
+            1, 1 },
+        { "\\\\SCAN(c),noeof\\\\H\\\\SCANENTRY\\\\[\\\\c.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\", "", 1,
+            0, 1 },
+        { "\\\\SCAN(a),noeof\\\\H\\\\SCANENTRY\\\\[\\\\a.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",
+            "H[\\lang0 Jo]F", 1, 1, 1 },
+        { "\\\\SCAN(b),page\\\\H\\\\SCANENTRY\\\\[\\\\b.NAME\\\\]\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\",
+            "H[\\lang0 x]\\page [\\lang0 y]\\page [\\lang0 z]F", 1, 3, 1 },
+        // The inner scan runs again on every pass of the outer one.
+        { "\\\\SCAN(b)\\\\\\\\SCAN(a)\\\\.\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\", "...", 4, 6, 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        int before = 0, records = 0, eof = 0;
+        rtf.OnScanBefore = [&](TMgScanInfo&) { ++before; };
+        rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+        rtf.OnScanEof = [&](TMgScanInfo&) { ++eof; };
+        EXPECT_EQ(merge(c.body), c.merged);
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(eof, c.eof);
+    }
+}
+
 TEST_F(Scans, bodiesByRowsAndConditions)
 {
     for (const Case& c :
@@ -80,10 +111,38 @@ TEST_F(Scans, bodiesByRowsAndConditions)
                 "\\lang0 y\\lang0 z" },
             { "\\\\SCAN(b)\\\\(\\\\SCAN(a)\\\\\\\\b.NAME\\\\\\\\a.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
                 "(\\lang0 x\\lang0 Jo)(\\lang0 y\\lang0 Jo)(\\lang0 z\\lang0 Jo)" },
+            // Nested over one data set, the inner scan leaves the rows at their end for both.
+            { "\\\\SCAN(b)\\\\(\\\\SCAN(b)\\\\\\\\b.NAME\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
+                "(\\lang0 x\\lang0 y\\lang0 z)" },
         }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
     }
+}
+
+TEST_F(Scans, aScanPositionsItsDataSetBeforeTheNoeofTest)
+{
+    // The first scan leaves the items at their end; the next ones still show every row.
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(b)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),noeof\\\\<\\\\b.NAME\\\\>\\\\ENDSCAN\\\\",
+                 "<\\lang0 x><\\lang0 y><\\lang0 z>" },
+             { "\\\\SCAN(b)\\\\\\\\ENDSCAN\\\\\\\\SCAN(b),NOEOF\\\\(\\\\b.NAME\\\\)\\\\ENDSCAN\\\\"
+               "\\\\SCAN(b),noeof\\\\[\\\\b.NAME\\\\]\\\\ENDSCAN\\\\",
+                 "(\\lang0 x)(\\lang0 y)(\\lang0 z)[\\lang0 x][\\lang0 y][\\lang0 z]" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(Scans, aWhileScanWithoutDataSetStopsAtItsBound)
+{
+    int records = 0;
+    rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+    EXPECT_EQ(error("\\\\SCAN(),while(TRUE)\\\\x\\\\ENDSCAN\\\\"),
+        "Scan stopped after 100000 passes, its condition never became false: while(TRUE)");
+    EXPECT_EQ(records, kMgMaxWhilePasses);
+    EXPECT_FALSE(rtf.LastRunSucceeded());
 }
 
 TEST_F(Scans, aScanWithAliasAndConditionStartsOnTheCurrentRow)
@@ -113,6 +172,11 @@ TEST_F(Scans, aggregatesStartAtTheFirstPass)
                "\\\\t\\\\",
                  "=\\lang0 13" },
              { "\\\\SCAN(c),noeof,SUM(c.NAME,none)\\\\\\\\ENDSCAN\\\\=\\\\none\\\\", "=\\lang0 0" },
+             // An inner scan starts again on every pass of the outer one; NORESET keeps counting.
+             { "\\\\SCAN(b)\\\\\\\\SCAN(a),CTS(a.NAME,t)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\=\\\\t\\\\",
+                 "=\\lang0 1" },
+             { "\\\\SCAN(b)\\\\\\\\SCAN(a),CTS(a.NAME,t,noreset)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\=\\\\t\\\\",
+                 "=\\lang0 3" },
          }) {
         SCOPED_TRACE(c.body);
         rtf.VarList().Clear();

@@ -75,6 +75,22 @@ TEST(TagExtraction, tagsAreFoundBetweenDocumentBackslashes)
     }
 }
 
+TEST(TagExtraction, aTagEndsWithinTenThousandCharacters)
+{
+    const struct {
+        size_t length;
+        size_t tags;
+    } cases[] = { { 9999, 1 }, { 10000, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        Scan scan("\\\\" + std::string(c.length, 'x') + "\\\\ \\\\a.NAME\\\\");
+        const Tags tags = scan.tags();
+        // Past the limit the opening backslash is text, and the closing one opens the next tag.
+        ASSERT_EQ(tags.size(), c.tags + 1);
+        EXPECT_EQ(tags.back(), c.tags ? "a.NAME" : " ");
+    }
+}
+
 TEST(TagExtraction, groupsThatAreCopiedWholeHideTheirTags)
 {
     const struct {

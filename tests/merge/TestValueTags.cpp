@@ -69,6 +69,35 @@ TEST_F(ValueTags, fieldsByNameAndPosition)
     }
 }
 
+TEST_F(ValueTags, optionsThatChangeHowValuesAreRead)
+{
+    // Without the dot-as-colon option both separators still name the field; the clear-zero
+    // option empties numbers without a significant digit; the language word follows Lang.
+    const struct {
+        TMgRTFOptions options;
+        uint16_t lang;
+        const char* body;
+        const char* merged;
+    } cases[] = {
+        { {}, 0, "\\\\a.NAME\\\\|\\\\a:NAME\\\\|\\\\UPPER(a.NAME)\\\\|\\\\a.PRICE*2\\\\",
+            "\\lang0 John O'Neil|\\lang0 John O'Neil|\\lang0 JOHN O'NEIL|\\lang0 25" },
+        { { TMgRTFOption::eoDotAsColon }, 0, "\\\\a.NAME\\\\|\\\\UPPER(a.NAME)\\\\|\\\\a.PRICE*2\\\\",
+            "\\lang0 John O'Neil|\\lang0 JOHN O'NEIL|\\lang0 25" },
+        { { TMgRTFOption::eoNumericFormatClearZero }, 0,
+            "[\\\\FFIX(0)\\\\][\\\\FFIX(0.001)\\\\][\\\\FFIX(0.01)\\\\][\\\\FNUM(a.PRICE-12.5)\\\\]["
+            "\\\\0\\\\]",
+            "[\\lang0 ][\\lang0 ][\\lang0 0.01][\\lang0 ][\\lang0 0]" },
+        { {}, 1033, "[\\\\FFIX(0)\\\\][\\\\a.NAME\\\\][\\\\FBOOL(a.ACTIVE)\\\\]",
+            "[\\lang1033 0.00][\\lang1033 John O'Neil][\\lang1033 True]" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        rtf.SetOptions(c.options);
+        rtf.SetLang(c.lang);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
 TEST_F(ValueTags, keptFormattingCodesLandAfterTheValue)
 {
     EXPECT_EQ(merge("\\\\a.{\\b NA}ME\\\\ x"), "\\lang0 John O'Neil{\\b } x");

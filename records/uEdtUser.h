@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/uBaseDialogDBEdit.h"
+
+#include <memory>
+
+namespace Ui
+{
+class EdtUser;
+}
+
+// The user's profile: name, birth date, SSN and phone, with the grids of the user's addresses and
+// employers, each edited in a dialog of its own.
+class TfrmEdtuser : public TfrmBaseDialogDBEdit
+{
+    Q_OBJECT
+public:
+    explicit TfrmEdtuser(QObject* AOwner = nullptr);
+    ~TfrmEdtuser() override;
+
+    // A new user saved by adding an address or employer exists whatever button closes the dialog,
+    // so the caller is told it was confirmed and can show and select that user.
+    bool ExecuteWindow() override;
+
+    std::unique_ptr<Ui::EdtUser> ui;
+    tsln::db::Query* Address = nullptr;
+    tsln::db::DataSource* AddressSource = nullptr;
+    tsln::db::Query* Employer = nullptr;
+    tsln::db::DataSource* EmployerSource = nullptr;
+
+    void btnAddAdressClick();
+    void btnEditAddressClick();
+    void btnDeleteAddressClick();
+    void btnAddEmpClick();
+    void btnEditEmpClick();
+    void btnDeleteEmpClick();
+
+protected:
+    void QueryAfterOpen() override;
+    // A new user leaves USERID to the database: no current-user default here.
+    void QueryNewRecord() override { }
+
+private:
+    bool SaveUserForDetail();
+    void AddDetail(tsln::db::Query& Detail, const TFormClass& FormClass);
+    void EditDetail(tsln::db::Query& Detail, tsln::db::DataSource* Source, const TFormClass& FormClass);
+    void DeleteDetail(tsln::db::Query& Detail, const QString& Question, const QString& Table);
+
+    bool m_newUserSaved = false;
+};
+
+// The status word of an address row: "Current", "Last" or "Old"; empty for a row without a key.
+QString AddressATypeGetText(const tsln::db::Query& Address, int Row);

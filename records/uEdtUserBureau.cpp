@@ -1,0 +1,131 @@
+#include "records/uEdtUserBureau.h"
+
+#include "core/uData.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/FormComponents.h"
+#include "records/RecordBinding.h"
+#include "records/uSelBureau.h"
+#include "ui_EdtUserBureau.h"
+
+using tsln::db::DataSetState;
+
+const QStringList BureauAddressPrefixes
+    = { QStringLiteral("DSP"), QStringLiteral("RPT"), QStringLiteral("PST") };
+const QStringList BureauAddressFields = { QStringLiteral("ADDRESS"), QStringLiteral("CITY"),
+    QStringLiteral("STATEID"), QStringLiteral("ZIP"), QStringLiteral("PHONE") };
+
+TFrmEdtUserBureau::TFrmEdtUserBureau(QObject* AOwner)
+    : TfrmBaseDialogDBEdit(AOwner)
+    , ui(std::make_unique<Ui::EdtUserBureau>())
+{
+    ui->setupUi(ClientArea());
+    SetCaption(QStringLiteral("Credit Bureau"));
+    Query->SetSQL({ QStringLiteral("SELECT * FROM USERBUREAU"), QStringLiteral("WHERE USERBUREAUID = :ID") });
+    Query->SetHandler(tsln::db::DataSetEvent::BeforePost, [this](tsln::db::Query&) { QueryBeforePost(); });
+    Query->SetHandler(tsln::db::DataSetEvent::AfterPost, [this](tsln::db::Query&) { QueryAfterPost(); });
+    BindFields(QuerySource,
+        { { ui->dbeDspBureauName, "dspBureauName" }, { ui->dbeDspAddress, "dspAddress" },
+            { ui->dbeDspCity, "dspCity" }, { ui->dbeDspZip, "dspZip" },
+            { ui->dbeDspContactName, "dspContactName" }, { ui->dbeDspPhone, "dspPhone" },
+            { ui->dbeRptBureauName, "rptBureauName" }, { ui->dbeRptAddress, "rptAddress" },
+            { ui->dbeRptCity, "rptCity" }, { ui->dbeRptZip, "rptZip" }, { ui->dbeRptPhone, "rptPhone" },
+            { ui->dbePstBureauName, "pstBureauName" }, { ui->dbePstAddress, "pstAddress" },
+            { ui->dbePstCity, "pstCity" }, { ui->dbePstZip, "pstZip" }, { ui->dbePstPhone, "pstPhone" },
+            { ui->dbmNotes, "Notes" } });
+    const QStringList states
+        = { QStringLiteral("select stateid, Abrv from state"), QStringLiteral("order by abrv") };
+    BindStateLookup(this, QStringLiteral("DspState"), states, ui->dblcDspState, QuerySource, "dspStateId");
+    BindStateLookup(this, QStringLiteral("RptState"), states, ui->dblcRptState, QuerySource, "rptStateId");
+    BindStateLookup(this, QStringLiteral("PstState"), states, ui->dblcPstState, QuerySource, "pstStateId");
+    SetButtonHelpContexts(*this, 2906);
+    ui->PageControl1->setCurrentWidget(ui->tsDetails);
+    ui->AddressPages->setCurrentWidget(ui->shDispute);
+}
+
+TFrmEdtUserBureau::~TFrmEdtUserBureau() = default;
+
+bool TFrmEdtUserBureau::PrepareWindow()
+{
+    const bool result = TfrmBaseDialogDBEdit::PrepareWindow();
+    if (!FormParam.isEmpty()) {
+        // A wizard shows only the address it needs.
+        for (int i = 0; i < ui->AddressPages->count(); ++i)
+            ui->AddressPages->setTabVisible(i, FormParam.contains(ui->AddressPages->widget(i)->objectName()));
+    }
+    FocusShownName();
+    // The item history list comes into shHistory once it exists; until then the tab stays empty.
+    return result;
+}
+
+bool TFrmEdtUserBureau::NewRecord(tsln::db::DataSource* Source)
+{
+    TfrmBaseDialogDBEdit::NewRecord(Source);
+    int bureauId = 0;
+    if (!SelectBureau(bureauId))
+        return false;
+    if (bureauId != 0)
+        CopyFromSystemBureau(bureauId);
+    return true;
+}
+
+void TFrmEdtUserBureau::CopyFromSystemBureau(int BureauId)
+{
+    ResetTempQuery();
+    Data->TempQuery->AddSQL(QStringLiteral("SELECT * FROM BUREAU WHERE BUREAUID = %1").arg(BureauId));
+    Data->TempQuery->Open();
+    for (const QString& prefix : BureauAddressPrefixes) {
+        for (const QString& field : BureauAddressFields)
+            Query->FieldByName(prefix + field)
+                ->SetAsString(Data->TempQuery->FieldByName(prefix + field)->AsString());
+    }
+    Query->FieldByName(QStringLiteral("BUREAUID"))->SetAsInteger(BureauId);
+    const QString name = Data->TempQuery->FieldByName(QStringLiteral("NAME"))->AsString();
+    for (const QString& prefix : BureauAddressPrefixes)
+        Query->FieldByName(prefix + QStringLiteral("BUREAUNAME"))->SetAsString(name);
+    Data->TempQuery->Close();
+}
+
+QString TFrmEdtUserBureau::ShownPrefix() const
+{
+    const QWidget* shown = ui->AddressPages->currentWidget();
+    if (shown == ui->shReport)
+        return QStringLiteral("RPT");
+    if (shown == ui->shPositive)
+        return QStringLiteral("PST");
+    return QStringLiteral("DSP");
+}
+
+void TFrmEdtUserBureau::FocusShownName()
+{
+    const QString prefix = ShownPrefix();
+    QWidget* name = prefix == QLatin1String("RPT") ? ui->dbeRptBureauName
+        : prefix == QLatin1String("PST")           ? ui->dbePstBureauName
+                                                   : ui->dbeDspBureauName;
+    name->setFocus();
+}
+
+void TFrmEdtUserBureau::QueryBeforePost()
+{
+    const QString shown = ShownPrefix();
+    if (Query->FieldByName(shown + QStringLiteral("BUREAUNAME"))->AsString().trimmed().isEmpty())
+        throw TNonReportableException(QStringLiteral("Please enter a Credit Bureau Name"));
+    // A bureau typed in from a wizard goes to the one address given, whatever the letter. A copy
+    // of a system bureau keeps its own three addresses: disputes must reach the dispute address.
+    const bool typedIn = Query->FieldByName(QStringLiteral("BUREAUID"))->AsInteger() == 0;
+    if (Query->State() != DataSetState::Insert || FormParam.isEmpty() || !typedIn)
+        return;
+    for (const QString& prefix : BureauAddressPrefixes) {
+        if (prefix == shown)
+            continue;
+        for (const QString& field : BureauAddressFields + QStringList { QStringLiteral("BUREAUNAME") })
+            Query->FieldByName(prefix + field)->SetAsString(Query->FieldByName(shown + field)->AsString());
+    }
+}
+
+void TFrmEdtUserBureau::QueryAfterPost()
+{
+    if (IsNewRecord == 1)
+        Data->AddUserHistory(QStringLiteral("BUREAU"), int(Query->Fields(0)->AsInteger()),
+            QStringLiteral("Bureau Added"), QString());
+}

@@ -1,0 +1,54 @@
+#include "records/uSelBureau.h"
+
+#include "core/uBrowseSupport.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/FormComponents.h"
+#include "records/RecordBinding.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <memory>
+
+TfrmSelBureau::TfrmSelBureau(QObject* AOwner)
+    : TfrmBaseBrowseSelect(AOwner)
+{
+    SetCaption(QStringLiteral("Select Credit Bureau"));
+    BaseTable = QStringLiteral("BUREAU");
+    Query->SetSQL({ QStringLiteral("SELECT BUREAUID, NAME FROM BUREAU"), QStringLiteral("ORDER BY NAME") });
+    DBGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40) });
+    Navigator->setVisible(false);
+    resize(360, 260);
+
+    auto* buttons = pnlButtons->findChild<QDialogButtonBox*>();
+    btnNew = buttons->addButton(QStringLiteral("New"), QDialogButtonBox::ActionRole);
+    btnNew->setObjectName(QStringLiteral("btnNew"));
+    connect(btnNew, &QPushButton::clicked, this, [this] {
+        NewClicked = true;
+        accept();
+    });
+
+    const std::pair<QObject*, int> contexts[]
+        = { { DBGrid, 2801 }, { btnOK, 2802 }, { btnCancel, 2803 }, { btnNew, 2804 } };
+    for (const auto& [component, context] : contexts)
+        tsln::ui::setHelpContext(component, context);
+    DBGrid->setFocus();
+}
+
+void TfrmSelBureau::FormCreate()
+{
+    TfrmBaseBrowseSelect::FormCreate();
+    NewClicked = false;
+}
+
+bool SelectBureau(int& BureauId)
+{
+    std::unique_ptr<TfrmSelBureau> form(CreateForm<TfrmSelBureau>());
+    form->PrepareWindow();
+    const bool picked = form->ExecuteWindow();
+    BureauId = form->NewClicked ? 0 : int(CurrentKey(*form->Query));
+    return picked;
+}
