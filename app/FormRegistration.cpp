@@ -1,8 +1,10 @@
 #include "app/FormRegistration.h"
 
 #include "core/uData.h"
+#include "records/RecordForms.h"
 
 void RegisterProgramForms()
 {
-    // Forms are added here as their features land.
+    // Each feature folder registers the forms the navigator and the menus open by name.
+    RegisterRecordForms();
 }
