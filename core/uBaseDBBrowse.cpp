@@ -67,6 +67,11 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
     connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
     connect(DBGrid, &tsln::ui::DBGrid::insertPressed, DataSetAdd, &QAction::trigger);
+    // A delete from the grid is the list's Delete, with its rule and its question.
+    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
+        if (DataSetDelete->isEnabled())
+            DataSetDelete->trigger();
+    });
     OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
     QuerySourceStateChange();
 }

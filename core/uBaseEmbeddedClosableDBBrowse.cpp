@@ -51,6 +51,11 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
         if (DataSetAdd->isEnabled())
             DataSetAdd->trigger();
     });
+    // A delete from the grid is the list's Delete, with its rule and its question.
+    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
+        if (DataSetDelete->isEnabled())
+            DataSetDelete->trigger();
+    });
     OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
     QuerySourceStateChange();
 }
