@@ -5,5 +5,6 @@
 
 void RegisterProgramForms()
 {
+    // Each feature folder registers the forms the navigator and the menus open by name.
     RegisterRecordForms();
 }

@@ -5,6 +5,7 @@
 #include "core/uMain.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
+#include "core/uZEPHLINMSGS.h"
 #include "platform/ui/Application.h"
 
 int main(int argc, char* argv[])
@@ -23,5 +24,5 @@ int main(int argc, char* argv[])
     TfrmMain window;
     tsln::ui::guarded([&window] { window.FormCreate(); });
     window.show();
-    return app.exec();
+    return RunEventLoop();
 }

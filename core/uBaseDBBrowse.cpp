@@ -31,13 +31,8 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
 {
     setWindowFlags(Qt::Window);
     resize(640, 420);
-    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
-    Query->SetName(QStringLiteral("Query"));
+    Query = MakeFormQuery(this, QuerySource, false);
     Query->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [](tsln::db::Query& q) { SetCurrentUserParam(q); });
-    QuerySource = new tsln::db::DataSource(this);
-    QuerySource->setObjectName(QStringLiteral("QuerySource"));
-    QuerySource->SetAutoEdit(false);
-    QuerySource->SetDataSet(Query);
 
     DBGrid = new tsln::ui::DBGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
@@ -46,16 +41,12 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    DataSetFirst1 = MakeListAction(this, "DataSetFirst1", QStringLiteral("&First"));
-    DataSetPrior1 = MakeListAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
-    DataSetNext1 = MakeListAction(this, "DataSetNext1", QStringLiteral("&Next"));
-    DataSetLast1 = MakeListAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    m_navigation
+        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
     DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"));
     DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"));
     DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"));
     DataSetRefresh = MakeListAction(this, "DataSetRefresh", QStringLiteral("&Refresh"));
-    m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
-    m_navigation->setDataSource(QuerySource);
 
     const QList<QAction*> toolbarOrder = {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1,
                                           DataSetAdd,    DataSetEdit,   DataSetDelete, DataSetRefresh};
@@ -76,12 +67,12 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
     connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
     connect(DBGrid, &tsln::ui::DBGrid::insertPressed, DataSetAdd, &QAction::trigger);
-    connect(QuerySource, &tsln::db::DataSource::StateChange, this, [this] { QuerySourceStateChange(); });
-    connect(QuerySource, &tsln::db::DataSource::DataChange, this, [this](auto*, tsln::db::Field* field) {
-        if (!field)
-            QuerySourceStateChange();
+    // A delete from the grid is the list's Delete, with its rule and its question.
+    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
+        if (DataSetDelete->isEnabled())
+            DataSetDelete->trigger();
     });
-    connect(QuerySource, &tsln::db::DataSource::DataSetChanged, this, [this] { QuerySourceStateChange(); });
+    OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
     QuerySourceStateChange();
 }
 
@@ -106,14 +97,7 @@ bool TfrmBaseBrowse::ExecuteWindow()
 
 bool TfrmBaseBrowse::OpenQuery()
 {
-    if (CanOpenQuery()) {
-        try {
-            Query->Open();
-        } catch (...) {
-            ShowError(this, QStringLiteral("OpenQuery"), true);
-        }
-    }
-    return Query->Active();
+    return CanOpenQuery() ? OpenFormQuery(this, *Query) : Query->Active();
 }
 
 bool TfrmBaseBrowse::RefreshQuery()

@@ -1,5 +1,6 @@
 #include "core/uBaseDialogDBEdit.h"
 
+#include "core/uBrowseSupport.h"
 #include "core/uConsts.h"
 #include "core/uDBMessages.h"
 #include "core/uData.h"
@@ -52,11 +53,7 @@ std::unique_ptr<TfrmBaseDialogDBEdit> createDialog(const TFormClass& FormClass, 
 TfrmBaseDialogDBEdit::TfrmBaseDialogDBEdit(QObject* AOwner)
     : TfrmBaseDialog(AOwner)
 {
-    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
-    Query->SetName(QStringLiteral("Query"));
-    QuerySource = new DataSource(this);
-    QuerySource->setObjectName(QStringLiteral("QuerySource"));
-    QuerySource->SetDataSet(Query);
+    Query = MakeFormQuery(this, QuerySource, true);
     Query->SetHandler(tsln::db::DataSetEvent::AfterOpen, [this](tsln::db::Query&) { QueryAfterOpen(); });
     Query->SetHandler(tsln::db::DataSetEvent::OnNewRecord, [this](tsln::db::Query&) { QueryNewRecord(); });
 }
@@ -76,15 +73,7 @@ bool TfrmBaseDialogDBEdit::PrepareWindow()
 
 bool TfrmBaseDialogDBEdit::OpenQuery()
 {
-    if (CanOpenQuery()) {
-        try {
-            SetCurrentUserParam(*Query);
-            Query->Open();
-        } catch (...) {
-            ShowError(this, QStringLiteral("OpenQuery"), true);
-        }
-    }
-    return Query->Active();
+    return CanOpenQuery() ? OpenFormQuery(this, *Query) : Query->Active();
 }
 
 bool TfrmBaseDialogDBEdit::OpenDetailQueries()

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,6 +71,11 @@ void TfrmBaseEmbedded::closeEvent(QCloseEvent* event)
     TfrmBase::closeEvent(event);
     if (event->isAccepted())
         deleteLater(); // a closed embedded form frees itself
+}
+
+void TfrmBaseEmbedded::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
 }
 
 TfrmBaseEmbeddedClosable::TfrmBaseEmbeddedClosable(QObject* AOwner)

@@ -25,6 +25,8 @@ protected:
     void SetDesignSize(int width, int height);
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A page of the main window is no dialog: Escape and Enter do not end it.
+    void keyPressEvent(QKeyEvent* event) override;
     virtual void FormResize();
 };
 

@@ -13,17 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
-
 TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwner)
     : TfrmBaseEmbeddedClosable(AOwner)
 {
-    Query = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
-    Query->SetName(QStringLiteral("Query"));
-    QuerySource = new tsln::db::DataSource(this);
-    QuerySource->setObjectName(QStringLiteral("QuerySource"));
-    QuerySource->SetAutoEdit(false);
-    QuerySource->SetDataSet(Query);
+    Query = MakeFormQuery(this, QuerySource, false);
 
     DBGrid = new tsln::ui::DBGrid(pnlClient);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
@@ -32,16 +25,12 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    DataSetFirst1 = MakeListAction(this, "DataSetFirst1", QStringLiteral("&First"));
-    DataSetPrior1 = MakeListAction(this, "DataSetPrior1", QStringLiteral("&Prior"));
-    DataSetNext1 = MakeListAction(this, "DataSetNext1", QStringLiteral("&Next"));
-    DataSetLast1 = MakeListAction(this, "DataSetLast1", QStringLiteral("&Last"));
+    m_navigation
+        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
     DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
     DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
     DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
     DataSetRefresh1 = MakeListAction(this, "DataSetRefresh1", QStringLiteral("REfresh"));
-    m_navigation = new tsln::ui::DataSetNavigationActions(DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, this);
-    m_navigation->setDataSource(QuerySource);
     Navigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete});
     ToolButton6 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetEdit));
     ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
@@ -62,12 +51,12 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
         if (DataSetAdd->isEnabled())
             DataSetAdd->trigger();
     });
-    connect(QuerySource, &tsln::db::DataSource::StateChange, this, [this] { QuerySourceStateChange(); });
-    connect(QuerySource, &tsln::db::DataSource::DataChange, this, [this](auto*, tsln::db::Field* field) {
-        if (!field)
-            QuerySourceStateChange();
+    // A delete from the grid is the list's Delete, with its rule and its question.
+    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
+        if (DataSetDelete->isEnabled())
+            DataSetDelete->trigger();
     });
-    connect(QuerySource, &tsln::db::DataSource::DataSetChanged, this, [this] { QuerySourceStateChange(); });
+    OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
     QuerySourceStateChange();
 }
 
@@ -92,16 +81,8 @@ void TfrmBaseEmbeddedClosableDBBrowse::RefreshWindow()
 
 bool TfrmBaseEmbeddedClosableDBBrowse::OpenQuery()
 {
-    if (CanOpenQuery()) {
-        try {
-            // Every open takes the current user, so a list never shows another user's rows.
-            SetCurrentUserParam(*Query);
-            Query->Open();
-        } catch (...) {
-            ShowError(this, QStringLiteral("OpenQuery"), true);
-        }
-    }
-    return Query->Active();
+    // Every open takes the current user, so a list never shows another user's rows.
+    return CanOpenQuery() ? OpenFormQuery(this, *Query) : Query->Active();
 }
 
 bool TfrmBaseEmbeddedClosableDBBrowse::EditCurrentRecord()

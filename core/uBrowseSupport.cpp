@@ -2,9 +2,11 @@
 
 #include "core/uDBMessages.h"
 #include "core/uData.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/CommaText.h"
+#include "platform/ui/DataSetActions.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -93,4 +95,50 @@ QAction* MakeListAction(QObject* owner, const char* name, const QString& text, c
         action->setToolTip(hint);
     }
     return action;
+}
+
+tsln::db::Query* MakeFormQuery(QObject* Form, tsln::db::DataSource*& QuerySource, bool AutoEdit)
+{
+    auto* query = new Query(Data ? Data->ConnectionOrNull() : nullptr, Form);
+    query->SetName(QStringLiteral("Query"));
+    QuerySource = new tsln::db::DataSource(Form);
+    QuerySource->setObjectName(QStringLiteral("QuerySource"));
+    QuerySource->SetAutoEdit(AutoEdit);
+    QuerySource->SetDataSet(query);
+    return query;
+}
+
+bool OpenFormQuery(QObject* Form, Query& Query)
+{
+    try {
+        SetCurrentUserParam(Query);
+        Query.Open();
+    } catch (...) {
+        ShowError(Form, QStringLiteral("OpenQuery"), true);
+    }
+    return Query.Active();
+}
+
+tsln::ui::DataSetNavigationActions* MakeNavigationActions(QObject* Form, tsln::db::DataSource* Source,
+    QAction*& First, QAction*& Prior, QAction*& Next, QAction*& Last)
+{
+    First = MakeListAction(Form, "DataSetFirst1", QStringLiteral("&First"));
+    Prior = MakeListAction(Form, "DataSetPrior1", QStringLiteral("&Prior"));
+    Next = MakeListAction(Form, "DataSetNext1", QStringLiteral("&Next"));
+    Last = MakeListAction(Form, "DataSetLast1", QStringLiteral("&Last"));
+    auto* navigation = new tsln::ui::DataSetNavigationActions(First, Prior, Next, Last, Form);
+    navigation->setDataSource(Source);
+    return navigation;
+}
+
+void OnStateOrRowChange(QObject* Form, tsln::db::DataSource* Source, const std::function<void()>& Handler)
+{
+    QObject::connect(Source, &tsln::db::DataSource::StateChange, Form, Handler);
+    // A change of one field is no change of row.
+    QObject::connect(
+        Source, &tsln::db::DataSource::DataChange, Form, [Handler](auto*, tsln::db::Field* field) {
+            if (!field)
+                Handler();
+        });
+    QObject::connect(Source, &tsln::db::DataSource::DataSetChanged, Form, Handler);
 }

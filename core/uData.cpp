@@ -290,14 +290,22 @@ void TData::actNodeActionExecute(TActionDoc* Doc)
         AddOpenForm(form);
     }
 
-    if (form->PrepareWindow()) {
-        form->ExecuteWindow();
-        if (show == QLatin1String("Modal"))
+    // A stand-alone form that refused or failed to open must not linger: a wizard left behind
+    // would keep error reporting off for the rest of the run.
+    const bool ownForm = !embedded && !reused;
+    const bool modal = show == QLatin1String("Modal");
+    bool prepared = false;
+    try {
+        prepared = form->PrepareWindow();
+        if (prepared)
+            form->ExecuteWindow();
+    } catch (...) {
+        if (ownForm && (!prepared || modal))
             delete form;
-    } else if (!embedded && !reused) {
-        // A stand-alone form that refused to open is not shown: it must not linger.
-        delete form;
+        throw;
     }
+    if (prepared ? modal : ownForm)
+        delete form;
 }
 
 // ---- form registry ----

@@ -3,6 +3,7 @@
 #include "core/uCalendar.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
+#include "core/uDataStatus.h"
 #include "core/uMainHooks.h"
 #include "core/uMainStatusBar.h"
 #include "core/uMy.h"
@@ -62,8 +63,13 @@ TfrmMain::TfrmMain(QWidget* parent)
     Timer->setInterval(15000);
     connect(Timer, &QTimer::timeout, this, [this] { tsln::ui::guarded([this] { TimerTimer(); }); });
     StartStatus = [this](int UserId) {
-        StartStatusThread(
-            UserId, this, [this](const QString& text) { StatusBar->SetPanelText(StatusPanel, text); });
+        StartStatusThread(UserId, this, [this, UserId](const QString& text) {
+            // Another user chosen while the sweep ran has counts of their own.
+            if (UserId == CurrentUserId)
+                StatusBar->SetPanelText(StatusPanel, text);
+            else
+                RecountStatus();
+        });
     };
 }
 
@@ -312,6 +318,18 @@ void TfrmMain::MakeUserCurrent(int UserId)
     // for the new user.
     CloseAllOpenForms();
     RunStartupActions();
+    RecountStatus();
+}
+
+void TfrmMain::RecountStatus()
+{
+    // The sweep runs once per run; the new user's counts are read without it.
+    try {
+        StatusBar->SetPanelText(StatusPanel, RecountStatusText(Data->DatabaseConnection(), CurrentUserId));
+    } catch (const std::exception& e) {
+        // As when the sweep fails: the panel keeps its text.
+        qWarning("Status recount failed: %s", e.what());
+    }
 }
 
 void TfrmMain::UserSelectUserClick()

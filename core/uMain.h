@@ -65,6 +65,8 @@ public:
     void RunStartupActions();
     void ShowDate();
     void ShowCurrentUser(int UserId);
+    // Status panel 1 for the current user, counted again without a sweep.
+    void RecountStatus();
 
     // Clicks the menu entry whose object name is Name; false when there is none.
     bool ClickMenuItem(const QString& Name);

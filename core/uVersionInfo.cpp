@@ -2,9 +2,18 @@
 
 #include "platform/sys/VersionStrings.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 QStringList GetVersionStrings(const QString& FileName)
 {
-    if (!FileName.isEmpty())
-        return {QStringLiteral("No FileVersionInfo found")};
+    const auto isThisProgram = [](const QString& file) {
+        return QCoreApplication::instance()
+            && QFileInfo(file).canonicalFilePath()
+            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    };
+    const bool thisProgram = FileName.isEmpty() || isThisProgram(FileName);
+    if (!thisProgram)
+        return { QStringLiteral("No FileVersionInfo found") };
     return tsln::sys::programVersionStrings();
 }

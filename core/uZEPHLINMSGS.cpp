@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 TZEPHLINMSGS* ZEPHLINMSGS = nullptr;
 
 namespace
@@ -20,6 +22,7 @@ namespace
 // A command is a short line; anything longer is not from a well-behaved sender.
 const qint64 MaxCommandBytes = 64 * 1024;
 const char* const BusyProperty = "tslnCommandBusy";
+bool shutdownRequested = false;
 
 // Runs the work of a command that looks something up: any failure answers 0. The user has been
 // told of a refusal already; other errors are reported rather than lost.
@@ -40,6 +43,8 @@ TZEPHLINMSGS::TZEPHLINMSGS(QObject* parent)
 {
     setObjectName(QStringLiteral("ZEPHLINMSGS"));
     QuitProgram = [] {
+        // An exit before the program's loop has started would be forgotten by it: remembered.
+        shutdownRequested = true;
         // Queued, so that the answer leaves before the loop ends.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     };
@@ -194,4 +199,13 @@ void CreateZEPHLINMSGS(QObject* Owner)
         return;
     auto* window = new TZEPHLINMSGS(Owner);
     window->Listen(ZephlinChannelName());
+}
+
+int RunEventLoop()
+{
+    if (std::exchange(shutdownRequested, false))
+        return 0;
+    const int code = QCoreApplication::exec();
+    shutdownRequested = false;
+    return code;
 }

@@ -54,3 +54,7 @@ extern TZEPHLINMSGS* ZEPHLINMSGS;
 
 // Creates the command window once, listening on the user's channel (ZephlinChannelName).
 void CreateZEPHLINMSGS(QObject* Owner);
+
+// Runs the program's event loop and answers its exit code. A "SHUTDOWN" that arrived before the
+// loop started (while the start-up still showed a box) ends the program here.
+int RunEventLoop();

@@ -1,27 +1,53 @@
 #include "platform/sys/SettingsStore.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace tsln::sys {
+namespace {
+// <config folder>/<Organization>/<Application>.conf: the name the scripts and the README give.
+QString settingsFile(const QString& folder, const QString& organization, const QString& application)
+{
+    return folder + QLatin1Char('/') + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+} // namespace
 
 SettingsStore::SettingsStore(const QString& organization, const QString& application)
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, organization,
-                                             application))
+    : m_settings(std::make_unique<QSettings>(
+          settingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), organization,
+                       application),
+          QSettings::IniFormat))
 {
-    // Falls back to the system-wide file for keys the user's file lacks.
-    m_settings->setFallbacksEnabled(true);
+    // The system-wide files of the same name answer for keys the user's file lacks.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        const QString file = settingsFile(folder, organization, application);
+        if (file != m_settings->fileName())
+            m_fallbacks.push_back(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    }
 }
 
 SettingsStore::~SettingsStore() = default;
 
+const QSettings* SettingsStore::holderOf(const QString& name) const
+{
+    if (m_settings->contains(name))
+        return m_settings.get();
+    for (const auto& fallback : m_fallbacks) {
+        if (fallback->contains(name))
+            return fallback.get();
+    }
+    return nullptr;
+}
+
 bool SettingsStore::contains(const QString& name) const
 {
-    return m_settings->contains(name);
+    return holderOf(name) != nullptr;
 }
 
 QVariant SettingsStore::value(const QString& name, const QVariant& fallback) const
 {
-    return m_settings->value(name, fallback);
+    const QSettings* holder = holderOf(name);
+    return holder ? holder->value(name) : fallback;
 }
 
 bool SettingsStore::setValue(const QString& name, const QVariant& value)

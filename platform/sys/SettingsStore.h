@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QSettings;
 
@@ -25,7 +26,11 @@ public:
     QString fileName() const;
 
 private:
+    // The file that holds the name: the user's, else the first system-wide one; null for none.
+    const QSettings* holderOf(const QString& name) const;
+
     std::unique_ptr<QSettings> m_settings;
+    std::vector<std::unique_ptr<QSettings>> m_fallbacks;
 };
 
 } // namespace tsln::sys

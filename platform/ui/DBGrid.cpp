@@ -151,8 +151,10 @@ bool DBGrid::consumeKey(void (DBGrid::*signal)())
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    const bool ctrlDelete = key == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier;
     const bool consumed = (key == Qt::Key_Return || key == Qt::Key_Enter) ? consumeKey(&DBGrid::enterPressed)
         : key == Qt::Key_Insert                                           ? consumeKey(&DBGrid::insertPressed)
+        : ctrlDelete                                                      ? consumeKey(&DBGrid::deletePressed)
                                                                           : false;
     if (consumed)
         event->accept();

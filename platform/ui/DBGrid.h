@@ -39,6 +39,9 @@ signals:
     void dblClick();
     void enterPressed();
     void insertPressed();
+    // Ctrl+Delete: the grid deletes nothing itself, so that a list's own delete (with its rules)
+    // is the only one.
+    void deletePressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

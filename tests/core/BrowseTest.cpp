@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -142,6 +143,41 @@ TEST_F(Lists, RefreshUsesAnAddedKeyOnceThenKeepsTheCurrentRow)
     EXPECT_EQ(list->Query->FieldByName("NAME")->AsString(), "Acme");
 }
 
+// Ctrl+Delete in the grid is the list's Delete: the rule first, then the question.
+TEST_F(Lists, DeleteFromTheGridGoesThroughTheListsRule)
+{
+    const int acme = int(scalar("SELECT USERCREDITORID FROM USERCREDITOR WHERE NAME = 'Acme'"));
+    exec(QString("INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID) VALUES (%1, %2)").arg(CurrentUserId).arg(acme));
+    for (const char* form : {"frmBrwsProbe", "frmEmbProbe"})
+        deleteRule(form, "USERCREDITORCOMM", "This creditor has letters.");
+    std::unique_ptr<TfrmBrwsProbe> browse(CreateForm<TfrmBrwsProbe>());
+    std::unique_ptr<TfrmEmbProbe> embedded(CreateForm<TfrmEmbProbe>());
+    const struct {
+        const char* name;
+        TfrmBase* form;
+        db::Query* query;
+        ui::DBGrid* grid;
+    } cases[] = {{"own window", browse.get(), browse->Query, browse->DBGrid},
+                 {"embedded", embedded.get(), embedded->Query, embedded->DBGrid}};
+    nextAnswer = ui::Answer::Yes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        ASSERT_TRUE(c.form->PrepareWindow());
+        c.query->Locate("NAME", "Acme");
+        QTest::keyClick(c.grid, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "This creditor has letters.");
+        EXPECT_EQ(creditors(), 3);
+    }
+    messages.clear();
+    browse->Query->Locate("NAME", "Cord");
+    QTest::keyClick(browse->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Are you sure you want to delete this record?");
+    EXPECT_EQ(creditors(), 2);
+}
+
 TEST_F(Lists, PickerReturnsTheChosenFieldOrNothingOnCancel)
 {
     QString value = "unchanged";
@@ -192,6 +228,31 @@ TEST_F(Lists, EmbeddedGroupBoxTakesThreeQuartersAndKeepsItsDesignHeight)
     form->btnClose->click();
     QTRY_VERIFY(watch.isNull());
     EXPECT_TRUE(OpenForms.isEmpty());
+}
+
+// Keys that end a dialog do not end a page of the main window: only Close does.
+TEST_F(Lists, EnterOrEscapeInsideAnEmbeddedFormLeavesItOpen)
+{
+    QWidget panel;
+    panel.resize(800, 400);
+    panel.show();
+    auto* form = CreateForm<TfrmEmbProbe>();
+    auto* edit = new QLineEdit(form->pnlClient);
+    edit->setObjectName("edtNote");
+    form->setParent(&panel, Qt::Widget);
+    AddOpenForm(form);
+    ASSERT_TRUE(form->PrepareWindow());
+    form->ExecuteWindow();
+    QPointer<TfrmEmbProbe> watch(form);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        edit->setFocus();
+        QTest::keyClick(edit, key);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(watch.isNull());
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_EQ(OpenForms.size(), 1);
 }
 
 TEST_F(Lists, EmbeddedListTakesTheCurrentUserOnEveryOpen)

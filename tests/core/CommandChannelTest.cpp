@@ -2,6 +2,7 @@
 #include "tests/core/MainWindowProbes.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -206,4 +207,18 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
     EXPECT_FALSE(QFileInfo::exists(server)) << "the channel goes with the program";
+}
+
+// A box of the start-up open when the command arrives, before the program's loop runs, must not
+// keep the program running: it ends as it does at any other time.
+TEST(CommandChannelShutdown, ShutdownWhileTheStartUpShowsABoxEndsTheProgram)
+{
+    TZEPHLINMSGS window;
+    QDialog box;
+    QTimer::singleShot(50, &window, [&window] { window.WMCopyData("SHUTDOWN"); });
+    box.exec(); // the command ends the box's loop
+    QObject fallback; // ends a loop that the command failed to end, and only in this test
+    QTimer::singleShot(10000, &fallback, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(RunEventLoop(), 0);
+    QCoreApplication::processEvents(); // the answered exit, with no loop left to end
 }

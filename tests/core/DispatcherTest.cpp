@@ -20,6 +20,8 @@ struct Calls {
 };
 Calls calls;
 bool refusePrepare = false;
+bool failPrepare = false;
+bool failExecute = false;
 } // namespace
 
 class TfrmProbe : public TfrmBase {
@@ -34,11 +36,15 @@ public:
     bool PrepareWindow() override
     {
         ++calls.prepared;
+        if (failPrepare)
+            throw std::runtime_error("prepare failed");
         return !refusePrepare;
     }
     bool ExecuteWindow() override
     {
         ++calls.executed;
+        if (failExecute)
+            throw std::runtime_error("execute failed");
         return true;
     }
     void SetActionDoc(TActionDoc* doc) override
@@ -56,6 +62,8 @@ protected:
         CoreFixture::SetUp();
         calls = {};
         refusePrepare = false;
+        failPrepare = false;
+        failExecute = false;
         ClearFormRegistry();
         RegisterForm(FormClass<TfrmProbe>());
         exec("DELETE FROM DOCUMENT");
@@ -170,6 +178,30 @@ TEST_F(Dispatcher, RefusedStandAloneFormIsFreed)
     EXPECT_EQ(calls.created, 1);
     EXPECT_EQ(calls.executed, 0);
     EXPECT_EQ(calls.destroyed, 1);
+}
+
+TEST_F(Dispatcher, StandAloneFormThatFailsToOpenIsFreedAndTheErrorPassesOn)
+{
+    const struct {
+        const char* name;
+        const char* info;
+        bool prepare, execute;
+    } cases[] = {
+        {"prepare fails", "Show=Window", true, false},
+        {"modal form fails while shown", "Show=Modal", false, true},
+    };
+    int id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = {};
+        failPrepare = c.prepare;
+        failExecute = c.execute;
+        TActionDoc* doc = load(++id, "frmProbe", c.info);
+        EXPECT_THROW(Data->actNodeActionExecute(doc), std::runtime_error);
+        EXPECT_EQ(calls.created, 1);
+        EXPECT_EQ(calls.destroyed, 1) << "the form must not linger";
+        EXPECT_TRUE(OpenForms.isEmpty());
+    }
 }
 
 TEST_F(Dispatcher, TransientActionIsOwnedByItsForm)

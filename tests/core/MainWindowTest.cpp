@@ -5,6 +5,7 @@
 #include "core/uCalendar.h"
 #include "core/uMainNavigator.h"
 #include "core/uMainStatusBar.h"
+#include "core/uThreadUpdate.h"
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
@@ -583,6 +584,47 @@ TEST_F(UserMenu, AChangedUserClosesEmbeddedFormsAndRunsTheStartUpActionsAgain)
         CurrentUserId = ann;
     }
     EXPECT_EQ(text("SELECT LASTNAME FROM [USER] ORDER BY USERID DESC LIMIT 1"), "New");
+}
+
+TEST_F(UserMenu, AChangedUserGetsTheirOwnDisputeCounts)
+{
+    const int bob = addUser("Bob", "Roe");
+    for (const char* status : { "2", "3", "3" })
+        exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID) VALUES (%1, %2)").arg(bob).arg(status));
+    exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID) VALUES (%1, 2)").arg(ann));
+    const struct {
+        const char* menuItem;
+        const char* text;
+    } cases[]
+        = { { "UserSelectUser", "1 Due and 2 Over Due" }, { "UserAddNewUser", "Credit Improvement Center" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuItem);
+        TfrmMain& frm = createWindow();
+        frm.StatusBar->SetPanelText(1, "1 Due"); // what the sweep showed for the first user
+        pickedUserId = bob;
+        nextFirst = "Cy";
+        nextLast = "New";
+        ASSERT_TRUE(frm.ClickMenuItem(c.menuItem));
+        EXPECT_EQ(frm.StatusBar->PanelText(1), QString(c.text));
+        window.reset();
+        CurrentUserId = ann;
+    }
+}
+
+TEST_F(UserMenu, TheSweepsTextForAUserNoLongerCurrentIsNotShown)
+{
+    const int bob = addUser("Bob", "Roe");
+    const QString overDue = "INSERT INTO USERDISPUTEITEM (USERID, STATUSID, DATEDUE) VALUES (%1, 3, '2020-01-01')";
+    exec(overDue.arg(bob));
+    for (int i = 0; i < 2; ++i)
+        exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID) VALUES (%1, 2)").arg(ann));
+    realStatusSweep = true;
+    TfrmMain& frm = createWindow();
+    pickedUserId = bob;
+    ASSERT_TRUE(frm.ClickMenuItem("UserSelectUser")); // before the sweep's text has arrived
+    // The sweep thread is freed only after its text was delivered.
+    QTRY_VERIFY(qApp->findChildren<TThreadUpdate*>().isEmpty());
+    EXPECT_EQ(frm.StatusBar->PanelText(1), QString("1 Over Due"));
 }
 
 TEST_F(UserMenu, EditingTheCurrentUserRenewsTheCaption)

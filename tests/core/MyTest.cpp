@@ -4,6 +4,8 @@
 #include "core/uVersionInfo.h"
 #include "tests/support/TempFolder.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 TEST(Globals, StartValues)
@@ -18,6 +20,8 @@ TEST(VersionInfo, OtherFilesHaveNoVersionStrings)
 {
     EXPECT_EQ(GetVersionStrings("/bin/sh"), QStringList{"No FileVersionInfo found"});
     EXPECT_EQ(GetVersionStrings().last(), "Error=0");
+    EXPECT_EQ(GetVersionStrings(QCoreApplication::applicationFilePath()), GetVersionStrings())
+        << "the program's own path names the program";
 }
 
 TEST(My, ClientParamsAndFileVersion)

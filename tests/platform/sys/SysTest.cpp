@@ -4,11 +4,21 @@
 #include "platform/sys/VersionStrings.h"
 #include "tests/support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace tsln;
+
+namespace {
+QString configHome()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+} // namespace
 
 TEST(VersionStrings, SizeFirstFileVersionAmongThemErrorLastNoEmptyKeys)
 {
@@ -36,11 +46,38 @@ TEST(SettingsStore, WritesPerUserFileAndReadsBack)
         sys::SettingsStore store("Torvane", "Tessaline");
         EXPECT_FALSE(store.contains("ShowWelcome"));
         EXPECT_TRUE(store.setValue("ShowWelcome", false));
-        EXPECT_TRUE(store.fileName().startsWith(temp.path()));
+        // The file the scripts read "DBPath" from.
+        EXPECT_EQ(store.fileName().toStdString(), (configHome() + "/Torvane/Tessaline.conf").toStdString());
     }
     sys::SettingsStore again("Torvane", "Tessaline");
     EXPECT_TRUE(again.contains("ShowWelcome"));
     EXPECT_FALSE(again.value("ShowWelcome").toBool());
+}
+
+TEST(SettingsStore, SystemWideFileAnswersForKeysTheUserHasNotSet)
+{
+    test::TempFolder user;
+    QTemporaryDir system;
+    // The system-wide folders for this test only, whatever becomes of it.
+    const struct Restore {
+        QByteArray old = qgetenv("XDG_CONFIG_DIRS");
+        ~Restore() { qputenv("XDG_CONFIG_DIRS", old); }
+    } restore;
+    qputenv("XDG_CONFIG_DIRS", system.path().toUtf8());
+    QDir(system.path()).mkpath("Torvane");
+    QFile file(system.filePath("Torvane/Tessaline.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nDBPath=/srv/tessaline/\nShowWelcome=false\n");
+    file.close();
+    {
+        sys::SettingsStore store("Torvane", "Tessaline");
+        EXPECT_EQ(store.value("DBPath").toString(), "/srv/tessaline/");
+        EXPECT_FALSE(store.contains("Missing"));
+        EXPECT_EQ(store.value("Missing", 7).toInt(), 7);
+        ASSERT_TRUE(store.setValue("ShowWelcome", true));
+        EXPECT_TRUE(store.value("ShowWelcome").toBool()) << "the user's own value wins";
+        EXPECT_EQ(store.fileName().toStdString(), (configHome() + "/Torvane/Tessaline.conf").toStdString());
+    }
 }
 
 TEST(CommaText, ItemsSeparatedByCommasOrBlanksWithQuotes)

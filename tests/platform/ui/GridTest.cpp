@@ -211,16 +211,21 @@ TEST_F(Grid, KeysAndDoubleClickAreSignalledAndConsumed)
     showGrid();
     QSignalSpy enter(&grid, &DBGrid::enterPressed);
     QSignalSpy insert(&grid, &DBGrid::insertPressed);
+    QSignalSpy erase(&grid, &DBGrid::deletePressed);
     QSignalSpy dbl(&grid, &DBGrid::dblClick);
     struct Case {
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         QSignalSpy* spy;
     };
-    const Case cases[] = {{Qt::Key_Return, &enter}, {Qt::Key_Enter, &enter}, {Qt::Key_Insert, &insert}};
+    const Case cases[] = {{Qt::Key_Return, {}, &enter},
+                          {Qt::Key_Enter, {}, &enter},
+                          {Qt::Key_Insert, {}, &insert},
+                          {Qt::Key_Delete, Qt::ControlModifier, &erase}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const qsizetype before = c.spy->count();
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
         press.ignore();
         QCoreApplication::sendEvent(&grid, &press);
         EXPECT_EQ(c.spy->count(), before + 1);
