@@ -478,30 +478,3 @@ void SelectComboById(QComboBox* Combo, int Id)
 {
     tsln::ui::selectById(Combo, Id);
 }
-
-// ---- errors ----
-
-void ShowError(const QObject* Sender, const QString& Location, bool Reportable)
-{
-    ShowError(Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString(), Location, Reportable);
-}
-
-void ShowError(const QString& SenderClass, const QString& Location, bool Reportable)
-{
-    if (!std::current_exception())
-        return;
-    try {
-        const QString message = messageOfCurrentException();
-        try {
-            throw;
-        } catch (const tsln::ui::SilentAbort&) {
-            return;
-        } catch (...) {
-        }
-        if (!Reportable)
-            return;
-        tsln::ui::showError(message + QStringLiteral("\n\n") + SenderClass + QLatin1Char('.') + Location);
-    } catch (...) {
-        // Never raises: it is called from exception handlers.
-    }
-}

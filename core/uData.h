@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/uBase.h"
+#include "core/uError.h" // ShowError, for the many callers that reach it through here
 
 #include <QObject>
 #include <QPixmap>
@@ -138,8 +139,3 @@ void CenterHorizontally(QWidget* Control);
 void FillCombo(QComboBox* Combo, tsln::db::Query& DataSet, const QString& FirstItem = QString());
 int ComboSelectedId(const QComboBox* Combo);
 void SelectComboById(QComboBox* Combo, int Id);
-
-// The error dialog with a location tag. Call it only while handling an exception (inside a catch
-// block); it never raises.
-void ShowError(const QObject* Sender, const QString& Location, bool Reportable = true);
-void ShowError(const QString& SenderClass, const QString& Location, bool Reportable = true);

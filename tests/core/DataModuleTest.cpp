@@ -3,10 +3,13 @@
 #include "platform/db/DbError.h"
 #include "platform/sys/SettingsStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace tsln;
 using tsln::test::CoreFixture;
@@ -161,11 +164,18 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     });
     TData data;
     Data = &data;
+    QString reportedAt;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TfrmError*>(QApplication::activeModalWidget())) {
+            reportedAt = dialog->lblLocation->text();
+            dialog->reject();
+        }
+    });
     data.DataModuleCreate();
     EXPECT_FALSE(data.Connected());
     EXPECT_FALSE(QFile::exists(temp.file("TSLN.MDB"))) << "a missing database must not be created empty";
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.endsWith("TData.Database.Connect"));
+    EXPECT_EQ(reportedAt, "TData.Database.Connect");
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(CurrentUserId, 0);
 
     ASSERT_NE(data.TempQuery, nullptr);
