@@ -1,4 +1,3 @@
-#include "tests/core/CoreFixture.h"
 #include "tests/core/SupportDialogs.h"
 
 #include "core/Webservices.h"
@@ -19,15 +18,10 @@
 #include <stdexcept>
 
 using namespace tsln;
-using tsln::test::CoreFixture;
 using tsln::test::onNextModal;
 using tsln::test::SoapTestServer;
 
 namespace {
-const QString SubmitFailed = QStringLiteral(
-    "An error occurred attempting to submit your support issue. Please ensure that you are online, if the problem "
-    "persists, please send an email to support@tessaline-service.invalid");
-
 void raiseAndShow(const QString& message, const QString& location = QStringLiteral("OPENING"),
                   bool reportable = true)
 {
@@ -65,21 +59,8 @@ private:
 };
 } // namespace
 
-class ErrorReport : public CoreFixture {
+class ErrorReport : public test::SupportFixture {
 protected:
-    void SetUp() override
-    {
-        CoreFixture::SetUp();
-        savedURL = WebServiceURL;
-        WebServiceURL = server.url().toString();
-    }
-
-    void TearDown() override
-    {
-        WebServiceURL = savedURL;
-        CoreFixture::TearDown();
-    }
-
     QString version() const
     {
         QString v;
@@ -98,9 +79,6 @@ protected:
     }
 
     qint64 rows() { return scalar("SELECT COUNT(*) FROM ERRORLOG"); }
-
-    SoapTestServer server;
-    QString savedURL;
 };
 
 TEST_F(ErrorReport, DialogShowsMessageAndLocation)
@@ -129,26 +107,14 @@ TEST_F(ErrorReport, DialogShowsMessageAndLocation)
 
 TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
 {
-    const struct {
-        const char* name;
-        SoapTestServer::Mode mode;
-        bool closedPort;
-    } failures[] = {
-        {"SOAP fault", SoapTestServer::Mode::Fault, false},
-        {"HTTP 500", SoapTestServer::Mode::Http500, false},
-        {"not XML", SoapTestServer::Mode::NotXml, false},
-        {"nobody listening", SoapTestServer::Mode::Normal, true},
-    };
-    for (const auto& failure : failures) {
+    for (const auto& failure : test::ServiceFailures) {
         SCOPED_TRACE(failure.name);
         messages.clear();
         const qint64 rowsBefore = rows();
         int id = -2;
         bool openAfterFailures = false;
         onNextModal<TfrmError>([&](TfrmError* d) {
-            server.setMode(failure.mode);
-            if (failure.closedPort)
-                WebServiceURL = SoapTestServer::closedPortUrl().toString();
+            failWith(failure);
             d->btnOK->click();
             d->btnOK->click();
             openAfterFailures = d->isVisible();
@@ -156,8 +122,7 @@ TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ERRORLOG WHERE ERRORLOGID = %1 AND SUBMITTED = 1")
                                  .arg(d->ErrorLogId)),
                       0);
-            server.setMode(SoapTestServer::Mode::Normal);
-            WebServiceURL = server.url().toString();
+            recover();
             d->btnOK->click();
         });
         raiseAndShow("Disk full");
@@ -166,7 +131,7 @@ TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
         ASSERT_EQ(messages.size(), 2u);
         for (const auto& m : messages) {
             EXPECT_EQ(m.kind, ui::MessageKind::Error);
-            EXPECT_EQ(m.text, SubmitFailed);
+            EXPECT_EQ(m.text, test::SubmitFailedText);
         }
         EXPECT_EQ(rows(), rowsBefore + 1) << "one row per dialog however often Send is pressed";
         EXPECT_GT(id, 0);

@@ -3,6 +3,8 @@
 // Helpers for the tests of the dialogs that talk to support: steps run on modal dialogs, and the
 // fields of a request as the service read them.
 
+#include "core/uConsts.h"
+#include "tests/core/CoreFixture.h"
 #include "tests/support/soap/SoapTestServer.h"
 
 #include <QApplication>
@@ -75,5 +77,57 @@ inline QMap<QString, QString> requestFields(const RecordedRequest& request)
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     return fields;
 }
+
+// What the user is told when the service cannot be reached, whole.
+inline const QString SubmitFailedText = QStringLiteral(
+    "An error occurred attempting to submit your support issue. Please ensure that you are online, if the problem "
+    "persists, please send an email to support@tessaline-service.invalid");
+
+// The ways a service call fails.
+struct ServiceFailure {
+    const char* name;
+    SoapTestServer::Mode mode;
+    bool closedPort; // nobody listens at the address
+};
+inline const ServiceFailure ServiceFailures[] = {
+    {"SOAP fault", SoapTestServer::Mode::Fault, false},
+    {"HTTP 500", SoapTestServer::Mode::Http500, false},
+    {"not XML", SoapTestServer::Mode::NotXml, false},
+    {"nobody listening", SoapTestServer::Mode::Normal, true},
+};
+
+// A fresh database with the service address pointing at a local test service.
+class SupportFixture : public CoreFixture {
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        m_savedURL = WebServiceURL;
+        WebServiceURL = server.url().toString();
+    }
+
+    void TearDown() override
+    {
+        WebServiceURL = m_savedURL;
+        CoreFixture::TearDown();
+    }
+
+    void failWith(const ServiceFailure& failure)
+    {
+        server.setMode(failure.mode);
+        WebServiceURL = failure.closedPort ? SoapTestServer::closedPortUrl().toString() : server.url().toString();
+    }
+
+    void recover()
+    {
+        server.setMode(SoapTestServer::Mode::Normal);
+        WebServiceURL = server.url().toString();
+    }
+
+    SoapTestServer server;
+
+private:
+    QString m_savedURL;
+};
 
 } // namespace tsln::test

@@ -1,4 +1,3 @@
-#include "tests/core/CoreFixture.h"
 #include "tests/core/SupportDialogs.h"
 
 #include "core/Webservices.h"
@@ -11,15 +10,10 @@
 #include <QPushButton>
 
 using namespace tsln;
-using tsln::test::CoreFixture;
 using tsln::test::onNextModal;
 using tsln::test::SoapTestServer;
 
 namespace {
-const QString SubmitFailed = QStringLiteral(
-    "An error occurred attempting to submit your support issue. Please ensure that you are online, if the problem "
-    "persists, please send an email to support@tessaline-service.invalid");
-
 struct Entry {
     QString name;
     QString email;
@@ -34,21 +28,13 @@ void fill(TfrmSubmitSupportMsg* d, const Entry& entry)
 }
 } // namespace
 
-class SupportQuestion : public CoreFixture {
+class SupportQuestion : public test::SupportFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        savedURL = WebServiceURL;
-        WebServiceURL = server.url().toString();
+        SupportFixture::SetUp();
         Data->SetSetting("Support.Name", "Stored Name");
         Data->SetSetting("Support.EMail", "stored@example.org");
-    }
-
-    void TearDown() override
-    {
-        WebServiceURL = savedURL;
-        CoreFixture::TearDown();
     }
 
     // The settings as the database holds them.
@@ -64,8 +50,6 @@ protected:
     }
 
     const QStringList untouched = {"Stored Name", "stored@example.org"};
-    SoapTestServer server;
-    QString savedURL;
 };
 
 TEST_F(SupportQuestion, OpensWithStoredNameAndEMailAndFocusOnTheName)
@@ -127,20 +111,10 @@ TEST_F(SupportQuestion, BlankInputIsRefusedWithItsMessageAndFocus)
 
 TEST_F(SupportQuestion, FailedCallKeepsTheDialogOpenAndTheSettings)
 {
-    const struct {
-        const char* name;
-        SoapTestServer::Mode mode;
-        bool closedPort;
-    } failures[] = {
-        {"SOAP fault", SoapTestServer::Mode::Fault, false},
-        {"HTTP 500", SoapTestServer::Mode::Http500, false},
-        {"nobody listening", SoapTestServer::Mode::Normal, true},
-    };
-    for (const auto& failure : failures) {
+    for (const auto& failure : test::ServiceFailures) {
         SCOPED_TRACE(failure.name);
         messages.clear();
-        server.setMode(failure.mode);
-        WebServiceURL = failure.closedPort ? SoapTestServer::closedPortUrl().toString() : server.url().toString();
+        failWith(failure);
         QStringList kept;
         bool open = false;
         onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
@@ -155,7 +129,7 @@ TEST_F(SupportQuestion, FailedCallKeepsTheDialogOpenAndTheSettings)
         EXPECT_EQ(kept, QStringList({"Ann Lee", "ann@example.org", "Why?"}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, ui::MessageKind::Error);
-        EXPECT_EQ(messages[0].text, SubmitFailed);
+        EXPECT_EQ(messages[0].text, test::SubmitFailedText);
         EXPECT_EQ(storedContact(), untouched) << "Cancel after a failure stores nothing";
     }
 }
