@@ -32,6 +32,12 @@ const QString CrLf = QStringLiteral("\r\n");
 // dialog never opens itself again.
 bool ErrorDialogBusy = false;
 
+ErrorDialogSeam& dialogSeam()
+{
+    static ErrorDialogSeam seam;
+    return seam;
+}
+
 class BusyScope {
 public:
     BusyScope() { ErrorDialogBusy = true; }
@@ -142,6 +148,10 @@ void ShowError(const QString& SenderClass, const QString& Location, bool Reporta
     QString message;
     try {
         message = messageOfCurrentException();
+        if (dialogSeam()) {
+            dialogSeam()(message, location);
+            return;
+        }
         if (!ErrorDialogBusy) {
             showErrorDialog(time, message, location);
             return;
@@ -154,6 +164,11 @@ void ShowError(const QString& SenderClass, const QString& Location, bool Reporta
     } catch (...) {
         // Never raises: it is called from exception handlers.
     }
+}
+
+void SetErrorDialogSeam(ErrorDialogSeam Seam)
+{
+    dialogSeam() = std::move(Seam);
 }
 
 TfrmError::TfrmError(QObject* AOwner)

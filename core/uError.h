@@ -19,6 +19,11 @@ struct TErrorReport;
 void ShowError(const QObject* Sender, const QString& Location, bool Reportable = true);
 void ShowError(const QString& SenderClass, const QString& Location, bool Reportable = true);
 
+// Tests that are about something else set this: ShowError then hands the message and location to
+// the handler instead of opening the dialog. Empty (the default) opens the dialog.
+using ErrorDialogSeam = std::function<void(const QString& Message, const QString& Location)>;
+void SetErrorDialogSeam(ErrorDialogSeam Seam);
+
 // Offers to send an error report: stored in ERRORLOG and sent to the service by "Send".
 class TfrmError : public TfrmBaseDialog {
     Q_OBJECT

@@ -6,10 +6,6 @@ void ShowWebPager(const QString& /*Address*/, int /*Height*/, int /*Width*/)
 {
 }
 
-void ShowSupportQuestion()
-{
-}
-
 void ShowAbout()
 {
 }

@@ -7,7 +7,7 @@
 
 // The pop-up pager on a page of the program folder; a height or width of 0 keeps its own size.
 void ShowWebPager(const QString& Address, int Height, int Width);
-// The support question dialog.
+// The support question dialog (core/uSubmitSupportMsg).
 void ShowSupportQuestion();
 // The About box.
 void ShowAbout();

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
+#include "core/uError.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"
@@ -43,11 +44,17 @@ protected:
             messages.push_back(m);
             return nextAnswer;
         });
+        // Errors reported through ShowError are recorded as plain error boxes; the tests of the
+        // error dialog itself clear this.
+        SetErrorDialogSeam([](const QString& message, const QString& location) {
+            ui::showError(message + QStringLiteral("\n\n") + location);
+        });
     }
 
     void TearDown() override
     {
         ui::setMessageAnswerer(nullptr);
+        SetErrorDialogSeam(nullptr);
         CloseAllOpenForms();
         ActionDocList->Clear();
         delete Data;

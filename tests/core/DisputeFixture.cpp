@@ -85,11 +85,16 @@ void DisputeDatabase::SetUp()
         m_answers.pop_front();
         return next;
     });
+    // Errors reported through ShowError are recorded as plain error boxes.
+    SetErrorDialogSeam([](const QString& message, const QString& location) {
+        tsln::ui::showError(message + QStringLiteral("\n\n") + location);
+    });
 }
 
 void DisputeDatabase::TearDown()
 {
     tsln::ui::setMessageAnswerer(nullptr);
+    SetErrorDialogSeam(nullptr);
     SetDisputeClock(nullptr);
     DemonstrationMode = false;
     CurrentUserId = 0;

@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 using namespace tsln;
-using tsln::test::onNextModal;
+using tsln::test::onModalOfType;
 using tsln::test::SoapTestServer;
 
 namespace {
@@ -84,7 +84,7 @@ protected:
 TEST_F(ErrorReport, DialogShowsMessageAndLocation)
 {
     QString caption, memo, location, send, dontSend, contact;
-    onNextModal<TfrmError>([&](TfrmError* d) {
+    onModalOfType<TfrmError>([&](TfrmError* d) {
         caption = d->Caption();
         memo = d->mErrorText->toPlainText();
         location = d->lblLocation->text();
@@ -113,7 +113,7 @@ TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
         const qint64 rowsBefore = rows();
         int id = -2;
         bool openAfterFailures = false;
-        onNextModal<TfrmError>([&](TfrmError* d) {
+        onModalOfType<TfrmError>([&](TfrmError* d) {
             failWith(failure);
             d->btnOK->click();
             d->btnOK->click();
@@ -156,7 +156,7 @@ TEST_F(ErrorReport, ReportTextIsVersionMemoLinesAndLocation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        onNextModal<TfrmError>([&](TfrmError* d) {
+        onModalOfType<TfrmError>([&](TfrmError* d) {
             if (c.edited)
                 d->mErrorText->setPlainText(*c.edited);
             d->btnOK->click();
@@ -171,10 +171,10 @@ TEST_F(ErrorReport, ReportTextIsVersionMemoLinesAndLocation)
 TEST_F(ErrorReport, RequestAndRowCarryTimeContactAndComments)
 {
     const QDateTime errorTime(QDate(2026, 3, 5), QTime(14, 7, 9));
-    onNextModal<TfrmError>([&](TfrmError* d) {
+    onModalOfType<TfrmError>([&](TfrmError* d) {
         d->ErrorTime = errorTime;
         d->chkbxContatMe->setChecked(true);
-        onNextModal<TfrmErrorContact>([](TfrmErrorContact* c) {
+        onModalOfType<TfrmErrorContact>([](TfrmErrorContact* c) {
             c->edtName->setText("Ann Lee");
             c->edtEMail->setText("ann@example.org");
             c->edtPhone->setText("555-010-0100");
@@ -240,7 +240,7 @@ TEST_F(ErrorReport, ContactDialogStoresFourSettingsOnOkAndNothingOnCancel)
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         QStringList shown;
-        onNextModal<TfrmErrorContact>([&](TfrmErrorContact* c) {
+        onModalOfType<TfrmErrorContact>([&](TfrmErrorContact* c) {
             shown = {c->Caption(), c->edtName->text(), c->edtEMail->text(), c->edtPhone->text(),
                      QString::number(c->BestTimeItemIndex())};
             c->edtName->setText("Ann Lee");
@@ -277,9 +277,9 @@ TEST_F(ErrorReport, ContactDialogStoresFourSettingsOnOkAndNothingOnCancel)
 TEST_F(ErrorReport, CancelledContactSendsTheReportWithoutContactData)
 {
     Data->SetSetting("Support.Name", "Old Name");
-    onNextModal<TfrmError>([&](TfrmError* d) {
+    onModalOfType<TfrmError>([&](TfrmError* d) {
         d->chkbxContatMe->setChecked(true);
-        onNextModal<TfrmErrorContact>([](TfrmErrorContact* c) {
+        onModalOfType<TfrmErrorContact>([](TfrmErrorContact* c) {
             c->edtName->setText("Ann Lee");
             c->btnCancel->click();
         });
@@ -320,7 +320,7 @@ TEST_F(ErrorReport, UnknownStoredBestTimeChoosesNoItem)
 {
     Data->SetSetting("Support.BestTime", "Noon");
     int chosen = 99;
-    onNextModal<TfrmErrorContact>([&](TfrmErrorContact* c) {
+    onModalOfType<TfrmErrorContact>([&](TfrmErrorContact* c) {
         chosen = c->BestTimeItemIndex();
         c->btnCancel->click();
     });
@@ -350,7 +350,7 @@ TEST_F(ErrorReport, DatabaseFailuresNeverDecideWhetherTheSendFailed)
         messages.clear();
         const qsizetype sentBefore = server.requests().size();
         bool closed = false;
-        onNextModal<TfrmError>([&](TfrmError* d) {
+        onModalOfType<TfrmError>([&](TfrmError* d) {
             d->btnOK->click();
             closed = !d->isVisible();
             if (!closed)
@@ -399,7 +399,7 @@ TEST_F(ErrorReport, NestedErrorFallsBackToAPlainBoxAndKeepsTheFirstTime)
     const QDateTime first(QDate(2026, 2, 3), QTime(9, 15, 0));
     QWidget* modalAfterNested = nullptr;
     TfrmError* dialog = nullptr;
-    onNextModal<TfrmError>([&](TfrmError* d) {
+    onModalOfType<TfrmError>([&](TfrmError* d) {
         dialog = d;
         d->ErrorTime = first;
         QTimer::singleShot(0, d, [d] { // a second dialog would wait for an answer: close it
@@ -425,7 +425,7 @@ TEST_F(ErrorReport, AfterTheDialogClosesTheNextErrorGetsADialogAgain)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         bool shown = false;
-        onNextModal<TfrmError>([&](TfrmError* d) {
+        onModalOfType<TfrmError>([&](TfrmError* d) {
             shown = true;
             d->btnCancel->click();
         });

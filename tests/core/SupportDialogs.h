@@ -26,7 +26,7 @@ namespace tsln::test {
 // service calls may come first). When none shows up, the test fails and whatever modal dialog is
 // open is closed, so that the test does not hang.
 template <typename Form>
-void onNextModal(std::function<void(Form*)> step)
+void onModalOfType(std::function<void(Form*)> step)
 {
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
@@ -102,6 +102,7 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
+        SetErrorDialogSeam(nullptr); // the real error dialog
         m_savedURL = WebServiceURL;
         WebServiceURL = server.url().toString();
     }

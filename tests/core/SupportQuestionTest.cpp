@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 using namespace tsln;
-using tsln::test::onNextModal;
+using tsln::test::onModalOfType;
 using tsln::test::SoapTestServer;
 
 namespace {
@@ -56,7 +56,7 @@ TEST_F(SupportQuestion, OpensWithStoredNameAndEMailAndFocusOnTheName)
 {
     QStringList shown;
     QString focused;
-    onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+    onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
         shown = {d->Caption(), d->edtName->text(), d->edtEMail->text(), d->edtComments->toPlainText()};
         focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
         d->btnCancel->click();
@@ -90,7 +90,7 @@ TEST_F(SupportQuestion, BlankInputIsRefusedWithItsMessageAndFocus)
         messages.clear();
         QString focused;
         bool open = false;
-        onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+        onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
             fill(d, c.entry);
             d->btnCancel->setFocus(); // the check must move the focus itself
             d->btnOK->click();
@@ -117,7 +117,7 @@ TEST_F(SupportQuestion, FailedCallKeepsTheDialogOpenAndTheSettings)
         failWith(failure);
         QStringList kept;
         bool open = false;
-        onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+        onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
             fill(d, {"Ann Lee", "ann@example.org", "Why?"});
             d->btnOK->click();
             open = d->isVisible();
@@ -152,7 +152,7 @@ TEST_F(SupportQuestion, SendsTheTextsAsEnteredAndStoresThemAfterTheReply)
         Data->SetSetting("Support.EMail", "stored@example.org");
         answerWith(c.resultXml);
         bool closed = false;
-        onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+        onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
             fill(d, {" Ann Lee ", " ann@example.org", "Why?\nHow?"});
             d->btnOK->click();
             closed = !d->isVisible();
@@ -185,9 +185,9 @@ TEST_F(SupportQuestion, ReplyIsShownAsPlainTextBeforeTheDialogCloses)
     QString boxText;
     Qt::TextFormat format = Qt::AutoText;
     bool dialogOpenDuringReply = false;
-    onNextModal<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+    onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
         fill(d, {"Ann Lee", "ann@example.org", "Why?"});
-        onNextModal<QMessageBox>([&](QMessageBox* box) {
+        onModalOfType<QMessageBox>([&](QMessageBox* box) {
             boxText = box->text();
             format = box->textFormat();
             dialogOpenDuringReply = d->isVisible();
