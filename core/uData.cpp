@@ -35,16 +35,6 @@ Query* makeQuery(QObject* owner, const QString& name, const QStringList& sql)
     return query;
 }
 
-QString messageOfCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 } // namespace
 
 TData::TData(QObject* parent)
@@ -232,7 +222,7 @@ void TData::ApplicationEvents1Exception(std::exception_ptr error)
         if (ReportErrors)
             ShowError(Data, QStringLiteral("DEFAULT HANDLER"), true);
         else
-            tsln::ui::showError(messageOfCurrentException());
+            tsln::ui::showError(tsln::ui::currentExceptionMessage());
     }
 }
 

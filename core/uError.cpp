@@ -46,16 +46,6 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-QString messageOfCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 bool currentIsSilentAbort()
 {
@@ -147,7 +137,7 @@ void ShowError(const QString& SenderClass, const QString& Location, bool Reporta
     const QString location = SenderClass + QLatin1Char('.') + Location;
     QString message;
     try {
-        message = messageOfCurrentException();
+        message = tsln::ui::currentExceptionMessage();
         if (dialogSeam()) {
             dialogSeam()(message, location);
             return;

@@ -10,7 +10,9 @@ Application::ExceptionHook& hook()
     return instance;
 }
 
-QString messageOf(std::exception_ptr error)
+} // namespace
+
+QString exceptionMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -20,7 +22,11 @@ QString messageOf(std::exception_ptr error)
         return QStringLiteral("Unknown error");
     }
 }
-} // namespace
+
+QString currentExceptionMessage()
+{
+    return exceptionMessage(std::current_exception());
+}
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -58,7 +64,7 @@ void Application::handleException(std::exception_ptr error)
             // A failing hook must not take the program down; fall back to a plain box below.
         }
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), messageOf(error), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), exceptionMessage(error), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -30,6 +30,11 @@ public:
     static void handleException(std::exception_ptr error);
 };
 
+// The text of an exception: its what() as UTF-8, or "Unknown error" for anything else.
+QString exceptionMessage(std::exception_ptr error);
+// The same for the exception being handled; call it only inside a catch block.
+QString currentExceptionMessage();
+
 // Runs work and hands any exception to the hook: for code that Qt calls outside notify (a slot
 // invoked directly, a timer lambda) and for tests.
 template <typename Work>

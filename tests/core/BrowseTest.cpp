@@ -4,6 +4,7 @@
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/support/GuiHelpers.h"
 
 #include <QAction>
@@ -199,8 +200,9 @@ TEST_F(Lists, PickerReturnsTheChosenFieldOrNothingOnCancel)
 TEST_F(Lists, OneColumnGridStretchesToTheClientWidth)
 {
     std::unique_ptr<TfrmBrwsProbe> list(CreateForm<TfrmBrwsProbe>());
-    list->Query->SetSQL({"SELECT NAME FROM USERCREDITOR"});
+    list->DBGrid->setColumns({ui::GridColumn{"NAME", "Name", 10}});
     ASSERT_TRUE(list->PrepareWindow());
+    EXPECT_TRUE(messages.empty());
     list->resize(500, 300);
     list->show();
     QTRY_COMPARE(list->DBGrid->columnWidth(0), list->DBGrid->viewport()->width());
