@@ -23,6 +23,10 @@ QDateTime parseStoredDateTime(const QString& text); // invalid when the text is 
 
 // A value read from the database as the field type's value (see Field::AsVariant); values that do
 // not convert (text in an integer column) are kept as they are.
+// Whether a variant holds a whole number (of any width) or a floating-point number.
+bool isIntegerVariant(const QVariant& value);
+bool isFloatVariant(const QVariant& value);
+
 QVariant typedValue(FieldType type, const QVariant& stored);
 // A field value as it is written to the database.
 QVariant storageValue(FieldType type, const QVariant& value);

@@ -9,23 +9,14 @@ namespace {
 
 ParamType paramTypeOf(const QVariant& value)
 {
+    if (value.typeId() == QMetaType::Bool || isIntegerVariant(value))
+        return ParamType::Integer;
+    if (isFloatVariant(value))
+        return ParamType::Real;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
         return ParamType::Null;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return ParamType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ParamType::Real;
     case QMetaType::QDate:
         return value.toDate().isValid() ? ParamType::DateTime : ParamType::Null;
     case QMetaType::QDateTime:

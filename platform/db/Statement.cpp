@@ -42,37 +42,20 @@ void Statement::bind(int index, const QVariant& value, bool asText)
     sqlite3_stmt* stmt = m_stmt.get();
     const QVariant stored = storageValue(FieldType::Unknown, value);
     int rc = SQLITE_OK;
-    switch (stored.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        rc = sqlite3_bind_null(stmt, index);
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        rc = sqlite3_bind_double(stmt, index, stored.toDouble());
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isIntegerVariant(stored)) {
         rc = sqlite3_bind_int64(stmt, index, stored.toLongLong());
-        break;
-    case QMetaType::QByteArray: {
+    } else if (isFloatVariant(stored)) {
+        rc = sqlite3_bind_double(stmt, index, stored.toDouble());
+    } else if (stored.typeId() == QMetaType::UnknownType || stored.typeId() == QMetaType::Nullptr) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (stored.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = stored.toByteArray();
         rc = asText
             ? sqlite3_bind_text64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8)
             : sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
+    } else {
         const QByteArray utf8 = stored.toString().toUtf8();
         rc = sqlite3_bind_text64(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
     }
     m_connection.check(rc);
 }
