@@ -2,6 +2,7 @@
 
 #include "core/uCalculator.h"
 #include "core/uDBMessages.h"
+#include "core/uData.h"
 #include "core/uMy.h"
 #include "core/uQuickHelp.h"
 #include "core/uTSLNActionDoc.h"
@@ -68,6 +69,8 @@ TfrmBase::TfrmBase(QObject* AOwner)
 TfrmBase::~TfrmBase()
 {
     FormDestroy();
+    // Any form may have been embedded, not only the embedded kinds: none stays listed once freed.
+    RemoveOpenForm(this);
 }
 
 void TfrmBase::FormCreate()

@@ -158,8 +158,9 @@ CREATE TABLE USERPOSITIVEACCT (
 );
 CREATE INDEX USERPOSITIVEACCT_USER ON USERPOSITIVEACCT (USERID);
 
--- Income ("I") and expense ("E") lines of the worksheet. No key column.
+-- Income ("I") and expense ("E") lines of the worksheet. The key tells identical lines apart.
 CREATE TABLE USERWSITEM (
+  USERWSITEMID      INTEGER PRIMARY KEY AUTOINCREMENT,
   USERID            INTEGER,
   ITEMTYPE          TEXT COLLATE NOCASE,
   NAME              TEXT COLLATE NOCASE,

@@ -42,7 +42,7 @@ TEST_F(Schema, EveryTableHasItsKeyOrNone)
         {"USERPOSITIVEACCT", "USERPACCOUNTID"},
         {"USERPRINTHIST", "USERPRINTHISTID"},
         {"USERPRINTHISTITEM", ""},
-        {"USERWSITEM", ""},
+        {"USERWSITEM", "USERWSITEMID"},
     };
     EXPECT_EQ(objects("table"), namesOf(keys));
 
