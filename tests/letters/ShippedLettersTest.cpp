@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
+#include "platform/rtf/PageLayout.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
@@ -238,6 +239,10 @@ protected:
                 text.remove(QString::fromStdString(value));
             EXPECT_FALSE(text.contains(QLatin1Char('\\'))) << text.toStdString();
             checkOtherReadersGetIt(merged, document);
+            // A consumer with two disputes gets every letter on one sheet of US Letter paper.
+            rtf::PageLayout pages;
+            pages.layout(document);
+            EXPECT_EQ(pages.pageCount(), 1);
         }
     }
 
