@@ -150,5 +150,48 @@ TEST_F(LetterContent, WithoutACurrentAddressEveryLetterMissesTheAddress)
     }
 }
 
+// The conditions the queue screen and the wizards build select exactly their rows, in the order
+// the letters list them.
+TEST_F(LetterContent, TheCallersConditionsSelectTheirRows)
+{
+    exec(QStringLiteral(
+        "INSERT INTO [USER] (USERID, FIRSTNAME, LASTNAME) VALUES (1, 'Ann', 'Lee'), (2, 'Bo', 'Kim')"));
+    exec(QStringLiteral("INSERT INTO USERBUREAU (USERBUREAUID, USERID, DSPBUREAUNAME) VALUES "
+                        "(1, 1, 'One'), (2, 1, 'Two'), (3, 2, 'Other user')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERDISPUTEITEM (USERDISPUTEITEMID, USERID, USERBUREAUID, ACCTNAME) VALUES "
+        "(1, 1, 1, 'A'), (2, 1, 1, 'B'), (3, 1, 2, 'C'), (4, 2, 3, 'D')"));
+    exec(QStringLiteral("INSERT INTO PRINTDISPS VALUES (7, 1, 2, 2, 0), (7, 1, 1, 2, 0), (7, 2, 3, 2, 0), "
+                        "(8, 1, 1, 3, 0), (7, 3, 4, 2, 0)"));
+    exec(QStringLiteral("INSERT INTO USERPOSITIVEACCT (USERPACCOUNTID, USERID, NAME) VALUES "
+                        "(4, 1, 'Zeta'), (9, 1, 'Alpha'), (10, 1, 'Not chosen'), (11, 2, 'Other user')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERCREDITORCOMM (USERCREDITORCOMMID, USERID, LETTERID) VALUES (6, 1, 2)"));
+
+    const struct {
+        const char* dataSet;
+        const char* condition;
+        const char* key;
+        QList<qint64> keys;
+    } cases[] = {
+        { "PRINTUSERDISPUTE", "USERBUREAUID=1 AND LETTERID=7", "USERDISPUTEITEMID", { 1, 2 } },
+        { "PRINTUSERDISPUTE", "USERBUREAUID=1 AND LETTERID=8", "USERDISPUTEITEMID", { 1 } },
+        { "PRINTUSERDISPUTE", "USERBUREAUID=2 AND LETTERID=7", "USERDISPUTEITEMID", { 3 } },
+        { "PRINTPOSITIVEACCT", "UserPAccountId in (4,9) and UserBureauId=2", "USERPACCOUNTID", { 9, 4 } },
+        { "PRINTPOSITIVEACCT", "UserPAccountId in (11) and UserBureauId=2", "USERPACCOUNTID", {} },
+        { "PRINTREPORTREQUEST", "UserBureauId=2", "USERBUREAUID", { 2 } },
+        { "PRINTCREDITORCOMM", "", "USERCREDITORCOMMID", { 6 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSet) + " " + c.condition);
+        const auto data
+            = copyViewRows(*m_connection, QString::fromLatin1(c.dataSet), QString::fromLatin1(c.condition));
+        QList<qint64> keys;
+        for (data->First(); !data->Eof(); data->Next())
+            keys << data->FindField(c.key)->AsInteger();
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
 } // namespace
 } // namespace tsln::test
