@@ -292,7 +292,7 @@ bool engineReadsUtf8(const QString& folder)
     mg::TMgMemDataSet data("a", { { "NAME", mg::TMgFieldType::ftString } });
     data.AppendRow({ mg::TMgMemValue(std::string("\xC3\xA9")) });
     data.First();
-    return mergeTemplate("{\\rtf1\\ansi \\\\a.NAME\\\\}", data, folder).contains("\\'e9");
+    return mergeTemplate("{\\rtf1\\ansi \\\\a.NAME\\\\}", data, folder).toLower().contains("\\'e9");
 }
 
 TEST_F(ShippedLetters, EveryLetterMergesLettersBeyondTheCodePageExactly)
