@@ -285,6 +285,37 @@ TEST_F(ShippedLetters, EveryLetterMergesQuotesBracesAndBackslashesExactly)
     checkEveryLetter(kAwkwardAscii);
 }
 
+// What a consumer left empty (a previous address, a second reason, a second form of
+// identification) leaves neither its caption nor an empty line; a contact name adds its line.
+TEST_F(ShippedLetters, OptionalLinesShowOnlyWithTheirData)
+{
+    seed(kAwkwardAscii);
+    exec(QStringLiteral("DELETE FROM USERADDRESS WHERE ISPREVIOUS <> 0"));
+    exec(QStringLiteral("UPDATE USERCREDITORCOMM SET RQSTREASON2 = NULL"));
+    exec(QStringLiteral("UPDATE USERBUREAU SET SECONDFORMID = 0, DSPCONTACTNAME = 'Dispute Team'"));
+    const struct {
+        int letterId;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {
+        { 7, "Date of birth: July 4, 1980\n\nDear Sir or Madam:", "Previous address" },
+        { 7, "Center\"\nAttn: Dispute Team\nP.O. Box 4500", nullptr },
+        { 13, "identification (Driver's License)", "Previous address" },
+        { 1, "\"temporarily\".\n\n", "Medical bills" },
+        { 3, "Chicago, IL 60601\n\nRe: Billing error", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("letter " + std::to_string(c.letterId));
+        QTextDocument document;
+        rtf::test::readRtf(merge(c.letterId), &document);
+        const QString text = document.toPlainText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+        if (c.notShown) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.notShown))) << text.toStdString();
+        }
+    }
+}
+
 // Until the engine reads its data sets' text as UTF-8 (the database's form), it writes each byte of
 // a UTF-8 sequence as a character of its own, and letters beyond ASCII cannot come out whole.
 bool engineReadsUtf8(const QString& folder)
