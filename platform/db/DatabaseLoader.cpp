@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace tsln::db {
 
 namespace {
@@ -36,9 +38,35 @@ QString readScript(const QString& path)
     return text;
 }
 
-void runScripts(const QString& dbPath, const QStringList& scripts)
+// RESOURCEFILE(path): user data is the folder the paths are relative to.
+void resourceFile(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const QDir& root = *static_cast<const QDir*>(sqlite3_user_data(context));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString relative = QString::fromUtf8(text ? text : "", sqlite3_value_bytes(argv[0]));
+    const QString cleaned = QDir::cleanPath(relative);
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || cleaned.startsWith(QLatin1String(".."))) {
+        const QByteArray message = "RESOURCEFILE refuses the path '" + relative.toUtf8() + "'";
+        sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+        return;
+    }
+    QFile file(root.filePath(cleaned));
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QByteArray message
+            = "RESOURCEFILE cannot read " + relative.toUtf8() + ": " + file.errorString().toUtf8();
+        sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    sqlite3_result_blob64(
+        context, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void runScripts(const QString& dbPath, const QStringList& scripts, const QDir& resourceRoot)
 {
     const std::unique_ptr<Connection> connection = Connection::open(dbPath);
+    connection->check(sqlite3_create_function_v2(connection->handle(), "RESOURCEFILE", 1, SQLITE_UTF8,
+        const_cast<QDir*>(&resourceRoot), &resourceFile, nullptr, nullptr, nullptr));
     Transaction transaction(*connection);
     for (const QString& script : scripts) {
         try {
@@ -66,8 +94,10 @@ void createDatabase(const QString& dbPath, const QString& schemaFolder)
     if (QFileInfo::exists(dbPath))
         throw DbError(QStringLiteral("The database %1 exists already; it is not overwritten.").arg(dbPath));
     const QStringList scripts = scriptsOf(schemaFolder);
+    const QDir resourceRoot(
+        QDir::cleanPath(QFileInfo(schemaFolder).absoluteFilePath() + QStringLiteral("/..")));
     try {
-        runScripts(dbPath, scripts);
+        runScripts(dbPath, scripts, resourceRoot);
     } catch (...) {
         removeDatabaseFiles(dbPath);
         throw;

@@ -102,5 +102,49 @@ TEST_F(DatabaseLoaderTest, AFailureLeavesNoFileBehind)
     }
 }
 
+TEST_F(DatabaseLoaderTest, ScriptsReadContentFilesBesideTheSchemaFolder)
+{
+    QDir().mkpath(m_folder.file(QStringLiteral("letters")));
+    QFile letter(m_folder.file(QStringLiteral("letters/one.rtf")));
+    ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+    const QByteArray bytes("{\\rtf1 caf\xE9 \\\\a.NAME\\\\}\0tail", 28);
+    letter.write(bytes);
+    letter.close();
+    const QString folder = schema({ { "01.sql",
+        "CREATE TABLE T (BODY BLOB); INSERT INTO T VALUES (RESOURCEFILE('letters/one.rtf'));" } });
+    createDatabase(dbPath(), folder);
+    auto connection = Connection::openExisting(dbPath());
+    Query q(connection.get());
+    q.SetSQL({ QStringLiteral("SELECT BODY FROM T") });
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsBytes(), bytes);
+}
+
+TEST_F(DatabaseLoaderTest, AContentFileOutsideTheResourcesOrMissingFailsTheScript)
+{
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        { "../secret.txt", "01.sql: RESOURCEFILE refuses the path '../secret.txt'" },
+        { "letters/../../secret.txt", "01.sql: RESOURCEFILE refuses the path 'letters/../../secret.txt'" },
+        { "/etc/hostname", "01.sql: RESOURCEFILE refuses the path '/etc/hostname'" },
+        { "letters/missing.rtf", "01.sql: RESOURCEFILE cannot read letters/missing.rtf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QDir(m_folder.file(QStringLiteral("schema"))).removeRecursively();
+        const QByteArray sql = QByteArray("CREATE TABLE T (BODY BLOB); INSERT INTO T VALUES (RESOURCEFILE('")
+            + c.path + "'));";
+        try {
+            createDatabase(dbPath(), schema({ { "01.sql", sql.constData() } }));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(c.message))) << error.what();
+        }
+        EXPECT_FALSE(anyDatabaseFileLeft());
+    }
+}
+
 } // namespace
 } // namespace tsln::db::test
