@@ -38,6 +38,13 @@ const SweepCase SweepCases[] = {
     { "JustUnderThreeDaysPast", { .queue = 2, .dateDue = "2026-03-07 00:00:01" }, StatusDue, "" },
     { "ThreeDaysPastAtMidnight", { .queue = 2, .dateDue = "2026-03-07 00:00:00" }, StatusOverDue, "" },
     { "OverDueStaysOverDue", { .queue = 3, .status = StatusOverDue, .dateDue = LongAgo }, StatusOverDue, "" },
+    { "DueStaysDue", { .queue = 2, .status = StatusDue, .dateDue = "2026-03-09 09:00:00" }, StatusDue, "" },
+    { "OverDueMovedBackWithinThreeDays",
+        { .queue = 3, .status = StatusOverDue, .dateDue = "2026-03-08 10:00:00" }, StatusDue, "" },
+    { "OverDueMovedToTheFuture", { .queue = 3, .status = StatusOverDue, .dateDue = "2026-04-01 10:00:00" },
+        StatusOverDue, "" },
+    { "DueWithTSeparator", { .queue = 2, .dateDue = "2026-03-10T00:00:00" }, StatusDue, "" },
+    { "OverDueWithMilliseconds", { .queue = 2, .dateDue = "2026-03-07 00:00:00.000" }, StatusOverDue, "" },
     { "NoDueDate", { .queue = 1 }, StatusOnTrack, "" },
     { "HoldEnded", { .queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-09 12:00:00" }, StatusOnTrack,
         "" },
@@ -66,6 +73,10 @@ class StatusSweep : public DisputeDatabase, public ::testing::WithParamInterface
 {
 };
 
+class StatusSweepWrites : public DisputeDatabase
+{
+};
+
 TEST_P(StatusSweep, BringsTheStatusUpToDate)
 {
     const SweepCase& c = GetParam();
@@ -85,6 +96,30 @@ TEST_P(StatusSweep, BringsTheStatusUpToDate)
 
 INSTANTIATE_TEST_SUITE_P(Rules, StatusSweep, ::testing::ValuesIn(SweepCases),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
+// The sweep runs at every start over every user's disputes: it writes the disputes whose status
+// the day changes and leaves the others alone, so a second sweep on the same day writes nothing.
+TEST_F(StatusSweepWrites, OnlyDisputesWhoseStatusChanges)
+{
+    QStringList expected;
+    for (const SweepCase& c : SweepCases) {
+        const int id = addDispute(c.row);
+        if (c.status != c.row.status || c.dateHoldDue != c.row.dateHoldDue)
+            expected << QString::number(id);
+    }
+    exec("CREATE TABLE WRITTEN (ID INTEGER)");
+    exec("CREATE TRIGGER LOGWRITES AFTER UPDATE ON USERDISPUTEITEM "
+         "BEGIN INSERT INTO WRITTEN VALUES (NEW.USERDISPUTEITEMID); END");
+    const QString written = "SELECT group_concat(ID) FROM (SELECT DISTINCT ID FROM WRITTEN ORDER BY ID)";
+
+    TDataStatus status(databaseFile());
+    status.SweepStatuses(Today);
+    EXPECT_EQ(scalar(written).toString(), expected.join(','));
+
+    exec("DELETE FROM WRITTEN");
+    status.SweepStatuses(Today);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM WRITTEN").toInt(), 0);
+}
 
 TEST(StatusText, ListsDueBeforeOverDue)
 {
