@@ -2,6 +2,8 @@
 // (bench/BigDatabase.h). Run: build/bench/db_bench
 //   BM_StatusSweep            the start-up status sweep when little changed (rows_written: rows
 //                             the sweep wrote per run)
+//   BM_StatusSweepNextDay     the sweep on each following day: the disputes that day makes due or
+//                             over due are written
 //   BM_StatusCount            the status bar's count of one user's due and over-due disputes
 //   BM_OpenDisputeList/N      a list of N disputes opened and its first screen of cells read
 //                             (heap_bytes: memory the open list holds)
@@ -50,6 +52,21 @@ void BM_StatusSweep(benchmark::State& state)
     state.counters["rows_written"] = benchmark::Counter(double(written), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StatusSweep)->Unit(benchmark::kMillisecond);
+
+void BM_StatusSweepNextDay(benchmark::State& state)
+{
+    TDataStatus status(tsln::bench::generateBigDatabase());
+    status.SweepStatuses(BenchToday);
+    qint64 written = 0;
+    int day = 0;
+    for (auto _ : state) {
+        const qint64 before = status.DatabaseConnection().totalChanges();
+        status.SweepStatuses(BenchToday.addDays(++day));
+        written += status.DatabaseConnection().totalChanges() - before;
+    }
+    state.counters["rows_written"] = benchmark::Counter(double(written), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StatusSweepNextDay)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StatusCount(benchmark::State& state)
 {

@@ -28,6 +28,7 @@ struct SweepCase {
     DisputeRow row;
     int status;
     QString dateHoldDue;
+    bool byDueDateAlone = true; // false: the sweep keeps a status the due date alone would not give
 };
 
 const SweepCase SweepCases[] = {
@@ -42,7 +43,7 @@ const SweepCase SweepCases[] = {
     { "OverDueMovedBackWithinThreeDays",
         { .queue = 3, .status = StatusOverDue, .dateDue = "2026-03-08 10:00:00" }, StatusDue, "" },
     { "OverDueMovedToTheFuture", { .queue = 3, .status = StatusOverDue, .dateDue = "2026-04-01 10:00:00" },
-        StatusOverDue, "" },
+        StatusOverDue, "", false },
     { "DueWithTSeparator", { .queue = 2, .dateDue = "2026-03-10T00:00:00" }, StatusDue, "" },
     { "OverDueWithMilliseconds", { .queue = 2, .dateDue = "2026-03-07 00:00:00.000" }, StatusOverDue, "" },
     { "NoDueDate", { .queue = 1 }, StatusOnTrack, "" },
@@ -87,7 +88,7 @@ TEST_P(StatusSweep, BringsTheStatusUpToDate)
     EXPECT_EQ(stored(id).status, c.status);
     EXPECT_EQ(stored(id).dateHoldDue, c.dateHoldDue);
     // Taking a hold off decides by the same rule.
-    if (c.row.status != StatusHold && c.row.status != StatusResolved) {
+    if (c.byDueDateAlone && c.row.status != StatusHold && c.row.status != StatusResolved) {
         const QDateTime due
             = c.row.dateDue.isEmpty() ? QDateTime() : tsln::db::parseStoredDateTime(c.row.dateDue);
         EXPECT_EQ(StatusByDueDate(due, Today), c.status);
