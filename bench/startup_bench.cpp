@@ -14,6 +14,7 @@
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +89,11 @@ int startEmpty(int argc, char** argv)
 int startProgram(int argc, char** argv)
 {
     tsln::ui::Application app(argc, argv);
+    // A box would wait for a user: it is answered at once and named on stderr.
+    tsln::ui::setMessageAnswerer([](const tsln::ui::ShownMessage& message) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+        return tsln::ui::Answer::No;
+    });
     InitializeActionDocList();
     InitializeMy();
     RegisterProgramForms();
