@@ -2,6 +2,8 @@
 
 #include "platform/db/Statement.h"
 
+#include <QVarLengthArray>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -14,11 +16,6 @@ namespace
 
 // Each column: a tag byte (SQLite's storage class), then 8 bytes for a number, or a length of
 // 4 bytes and the bytes for text and blobs.
-template <typename T> void append(QByteArray& row, T value)
-{
-    row.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 template <typename T> T read(const char* at)
 {
     T value;
@@ -44,29 +41,53 @@ qsizetype sizeAt(const char* at)
 
 QByteArray pack(const Statement& statement, int columns)
 {
-    QByteArray row;
+    // Sizes first, so the row is allocated once: thousands of rows are packed per list.
+    QVarLengthArray<int, 32> types(columns);
+    QVarLengthArray<QByteArrayView, 32> bytes(columns);
+    qsizetype size = 0;
     for (int i = 0; i < columns; ++i) {
-        const int type = statement.columnType(i);
-        row.append(static_cast<char>(type));
-        switch (type) {
+        types[i] = statement.columnType(i);
+        switch (types[i]) {
         case SQLITE_INTEGER:
-            append<qint64>(row, statement.columnInt64(i));
-            break;
         case SQLITE_FLOAT:
-            append<double>(row, statement.columnDouble(i));
+            size += 1 + 8;
             break;
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const QByteArrayView bytes = statement.columnBytes(i);
-            append<quint32>(row, static_cast<quint32>(bytes.size()));
-            row.append(bytes);
+        case SQLITE_BLOB:
+            bytes[i] = statement.columnBytes(i);
+            size += 1 + 4 + bytes[i].size();
+            break;
+        default:
+            size += 1;
             break;
         }
+    }
+    QByteArray row(size, Qt::Uninitialized);
+    char* at = row.data();
+    const auto put = [&at](const auto& value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
+    for (int i = 0; i < columns; ++i) {
+        *at++ = static_cast<char>(types[i]);
+        switch (types[i]) {
+        case SQLITE_INTEGER:
+            put(statement.columnInt64(i));
+            break;
+        case SQLITE_FLOAT:
+            put(statement.columnDouble(i));
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            put(static_cast<quint32>(bytes[i].size()));
+            if (!bytes[i].isEmpty())
+                std::memcpy(at, bytes[i].data(), size_t(bytes[i].size()));
+            at += bytes[i].size();
+            break;
         default:
             break;
         }
     }
-    row.squeeze();
     return row;
 }
 
