@@ -7,32 +7,59 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
 
 constexpr int OverDueDays = 3;
 
-// The storage text of today at midnight; the sweep compares due dates with it.
-QString midnightOf(const QDate& today)
+// The storage text of a day at midnight; the sweep compares due dates with it.
+QString midnightOf(const QDate& day)
 {
-    return today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
-// datetime() reads every ISO form a date can be stored in, so the comparison is by time, not text.
-const char* const EndHolds = "UPDATE USERDISPUTEITEM SET STATUSID = 1, DATEHOLDDUE = NULL "
-                             "WHERE STATUSID = 4 AND datetime(DATEHOLDDUE) <= datetime(:TODAY)";
-const char* const MarkDue = "UPDATE USERDISPUTEITEM SET STATUSID = 2 "
-                            "WHERE STATUSID NOT IN (4, 5) AND datetime(DATEDUE) <= datetime(:TODAY)";
-const char* const MarkOverDue
-    = "UPDATE USERDISPUTEITEM SET STATUSID = 3 "
-      "WHERE STATUSID NOT IN (4, 5) AND datetime(DATEDUE) <= datetime(:TODAY, '-3 days')";
+QString dayOf(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-void runSweepStatement(tsln::db::Connection& connection, const char* sql, const QString& today)
+// datetime() reads every ISO form a date can be stored in, so the rules compare by time, not
+// text. It hides the column from an index, though: each rule also bounds the stored text (every
+// ISO form of a day sorts before the next day's date), so the indexes on status and date find
+// the few disputes whose status the day changes, and rows that keep their status are not
+// written again. The rules run in this order: holds that have ended, then over due, then due.
+const char* const EndHolds = "UPDATE USERDISPUTEITEM SET STATUSID = 1, DATEHOLDDUE = NULL "
+                             "WHERE STATUSID = 4 AND DATEHOLDDUE < :DAYAFTER "
+                             "AND datetime(DATEHOLDDUE) <= datetime(:TODAY)";
+const char* const MarkOverDue = "UPDATE USERDISPUTEITEM SET STATUSID = 3 "
+                                "WHERE STATUSID IN (1, 2) AND DATEDUE < :OVERDUEDAYAFTER "
+                                "AND datetime(DATEDUE) <= datetime(:TODAY, '-3 days')";
+// An over-due dispute whose due date was moved into the last three days is due again.
+const char* const MarkDue = "UPDATE USERDISPUTEITEM SET STATUSID = 2 "
+                            "WHERE (STATUSID = 1 AND DATEDUE < :DAYAFTER "
+                            "OR STATUSID = 3 AND DATEDUE >= :OVERDUEDAY AND DATEDUE < :DAYAFTER) "
+                            "AND datetime(DATEDUE) <= datetime(:TODAY) "
+                            "AND datetime(DATEDUE) > datetime(:TODAY, '-3 days')";
+
+const QStringList CountStatement
+    = { QStringLiteral("SELECT STATUSTITLE,COUNT(*) FROM TITLEDUSERDISPUTEITEM WHERE STATUSID in (2,3)"),
+          QStringLiteral("AND USERID = :USERID"), QStringLiteral("GROUP BY STATUSTITLE") };
+
+void runSweepStatement(tsln::db::Connection& connection, const char* sql, const QDate& today)
 {
     tsln::db::Query query(&connection);
     query.SetSQL({ QString::fromLatin1(sql) });
-    query.ParamByName(QStringLiteral("TODAY"))->SetAsString(today);
+    const std::pair<const char*, QString> values[] = {
+        { "TODAY", midnightOf(today) },
+        { "DAYAFTER", dayOf(today.addDays(1)) },
+        { "OVERDUEDAY", dayOf(today.addDays(-OverDueDays)) },
+        { "OVERDUEDAYAFTER", dayOf(today.addDays(-OverDueDays + 1)) },
+    };
+    for (const auto& [name, value] : values)
+        if (tsln::db::Param* param = query.FindParam(QString::fromLatin1(name)))
+            param->SetAsString(value);
     query.ExecSQL();
 }
 
@@ -67,12 +94,17 @@ TDataStatus::TDataStatus(const QString& databaseFile)
 
 TDataStatus::~TDataStatus() = default;
 
+QStringList StatusStatements()
+{
+    return { QString::fromLatin1(EndHolds), QString::fromLatin1(MarkOverDue), QString::fromLatin1(MarkDue),
+        CountStatement.join(QLatin1Char('\n')) };
+}
+
 void TDataStatus::SweepStatuses(const QDate& today)
 {
-    const QString midnight = midnightOf(today);
     tsln::db::Transaction transaction(*m_connection);
-    for (const char* sql : { EndHolds, MarkDue, MarkOverDue })
-        runSweepStatement(*m_connection, sql, midnight);
+    for (const char* sql : { EndHolds, MarkOverDue, MarkDue })
+        runSweepStatement(*m_connection, sql, today);
     transaction.commit();
 }
 
@@ -82,9 +114,7 @@ QStringList CountDisputeStatus(tsln::db::Connection& connection, int userId)
     if (userId == 0)
         return counts;
     tsln::db::Query query(&connection);
-    query.SetSQL(
-        { QStringLiteral("SELECT STATUSTITLE,COUNT(*) FROM TITLEDUSERDISPUTEITEM WHERE STATUSID in (2,3)"),
-            QStringLiteral("AND USERID = :USERID"), QStringLiteral("GROUP BY STATUSTITLE") });
+    query.SetSQL(CountStatement);
     query.ParamByName(QStringLiteral("USERID"))->SetAsInteger(userId);
     query.Open();
     for (query.First(); !query.Eof(); query.Next())

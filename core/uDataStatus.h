@@ -38,6 +38,10 @@ private:
     std::unique_ptr<tsln::db::Connection> m_connection;
 };
 
+// The sweep's statements in the order it runs them (named parameters: TODAY and day bounds),
+// then the count's (USERID); the index tests look at their query plans.
+QStringList StatusStatements();
+
 // Lines STATUSTITLE=count of the user's due and over-due disputes; empty for user 0.
 QStringList CountDisputeStatus(tsln::db::Connection& Connection, int UserId);
 

@@ -13,11 +13,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 constexpr int BusyTimeoutMs = 5000;
+// After a checkpoint the write-ahead log is cut back to this size, so that it never keeps the
+// room a large write once took.
+constexpr int WalSizeLimitBytes = 4 * 1024 * 1024;
 
 // UCase/LCase of the program's SQL: letter case of any letter, NULL stays NULL.
 template <bool Upper> void changeCase(sqlite3_context* context, int, sqlite3_value** argv)
@@ -80,6 +85,8 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, bool creat
     }
     std::unique_ptr<Connection> connection(new Connection(path, std::move(db)));
     connection->configure();
+    // A run that was killed left its log behind: it goes into the database file now.
+    connection->checkpointLog();
     return connection;
 }
 
@@ -89,13 +96,31 @@ Connection::Connection(const QString& path, std::unique_ptr<sqlite3, SqliteClose
 {
 }
 
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    // At exit the log goes back into the database file, so the next start reads no long log.
+    checkpointLog();
+}
+
+void Connection::checkpointLog() noexcept
+{
+    if (!handle())
+        return;
+    // Without waiting: a connection still reading or writing keeps the log, and a later
+    // checkpoint takes it.
+    sqlite3_busy_timeout(handle(), 0);
+    if (sqlite3_wal_checkpoint_v2(handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr)
+        != SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_busy_timeout(handle(), BusyTimeoutMs);
+}
 
 void Connection::configure()
 {
     check(sqlite3_extended_result_codes(handle(), 1));
     check(sqlite3_busy_timeout(handle(), BusyTimeoutMs));
-    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;"));
+    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; PRAGMA journal_size_limit=%1;")
+             .arg(WalSizeLimitBytes));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     check(sqlite3_create_function_v2(
         handle(), "UCase", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr));

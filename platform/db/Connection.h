@@ -10,7 +10,8 @@
 
 struct sqlite3;
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const;
@@ -20,7 +21,8 @@ struct SqliteCloser {
 // opens a connection of its own. Queries keep a plain pointer to their connection, so the
 // connection outlives them. Every connection runs in WAL mode with a busy time-out, has the
 // functions the program's SQL calls by name (UCase, LCase), and reads the COLUMNTYPES map once.
-class Connection {
+class Connection
+{
 public:
     // Opens the file, creating it (readable by its owner only) when it does not exist.
     static std::unique_ptr<Connection> open(const QString& path);
@@ -42,6 +44,11 @@ public:
     qint64 totalChanges() const;
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+
+    // Moves the write-ahead log into the database file and cuts the log back, without waiting
+    // for other connections (one that is reading keeps its part for a later checkpoint). Opening
+    // and closing a connection do it; it never throws.
+    void checkpointLog() noexcept;
 
     // The type a result column without a declared type takes from the COLUMNTYPES table
     // (names compared without regard to case); empty when the table or the entry is missing.

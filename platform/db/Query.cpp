@@ -3,13 +3,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/PackedRow.h"
 #include "platform/db/QueryPrivate.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/Statement.h"
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 void requireSingle(const Statement& statement)
 {
@@ -36,7 +39,7 @@ QString uniqueName(const QString& name, const std::vector<std::unique_ptr<Field>
 FieldType inferredType(const std::vector<Row>& rows, size_t column)
 {
     for (const Row& row : rows) {
-        const QVariant& value = row.values[column];
+        const QVariant value = packedrow::unpack(row.stored, static_cast<int>(column));
         switch (value.typeId()) {
         case QMetaType::LongLong:
             return FieldType::Integer;
@@ -265,28 +268,41 @@ void Query::retireFields()
 
 void Query::fetchRows(Statement& statement)
 {
-    const size_t count = d->fields.size();
+    const int count = static_cast<int>(d->fields.size());
     d->rows.clear();
     while (statement.step()) {
         Row row { d->nextRowId++, {} };
-        row.values.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            const FieldType type = d->fields[i]->DataType();
-            const QVariant stored = statement.columnValue(static_cast<int>(i), type == FieldType::Memo);
-            row.values.push_back(type == FieldType::Unknown ? stored : typedValue(type, stored));
-        }
+        row.stored = packedrow::pack(statement, count);
         if (d->rowIds)
-            row.rowId = statement.columnValue(static_cast<int>(count)).toLongLong();
+            row.rowId = statement.columnValue(count).toLongLong();
         d->rows.push_back(std::move(row));
     }
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < d->fields.size(); ++i) {
         Field& field = *d->fields[i];
-        if (field.DataType() != FieldType::Unknown)
-            continue;
-        field.m_type = inferredType(d->rows, i);
-        for (Row& row : d->rows)
-            row.values[i] = typedValue(field.m_type, row.values[i]);
+        if (field.DataType() == FieldType::Unknown)
+            field.m_type = inferredType(d->rows, i);
     }
+}
+
+std::vector<QVariant>& Query::Private::values(Row& row) const
+{
+    if (row.values.empty() && !fields.empty()) {
+        std::vector<QVariant> values;
+        values.reserve(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i)
+            values.push_back(value(row, i)); // still from the packed row
+        row.values = std::move(values);
+        row.stored = QByteArray();
+    }
+    return row.values;
+}
+
+QVariant Query::Private::value(const Row& row, size_t column) const
+{
+    if (!row.values.empty())
+        return row.values[column];
+    const FieldType type = fields[column]->DataType();
+    return typedValue(type, packedrow::unpack(row.stored, static_cast<int>(column), type == FieldType::Memo));
 }
 
 void Query::Close()
@@ -369,7 +385,7 @@ QVariant Query::currentValue(int fieldIndex) const
     if (d->editing())
         return d->buffer[static_cast<size_t>(fieldIndex)];
     const Row* row = d->currentRow();
-    return row ? row->values[static_cast<size_t>(fieldIndex)] : QVariant();
+    return row ? d->value(*row, static_cast<size_t>(fieldIndex)) : QVariant();
 }
 
 QVariant Query::rowValue(int row, int fieldIndex) const
@@ -379,8 +395,8 @@ QVariant Query::rowValue(int row, int fieldIndex) const
         throw failure(QStringLiteral("there is no row %1.").arg(row + 1));
     if (d->state == DataSetState::Edit && row == d->cursor)
         return d->buffer[static_cast<size_t>(fieldIndex)];
-    return d->rows[static_cast<size_t>(d->shown[static_cast<size_t>(row)])]
-        .values[static_cast<size_t>(fieldIndex)];
+    return d->value(
+        d->rows[static_cast<size_t>(d->shown[static_cast<size_t>(row)])], static_cast<size_t>(fieldIndex));
 }
 
 } // namespace tsln::db

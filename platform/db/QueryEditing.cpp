@@ -7,7 +7,8 @@
 #include "platform/db/QueryPrivate.h"
 #include "platform/db/RowWriter.h"
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 DataSetState Query::State() const
 {
@@ -28,7 +29,7 @@ void Query::Edit()
         Insert();
         return;
     }
-    d->buffer = d->currentRow()->values;
+    d->buffer = d->values(*d->currentRow());
     d->changed.assign(d->fields.size(), false);
     d->modified = false;
     d->state = DataSetState::Edit;
@@ -148,7 +149,7 @@ QVariant Query::keyValue(const WriteTarget& target) const
     const Row* row = d->currentRow();
     if (row && target.byRowId)
         return qlonglong(row->rowId);
-    const QVariant key = row ? row->values[static_cast<size_t>(keyFieldIndex())] : QVariant();
+    const QVariant key = row ? d->value(*row, static_cast<size_t>(keyFieldIndex())) : QVariant();
     if (!key.isValid())
         throw DbError(
             QStringLiteral("The row cannot be found in table %1: its key is empty.").arg(target.table));
@@ -163,7 +164,7 @@ std::vector<ColumnValue> Query::changedColumns(const WriteTarget& target, bool i
             continue;
         const QVariant& value = d->buffer[i];
         // A new row leaves NULL columns to their defaults; an edit skips values set back to what they were.
-        if (inserting ? !value.isValid() : value == d->currentRow()->values[i])
+        if (inserting ? !value.isValid() : value == d->value(*d->currentRow(), i))
             continue;
         const Field& field = *d->fields[i];
         if (field.OriginColumn().isEmpty()

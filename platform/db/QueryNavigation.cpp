@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 void Query::requireActive() const
 {
@@ -120,8 +121,8 @@ bool Query::Locate(const QString& fieldName, const QVariant& value, LocateOption
     }
     const QString wantedText = textOfValue(FieldType::Unknown, value);
     for (size_t i = 0; i < d->shown.size(); ++i) {
-        const QVariant& candidate
-            = d->rows[static_cast<size_t>(d->shown[i])].values[static_cast<size_t>(field->Index())];
+        const QVariant candidate
+            = d->value(d->rows[static_cast<size_t>(d->shown[i])], static_cast<size_t>(field->Index()));
         bool match = false;
         if (!wanted.isValid() || !candidate.isValid()) {
             match = !wanted.isValid() && !candidate.isValid();
@@ -185,7 +186,7 @@ std::vector<int> Query::shownRows() const
     for (size_t i = 0; i < d->rows.size(); ++i) {
         const Row& row = d->rows[i];
         if (d->rowFilter->accepts([&](int term) {
-                return row.values[static_cast<size_t>(columns[static_cast<size_t>(term)])];
+                return d->value(row, static_cast<size_t>(columns[static_cast<size_t>(term)]));
             }))
             shown.push_back(static_cast<int>(i));
     }

@@ -19,12 +19,14 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 struct Row {
     quint64 id; // the row's bookmark
-    std::vector<QVariant> values; // typed (see typedValue)
+    std::vector<QVariant> values; // typed (see typedValue); empty until the row is first read
     qint64 rowId = 0; // SQLite's rowid, read for a table without a key
+    QByteArray stored = {}; // the row as fetched (PackedRow), until its values are made
 };
 
 // The name of the extra result column that carries the rowid; it never becomes a field.
@@ -73,6 +75,11 @@ struct Query::Private {
             : nullptr;
     }
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+
+    // The typed values of a row, made from what was fetched when the row is first read.
+    std::vector<QVariant>& values(Row& row) const;
+    // One typed value; a row not read yet stays packed (a search over every row keeps no copies).
+    QVariant value(const Row& row, size_t column) const;
 };
 
 } // namespace tsln::db

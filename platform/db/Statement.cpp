@@ -6,7 +6,8 @@
 
 #include <sqlite3.h>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 void StatementFinalizer::operator()(sqlite3_stmt* stmt) const
 {
@@ -80,7 +81,8 @@ int Statement::columnCount() const
     return sqlite3_column_count(m_stmt.get());
 }
 
-namespace {
+namespace
+{
 QString textOrEmpty(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -129,6 +131,30 @@ QVariant Statement::columnValue(int column, bool rawText) const
     default:
         return {};
     }
+}
+
+int Statement::columnType(int column) const
+{
+    return sqlite3_column_type(m_stmt.get(), column);
+}
+
+qint64 Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(m_stmt.get(), column);
+}
+
+double Statement::columnDouble(int column) const
+{
+    return sqlite3_column_double(m_stmt.get(), column);
+}
+
+QByteArrayView Statement::columnBytes(int column) const
+{
+    // The pointer first, then the size: asking for text may convert the value.
+    const auto* data = sqlite3_column_type(m_stmt.get(), column) == SQLITE_BLOB
+        ? static_cast<const char*>(sqlite3_column_blob(m_stmt.get(), column))
+        : reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt.get(), column));
 }
 
 } // namespace tsln::db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -7,7 +8,8 @@
 
 struct sqlite3_stmt;
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Connection;
 
@@ -17,7 +19,8 @@ struct StatementFinalizer {
 
 // One prepared statement of a connection. Values are bound by 1-based index; QString binds as
 // UTF-8 text, QByteArray as a blob (or as text when asText), integers, doubles and null as such.
-class Statement {
+class Statement
+{
 public:
     Statement(const Connection& connection, const QString& sql);
 
@@ -40,6 +43,12 @@ public:
     // The stored value as SQLite holds it: qlonglong, double, QString, QByteArray or null.
     // Text is read as QByteArray when rawText, keeping bytes that are not UTF-8.
     QVariant columnValue(int column, bool rawText = false) const;
+    // The column as it is, without making a Qt value: SQLite's storage class (SQLITE_INTEGER,
+    // ...), and the number or the bytes of text and blobs (valid until the next step).
+    int columnType(int column) const;
+    qint64 columnInt64(int column) const;
+    double columnDouble(int column) const;
+    QByteArrayView columnBytes(int column) const;
 
 private:
     const Connection& m_connection;

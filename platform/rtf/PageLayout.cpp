@@ -154,15 +154,22 @@ void PageLayout::layout(const QTextDocument& source)
     const QSizeF box = letterBoxPixels().size();
     m_laidOut->setPageSize(box);
     const int count = std::max(1, m_laidOut->pageCount());
-    for (int i = 0; i < count; ++i) {
+    m_pages.resize(size_t(count));
+    m_texts = textsByPage(m_laidOut.get(), box.height(), count);
+}
+
+const PagePicture& PageLayout::page(int index) const
+{
+    std::optional<PagePicture>& page = m_pages.at(size_t(index));
+    if (!page) {
         PagePicture picture(m_dpi);
         QPainter painter(&picture);
-        drawPage(&painter, i);
+        drawPage(&painter, index);
         painter.end();
-        picture.setBoundingRect(QRect(QPoint(0, 0), box.toSize()));
-        m_pages.push_back(picture);
+        picture.setBoundingRect(QRect(QPoint(0, 0), letterBoxPixels().size()));
+        page = std::move(picture);
     }
-    m_texts = textsByPage(m_laidOut.get(), box.height(), count);
+    return *page;
 }
 
 void PageLayout::drawPage(QPainter* painter, int index) const

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -43,7 +44,8 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     // The page as recorded, its origin at the letter box's top-left corner, in pixels of the
     // layout's resolution. Replayed onto an image of default resolution it shows true to size.
-    const PagePicture& page(int index) const { return m_pages.at(index); }
+    // A page is recorded when it is first asked for: printing draws the pages itself.
+    const PagePicture& page(int index) const;
     // Draws a page from the laid-out text itself, as the recording was made. Printers take
     // this: a recorded picture replays its fonts at the wrong size on high-resolution devices.
     void drawPage(QPainter* painter, int index) const;
@@ -63,7 +65,7 @@ private:
     int m_dpi = 1200;
     std::shared_ptr<PagePicture> m_device; // the resolution the text was laid out at
     std::shared_ptr<QTextDocument> m_laidOut; // the letter as laid out for the pages
-    std::vector<PagePicture> m_pages;
+    mutable std::vector<std::optional<PagePicture>> m_pages; // recorded on demand
     QStringList m_texts;
 };
 

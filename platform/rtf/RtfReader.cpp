@@ -48,7 +48,22 @@ bool RtfReader::read(const QByteArray& data, QTextDocument* document)
     font.setPointSize(12);
     document->setDefaultFont(font);
     ReaderEngine engine(document, m_strict);
-    const bool ok = engine.run(data);
+    // One edit block around the whole read: the document is laid out once at its end instead
+    // of after every insert, which made reading grow with the square of the letter's length.
+    struct EditBlock {
+        QTextCursor cursor;
+        explicit EditBlock(QTextDocument* document)
+            : cursor(document)
+        {
+            cursor.beginEditBlock();
+        }
+        ~EditBlock() { cursor.endEditBlock(); }
+    };
+    bool ok = false;
+    {
+        EditBlock block(document);
+        ok = engine.run(data);
+    }
     m_error = engine.errorString();
     document->setUndoRedoEnabled(true);
     return ok;

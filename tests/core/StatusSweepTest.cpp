@@ -28,6 +28,7 @@ struct SweepCase {
     DisputeRow row;
     int status;
     QString dateHoldDue;
+    bool byDueDateAlone = true; // false: the sweep keeps a status the due date alone would not give
 };
 
 const SweepCase SweepCases[] = {
@@ -38,6 +39,13 @@ const SweepCase SweepCases[] = {
     { "JustUnderThreeDaysPast", { .queue = 2, .dateDue = "2026-03-07 00:00:01" }, StatusDue, "" },
     { "ThreeDaysPastAtMidnight", { .queue = 2, .dateDue = "2026-03-07 00:00:00" }, StatusOverDue, "" },
     { "OverDueStaysOverDue", { .queue = 3, .status = StatusOverDue, .dateDue = LongAgo }, StatusOverDue, "" },
+    { "DueStaysDue", { .queue = 2, .status = StatusDue, .dateDue = "2026-03-09 09:00:00" }, StatusDue, "" },
+    { "OverDueMovedBackWithinThreeDays",
+        { .queue = 3, .status = StatusOverDue, .dateDue = "2026-03-08 10:00:00" }, StatusDue, "" },
+    { "OverDueMovedToTheFuture", { .queue = 3, .status = StatusOverDue, .dateDue = "2026-04-01 10:00:00" },
+        StatusOverDue, "", false },
+    { "DueWithTSeparator", { .queue = 2, .dateDue = "2026-03-10T00:00:00" }, StatusDue, "" },
+    { "OverDueWithMilliseconds", { .queue = 2, .dateDue = "2026-03-07 00:00:00.000" }, StatusOverDue, "" },
     { "NoDueDate", { .queue = 1 }, StatusOnTrack, "" },
     { "HoldEnded", { .queue = 2, .status = StatusHold, .dateHoldDue = "2026-03-09 12:00:00" }, StatusOnTrack,
         "" },
@@ -66,6 +74,10 @@ class StatusSweep : public DisputeDatabase, public ::testing::WithParamInterface
 {
 };
 
+class StatusSweepWrites : public DisputeDatabase
+{
+};
+
 TEST_P(StatusSweep, BringsTheStatusUpToDate)
 {
     const SweepCase& c = GetParam();
@@ -76,7 +88,7 @@ TEST_P(StatusSweep, BringsTheStatusUpToDate)
     EXPECT_EQ(stored(id).status, c.status);
     EXPECT_EQ(stored(id).dateHoldDue, c.dateHoldDue);
     // Taking a hold off decides by the same rule.
-    if (c.row.status != StatusHold && c.row.status != StatusResolved) {
+    if (c.byDueDateAlone && c.row.status != StatusHold && c.row.status != StatusResolved) {
         const QDateTime due
             = c.row.dateDue.isEmpty() ? QDateTime() : tsln::db::parseStoredDateTime(c.row.dateDue);
         EXPECT_EQ(StatusByDueDate(due, Today), c.status);
@@ -85,6 +97,30 @@ TEST_P(StatusSweep, BringsTheStatusUpToDate)
 
 INSTANTIATE_TEST_SUITE_P(Rules, StatusSweep, ::testing::ValuesIn(SweepCases),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
+// The sweep runs at every start over every user's disputes: it writes the disputes whose status
+// the day changes and leaves the others alone, so a second sweep on the same day writes nothing.
+TEST_F(StatusSweepWrites, OnlyDisputesWhoseStatusChanges)
+{
+    QStringList expected;
+    for (const SweepCase& c : SweepCases) {
+        const int id = addDispute(c.row);
+        if (c.status != c.row.status || c.dateHoldDue != c.row.dateHoldDue)
+            expected << QString::number(id);
+    }
+    exec("CREATE TABLE WRITTEN (ID INTEGER)");
+    exec("CREATE TRIGGER LOGWRITES AFTER UPDATE ON USERDISPUTEITEM "
+         "BEGIN INSERT INTO WRITTEN VALUES (NEW.USERDISPUTEITEMID); END");
+    const QString written = "SELECT group_concat(ID) FROM (SELECT DISTINCT ID FROM WRITTEN ORDER BY ID)";
+
+    TDataStatus status(databaseFile());
+    status.SweepStatuses(Today);
+    EXPECT_EQ(scalar(written).toString(), expected.join(','));
+
+    exec("DELETE FROM WRITTEN");
+    status.SweepStatuses(Today);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM WRITTEN").toInt(), 0);
+}
 
 TEST(StatusText, ListsDueBeforeOverDue)
 {

@@ -7,18 +7,23 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
 mode_t modeOf(const QString& path)
 {
@@ -29,7 +34,8 @@ mode_t modeOf(const QString& path)
 }
 
 // Sets a permissive umask for the test's duration, as a user's shell might have.
-class Umask {
+class Umask
+{
 public:
     explicit Umask(mode_t mask)
         : m_old(::umask(mask))
@@ -77,7 +83,8 @@ TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-class ConnectionTest : public DbFixture {
+class ConnectionTest : public DbFixture
+{
 };
 
 TEST_F(ConnectionTest, RunsInWalModeWithABusyTimeout)
@@ -210,6 +217,74 @@ TEST_F(ConnectionTest, ErrorsKeepSqlitesMessageAndExtendedCode)
             EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
         }
     }
+}
+
+qint64 walSize(const QString& dbPath)
+{
+    return QFileInfo(dbPath + QStringLiteral("-wal")).size();
+}
+
+// Another process keeps the file open, so closing our connection is not the last close, which
+// SQLite would clean up after by itself.
+struct OtherProcess {
+    explicit OtherProcess(const QString& path)
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherProcess() { sqlite3_close_v2(db); }
+    sqlite3* db = nullptr;
+};
+
+void writeAMegabyte(Connection& connection)
+{
+    Transaction transaction(connection);
+    connection.exec(QStringLiteral("CREATE TABLE BULK (DATA BLOB)"));
+    connection.exec(
+        QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+                       "INSERT INTO BULK SELECT randomblob(1000) FROM N"));
+    transaction.commit();
+}
+
+TEST_F(ConnectionTest, ClosingMovesTheLogIntoTheDatabaseFile)
+{
+    OtherProcess other(dbPath());
+    auto writer = Connection::openExisting(dbPath());
+    writeAMegabyte(*writer);
+    ASSERT_GT(walSize(dbPath()), 1000 * 1000);
+
+    writer.reset();
+
+    EXPECT_EQ(walSize(dbPath()), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BULK")).toInt(), 1000);
+}
+
+TEST_F(ConnectionTest, OpeningTakesInTheLogOfARunThatWasKilled)
+{
+    m_connection.reset(); // the child must inherit no open connection
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            auto killed = Connection::openExisting(dbPath());
+            killed->exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            writeAMegabyte(*killed);
+            _exit(0); // no close: the log stays as a killed run leaves it
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(walSize(dbPath()), 1000 * 1000);
+
+    m_connection = Connection::openExisting(dbPath());
+
+    EXPECT_EQ(walSize(dbPath()), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BULK")).toInt(), 1000);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_size_limit")).toInt(), 4 * 1024 * 1024);
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 #include <functional>
 #include <vector>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
-class QueryNavigationTest : public DbFixture {
+class QueryNavigationTest : public DbFixture
+{
 protected:
     QStringList firstNames(Query& q)
     {
@@ -38,7 +41,8 @@ struct FlagCase {
     std::vector<Step> steps;
 };
 
-class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase> {
+class NavigationFlags : public DbFixture, public ::testing::WithParamInterface<FlagCase>
+{
 };
 
 TEST_P(NavigationFlags, FollowTheComponentLibrary)
@@ -90,6 +94,37 @@ TEST_F(QueryNavigationTest, AWhileNotEofLoopVisitsEveryRowOnce)
 }
 
 // --- parameters
+
+// Rows are kept as fetched and made into values when read: a column without a declared type
+// still takes the kind of its first value, however many rows before it are NULL, and every
+// row reads the same whether it is reached by moving, by a grid's cell or by Locate.
+TEST_F(QueryNavigationTest, ValuesReadTheSameInAnyOrder)
+{
+    const struct {
+        const char* sql;
+        FieldType type;
+        QVariant third;
+    } cases[] = {
+        { "SELECT NULL AS V UNION ALL SELECT NULL UNION ALL SELECT 7", FieldType::Integer, qlonglong(7) },
+        { "SELECT NULL AS V UNION ALL SELECT NULL UNION ALL SELECT 2.5", FieldType::Float, 2.5 },
+        { "SELECT NULL AS V UNION ALL SELECT NULL UNION ALL SELECT 'x'", FieldType::String,
+            QStringLiteral("x") },
+        { "SELECT NULL AS V UNION ALL SELECT NULL UNION ALL SELECT x'00ff'", FieldType::Bytes,
+            QByteArray("\0\xff", 2) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = opened({ QString::fromLatin1(c.sql) });
+        Field* v = q->Fields(0);
+        EXPECT_EQ(v->DataType(), c.type);
+        EXPECT_EQ(v->ValueAt(2), c.third);
+        EXPECT_TRUE(q->Locate(QStringLiteral("V"), c.third));
+        EXPECT_EQ(q->RecNo(), 3);
+        EXPECT_EQ(v->AsVariant(), c.third);
+        q->First();
+        EXPECT_TRUE(v->IsNull());
+    }
+}
 
 TEST_F(QueryNavigationTest, ParametersAreMatchedWithoutRegardToCaseAndBound)
 {

@@ -1,0 +1,92 @@
+// Reading RTF letters and laying them out in pages. Run: build/bench/rtf_bench
+//   BM_ReadRtf/N       reading a letter of N paragraphs (bytes_per_second: bytes of RTF read)
+//   BM_LayOutPages/N   laying a letter of N paragraphs out in pages at the printer's resolution
+//   BM_ShowFirstPage/N laying out and drawing the first page for the preview
+
+#include "platform/rtf/PageLayout.h"
+#include "platform/rtf/RtfReader.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+// A letter of formatted paragraphs (bold and coloured runs, a font change), about 240 bytes each.
+QByteArray letterOf(int paragraphs)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+                     "{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
+                     "\\paperw12240\\paperh15840\\margl1440\\margr1440\\pard\\f0\\fs24\r\n";
+    for (int i = 0; i < paragraphs; ++i)
+        rtf += "\\pard\\sa120 I dispute the account {\\b ACCT-" + QByteArray::number(i)
+            + "} reported by {\\cf1 First Card Services}. It is not mine and I ask that it be "
+              "{\\f1\\i investigated} and removed from my credit report.\\par\r\n";
+    return rtf + "}";
+}
+
+void BM_ReadRtf(benchmark::State& state)
+{
+    const QByteArray rtf = letterOf(int(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        tsln::rtf::RtfReader reader;
+        reader.read(rtf, &document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+BENCHMARK(BM_ReadRtf)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+QTextDocument* documentOf(int paragraphs)
+{
+    auto* document = new QTextDocument;
+    tsln::rtf::RtfReader().read(letterOf(paragraphs), document);
+    return document;
+}
+
+void BM_LayOutPages(benchmark::State& state)
+{
+    std::unique_ptr<QTextDocument> document(documentOf(int(state.range(0))));
+    int pages = 0;
+    for (auto _ : state) {
+        tsln::rtf::PageLayout layout;
+        layout.setPaper(QPageSize(QPageSize::Letter), QPageLayout::Portrait, 600);
+        layout.layout(*document);
+        pages = layout.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_LayOutPages)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ShowFirstPage(benchmark::State& state)
+{
+    std::unique_ptr<QTextDocument> document(documentOf(int(state.range(0))));
+    for (auto _ : state) {
+        tsln::rtf::PageLayout layout;
+        layout.setPaper(QPageSize(QPageSize::Letter), QPageLayout::Portrait, 600);
+        layout.layout(*document);
+        QImage sheet(850, 1100, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&sheet);
+        painter.scale(0.1, 0.1);
+        painter.drawPicture(0, 0, layout.page(0));
+    }
+}
+BENCHMARK(BM_ShowFirstPage)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv); // fonts need the GUI application
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

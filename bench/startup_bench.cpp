@@ -1,0 +1,185 @@
+// Start-up to the drawn main window on the generated database (bench/BigDatabase.h), against an
+// empty Qt program. Each start is a process of its own: this program run with --start=empty or
+// --start=program, which reports its times from the start of main. Run: build/bench/startup_bench
+//   BM_StartUp/0   an empty Qt program: its window drawn
+//   BM_StartUp/1   the program: its main window drawn (status_ms: until the status bar shows the
+//                  counts of the start-up sweep)
+
+#include "app/FormRegistration.h"
+#include "bench/BigDatabase.h"
+#include "core/uData.h"
+#include "core/uMain.h"
+#include "core/uMainStatusBar.h"
+#include "core/uMy.h"
+#include "core/uTSLNActionDoc.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+QElapsedTimer sinceMain;
+
+// Reports the first paint of the window, then (for the program) the status text of the sweep.
+class DrawnWatch : public QObject
+{
+public:
+    DrawnWatch(QWidget* window, TStatusPanels* status)
+        : m_status(status)
+        , m_firstText(status ? status->PanelText(1) : QString())
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_drawn) {
+            m_drawn = true;
+            std::printf("window %.3f\n", sinceMain.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            QTimer::singleShot(0, this, [this] { waitForStatus(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void waitForStatus()
+    {
+        if (!m_status || m_status->PanelText(1) != m_firstText || sinceMain.elapsed() > 10000) {
+            std::printf("status %.3f\n", sinceMain.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+            return;
+        }
+        QTimer::singleShot(1, this, [this] { waitForStatus(); });
+    }
+
+    TStatusPanels* m_status;
+    QString m_firstText;
+    bool m_drawn = false;
+};
+
+int startEmpty(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    DrawnWatch watch(&window, nullptr);
+    window.show();
+    return app.exec();
+}
+
+// The program block of app/main.cpp.
+int startProgram(int argc, char** argv)
+{
+    tsln::ui::Application app(argc, argv);
+    // A box would wait for a user: it is answered at once and named on stderr.
+    tsln::ui::setMessageAnswerer([](const tsln::ui::ShownMessage& message) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+        return tsln::ui::Answer::No;
+    });
+    InitializeActionDocList();
+    InitializeMy();
+    RegisterProgramForms();
+    Data = new TData(&app);
+    Data->DataModuleCreate();
+    TfrmMain window;
+    tsln::ui::guarded([&window] { window.FormCreate(); });
+    DrawnWatch watch(&window, window.StatusBar);
+    window.show();
+    return app.exec();
+}
+
+// The generated database as the program finds it: TSLN.MDB in the folder of the DBPath setting,
+// with the first user chosen.
+struct ProgramSetup {
+    QTemporaryDir home;
+    QString folder;
+
+    ProgramSetup()
+    {
+        folder = QDir(home.path()).filePath(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        QFile::rename(tsln::bench::generateBigDatabase(), QDir(folder).filePath(QStringLiteral("TSLN.MDB")));
+        QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("config/Torvane")));
+        QFile settings(QDir(home.path()).filePath(QStringLiteral("config/Torvane/Tessaline.conf")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[General]\nDBPath=" + QFile::encodeName(folder) + "\n");
+        settings.close();
+        // The current user is a setting of the database itself.
+        tsln::db::Connection::openExisting(QDir(folder).filePath(QStringLiteral("TSLN.MDB")))
+            ->exec(QStringLiteral("INSERT INTO SYSINFO (APPID, USERID, INFOKEY, INFOVALUE) "
+                                  "VALUES (0, 0, 'CurrentUserId', '1')"));
+    }
+};
+
+void BM_StartUp(benchmark::State& state)
+{
+    static ProgramSetup setup;
+    const bool program = state.range(0) == 1;
+    double status = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), QDir(setup.home.path()).filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+            { program ? QStringLiteral("--start=program") : QStringLiteral("--start=empty") });
+        if (!child.waitForFinished(60000)) {
+            state.SkipWithError("the start did not finish");
+            break;
+        }
+        double window = 0;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("window "))
+                window = line.mid(7).toDouble();
+            else if (line.startsWith("status "))
+                status = line.mid(7).toDouble() - window;
+        }
+        if (window <= 0) {
+            state.SkipWithError(child.readAllStandardError().left(200).constData());
+            break;
+        }
+        state.SetIterationTime(window / 1000);
+    }
+    state.counters["status_ms"] = status;
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    sinceMain.start();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--start=empty") == 0)
+            return startEmpty(argc, argv);
+        if (std::strcmp(argv[i], "--start=program") == 0)
+            return startProgram(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+-- Indexes for a database that has been used for years: every list, dialog, status count and
+-- delete rule finds its rows through an index or a key, never by reading a whole table.
+
+-- The status sweep finds the disputes whose status the day changes by status and date.
+CREATE INDEX USERDISPUTEITEM_DUE ON USERDISPUTEITEM (STATUSID, DATEDUE);
+CREATE INDEX USERDISPUTEITEM_HOLD ON USERDISPUTEITEM (STATUSID, DATEHOLDDUE);
+-- The status bar counts a user's due and over-due disputes.
+CREATE INDEX USERDISPUTEITEM_USERSTATUS ON USERDISPUTEITEM (USERID, STATUSID);
+
+-- Delete rules: the rows that still refer to a bureau, a user's bureau or a user.
+CREATE INDEX USERDISPUTEITEM_BUREAU ON USERDISPUTEITEM (USERBUREAUID);
+CREATE INDEX PRINTDISPS_BUREAU ON PRINTDISPS (USERBUREAUID);
+CREATE INDEX USERBUREAU_BUREAU ON USERBUREAU (BUREAUID);
+CREATE INDEX USERCREDITORCOMM_USER ON USERCREDITORCOMM (USERID);
