@@ -80,6 +80,21 @@ TEST_F(DeliveredPages, StartUpShowsTheWelcomePageWithoutAnError)
     EXPECT_TRUE(welcome->Image->isVisibleTo(welcome));
 }
 
+TEST_F(DeliveredPages, TheWelcomePagerOpensAtStartWhileTheWelcomeFlagIsSet)
+{
+    addUser(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    for (const bool flag : { false, true }) {
+        SCOPED_TRACE(flag);
+        My->ShowWelcome = flag;
+        window->FormShow();
+        ASSERT_EQ(pagers().size(), flag ? 1 : 0);
+        if (flag) {
+            EXPECT_EQ(pagers().at(0)->windowTitle(), QStringLiteral("Welcome to Tessaline"));
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DeliveredPages, EveryViewerRowOpensItsPageWithoutAnError)
 {
     const std::set<QString> viewers = { QStringLiteral("frmDocViewer"), QStringLiteral("frmDocViewerHTML"),
