@@ -1,5 +1,6 @@
 #include "core/uMain.h"
 
+#include "core/uAbout.h"
 #include "core/uCalendar.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
@@ -280,7 +281,7 @@ void TfrmMain::ShowCurrentUser(int UserId)
     const QString name
         = query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("Full Name"))->AsString();
     query->Close();
-    setWindowTitle(QStringLiteral("Tessaline - ") + name);
+    setWindowTitle(WithDemoModeMark(QStringLiteral("Tessaline - ") + name));
     CurrentUserId = UserId;
 }
 

@@ -1,0 +1,50 @@
+#include "core/uDocViewerHTML.h"
+
+#include "core/PageView.h"
+#include "core/uData.h"
+#include "core/uDocViewer.h"
+#include "core/uMy.h"
+#include "core/uTSLNActionDoc.h"
+#include "core/uWebPager.h"
+
+#include <QGroupBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TfrmDocViewerHTML::TfrmDocViewerHTML(QObject* AOwner)
+    : TfrmBaseEmbeddedClosable(AOwner)
+{
+    setObjectName(QStringLiteral("frmDocViewerHTML"));
+    auto* layout = new QVBoxLayout(pnlClient);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlSummary = NewSummaryBox(pnlClient, rtfSummary);
+    layout->addWidget(pnlSummary);
+    WebBrowser = new PageView(pnlClient);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    // The program's own pages link to its features as they do in the pager.
+    WebBrowser->AppLink = [](const QString& link) { RunAppLink(link); };
+    layout->addWidget(WebBrowser, 1);
+}
+
+void TfrmDocViewerHTML::FormResize()
+{
+    pnlMain->setGeometry(rect());
+}
+
+bool TfrmDocViewerHTML::PrepareWindow()
+{
+    TActionDoc* action = ActionDoc();
+    if (!action)
+        return true;
+    const TDocumentRow row = ReadDocumentRow(action->DocumentId);
+    if (row.Found) {
+        pnlMain->setTitle(row.Title);
+        // The body names the page; stored as rich text, its plain text is the name.
+        rtfSummary->clear();
+        LoadRichText(rtfSummary, row.Body);
+        const QString page = rtfSummary->toPlainText().trimmed();
+        WebBrowser->Navigate(My->ImagesPath() + page);
+        ShowDocumentSummary(pnlSummary, rtfSummary, row.Summary);
+    }
+    return true;
+}
