@@ -1,10 +1,12 @@
 #include "app/FormRegistration.h"
 
 #include "core/uData.h"
+#include "letters/LetterForms.h"
 #include "records/RecordForms.h"
 
 void RegisterProgramForms()
 {
     // Each feature folder registers the forms the navigator and the menus open by name.
     RegisterRecordForms();
+    RegisterLetterForms();
 }
