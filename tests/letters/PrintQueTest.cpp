@@ -90,6 +90,9 @@ TEST_F(PrintQueue, ListsOneRowPerLetterAndSelectsTheFirst)
     EXPECT_EQ(items[0]->ListItem, first);
     EXPECT_EQ(queue->ItemOfRow(first), items[0].get());
     EXPECT_EQ(queue->PrintQue->currentItem(), first);
+    // The queue's hints come from the program's hint file by its help contexts.
+    EXPECT_TRUE(queue->btnPrintAll->toolTip().contains(QStringLiteral("the printer is asked for once")))
+        << queue->btnPrintAll->toolTip().toStdString();
 }
 
 TEST_F(PrintQueue, PrintAllAsksForThePrinterOnceAndStopsAtACancel)
