@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace tsln;
 using tsln::test::LettersFixture;
@@ -253,4 +254,35 @@ TEST_F(LetterMerge, TheTemplatesFileIsGoneAfterSuccessAndAfterFailure)
         EXPECT_EQ(merged.isEmpty(), c.fails);
         EXPECT_EQ(tempFiles(), QStringList());
     }
+}
+
+TEST_F(LetterMerge, AMergeCannotStartWhileAnotherRunsAndItsWindowBlocksTheProgram)
+{
+    const QByteArray body = rtfLetter("Dear \\\\a.FIRSTNAME\\\\");
+    QString refused;
+    bool modal = false;
+    bool tried = false;
+    auto tryAgain = [&] {
+        if (tried)
+            return;
+        tried = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfrmPrintMerge*>(w))
+                modal = form->windowModality() == Qt::ApplicationModal && form->isVisible();
+        QByteArray nested;
+        try {
+            MergeDocument(
+                body, QStringLiteral("TESTDISPUTELETTER"), QString(), nested, QStringLiteral("Equifax"));
+        } catch (const std::exception& e) {
+            refused = QString::fromUtf8(e.what());
+        }
+    };
+    // The first step of the running merge lets events through: a timer there starts a second merge.
+    QTimer::singleShot(0, tryAgain);
+    QByteArray merged;
+    MergeDocument(body, QStringLiteral("TESTDISPUTELETTER"), QString(), merged, QStringLiteral("Equifax"));
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(refused, QStringLiteral("Another letter is being merged. Try again when it is done."));
+    EXPECT_EQ(plainText(merged), QStringLiteral("Dear Ann"));
 }
