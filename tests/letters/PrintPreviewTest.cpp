@@ -290,3 +290,19 @@ TEST_F(Printing, TheStatusBarTellsThePrintingAndTheHourglassShowsMeanwhile)
     EXPECT_TRUE(busy);
     EXPECT_EQ(shown, QStringList({ "Printing...", "Printing page 2 of 4 (%50 done)...", "" }));
 }
+
+TEST_F(Printing, ThePagesFollowThePaperOfTheChosenPrinter)
+{
+    auto item = mergedItem();
+    letters::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    });
+    ASSERT_TRUE(item->PrintMerged(true));
+    const QString info = run(QStringLiteral("pdfinfo"), { pdfPath });
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842 pts"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+}
