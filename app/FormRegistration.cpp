@@ -2,6 +2,7 @@
 
 #include "core/CoreForms.h"
 #include "core/uData.h"
+#include "letters/LetterForms.h"
 #include "records/RecordForms.h"
 
 void RegisterProgramForms()
@@ -9,4 +10,5 @@ void RegisterProgramForms()
     // Each feature folder registers the forms the navigator and the menus open by name.
     RegisterCoreForms();
     RegisterRecordForms();
+    RegisterLetterForms();
 }

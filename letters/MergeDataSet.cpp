@@ -1,0 +1,204 @@
+#include "letters/MergeDataSet.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace tsln::letters
+{
+
+namespace
+{
+
+// The engine counts dates in days since 30 December 1899, the time of day as the fraction.
+double engineDateTime(const QDateTime& value)
+{
+    static const QDate dayZero(1899, 12, 30);
+    if (!value.isValid())
+        return 0.0;
+    return double(dayZero.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+bool holdsBytes(tsln::db::FieldType type)
+{
+    return type == tsln::db::FieldType::Bytes || type == tsln::db::FieldType::Memo;
+}
+
+// A bookmark remembers the data set that made it, so another data set's mark is ignored.
+struct Mark {
+    const MergeDataSet* owner;
+    tsln::db::Bookmark row;
+};
+
+} // namespace
+
+mg::TMgFieldType MergeFieldType(tsln::db::FieldType type)
+{
+    using tsln::db::FieldType;
+    switch (type) {
+    case FieldType::Memo:
+        return mg::TMgFieldType::ftMemo;
+    case FieldType::Integer:
+        return mg::TMgFieldType::ftInteger;
+    case FieldType::Float:
+        return mg::TMgFieldType::ftFloat;
+    case FieldType::Currency:
+        return mg::TMgFieldType::ftCurrency;
+    case FieldType::Boolean:
+        return mg::TMgFieldType::ftBoolean;
+    case FieldType::Date:
+        return mg::TMgFieldType::ftDate;
+    case FieldType::DateTime:
+        return mg::TMgFieldType::ftDateTime;
+    case FieldType::Bytes:
+        return mg::TMgFieldType::ftBlob;
+    case FieldType::String:
+    case FieldType::Unknown:
+        break;
+    }
+    return mg::TMgFieldType::ftString;
+}
+
+class MergeDataSet::FieldAdapter : public mg::TMgField
+{
+public:
+    explicit FieldAdapter(tsln::db::Field* field)
+        : m_field(field)
+        , m_name(field->FieldName().toStdString())
+        , m_type(MergeFieldType(field->DataType()))
+    {
+    }
+
+    tsln::db::Field* field() const { return m_field; }
+
+    std::string FieldName() const override { return m_name; }
+    mg::TMgFieldType DataType() const override { return m_type; }
+    bool IsNull() const override { return m_field->IsNull(); }
+    std::string AsString() const override
+    {
+        // Long text and blobs may hold RTF that is not UTF-8: their bytes go as they are stored.
+        if (holdsBytes(m_field->DataType()))
+            return m_field->AsBytes().toStdString();
+        return m_field->AsString().toStdString();
+    }
+    double AsFloat() const override { return m_field->AsFloat(); }
+    int64_t AsInteger() const override { return m_field->AsInteger(); }
+    bool AsBoolean() const override { return m_field->AsBoolean(); }
+    double AsDateTime() const override { return engineDateTime(m_field->AsDateTime()); }
+    std::string AsBytes() const override { return m_field->AsBytes().toStdString(); }
+
+private:
+    tsln::db::Field* m_field;
+    std::string m_name;
+    mg::TMgFieldType m_type;
+};
+
+MergeDataSet::MergeDataSet(tsln::db::Query& query)
+    : m_query(query)
+{
+}
+
+MergeDataSet::~MergeDataSet() = default;
+
+std::string MergeDataSet::Name() const
+{
+    return m_query.Name().toStdString();
+}
+
+int MergeDataSet::FieldCount() const
+{
+    return m_query.Active() ? m_query.FieldCount() : 0;
+}
+
+MergeDataSet::FieldAdapter* MergeDataSet::adapterAt(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    tsln::db::Field* field = m_query.Fields(index);
+    const auto at = static_cast<size_t>(index);
+    // A reopened query with other columns has other field objects.
+    if (m_fields.size() != static_cast<size_t>(FieldCount()) || m_fields[at]->field() != field) {
+        m_fields.clear();
+        for (int i = 0; i < FieldCount(); ++i)
+            m_fields.push_back(std::make_unique<FieldAdapter>(m_query.Fields(i)));
+    }
+    return m_fields[at].get();
+}
+
+mg::TMgField* MergeDataSet::Fields(int index)
+{
+    return adapterAt(index);
+}
+
+mg::TMgField* MergeDataSet::FindField(const std::string& name)
+{
+    if (!m_query.Active())
+        return nullptr;
+    const tsln::db::Field* field = m_query.FindField(QString::fromStdString(name));
+    return field ? adapterAt(field->Index()) : nullptr;
+}
+
+void MergeDataSet::First()
+{
+    m_query.First();
+}
+
+void MergeDataSet::Next()
+{
+    m_query.Next();
+}
+
+void MergeDataSet::Prior()
+{
+    m_query.Prior();
+}
+
+void MergeDataSet::Last()
+{
+    m_query.Last();
+}
+
+bool MergeDataSet::Bof() const
+{
+    return m_query.Bof();
+}
+
+bool MergeDataSet::Eof() const
+{
+    return m_query.Eof();
+}
+
+bool MergeDataSet::IsEmpty() const
+{
+    return m_query.IsEmpty();
+}
+
+void MergeDataSet::DisableControls()
+{
+    m_query.DisableControls();
+}
+
+void MergeDataSet::EnableControls()
+{
+    m_query.EnableControls();
+}
+
+mg::TMgBookmark MergeDataSet::GetBookmark()
+{
+    const tsln::db::Bookmark row = m_query.GetBookmark();
+    if (row == 0)
+        return nullptr;
+    return std::make_shared<Mark>(Mark { this, row });
+}
+
+void MergeDataSet::GotoBookmark(const mg::TMgBookmark& bookmark)
+{
+    const auto* mark = static_cast<const Mark*>(bookmark.get());
+    if (mark && mark->owner == this && m_query.BookmarkValid(mark->row))
+        m_query.GotoBookmark(mark->row);
+}
+
+} // namespace tsln::letters

@@ -1,0 +1,100 @@
+#include "letters/uBrwsUserPrintHist.h"
+
+#include "core/uBrowseSupport.h"
+#include "core/uData.h"
+#include "letters/PrintHistory.h"
+#include "letters/uPrintQueItem.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/FormComponents.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <stdexcept>
+
+namespace
+{
+
+tsln::ui::GridColumn column(const QString& field, const QString& title, int pixels)
+{
+    return { field, title, pixels,
+        pixels ? tsln::ui::GridColumn::Unit::Pixels : tsln::ui::GridColumn::Unit::Characters, nullptr };
+}
+
+} // namespace
+
+TfrmBrwsUserPrintHist::TfrmBrwsUserPrintHist(QObject* AOwner)
+    : TfrmBaseEmbeddedClosableDBBrowse(AOwner)
+{
+    SetCaption(QStringLiteral("Print History"));
+    BaseTable = QStringLiteral("UserPrintHist");
+    Query->SetSQL({ QStringLiteral("SELECT USERPRINTHISTID, ITEMTYPE, TITLE, PRINTDATE"),
+        QStringLiteral("FROM USERPRINTHIST"), QStringLiteral("WHERE USERID = :CurrentUserId"),
+        QStringLiteral("ORDER BY PRINTDATE DESC, ITEMTYPE") });
+    DBGrid->setColumns({ column(QStringLiteral("PRINTDATE"), QStringLiteral("Date"), 0),
+        column(QStringLiteral("TITLE"), QStringLiteral("Title"), 243),
+        column(QStringLiteral("ITEMTYPE"), QStringLiteral("Type"), 105) });
+    DataSetAdd->setVisible(false);
+
+    // Delete removes the letter and its owner rows together, so the base's two-step delete is
+    // replaced by one transaction.
+    disconnect(DataSetDelete, &QAction::triggered, this, nullptr);
+    connect(DataSetDelete, &QAction::triggered, this, [this] { DeleteCurrentLetter(); });
+
+    const QList<QObject*> components = { static_cast<QObject*>(DBGrid), DataSetFirst1, DataSetPrior1,
+        DataSetNext1, DataSetLast1, DataSetEdit, DataSetDelete, DataSetRefresh1, btnClose };
+    tsln::ui::setHelpContext(this, 2600);
+    int context = 2600;
+    for (QObject* component : components)
+        tsln::ui::setHelpContext(component, ++context);
+}
+
+bool TfrmBrwsUserPrintHist::EditCurrentRecord()
+{
+    const qint64 key = CurrentFieldKey(*Query, KeyField);
+    if (key <= 0)
+        return true;
+    TPrintQueItem item;
+    try {
+        tsln::db::Query letter(&Data->DatabaseConnection());
+        letter.SetSQL({ QStringLiteral("SELECT BODY, TITLE, RCPNAME, USERPRINTHISTID FROM USERPRINTHIST "
+                                       "WHERE USERPRINTHISTID = :USERPRINTHISTID") });
+        letter.ParamByName(QStringLiteral("USERPRINTHISTID"))->SetAsInteger(key);
+        letter.Open();
+        if (letter.IsEmpty())
+            throw std::runtime_error("The letter is no longer in the print history.");
+        item.Merged = letter.FieldByName(QStringLiteral("BODY"))->AsBytes();
+        item.Title = letter.FieldByName(QStringLiteral("TITLE"))->AsString();
+        item.RcpName = letter.FieldByName(QStringLiteral("RCPNAME"))->AsString();
+        item.SourceHistId = int(letter.FieldByName(QStringLiteral("USERPRINTHISTID"))->AsInteger());
+    } catch (...) {
+        ShowError(this, QStringLiteral("PRINTHIST.OPEN"));
+        return false;
+    }
+    try {
+        // The stored letter as printed: no new merge, and no new history when printed again.
+        item.Preview();
+    } catch (...) {
+        ShowError(this, QStringLiteral("PRINTHIST.PREVIEW"));
+    }
+    return true;
+}
+
+void TfrmBrwsUserPrintHist::DeleteCurrentLetter()
+{
+    const qint64 key = CurrentFieldKey(*Query, KeyField);
+    if (key <= 0 || !CanDelete()
+        || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
+        return;
+    try {
+        if (tsln::letters::DeletePrintHistory(Data->DatabaseConnection(), int(key)) != 1)
+            throw std::runtime_error("The letter is no longer in the print history.");
+    } catch (...) {
+        ShowError(this, QStringLiteral("Delete"));
+    }
+    DataSetRefresh1->trigger();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/uBaseEmbeddedClosableDBBrowse.h"
+
+// Every letter printed for the current user, newest first: Open shows the stored letter in the
+// print preview (printing it again writes no new history), Delete removes the letter with the
+// rows of the records it was printed for.
+class TfrmBrwsUserPrintHist : public TfrmBaseEmbeddedClosableDBBrowse
+{
+    Q_OBJECT
+public:
+    explicit TfrmBrwsUserPrintHist(QObject* AOwner = nullptr);
+
+    bool EditCurrentRecord() override;
+    // The letter and its owner rows go in one transaction, after the list's rule and question.
+    void DeleteCurrentLetter();
+};

@@ -1,0 +1,190 @@
+#include "letters/uPrintQue.h"
+
+#include "core/uData.h"
+#include "letters/uPrintQueItem.h"
+#include "ui_PrintQue.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace
+{
+
+constexpr int kRecipientColumn = 0;
+constexpr int kLetterColumn = 1;
+constexpr int kPrintedColumn = 2;
+const QString kYes = QStringLiteral("Yes");
+const QString kNo = QStringLiteral("No");
+
+} // namespace
+
+TfrmPrintQue::TfrmPrintQue(QObject* AOwner)
+    : TfrmBase(AOwner)
+    , ui(std::make_unique<Ui::frmPrintQue>())
+{
+    ui->setupUi(this);
+    PrintQue = ui->PrintQue;
+    pnlButtons = ui->pnlButtons;
+    btnPreview = ui->btnPreview;
+    btnPrint = ui->btnPrint;
+    btnPrintAll = ui->btnPrintAll;
+    btnClose = ui->btnClose;
+
+    pnlButtons->adjustSize(); // sized to its buttons
+    PrintQue->setColumnWidth(kRecipientColumn, 136);
+    PrintQue->setColumnWidth(kLetterColumn, 104);
+    PrintQue->setColumnWidth(kPrintedColumn, 49);
+    PrintQue->headerItem()->setTextAlignment(kPrintedColumn, Qt::AlignCenter);
+    PrintQue->header()->setStretchLastSection(false);
+    PrintQue->viewport()->setCursor(Qt::PointingHandCursor);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnPrintAll, &QPushButton::clicked, this, [this] { btnPrintAllClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(PrintQue, &QTreeWidget::itemDoubleClicked, this, [this] { btnPreviewClick(); });
+}
+
+TfrmPrintQue::~TfrmPrintQue()
+{
+    ClearItems();
+}
+
+bool TfrmPrintQue::ExecuteWindow()
+{
+    exec();
+    return true;
+}
+
+void TfrmPrintQue::Load(const QList<TPrintQueItem*>& List)
+{
+    if (Items)
+        ClearItems();
+    Items = std::make_unique<QList<TPrintQueItem*>>();
+    for (TPrintQueItem* item : List)
+        AddItem(item);
+    if (PrintQue->topLevelItemCount() > 0)
+        PrintQue->setCurrentItem(PrintQue->topLevelItem(0));
+    FormResize();
+}
+
+void TfrmPrintQue::AddItem(TPrintQueItem* Item)
+{
+    if (!Items)
+        Items = std::make_unique<QList<TPrintQueItem*>>();
+    Items->append(Item);
+    auto* row = new QTreeWidgetItem(PrintQue, { Item->RcpName, Item->Title, kNo });
+    row->setTextAlignment(kPrintedColumn, Qt::AlignCenter);
+    Item->ListItem = row;
+}
+
+void TfrmPrintQue::ClearItems()
+{
+    PrintQue->clear();
+    if (!Items)
+        return;
+    if (OwnsItems)
+        qDeleteAll(*Items);
+    else
+        for (TPrintQueItem* item : *Items)
+            item->ListItem = nullptr; // the row is gone
+    Items.reset();
+}
+
+void TfrmPrintQue::PlaceOnPage(QWidget* Page)
+{
+    setParent(Page, Qt::Widget);
+    move(0, 0);
+    btnClose->hide();
+    resize(Page->size());
+    show();
+}
+
+TPrintQueItem* TfrmPrintQue::ItemOfRow(const QTreeWidgetItem* Row) const
+{
+    const int index = Row ? PrintQue->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(Row)) : -1;
+    return Items && index >= 0 && index < Items->size() ? Items->at(index) : nullptr;
+}
+
+void TfrmPrintQue::markPrinted(TPrintQueItem* Item)
+{
+    if (Item->PrintHistId != 0 && Item->ListItem)
+        Item->ListItem->setText(kPrintedColumn, kYes);
+}
+
+void TfrmPrintQue::btnPreviewClick()
+{
+    TPrintQueItem* item = ItemOfRow(PrintQue->currentItem());
+    if (!item)
+        return;
+    item->Preview();
+    markPrinted(item);
+}
+
+void TfrmPrintQue::btnPrintClick()
+{
+    TPrintQueItem* item = ItemOfRow(PrintQue->currentItem());
+    if (!item)
+        return;
+    item->Print(true);
+    markPrinted(item);
+}
+
+void TfrmPrintQue::btnPrintAllClick()
+{
+    // The printer is asked for once: for the first letter that gets printed and recorded.
+    bool askPrinter = true;
+    for (int i = 0; i < PrintQue->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = PrintQue->topLevelItem(i);
+        if (row->text(kPrintedColumn) == kYes)
+            continue;
+        TPrintQueItem* item = ItemOfRow(row);
+        if (!item)
+            continue;
+        if (!item->Print(askPrinter))
+            break;
+        if (item->PrintHistId != 0) {
+            askPrinter = false;
+            markPrinted(item);
+        }
+    }
+}
+
+void TfrmPrintQue::btnCloseClick()
+{
+    close();
+}
+
+void TfrmPrintQue::resizeEvent(QResizeEvent* event)
+{
+    TfrmBase::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmPrintQue::FormResize()
+{
+    const int margin = PrintQue->x();
+    // The buttons keep to the bottom: Close last (when shown), the others above it.
+    int bottom = height() - margin;
+    if (!btnClose->isHidden()) {
+        btnClose->move(btnClose->x(), bottom - btnClose->height());
+        bottom = btnClose->y() - margin / 2;
+        CenterHorizontally(btnClose);
+    }
+    pnlButtons->move(pnlButtons->x(), bottom - pnlButtons->height());
+    CenterHorizontally(pnlButtons);
+    PrintQue->setGeometry(
+        margin, PrintQue->y(), width() - 2 * margin, std::max(0, pnlButtons->y() - margin - PrintQue->y()));
+    if (PrintQue->columnCount() > 0) {
+        const int width = PrintQue->width();
+        const int printed = PrintQue->columnWidth(kPrintedColumn);
+        const int recipient = (width - 3 - printed) / 2;
+        PrintQue->setColumnWidth(kRecipientColumn, recipient);
+        PrintQue->setColumnWidth(kLetterColumn, width - 3 - (printed + recipient));
+    }
+}
