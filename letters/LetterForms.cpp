@@ -1,11 +1,27 @@
 #include "letters/LetterForms.h"
 
 #include "core/uData.h"
+#include "core/uDocViewer.h"
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uPrintMerge.h"
+#include "letters/uPrintQueItem.h"
+
+namespace
+{
+// A document's body is shown as it is: not merged, and with no item type, so printing it
+// writes no print history.
+void PreviewDocument(const QByteArray& Rtf, const QString& Title)
+{
+    TPrintQueItem item;
+    item.Merged = Rtf;
+    item.Title = Title;
+    item.ShowPreview();
+}
+} // namespace
 
 void RegisterLetterForms()
 {
     RegisterForm(FormClass<TfrmBrwsUserPrintHist>());
     RegisterForm(FormClass<TfrmPrintMerge>());
+    SetDocumentPrintPreview(&PreviewDocument);
 }

@@ -144,9 +144,9 @@ TEST_F(LetterContent, WithoutACurrentAddressEveryLetterMissesTheAddress)
             : id <= 11                    ? QStringLiteral("USERBUREAUID=1 AND LETTERID=%1").arg(id)
             : id == 12                    ? QStringLiteral("UserPAccountId in (4) and UserBureauId=1")
                                           : QStringLiteral("UserBureauId=1");
-        const auto data = copyViewRows(*m_connection, letter.dataSet, condition);
-        ASSERT_EQ(data->RecordCount(), 1);
-        EXPECT_EQ(missingRequired(letter.requiredFields, *data), address);
+        const auto view = copyViewRows(*m_connection, letter.dataSet, condition);
+        ASSERT_EQ(view->query.RecordCount(), 1);
+        EXPECT_EQ(missingRequired(letter.requiredFields, *view->data), address);
     }
 }
 
@@ -184,11 +184,12 @@ TEST_F(LetterContent, TheCallersConditionsSelectTheirRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSet) + " " + c.condition);
-        const auto data
+        const auto view
             = copyViewRows(*m_connection, QString::fromLatin1(c.dataSet), QString::fromLatin1(c.condition));
+        mg::TMgDataSet& data = *view->data;
         QList<qint64> keys;
-        for (data->First(); !data->Eof(); data->Next())
-            keys << data->FindField(c.key)->AsInteger();
+        for (data.First(); !data.Eof(); data.Next())
+            keys << data.FindField(c.key)->AsInteger();
         EXPECT_EQ(keys, c.keys);
     }
 }

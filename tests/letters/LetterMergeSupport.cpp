@@ -1,5 +1,6 @@
 #include "tests/letters/LetterMergeSupport.h"
 
+#include "letters/uPrintMerge.h"
 #include "merge/mgbytestream.h"
 #include "merge/mgfunc.h"
 #include "merge/mgrtf.h"
@@ -17,66 +18,6 @@
 namespace tsln::test
 {
 
-namespace
-{
-
-mg::TMgFieldType engineType(db::FieldType type)
-{
-    switch (type) {
-    case db::FieldType::String:
-        return mg::TMgFieldType::ftString;
-    case db::FieldType::Memo:
-        return mg::TMgFieldType::ftMemo;
-    case db::FieldType::Integer:
-        return mg::TMgFieldType::ftInteger;
-    case db::FieldType::Float:
-        return mg::TMgFieldType::ftFloat;
-    case db::FieldType::Currency:
-        return mg::TMgFieldType::ftCurrency;
-    case db::FieldType::Boolean:
-        return mg::TMgFieldType::ftBoolean;
-    case db::FieldType::Date:
-        return mg::TMgFieldType::ftDate;
-    case db::FieldType::DateTime:
-        return mg::TMgFieldType::ftDateTime;
-    case db::FieldType::Bytes:
-        return mg::TMgFieldType::ftBlob;
-    case db::FieldType::Unknown:
-        break;
-    }
-    return mg::TMgFieldType::ftString;
-}
-
-// Days since 30 December 1899, the fraction the time of day.
-double engineDate(const QDateTime& value)
-{
-    return QDate(1899, 12, 30).daysTo(value.date()) + value.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-mg::TMgMemCell engineCell(const db::Field& field)
-{
-    if (field.IsNull())
-        return std::nullopt;
-    switch (field.DataType()) {
-    case db::FieldType::Integer:
-        return mg::TMgMemValue(static_cast<int64_t>(field.AsInteger()));
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-        return mg::TMgMemValue(field.AsFloat());
-    case db::FieldType::Boolean:
-        return mg::TMgMemValue(field.AsBoolean());
-    case db::FieldType::Date:
-    case db::FieldType::DateTime:
-        return mg::TMgMemValue(engineDate(field.AsDateTime()));
-    case db::FieldType::Bytes:
-        return mg::TMgMemValue(field.AsBytes().toStdString());
-    default:
-        return mg::TMgMemValue(field.AsString().toUtf8().toStdString());
-    }
-}
-
-} // namespace
-
 ShippedLetter loadLetter(db::Connection& connection, int letterId)
 {
     db::Query query(&connection);
@@ -93,30 +34,19 @@ ShippedLetter loadLetter(db::Connection& connection, int letterId)
     return letter;
 }
 
-std::unique_ptr<mg::TMgMemDataSet> copyViewRows(
+ViewRows::ViewRows(db::Connection& connection, const QString& dataSet, const QString& condition)
+    : query(&connection)
+{
+    query.SetName(dataSet);
+    query.SetSQL(MergeDataSetSql(dataSet, condition));
+    query.Open();
+    data = std::make_unique<letters::MergeDataSet>(query);
+}
+
+std::unique_ptr<ViewRows> copyViewRows(
     db::Connection& connection, const QString& dataSet, const QString& condition)
 {
-    db::Query query(&connection);
-    QStringList sql { QStringLiteral("SELECT * FROM ") + dataSet };
-    if (!condition.isEmpty())
-        sql << (condition.toUpper().contains(QLatin1String("WHERE")) ? condition
-                                                                     : QStringLiteral(" WHERE ") + condition);
-    query.SetSQL(sql);
-    query.Open();
-
-    std::vector<mg::TMgMemDataSet::Column> columns;
-    for (int i = 0; i < query.FieldCount(); ++i)
-        columns.push_back(
-            { query.Fields(i)->FieldName().toStdString(), engineType(query.Fields(i)->DataType()) });
-    auto copy = std::make_unique<mg::TMgMemDataSet>(dataSet.toStdString(), columns);
-    for (query.First(); !query.Eof(); query.Next()) {
-        std::vector<mg::TMgMemCell> row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row.push_back(engineCell(*query.Fields(i)));
-        copy->AppendRow(std::move(row));
-    }
-    copy->First();
-    return copy;
+    return std::make_unique<ViewRows>(connection, dataSet, condition);
 }
 
 QByteArray mergeTemplate(const QByteArray& body, mg::TMgDataSet& data, const QString& workFolder)

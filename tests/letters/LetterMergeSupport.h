@@ -1,10 +1,10 @@
 #pragma once
 
-// What the letter tests need until the letter merge can be driven from them: the rows of a
-// letter's view copied into the engine's in-memory data set, and one engine run configured as
-// the letter merge configures it.
+// What the shipped-letter tests need: a letter's view opened as the letter merge opens it, and
+// one engine run configured as the letter merge configures it but keeping missed fields visible.
 
-#include "merge/mgmemdataset.h"
+#include "letters/MergeDataSet.h"
+#include "platform/db/Query.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,10 +30,14 @@ struct ShippedLetter {
 
 ShippedLetter loadLetter(db::Connection& connection, int letterId);
 
-// The rows of "SELECT * FROM dataSet", narrowed by the condition as the letter merge narrows it
-// (" WHERE " is put in front of a condition that has none), with the view's field types. Text
-// reaches the engine as UTF-8, the form database text has.
-std::unique_ptr<mg::TMgMemDataSet> copyViewRows(
+// A letter's view narrowed by a condition as the letter merge narrows it, open, with the engine's
+// view of its rows.
+struct ViewRows {
+    ViewRows(db::Connection& connection, const QString& dataSet, const QString& condition);
+    db::Query query;
+    std::unique_ptr<letters::MergeDataSet> data;
+};
+std::unique_ptr<ViewRows> copyViewRows(
     db::Connection& connection, const QString& dataSet, const QString& condition);
 
 // Merges a template with one data set (alias a) as the letter merge does: True/False texts, the

@@ -2,13 +2,18 @@
 // the demonstration mode, failures, the pages in the PDF, and the preview window itself.
 #include "tests/letters/LettersFixture.h"
 
+#include "core/CoreForms.h"
+#include "core/uDocViewer.h"
+#include "letters/LetterForms.h"
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/rtf/PrintPreviewWidget.h"
+#include "tests/core/DocumentRows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -305,4 +310,40 @@ TEST_F(Printing, ThePagesFollowThePaperOfTheChosenPrinter)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842 pts"))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+}
+
+TEST_F(Printing, ADocumentPrintedFromItsViewerGoesThroughThePreviewAndRecordsNothing)
+{
+    QWidget panel;
+    Data->MainPanel = &panel;
+    ClearFormRegistry();
+    RegisterCoreForms();
+    RegisterLetterForms();
+    test::addDocumentRow(150, 800, 810, 150, QStringLiteral("Keeping Copies"), QStringLiteral("frmDocViewer"),
+        QStringLiteral("TREENODE"), QString());
+    exec(QStringLiteral("UPDATE DOCUMENT SET BODY = 'Keep a copy of every letter you send.' "
+                        "WHERE DOCUMENTID = 150"));
+    ActionDocList->Clear();
+    Data->LoadActions();
+    Data->actNodeActionExecute(FindActionByDocId(150));
+    auto* viewer = qobject_cast<TfrmDocViewer*>(FindOpenForm(QStringLiteral("TfrmDocViewer")));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->btnPrint->isEnabled());
+
+    bool previewed = false;
+    test::onNextModalForm<TfrmPrintPreview>([&](TfrmPrintPreview* form) {
+        previewed = true;
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Print Preview - Keeping Copies"));
+        form->btn1->click();
+        form->btn2->click();
+    });
+    viewer->btnPrint->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(printerAsked, 1);
+    EXPECT_TRUE(QFileInfo(pdfPath).size() > 0);
+    EXPECT_EQ(count("USERPRINTHIST"), 0);
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Data->MainPanel = nullptr;
+    ClearFormRegistry();
 }

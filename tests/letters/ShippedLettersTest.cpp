@@ -2,6 +2,7 @@
 #include "tests/platform/rtf/DocProbe.h"
 #include "tests/support/TempFolder.h"
 
+#include "merge/mgmemdataset.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Param.h"
@@ -212,8 +213,8 @@ protected:
     QByteArray merge(int letterId)
     {
         const ShippedLetter letter = loadLetter(*m_connection, letterId);
-        const auto data = copyViewRows(*m_connection, letter.dataSet, conditionOf(letterId));
-        return mergeTemplate(letter.body, *data, m_folder.path());
+        const auto view = copyViewRows(*m_connection, letter.dataSet, conditionOf(letterId));
+        return mergeTemplate(letter.body, *view->data, m_folder.path());
     }
 
     void checkEveryLetter(const Consumer& consumer)
