@@ -1,5 +1,6 @@
 #include "app/FormRegistration.h"
 
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "records/RecordForms.h"
 

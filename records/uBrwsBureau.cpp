@@ -12,7 +12,7 @@ TfrmBrwsBureau::TfrmBrwsBureau(QObject* AOwner)
     BaseTable = QStringLiteral("BUREAU");
     EditFormClass = FormClass<TfrmEdtBureau>();
     DBGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40) });
-    SetListHelpContexts(*this, 2600);
+    SetListHelpContexts(*this, 3000);
 }
 
 bool TfrmBrwsBureau::CanOpenQuery()

@@ -14,5 +14,5 @@ TFrmBrwsUserBureau::TFrmBrwsUserBureau(QObject* AOwner)
     Query->SetSQL({ QStringLiteral("SELECT USERBUREAUID, dspBUREAUNAME FROM USERBUREAU"),
         QStringLiteral("WHERE USERID = :CURRENTUSERID"), QStringLiteral("ORDER BY dspBUREAUNAME") });
     DBGrid->setColumns({ FieldColumn(QStringLiteral("DSPBUREAUNAME"), QStringLiteral("Bureau Name"), 40) });
-    SetListHelpContexts(*this, 2700);
+    SetListHelpContexts(*this, 700);
 }

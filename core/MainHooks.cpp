@@ -1,4 +1,4 @@
-#include "core/uMainHooks.h"
+#include "core/MainHooks.h"
 
 // Until their windows are built these do nothing: the menu entries stay quiet rather than fail.
 
