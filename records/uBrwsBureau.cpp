@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtBureau.h"
 
 TfrmBrwsBureau::TfrmBrwsBureau(QObject* AOwner)

@@ -8,7 +8,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUser.h"
 
 #include <QAction>

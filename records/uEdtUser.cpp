@@ -5,7 +5,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserEmployer.h"
 #include "ui_EdtUser.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "ui_EdtUserAddress.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uSelBureau.h"
 #include "ui_EdtUserBureau.h"
 

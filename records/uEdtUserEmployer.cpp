@@ -3,7 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "ui_EdtUserEmployer.h"
 
 TfrmEdtUserEmployer::TfrmEdtUserEmployer(QObject* AOwner)

@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -5,11 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-#include <utility>
-
 class QObject;
-class TfrmBaseDialog;
 class TfrmBaseEmbeddedClosableDBBrowse;
 
 namespace tsln::db
@@ -17,11 +13,6 @@ namespace tsln::db
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui
-{
-class DataAwareControl;
-class DBLookupComboBox;
-} // namespace tsln::ui
 
 // What the record forms share beside what their Designer layouts declare.
 

@@ -1,4 +1,4 @@
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 #include "core/uData.h"
