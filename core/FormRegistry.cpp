@@ -12,10 +12,10 @@ QList<QPointer<QWidget>> OpenForms;
 
 void TData::actNodeActionExecute(TActionDoc* Doc)
 {
-    DispatchAction(Doc, MainPanel);
+    dispatchAction(Doc, MainPanel);
 }
 
-void DispatchAction(TActionDoc* Doc, QWidget* MainPanel)
+void dispatchAction(TActionDoc* Doc, QWidget* MainPanel)
 {
     if (Doc->HasInfo(QStringLiteral("UserRequired")) && CurrentUserId == 0) {
         tsln::ui::showInformation(QStringLiteral("You must enter a User before using this feature."));

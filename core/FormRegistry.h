@@ -27,4 +27,4 @@ void CloseAllOpenForms();
 
 // The dispatcher behind TData::actNodeActionExecute: opens the action's form, embedded in
 // MainPanel (when there is one and the action asks for no form of its own) or alone.
-void DispatchAction(TActionDoc* Doc, QWidget* MainPanel);
+void dispatchAction(TActionDoc* Doc, QWidget* MainPanel);

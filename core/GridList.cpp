@@ -27,45 +27,45 @@ QAction* listAction(QObject* owner, const QString& name, const QString& text)
 }
 } // namespace
 
-GridList::GridList(QWidget* Form, tsln::ui::DBGrid* Grid, tsln::db::Query* Query,
-    tsln::db::DataSource* Source, const QString& Prefix)
-    : QObject(Form)
-    , m_form(Form)
-    , m_grid(Grid)
-    , m_query(Query)
-    , m_source(Source)
+GridList::GridList(QWidget* form, tsln::ui::DBGrid* grid, tsln::db::Query* query,
+    tsln::db::DataSource* source, const QString& prefix)
+    : QObject(form)
+    , m_form(form)
+    , m_grid(grid)
+    , m_query(query)
+    , m_source(source)
 {
-    First = listAction(Form, Prefix + QStringLiteral("First1"), QStringLiteral("&First"));
-    Prior = listAction(Form, Prefix + QStringLiteral("Prior1"), QStringLiteral("&Prior"));
-    Next = listAction(Form, Prefix + QStringLiteral("Next1"), QStringLiteral("&Next"));
-    Last = listAction(Form, Prefix + QStringLiteral("Last1"), QStringLiteral("&Last"));
-    m_navigation = new tsln::ui::DataSetNavigationActions(First, Prior, Next, Last, this);
-    m_navigation->setDataSource(Source);
-    Add = listAction(Form, Prefix + QStringLiteral("Add"), QStringLiteral("&Add"));
-    Edit = listAction(Form, Prefix + QStringLiteral("Edit"), QStringLiteral("&Open"));
-    Delete = listAction(Form, Prefix + QStringLiteral("Delete"), QStringLiteral("&Delete"));
-    Refresh = listAction(Form, Prefix + QStringLiteral("Refresh"), QStringLiteral("&Refresh"));
+    first = listAction(form, prefix + QStringLiteral("First1"), QStringLiteral("&First"));
+    prior = listAction(form, prefix + QStringLiteral("Prior1"), QStringLiteral("&Prior"));
+    next = listAction(form, prefix + QStringLiteral("Next1"), QStringLiteral("&Next"));
+    last = listAction(form, prefix + QStringLiteral("Last1"), QStringLiteral("&Last"));
+    m_navigation = new tsln::ui::DataSetNavigationActions(first, prior, next, last, this);
+    m_navigation->setDataSource(source);
+    add = listAction(form, prefix + QStringLiteral("Add"), QStringLiteral("&Add"));
+    edit = listAction(form, prefix + QStringLiteral("Edit"), QStringLiteral("&Open"));
+    remove = listAction(form, prefix + QStringLiteral("Delete"), QStringLiteral("&Delete"));
+    refresh = listAction(form, prefix + QStringLiteral("Refresh"), QStringLiteral("&Refresh"));
 
     // What the user starts goes to the program's exception hook when it fails.
-    connect(Add, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { AddRow(); }); });
-    connect(Edit, &QAction::triggered, this, [this] {
+    connect(add, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { addRow(); }); });
+    connect(edit, &QAction::triggered, this, [this] {
         tsln::ui::guarded([this] {
-            if (Hooks.Open)
-                Hooks.Open();
+            if (hooks.open)
+                hooks.open();
             else
-                EditRow();
+                editRow();
         });
     });
-    connect(Delete, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { DeleteRow(); }); });
-    connect(Refresh, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { RefreshRows(); }); });
+    connect(remove, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { deleteRow(); }); });
+    connect(refresh, &QAction::triggered, this, [this] { tsln::ui::guarded([this] { refreshRows(); }); });
 
-    if (Grid) {
-        Grid->setDataSource(Source);
-        connect(Grid, &tsln::ui::DBGrid::dblClick, this, [this] {
-            if (Hooks.DoubleClick)
-                Hooks.DoubleClick();
+    if (grid) {
+        grid->setDataSource(source);
+        connect(grid, &tsln::ui::DBGrid::dblClick, this, [this] {
+            if (hooks.doubleClick)
+                hooks.doubleClick();
             else
-                Edit->trigger();
+                edit->trigger();
         });
         const auto whenEnabled = [](QAction* action) {
             return [action] {
@@ -73,119 +73,119 @@ GridList::GridList(QWidget* Form, tsln::ui::DBGrid* Grid, tsln::db::Query* Query
                     action->trigger();
             };
         };
-        connect(Grid, &tsln::ui::DBGrid::insertPressed, this, whenEnabled(Add));
+        connect(grid, &tsln::ui::DBGrid::insertPressed, this, whenEnabled(add));
         // A delete from the grid is the list's Delete, with its rule and its question.
-        connect(Grid, &tsln::ui::DBGrid::deletePressed, this, whenEnabled(Delete));
+        connect(grid, &tsln::ui::DBGrid::deletePressed, this, whenEnabled(remove));
     }
-    OnStateOrRowChange(this, Source, [this] { UpdateActions(); });
-    UpdateActions();
+    OnStateOrRowChange(this, source, [this] { updateActions(); });
+    updateActions();
 }
 
-qint64 GridList::CurrentRowKey() const
+qint64 GridList::currentRowKey() const
 {
     // A list that names no key of its own goes by its first field.
-    if (m_query->Active() && !m_query->FindField(Key()))
+    if (m_query->Active() && !m_query->FindField(key()))
         return CurrentKey(*m_query);
-    return CurrentFieldKey(*m_query, Key());
+    return CurrentFieldKey(*m_query, key());
 }
 
-QToolBar* GridList::ToolBar(QWidget* Parent)
+QToolBar* GridList::toolBar(QWidget* parent)
 {
     if (!m_toolBar) {
-        m_toolBar = new QToolBar(Parent);
+        m_toolBar = new QToolBar(parent);
         m_toolBar->setObjectName(QStringLiteral("Navigator"));
         m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        SetButtons({ First, Prior, Next, Last, Add, Edit, Delete, Refresh });
+        setButtons({ first, prior, next, last, add, edit, remove, refresh });
     }
     return m_toolBar;
 }
 
-void GridList::SetButtons(const QList<QAction*>& Buttons)
+void GridList::setButtons(const QList<QAction*>& buttons)
 {
     if (!m_toolBar)
         return;
     m_toolBar->clear();
-    m_toolBar->addActions(Buttons);
+    m_toolBar->addActions(buttons);
 }
 
-void GridList::UseButtons(
-    QAbstractButton* AddButton, QAbstractButton* EditButton, QAbstractButton* DeleteButton)
+void GridList::useButtons(
+    QAbstractButton* addButton, QAbstractButton* editButton, QAbstractButton* deleteButton)
 {
-    connect(AddButton, &QAbstractButton::clicked, Add, &QAction::trigger);
-    connect(EditButton, &QAbstractButton::clicked, Edit, &QAction::trigger);
-    connect(DeleteButton, &QAbstractButton::clicked, Delete, &QAction::trigger);
+    connect(addButton, &QAbstractButton::clicked, add, &QAction::trigger);
+    connect(editButton, &QAbstractButton::clicked, edit, &QAction::trigger);
+    connect(deleteButton, &QAbstractButton::clicked, remove, &QAction::trigger);
 }
 
-void GridList::UpdateActions()
+void GridList::updateActions()
 {
-    if (Hooks.UpdateActions) {
-        Hooks.UpdateActions();
+    if (hooks.updateActions) {
+        hooks.updateActions();
         return;
     }
-    Add->setEnabled(m_source->DataSet() != nullptr);
+    add->setEnabled(m_source->DataSet() != nullptr);
     const bool onRow = m_query->Active() && CurrentKey(*m_query) != 0;
-    Edit->setEnabled(onRow);
-    Delete->setEnabled(onRow);
+    edit->setEnabled(onRow);
+    remove->setEnabled(onRow);
 }
 
-bool GridList::AddRow()
+bool GridList::addRow()
 {
-    if (Hooks.Settings)
-        Hooks.Settings();
-    if (Hooks.MayAdd && !Hooks.MayAdd())
+    if (hooks.settings)
+        hooks.settings();
+    if (hooks.mayAdd && !hooks.mayAdd())
         return false;
-    if (!AddRecord(AddSource ? AddSource : m_source, EditFormClass, QString()))
+    if (!AddRecord(addSource ? addSource : m_source, editFormClass, QString()))
         return false;
-    RefreshRows();
+    refreshRows();
     return true;
 }
 
-bool GridList::EditRow()
+bool GridList::editRow()
 {
-    if (Hooks.Settings)
-        Hooks.Settings();
-    if (CurrentRowKey() <= 0 || !EditRecord(m_source, EditFormClass, 0, QString()))
+    if (hooks.settings)
+        hooks.settings();
+    if (currentRowKey() <= 0 || !EditRecord(m_source, editFormClass, 0, QString()))
         return false;
-    RefreshRows();
+    refreshRows();
     return true;
 }
 
-void GridList::DeleteRow()
+void GridList::deleteRow()
 {
-    if (Hooks.Settings)
-        Hooks.Settings();
-    if (BaseTable.isEmpty() || Key().isEmpty())
+    if (hooks.settings)
+        hooks.settings();
+    if (baseTable.isEmpty() || key().isEmpty())
         throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
-    const qint64 key = CurrentRowKey();
-    if (key <= 0)
+    const qint64 rowKey = currentRowKey();
+    if (rowKey <= 0)
         return;
     const bool allowed
-        = Hooks.MayDelete ? Hooks.MayDelete() : CanDeleteRecord(FormClassName(m_form), Key(), key);
+        = hooks.mayDelete ? hooks.mayDelete() : CanDeleteRecord(FormClassName(m_form), key(), rowKey);
     if (!allowed)
         return;
-    const bool yes = DeleteQuestionIsWarning ? tsln::ui::confirmWarning(DeleteQuestion, m_form)
-                                             : tsln::ui::confirm(DeleteQuestion, m_form);
+    const bool yes = deleteQuestionIsWarning ? tsln::ui::confirmWarning(deleteQuestion, m_form)
+                                             : tsln::ui::confirm(deleteQuestion, m_form);
     if (!yes)
         return;
     try {
-        DeleteRecordByKey(BaseTable, Key(), key);
-        if (Hooks.AfterDelete)
-            Hooks.AfterDelete();
-        RefreshRows();
+        DeleteRecordByKey(baseTable, key(), rowKey);
+        if (hooks.afterDelete)
+            hooks.afterDelete();
+        refreshRows();
     } catch (...) {
         ShowError(m_form, QStringLiteral("Delete"), true);
     }
 }
 
-void GridList::RefreshRows()
+void GridList::refreshRows()
 {
     // The key an add left behind is used once, so later refreshes keep the row the user is on.
     const qint64 added = m_source->Tag();
     m_source->SetTag(0);
-    const qint64 key = RefreshToAdded && added >= 1 ? added : CurrentKey(*m_query);
+    const qint64 rowKey = refreshToAdded && added >= 1 ? added : CurrentKey(*m_query);
     try {
         SetCurrentUserParam(*m_query);
-        ReopenAtKey(*m_query, key);
+        ReopenAtKey(*m_query, rowKey);
     } catch (...) {
         ShowError(m_form, QStringLiteral("DataSetRefresh"), true);
     }

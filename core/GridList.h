@@ -32,59 +32,59 @@ class GridList : public QObject
 {
     Q_OBJECT
 public:
-    // Form owns the list; its class name finds the list's delete rule, and errors name it. The
-    // actions are components of Form named Prefix + "First1", ..., "Add", "Edit", "Delete", "Refresh".
-    GridList(QWidget* Form, tsln::ui::DBGrid* Grid, tsln::db::Query* Query, tsln::db::DataSource* Source,
-        const QString& Prefix = QStringLiteral("DataSet"));
+    // The form owns the list; its class name finds the list's delete rule, and errors name it. The
+    // actions are components of the form named prefix + "First1", ..., "Add", "Edit", "Delete", "Refresh".
+    GridList(QWidget* form, tsln::ui::DBGrid* grid, tsln::db::Query* query, tsln::db::DataSource* source,
+        const QString& prefix = QStringLiteral("DataSet"));
 
-    // The table whose rows Delete removes, and its key (BaseTable + "ID" unless set).
-    QString BaseTable;
-    QString KeyField;
-    TFormClass EditFormClass;
+    // The table whose rows Delete removes, and its key (baseTable + "ID" unless set).
+    QString baseTable;
+    QString keyField;
+    TFormClass editFormClass;
     // The source the add dialog is given (the record a detail belongs to); the list's own if none.
-    tsln::db::DataSource* AddSource = nullptr;
-    QString DeleteQuestion = QStringLiteral("Are you sure you want to delete this record?");
-    bool DeleteQuestionIsWarning = false;
+    tsln::db::DataSource* addSource = nullptr;
+    QString deleteQuestion = QStringLiteral("Are you sure you want to delete this record?");
+    bool deleteQuestionIsWarning = false;
     // After an add, the refresh goes to the row the dialog added (else it keeps the current row).
-    bool RefreshToAdded = false;
+    bool refreshToAdded = false;
 
-    struct ListHooks {
-        std::function<void()> Settings; // before each action: the form hands over its settings
-        std::function<bool()> MayAdd; // before the dialog; false: no add
-        std::function<bool()> Open; // what Open runs; unset: EditRow
-        std::function<bool()> MayDelete; // before the question; unset: the form's delete rule
-        std::function<void()> AfterDelete; // after the row went, before the refresh
-        std::function<void()> UpdateActions; // unset: Open and Delete need a row
-        std::function<void()> DoubleClick; // unset: Open
-    } Hooks;
+    struct Hooks {
+        std::function<void()> settings; // before each action: the form hands over its settings
+        std::function<bool()> mayAdd; // before the dialog; false: no add
+        std::function<bool()> open; // what Open runs; unset: editRow
+        std::function<bool()> mayDelete; // before the question; unset: the form's delete rule
+        std::function<void()> afterDelete; // after the row went, before the refresh
+        std::function<void()> updateActions; // unset: Open and Delete need a row
+        std::function<void()> doubleClick; // unset: Open
+    } hooks;
 
-    QAction* First = nullptr;
-    QAction* Prior = nullptr;
-    QAction* Next = nullptr;
-    QAction* Last = nullptr;
-    QAction* Add = nullptr;
-    QAction* Edit = nullptr;
-    QAction* Delete = nullptr;
-    QAction* Refresh = nullptr;
+    QAction* first = nullptr;
+    QAction* prior = nullptr;
+    QAction* next = nullptr;
+    QAction* last = nullptr;
+    QAction* add = nullptr;
+    QAction* edit = nullptr;
+    QAction* remove = nullptr;
+    QAction* refresh = nullptr;
 
-    tsln::ui::DBGrid* Grid() const { return m_grid; }
-    tsln::db::Query* Query() const { return m_query; }
-    tsln::db::DataSource* Source() const { return m_source; }
-    QString Key() const { return KeyField.isEmpty() ? BaseTable + QStringLiteral("ID") : KeyField; }
+    tsln::ui::DBGrid* grid() const { return m_grid; }
+    tsln::db::Query* query() const { return m_query; }
+    tsln::db::DataSource* source() const { return m_source; }
+    QString key() const { return keyField.isEmpty() ? baseTable + QStringLiteral("ID") : keyField; }
     // The key of the current row; 0 without one.
-    qint64 CurrentRowKey() const;
+    qint64 currentRowKey() const;
 
     // The toolbar of the list with these buttons in this order (made on first use).
-    QToolBar* ToolBar(QWidget* Parent);
-    void SetButtons(const QList<QAction*>& Buttons);
+    QToolBar* toolBar(QWidget* parent);
+    void setButtons(const QList<QAction*>& buttons);
     // Buttons of the form's layout that run the list's Add, Open and Delete.
-    void UseButtons(QAbstractButton* AddButton, QAbstractButton* EditButton, QAbstractButton* DeleteButton);
+    void useButtons(QAbstractButton* addButton, QAbstractButton* editButton, QAbstractButton* deleteButton);
 
-    bool AddRow();
-    bool EditRow();
-    void DeleteRow();
-    void RefreshRows();
-    void UpdateActions();
+    bool addRow();
+    bool editRow();
+    void deleteRow();
+    void refreshRows();
+    void updateActions();
 
 private:
     QWidget* m_form;

@@ -57,9 +57,9 @@ public:
 
 } // namespace
 
-tsln::db::DataSource* SharedLookupList(const QString& Name)
+tsln::db::DataSource* sharedLookupList(const QString& name)
 {
-    const ListDefinition& list = definition(Name);
+    const ListDefinition& list = definition(name);
     const QString holder = QStringLiteral("SharedLookupLists");
     auto* lists = static_cast<SharedLists*>(Data->findChild<QObject*>(holder, Qt::FindDirectChildrenOnly));
     if (!lists) {
@@ -69,14 +69,14 @@ tsln::db::DataSource* SharedLookupList(const QString& Name)
     return lists->source(list);
 }
 
-void BindLookupLists(QWidget* Form)
+void bindLookupLists(QWidget* form)
 {
-    for (const auto& [combo, name] : tsln::ui::lookupListChildren(Form)) {
+    for (const auto& [combo, name] : tsln::ui::lookupListChildren(form)) {
         const ListDefinition& list = definition(name);
         if (combo->keyField().isEmpty())
             combo->setKeyField(QString::fromLatin1(list.keyField));
         if (combo->listField().isEmpty())
             combo->setListField(QString::fromLatin1(list.listField));
-        combo->setListSource(SharedLookupList(name));
+        combo->setListSource(sharedLookupList(name));
     }
 }

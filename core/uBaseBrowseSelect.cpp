@@ -15,7 +15,7 @@ TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // A picker's toolbar has no Prior and Next buttons.
-    List->SetButtons({ DataSetFirst1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete, DataSetRefresh });
+    List->setButtons({ DataSetFirst1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete, DataSetRefresh });
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -32,7 +32,7 @@ TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // A double-click picks the row; Enter still opens it, as in any list.
-    List->Hooks.DoubleClick = [this] { accept(); };
+    List->hooks.doubleClick = [this] { accept(); };
 }
 
 bool TfrmBaseBrowseSelect::ExecuteWindow()

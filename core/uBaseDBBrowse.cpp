@@ -35,22 +35,22 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     DBGrid = new tsln::ui::DBGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     List = new GridList(this, DBGrid, Query, QuerySource);
-    List->RefreshToAdded = true;
-    List->Hooks.Settings = [this] {
-        List->BaseTable = BaseTable;
-        List->KeyField = KeyField;
-        List->EditFormClass = EditFormClass;
+    List->refreshToAdded = true;
+    List->hooks.settings = [this] {
+        List->baseTable = BaseTable;
+        List->keyField = KeyField;
+        List->editFormClass = EditFormClass;
     };
-    List->Hooks.AfterDelete = [this] { AfterDeleteRecord(); };
-    DataSetFirst1 = List->First;
-    DataSetPrior1 = List->Prior;
-    DataSetNext1 = List->Next;
-    DataSetLast1 = List->Last;
-    DataSetAdd = List->Add;
-    DataSetEdit = List->Edit;
-    DataSetDelete = List->Delete;
-    DataSetRefresh = List->Refresh;
-    Navigator = List->ToolBar(this);
+    List->hooks.afterDelete = [this] { AfterDeleteRecord(); };
+    DataSetFirst1 = List->first;
+    DataSetPrior1 = List->prior;
+    DataSetNext1 = List->next;
+    DataSetLast1 = List->last;
+    DataSetAdd = List->add;
+    DataSetEdit = List->edit;
+    DataSetDelete = List->remove;
+    DataSetRefresh = List->refresh;
+    Navigator = List->toolBar(this);
 
     connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -120,25 +120,25 @@ void TfrmBaseBrowse::closeEvent(QCloseEvent* event)
 
 void TfrmBaseBrowse::QuerySourceStateChange()
 {
-    List->UpdateActions();
+    List->updateActions();
 }
 
 void TfrmBaseBrowse::DataSetAddExecute()
 {
-    List->AddRow();
+    List->addRow();
 }
 
 void TfrmBaseBrowse::DataSetEditExecute()
 {
-    List->EditRow();
+    List->editRow();
 }
 
 void TfrmBaseBrowse::DataSetDeleteExecute()
 {
-    List->DeleteRow();
+    List->deleteRow();
 }
 
 void TfrmBaseBrowse::DataSetRefreshExecute()
 {
-    List->RefreshRows();
+    List->refreshRows();
 }

@@ -89,7 +89,7 @@ void TfrmBaseDialogDBEdit::BindRecord()
             QStringLiteral("WHERE ") + tsln::db::quoteIdentifier(key) + QStringLiteral(" = :ID") });
     }
     tsln::ui::bindDataAwareChildren(this, QuerySource);
-    BindLookupLists(this);
+    bindLookupLists(this);
     if (Caption().isEmpty())
         SetCaption(ClientArea()->windowTitle());
     if (const int ok = ClientArea()->property("OkHelpContext").toInt(); ok > 0) {

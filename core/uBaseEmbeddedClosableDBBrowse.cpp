@@ -29,21 +29,21 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     DBGrid = new tsln::ui::DBGrid(pnlClient);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     List = new GridList(this, DBGrid, Query, QuerySource);
-    List->Hooks.Settings = [this] {
-        List->BaseTable = BaseTable;
-        List->KeyField = KeyField;
-        List->EditFormClass = EditFormClass;
+    List->hooks.settings = [this] {
+        List->baseTable = BaseTable;
+        List->keyField = KeyField;
+        List->editFormClass = EditFormClass;
     };
-    List->Hooks.Open = [this] { return EditCurrentRecord(); };
-    List->Hooks.AfterDelete = [this] { AfterDeleteRecord(); };
-    DataSetFirst1 = List->First;
-    DataSetPrior1 = List->Prior;
-    DataSetNext1 = List->Next;
-    DataSetLast1 = List->Last;
-    DataSetAdd = List->Add;
-    DataSetEdit = List->Edit;
-    DataSetDelete = List->Delete;
-    DataSetRefresh1 = List->Refresh;
+    List->hooks.open = [this] { return EditCurrentRecord(); };
+    List->hooks.afterDelete = [this] { AfterDeleteRecord(); };
+    DataSetFirst1 = List->first;
+    DataSetPrior1 = List->prior;
+    DataSetNext1 = List->next;
+    DataSetLast1 = List->last;
+    DataSetAdd = List->add;
+    DataSetEdit = List->edit;
+    DataSetDelete = List->remove;
+    DataSetRefresh1 = List->refresh;
     DataSetRefresh1->setObjectName(QStringLiteral("DataSetRefresh1"));
     DataSetRefresh1->setText(QStringLiteral("REfresh"));
     setHint(DataSetAdd, QStringLiteral("Add New"));
@@ -51,8 +51,8 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     setHint(DataSetDelete, QStringLiteral("Delete"));
 
     // No Refresh button: an embedded list is re-read when its action runs again.
-    Navigator = List->ToolBar(pnlClient);
-    List->SetButtons(
+    Navigator = List->toolBar(pnlClient);
+    List->setButtons(
         { DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete });
     ToolButton6 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetEdit));
     ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
@@ -92,7 +92,7 @@ bool TfrmBaseEmbeddedClosableDBBrowse::OpenQuery()
 
 bool TfrmBaseEmbeddedClosableDBBrowse::EditCurrentRecord()
 {
-    List->EditRow();
+    List->editRow();
     return true;
 }
 
@@ -111,20 +111,20 @@ void TfrmBaseEmbeddedClosableDBBrowse::FormResize()
 
 void TfrmBaseEmbeddedClosableDBBrowse::QuerySourceStateChange()
 {
-    List->UpdateActions();
+    List->updateActions();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetAddExecute()
 {
-    List->AddRow();
+    List->addRow();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetDeleteExecute()
 {
-    List->DeleteRow();
+    List->deleteRow();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetRefresh1Execute()
 {
-    List->RefreshRows();
+    List->refreshRows();
 }

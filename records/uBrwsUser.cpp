@@ -36,16 +36,16 @@ TfrmBrwsUser::TfrmBrwsUser(QObject* AOwner)
     btnOK->setText(QStringLiteral("Set User"));
     btnCancel->setText(QStringLiteral("Close"));
     // Only the buttons that fit the narrow list; the grid's menu keeps every action.
-    List->SetButtons({ DataSetFirst1, DataSetAdd, DataSetEdit, DataSetDelete });
+    List->setButtons({ DataSetFirst1, DataSetAdd, DataSetEdit, DataSetDelete });
     // A double-click opens the user; only OK picks.
-    List->Hooks.DoubleClick = nullptr;
+    List->hooks.doubleClick = nullptr;
     // The actions keep the state they have once the list is open.
-    List->Hooks.UpdateActions = [] {};
+    List->hooks.updateActions = [] {};
     for (QAction* action : { DataSetAdd, DataSetEdit, DataSetDelete })
         action->setEnabled(true);
     // The current user is never deleted: the program would go on with a user that is gone.
-    List->Hooks.MayDelete = [this] {
-        if (CurrentUserId > 0 && List->CurrentRowKey() == CurrentUserId) {
+    List->hooks.mayDelete = [this] {
+        if (CurrentUserId > 0 && List->currentRowKey() == CurrentUserId) {
             tsln::ui::showWarning(kCurrentUserDelete, this);
             return false;
         }

@@ -41,7 +41,7 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
     AddressSource = NewReadOnlySource(this, QStringLiteral("AddressSource"), Address);
     AddressList = NewDetailList(ui->AddressGrid, Address, AddressSource, QStringLiteral("USERADDRESS"),
         FormClass<TfrmEdtUserAddress>(), QStringLiteral("Are you sure you want to Delete this Address?"));
-    AddressList->UseButtons(ui->btnAddAdress, ui->btnEditAddress, ui->btnDeleteAddress);
+    AddressList->useButtons(ui->btnAddAdress, ui->btnEditAddress, ui->btnDeleteAddress);
     ui->AddressGrid->setColumns(
         { { QString(), QStringLiteral("Status"), 8, GridColumn::Unit::Characters, AddressATypeGetText },
             FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 18),
@@ -55,7 +55,7 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
     EmployerSource = NewReadOnlySource(this, QStringLiteral("EmployerSource"), Employer);
     EmployerList = NewDetailList(ui->EmployerGrid, Employer, EmployerSource, QStringLiteral("USEREMPLOYER"),
         FormClass<TfrmEdtUserEmployer>(), QStringLiteral("Are you sure you want to Delete this Employer?"));
-    EmployerList->UseButtons(ui->btnAddEmp, ui->btnEditEmp, ui->btnDeleteEmp);
+    EmployerList->useButtons(ui->btnAddEmp, ui->btnEditEmp, ui->btnDeleteEmp);
     ui->EmployerGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 24),
         FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 24) });
 
@@ -71,16 +71,16 @@ GridList* TfrmEdtuser::NewDetailList(tsln::ui::DBGrid* Grid, tsln::db::Query* De
 {
     Detail->SetMasterSource(QuerySource);
     auto* list = new GridList(this, Grid, Detail, Source, Detail->Name());
-    list->BaseTable = Table;
-    list->EditFormClass = Dialog;
-    list->AddSource = QuerySource;
-    list->DeleteQuestion = Question;
-    list->DeleteQuestionIsWarning = true;
-    list->Hooks.MayAdd = [this] { return SaveUserForDetail(); };
-    list->Hooks.MayDelete = [] { return true; };
+    list->baseTable = Table;
+    list->editFormClass = Dialog;
+    list->addSource = QuerySource;
+    list->deleteQuestion = Question;
+    list->deleteQuestionIsWarning = true;
+    list->hooks.mayAdd = [this] { return SaveUserForDetail(); };
+    list->hooks.mayDelete = [] { return true; };
     // The buttons stay enabled: each checks for a row itself.
-    list->Hooks.UpdateActions = [] {};
-    for (QAction* action : { list->Add, list->Edit, list->Delete })
+    list->hooks.updateActions = [] {};
+    for (QAction* action : { list->add, list->edit, list->remove })
         action->setEnabled(true);
     return list;
 }
@@ -115,30 +115,30 @@ bool TfrmEdtuser::SaveUserForDetail()
 
 void TfrmEdtuser::btnAddAdressClick()
 {
-    AddressList->AddRow();
+    AddressList->addRow();
 }
 
 void TfrmEdtuser::btnEditAddressClick()
 {
-    AddressList->EditRow();
+    AddressList->editRow();
 }
 
 void TfrmEdtuser::btnDeleteAddressClick()
 {
-    AddressList->DeleteRow();
+    AddressList->deleteRow();
 }
 
 void TfrmEdtuser::btnAddEmpClick()
 {
-    EmployerList->AddRow();
+    EmployerList->addRow();
 }
 
 void TfrmEdtuser::btnEditEmpClick()
 {
-    EmployerList->EditRow();
+    EmployerList->editRow();
 }
 
 void TfrmEdtuser::btnDeleteEmpClick()
 {
-    EmployerList->DeleteRow();
+    EmployerList->deleteRow();
 }

@@ -33,25 +33,25 @@ void requireField(const db::Query& dataSet, const QString& name)
 }
 } // namespace
 
-int bindDataAwareChildren(QWidget* Root, db::DataSource* Source)
+int bindDataAwareChildren(QWidget* root, db::DataSource* source)
 {
     int bound = 0;
-    for (QWidget* child : Root->findChildren<QWidget*>()) {
+    for (QWidget* child : root->findChildren<QWidget*>()) {
         const QString field = child->property(DataFieldProperty).toString();
         DataAwareControl* control = dataAware(child);
         if (field.isEmpty() || !control || control->dataSource())
             continue;
-        control->setDataSource(Source);
+        control->setDataSource(source);
         control->setDataField(field);
         ++bound;
     }
     return bound;
 }
 
-QList<QPair<DBLookupComboBox*, QString>> lookupListChildren(QWidget* Root)
+QList<QPair<DBLookupComboBox*, QString>> lookupListChildren(QWidget* root)
 {
     QList<QPair<DBLookupComboBox*, QString>> lookups;
-    for (DBLookupComboBox* combo : Root->findChildren<DBLookupComboBox*>()) {
+    for (DBLookupComboBox* combo : root->findChildren<DBLookupComboBox*>()) {
         const QString list = combo->property(LookupListProperty).toString();
         if (!list.isEmpty())
             lookups.append({ combo, list });
@@ -59,21 +59,21 @@ QList<QPair<DBLookupComboBox*, QString>> lookupListChildren(QWidget* Root)
     return lookups;
 }
 
-void checkBoundFields(QWidget* Root, const db::Query& DataSet)
+void checkBoundFields(QWidget* root, const db::Query& dataSet)
 {
-    if (!DataSet.Active())
+    if (!dataSet.Active())
         return;
-    for (QWidget* child : Root->findChildren<QWidget*>()) {
-        if (DataAwareControl* control = dataAware(child); control && boundTo(control->dataSource(), DataSet))
-            requireField(DataSet, control->dataField());
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (DataAwareControl* control = dataAware(child); control && boundTo(control->dataSource(), dataSet))
+            requireField(dataSet, control->dataField());
         if (auto* combo = qobject_cast<DBLookupComboBox*>(child);
-            combo && boundTo(combo->listSource(), DataSet)) {
-            requireField(DataSet, combo->keyField());
-            requireField(DataSet, combo->listField());
+            combo && boundTo(combo->listSource(), dataSet)) {
+            requireField(dataSet, combo->keyField());
+            requireField(dataSet, combo->listField());
         }
-        if (auto* grid = qobject_cast<DBGrid*>(child); grid && boundTo(grid->dataSource(), DataSet)) {
+        if (auto* grid = qobject_cast<DBGrid*>(child); grid && boundTo(grid->dataSource(), dataSet)) {
             for (const GridColumn& column : grid->dataSetModel()->columns())
-                requireField(DataSet, column.fieldName);
+                requireField(dataSet, column.fieldName);
         }
     }
 }

@@ -21,16 +21,16 @@ class DBLookupComboBox;
 inline constexpr const char* DataFieldProperty = "DataField";
 inline constexpr const char* LookupListProperty = "LookupList";
 
-// Binds every data-aware child of Root that names a field and has no data source yet to Source;
+// Binds every data-aware child of root that names a field and has no data source yet to source;
 // answers how many were bound.
-int bindDataAwareChildren(QWidget* Root, db::DataSource* Source);
+int bindDataAwareChildren(QWidget* root, db::DataSource* source);
 
-// The lookup combos among Root's children that name a shared list, with the list's name.
-QList<QPair<DBLookupComboBox*, QString>> lookupListChildren(QWidget* Root);
+// The lookup combos among root's children that name a shared list, with the list's name.
+QList<QPair<DBLookupComboBox*, QString>> lookupListChildren(QWidget* root);
 
-// Raises "Field 'X' not found in <query>" for the first field that a child of Root bound to
-// DataSet (an input, a lookup's list or a grid column) asks of it and that it lacks. A closed data
+// Raises "Field 'X' not found in <query>" for the first field that a child of root bound to
+// dataSet (an input, a lookup's list or a grid column) asks of it and that it lacks. A closed data
 // set is not checked.
-void checkBoundFields(QWidget* Root, const db::Query& DataSet);
+void checkBoundFields(QWidget* root, const db::Query& dataSet);
 
 } // namespace tsln::ui

@@ -103,9 +103,9 @@ TEST_F(RecordBinding, LookupListsAreReadOnceAndShared)
     std::unique_ptr<TfrmEdtBindingProbe> first(CreateForm<TfrmEdtBindingProbe>());
     std::unique_ptr<TfrmEdtBindingProbe> second(CreateForm<TfrmEdtBindingProbe>());
     EXPECT_EQ(first->dblcState->listSource(), second->dblcState->listSource());
-    EXPECT_EQ(first->dblcState->listSource(), SharedLookupList("state"));
+    EXPECT_EQ(first->dblcState->listSource(), sharedLookupList("state"));
     EXPECT_GT(first->dblcState->count(), 50);
-    EXPECT_THROW(SharedLookupList("NOSUCHLIST"), std::runtime_error);
+    EXPECT_THROW(sharedLookupList("NOSUCHLIST"), std::runtime_error);
 }
 
 } // namespace

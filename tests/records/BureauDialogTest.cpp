@@ -113,7 +113,8 @@ TEST_F(BureauDialog, SystemBureauFillsTheCopyAndAddsOneHistoryLine)
 // neither is, and the dialog stays open with the error.
 TEST_F(BureauDialog, ABureauWhoseHistoryCannotBeWrittenIsNotSaved)
 {
-    exec("CREATE TRIGGER NOHISTORY BEFORE INSERT ON USERHISTORY BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    exec("CREATE TRIGGER NOHISTORY BEFORE INSERT ON USERHISTORY BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+         "END");
     pick("TransUnion LLC");
     bool stayedOpen = false;
     thenDialog([&stayedOpen](TFrmEdtUserBureau* d) {

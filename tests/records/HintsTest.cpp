@@ -11,10 +11,10 @@
 #include "records/uSelBureau.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QFile>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 

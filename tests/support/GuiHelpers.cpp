@@ -29,7 +29,8 @@ QPointer<QObject>& scope()
     return current;
 }
 
-class ScopeListener : public ::testing::EmptyTestEventListener {
+class ScopeListener : public ::testing::EmptyTestEventListener
+{
     void OnTestStart(const ::testing::TestInfo&) override
     {
         pendingSteps() = 0;
@@ -56,7 +57,7 @@ void pollForModal(std::function<void(QWidget*)> work, QDeadlineTimer deadline)
         return;
     }
     QTimer::singleShot(kPollMs, testScope(),
-                       [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
+        [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
 }
 } // namespace
 
@@ -80,7 +81,7 @@ void onNextModal(std::function<void(QWidget*)> work, int timeoutMs)
     ++pendingSteps();
     const QDeadlineTimer deadline(timeoutMs);
     QTimer::singleShot(0, testScope(),
-                       [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
+        [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
 }
 
 void installModalGuards()
