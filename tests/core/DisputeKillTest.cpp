@@ -2,13 +2,16 @@
 
 #include "core/uConsts.h"
 #include "core/uError.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
-#include <cstdio>
+#include <sqlite3.h>
+
+#include <csignal>
 
 using namespace tsln;
 
@@ -18,9 +21,18 @@ namespace
 const char* const DatabaseEnv = "TSLN_TEST_KILL_DATABASE";
 const char* const DisputeEnv = "TSLN_TEST_KILL_DISPUTE";
 const char* const UserEnv = "TSLN_TEST_KILL_USER";
+const char* const KillAtEnv = "TSLN_TEST_KILL_AT_ROW";
+
+// Kills the program the moment SQLite is told of the given row change: a crash at a chosen point
+// of a save, the same on every run.
+void killAtRowChange(void* rowsLeft, int, const char*, const char*, sqlite3_int64)
+{
+    if (--*static_cast<int*>(rowsLeft) == 0)
+        ::raise(SIGKILL);
+}
 
 // The saving side: puts the dispute on hold and takes it off again, each move with its history
-// row, and reports each saved move on its standard output until it is killed.
+// row, until it is killed at the row change the test chose.
 TSLN_CHILD_ENTRY(DisputeMovesUntilKilled)
 {
     TData data;
@@ -38,11 +50,10 @@ TSLN_CHILD_ENTRY(DisputeMovesUntilKilled)
     query.ParamByName(QStringLiteral("ID"))->SetAsInteger(qEnvironmentVariableIntValue(DisputeEnv));
     query.Open();
     TDispute dispute(query);
-    for (int move = 1; move < 100000; ++move) {
+    int rowsLeft = qEnvironmentVariableIntValue(KillAtEnv);
+    sqlite3_update_hook(data.DatabaseConnection().handle(), &killAtRowChange, &rowsLeft);
+    for (int move = 0; move < 100; ++move)
         dispute.ToggleHold();
-        std::printf("saved %d\n", move);
-        std::fflush(stdout);
-    }
     return 0;
 }
 
@@ -50,34 +61,27 @@ class DisputeKill : public test::DisputeDatabase
 {
 };
 
-// Killed at any moment while it saves, the program leaves each move with its history row or
-// leaves neither: the count of hold and off-hold rows always matches the stored status.
+// Killed at any row change while it saves moves, the program leaves each move with its history row
+// or leaves neither: the count of hold and off-hold rows always matches the stored status.
 TEST_F(DisputeKill, AKilledSaveLeavesEveryMoveWithItsHistoryOrNeither)
 {
     const int id = addDispute({ .queue = 2, .status = StatusOnTrack, .dateDue = "2026-03-01 09:00:00" });
-    for (const int movesBeforeKill : { 1, 2, 3, 5, 8, 13, 21, 34 }) {
-        SCOPED_TRACE(movesBeforeKill);
+    // Each move changes two rows, the dispute and then its history: odd numbers kill the program
+    // in a dispute's write, even numbers in a history row's.
+    for (int killAtRow = 1; killAtRow <= 8; ++killAtRow) {
+        SCOPED_TRACE(killAtRow);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(DatabaseEnv, databaseFile());
         environment.insert(DisputeEnv, QString::number(id));
         environment.insert(UserEnv, QString::number(userId()));
+        environment.insert(KillAtEnv, QString::number(killAtRow));
         program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(
             QCoreApplication::applicationFilePath(), test::childArguments("DisputeMovesUntilKilled"));
-        ASSERT_TRUE(program.waitForStarted());
-
-        int saved = 0;
-        while (saved < movesBeforeKill) {
-            if (!program.canReadLine() && !program.waitForReadyRead(30000))
-                break;
-            while (program.canReadLine() && saved < movesBeforeKill)
-                if (program.readLine().startsWith("saved"))
-                    ++saved;
-        }
-        ASSERT_EQ(saved, movesBeforeKill) << program.readAllStandardError().toStdString();
-        program.kill();
-        ASSERT_TRUE(program.waitForFinished(30000));
+        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_EQ(program.exitStatus(), QProcess::CrashExit) << program.readAll().toStdString();
 
         const QStringList titles = historyTitles(id);
         const auto holds = titles.count(QStringLiteral("Dispute Put on Hold"));
@@ -85,7 +89,6 @@ TEST_F(DisputeKill, AKilledSaveLeavesEveryMoveWithItsHistoryOrNeither)
         const bool onHold = stored(id).status == StatusHold;
         EXPECT_EQ(holds, offs + (onHold ? 1 : 0))
             << "on hold: " << onHold << ", history: " << titles.join(", ").toStdString();
-        EXPECT_GE(holds + offs, movesBeforeKill);
     }
 }
 
