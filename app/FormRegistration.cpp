@@ -1,6 +1,7 @@
 #include "app/FormRegistration.h"
 
 #include "core/CoreForms.h"
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "letters/LetterForms.h"
 #include "records/RecordForms.h"

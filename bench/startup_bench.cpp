@@ -9,7 +9,7 @@
 #include "bench/BigDatabase.h"
 #include "core/uData.h"
 #include "core/uMain.h"
-#include "core/uMainStatusBar.h"
+#include "core/MainStatusBar.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,8 @@
 
 // Values of the deployment, kept in one place. Plain character constants, so that they are ready
 // before any other static object reads them.
-namespace config {
+namespace config
+{
 
 // The built-in web-service address. Its host never resolves, so nothing is sent anywhere until
 // the database's "Webserver" setting names the real service.

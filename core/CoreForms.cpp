@@ -1,6 +1,7 @@
 #include "core/CoreForms.h"
 
 #include "core/uCalculator.h"
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uDocViewer.h"
 #include "core/uDocViewerHTML.h"

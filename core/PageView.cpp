@@ -1,7 +1,7 @@
 #include "core/PageView.h"
 
 #include "core/uMy.h"
-#include "core/uWebAddress.h"
+#include "core/WebAddress.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/uConsts.h"
 #include "core/uMain.h"
-#include "core/uMainHooks.h"
+#include "core/MainHooks.h"
 #include "core/uMy.h"
 
 #include "ui_About.h"

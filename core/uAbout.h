@@ -41,7 +41,7 @@ private:
     std::unique_ptr<Ui::About> m_ui;
 };
 
-// Runs the About box modally. (Declared for the main window in core/uMainHooks.h.)
+// Runs the About box modally. (Declared for the main window in core/MainHooks.h.)
 void ShowAbout();
 
 // A main-window caption with " [DEMO MODE]" at its end exactly while the mode is on.

@@ -2,6 +2,7 @@
 
 #include "core/uCalculator.h"
 #include "core/uDBMessages.h"
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uMy.h"
 #include "core/uQuickHelp.h"
@@ -14,10 +15,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // Key preview: a key pressed anywhere inside a form reaches the form first, innermost form first,
 // so an embedded form and the main window around it both see it.
-class KeyPreviewFilter : public QObject {
+class KeyPreviewFilter : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -123,35 +126,4 @@ void TfrmBase::done(int result)
     if (!FormCloseQuery())
         return;
     QDialog::done(result);
-}
-
-TfrmBaseDialog::TfrmBaseDialog(QObject* AOwner)
-    : TfrmBase(AOwner)
-{
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    auto* layout = new QVBoxLayout(this);
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("pnlClient"));
-    layout->addWidget(m_client, 1);
-
-    auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-bool TfrmBaseDialog::ExecuteWindow()
-{
-    return exec() == QDialog::Accepted;
-}
-
-bool TfrmBaseDialog::FormCloseQuery()
-{
-    QApplication::processEvents();
-    return true;
 }

@@ -13,7 +13,8 @@ class TDBMessageList;
 // The root of the program's forms. A form is created in two steps (CreateForm): the constructor
 // builds its widgets, then FormCreate runs the create handling that needs the whole form (hints).
 // Forms stand alone as dialogs, or are embedded as child widgets of the main window's panel.
-class TfrmBase : public QDialog {
+class TfrmBase : public QDialog
+{
     Q_OBJECT
 public:
     // The form keeps AOwner as its action when it is a TActionDoc; forms are owned by the
@@ -27,7 +28,7 @@ public:
     virtual bool CheckWindow() { return true; }
     virtual bool ExecuteWindow() { return true; }
     virtual void SetActionDoc(TActionDoc* Doc);
-    virtual void RefreshWindow() {}
+    virtual void RefreshWindow() { }
 
     TActionDoc* ActionDoc() const;
     TDBMessageList* DBMessages();
@@ -56,27 +57,7 @@ private:
     bool m_destroyed = false;
 };
 
-// The root of the modal OK/Cancel dialogs: the form's own widgets go into ClientArea().
-class TfrmBaseDialog : public TfrmBase {
-    Q_OBJECT
-public:
-    explicit TfrmBaseDialog(QObject* AOwner = nullptr);
-
-    bool ExecuteWindow() override;
-    QWidget* ClientArea() const { return m_client; }
-
-    class QPushButton* btnOK = nullptr;
-    class QPushButton* btnCancel = nullptr;
-
-protected:
-    bool FormCloseQuery() override;
-
-private:
-    QWidget* m_client = nullptr;
-};
-
-template <typename Form>
-Form* CreateForm(QObject* AOwner = nullptr)
+template <typename Form> Form* CreateForm(QObject* AOwner = nullptr)
 {
     auto* form = new Form(AOwner);
     form->FormCreate();
@@ -94,9 +75,8 @@ struct TFormClass {
     explicit operator bool() const { return static_cast<bool>(Create); }
 };
 
-template <typename Form>
-TFormClass FormClass()
+template <typename Form> TFormClass FormClass()
 {
-    return {QString::fromLatin1(Form::staticMetaObject.className()),
-            [](QObject* owner) -> TfrmBase* { return CreateForm<Form>(owner); }};
+    return { QString::fromLatin1(Form::staticMetaObject.className()),
+        [](QObject* owner) -> TfrmBase* { return CreateForm<Form>(owner); } };
 }

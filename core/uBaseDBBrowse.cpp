@@ -1,23 +1,21 @@
 #include "core/uBaseDBBrowse.h"
 
+#include "core/BrowseSupport.h"
+#include "core/GridList.h"
 #include "core/uBaseDialogDBEdit.h"
-#include "core/uBrowseSupport.h"
 #include "core/uData.h"
+#include "core/uError.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/DataSetActions.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <memory>
-
-namespace {
+namespace
+{
 QAction* separator(QObject* owner)
 {
     auto* action = new QAction(owner);
@@ -36,44 +34,33 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
 
     DBGrid = new tsln::ui::DBGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setDataSource(QuerySource);
-    Navigator = new QToolBar(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    List = new GridList(this, DBGrid, Query, QuerySource);
+    List->refreshToAdded = true;
+    List->hooks.settings = [this] {
+        List->baseTable = BaseTable;
+        List->keyField = KeyField;
+        List->editFormClass = EditFormClass;
+    };
+    List->hooks.afterDelete = [this] { AfterDeleteRecord(); };
+    DataSetFirst1 = List->first;
+    DataSetPrior1 = List->prior;
+    DataSetNext1 = List->next;
+    DataSetLast1 = List->last;
+    DataSetAdd = List->add;
+    DataSetEdit = List->edit;
+    DataSetDelete = List->remove;
+    DataSetRefresh = List->refresh;
+    Navigator = List->toolBar(this);
 
-    m_navigation
-        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
-    DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"));
-    DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"));
-    DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"));
-    DataSetRefresh = MakeListAction(this, "DataSetRefresh", QStringLiteral("&Refresh"));
-
-    const QList<QAction*> toolbarOrder = {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1,
-                                          DataSetAdd,    DataSetEdit,   DataSetDelete, DataSetRefresh};
-    Navigator->addActions(toolbarOrder);
+    connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, separator(this), DataSetAdd,
-                        DataSetEdit, DataSetDelete, separator(this), DataSetRefresh});
+    DBGrid->addActions({ DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, separator(this),
+        DataSetAdd, DataSetEdit, DataSetDelete, separator(this), DataSetRefresh });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(DBGrid, 1);
     layout->addWidget(Navigator);
-
-    connect(DataSetAdd, &QAction::triggered, this, [this] { DataSetAddExecute(); });
-    connect(DataSetEdit, &QAction::triggered, this, [this] { DataSetEditExecute(); });
-    connect(DataSetDelete, &QAction::triggered, this, [this] { DataSetDeleteExecute(); });
-    connect(DataSetRefresh, &QAction::triggered, this, [this] { DataSetRefreshExecute(); });
-    connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
-    connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
-    connect(DBGrid, &tsln::ui::DBGrid::insertPressed, DataSetAdd, &QAction::trigger);
-    // A delete from the grid is the list's Delete, with its rule and its question.
-    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
-        if (DataSetDelete->isEnabled())
-            DataSetDelete->trigger();
-    });
-    OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
-    QuerySourceStateChange();
 }
 
 TfrmBaseBrowse::~TfrmBaseBrowse() = default;
@@ -133,86 +120,25 @@ void TfrmBaseBrowse::closeEvent(QCloseEvent* event)
 
 void TfrmBaseBrowse::QuerySourceStateChange()
 {
-    const bool enabled = QuerySource->DataSet() != nullptr;
-    DataSetAdd->setEnabled(enabled);
-    const bool onRow = enabled && CurrentKey(*Query) != 0;
-    DataSetEdit->setEnabled(onRow);
-    DataSetDelete->setEnabled(onRow);
+    List->updateActions();
 }
 
 void TfrmBaseBrowse::DataSetAddExecute()
 {
-    if (AddRecord(QuerySource, EditFormClass, QString()))
-        DataSetRefresh->trigger();
+    List->addRow();
 }
 
 void TfrmBaseBrowse::DataSetEditExecute()
 {
-    if (CurrentKey(*Query) != 0 && EditRecord(QuerySource, EditFormClass, 0, QString()))
-        DataSetRefresh->trigger();
+    List->editRow();
 }
 
 void TfrmBaseBrowse::DataSetDeleteExecute()
 {
-    DeleteCurrentRow(this, BaseTable, KeyField, *Query, [this] {
-        AfterDeleteRecord();
-        DataSetRefresh->trigger();
-    });
+    List->deleteRow();
 }
 
 void TfrmBaseBrowse::DataSetRefreshExecute()
 {
-    // The key an Add left behind is used once, so later refreshes keep the row the user is on.
-    const qint64 key = QuerySource->Tag() >= 1 ? QuerySource->Tag() : CurrentKey(*Query);
-    QuerySource->SetTag(0);
-    try {
-        ReopenAtKey(*Query, key);
-    } catch (...) {
-        ShowError(this, QStringLiteral("DataSetRefresh"), true);
-    }
-}
-
-TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
-    : TfrmBaseBrowse(AOwner)
-{
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    // A picker's toolbar has no Prior and Next buttons.
-    Navigator->removeAction(DataSetPrior1);
-    Navigator->removeAction(DataSetNext1);
-
-    pnlButtons = new QWidget(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    auto* buttons = new QDialogButtonBox(pnlButtons);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* row = new QVBoxLayout(pnlButtons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(buttons);
-    layout()->addWidget(pnlButtons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // A double-click picks the row; Enter still opens it, as in any list.
-    disconnect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
-    connect(DBGrid, &tsln::ui::DBGrid::dblClick, this, &QDialog::accept);
-}
-
-bool TfrmBaseBrowseSelect::ExecuteWindow()
-{
-    return exec() == QDialog::Accepted;
-}
-
-bool SelectRecord(tsln::db::DataSource* SelectSource, const TFormClass& FormClass, QString& Value,
-                  const QString& FieldName)
-{
-    std::unique_ptr<TfrmBaseBrowse> form(qobject_cast<TfrmBaseBrowse*>(FormClass.Create(nullptr)));
-    if (!form)
-        return false;
-    form->SelectSource = SelectSource;
-    const bool picked = form->PrepareWindow() && form->ExecuteWindow();
-    if (picked)
-        Value = form->Query->FieldByName(FieldName)->AsString();
-    return picked;
+    List->refreshRows();
 }

@@ -2,23 +2,26 @@
 
 #include "core/uBase.h"
 
+class GridList;
 class QAction;
 class QToolBar;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui {
+namespace tsln::ui
+{
 class DBGrid;
-class DataSetNavigationActions;
 } // namespace tsln::ui
 
 // A grid list shown as a form of its own: a grid over one query, a toolbar and a pop-up menu with
 // First/Prior/Next/Last, Add, Open, Delete and Refresh, record dialogs for Add and Open, and a
 // delete guarded by the list's "DELETERECORD" rule. A list sets BaseTable and EditFormClass in its
 // constructor; FormCreate derives KeyField, which the list may change afterwards.
-class TfrmBaseBrowse : public TfrmBase {
+class TfrmBaseBrowse : public TfrmBase
+{
     Q_OBJECT
 public:
     explicit TfrmBaseBrowse(QObject* AOwner = nullptr);
@@ -31,9 +34,11 @@ public:
     virtual bool CanOpenQuery() { return true; }
     virtual bool OpenQuery();
     virtual bool RefreshQuery();
-    virtual void AfterDeleteRecord() {}
+    virtual void AfterDeleteRecord() { }
     bool CanDelete();
 
+    // The grid, its actions and their handling; the members below name its parts.
+    GridList* List = nullptr;
     tsln::ui::DBGrid* DBGrid = nullptr;
     QToolBar* Navigator = nullptr;
     tsln::db::DataSource* QuerySource = nullptr;
@@ -63,24 +68,4 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    tsln::ui::DataSetNavigationActions* m_navigation = nullptr;
 };
-
-// A list turned into a modal picker with OK and Cancel.
-class TfrmBaseBrowseSelect : public TfrmBaseBrowse {
-    Q_OBJECT
-public:
-    explicit TfrmBaseBrowseSelect(QObject* AOwner = nullptr);
-
-    bool ExecuteWindow() override;
-
-    QWidget* pnlButtons = nullptr;
-    class QPushButton* btnOK = nullptr;
-    class QPushButton* btnCancel = nullptr;
-};
-
-// Runs a picker; on OK Value is the text of FieldName of the picked row.
-bool SelectRecord(tsln::db::DataSource* SelectSource, const TFormClass& FormClass, QString& Value,
-                  const QString& FieldName);

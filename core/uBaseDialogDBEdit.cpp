@@ -1,22 +1,29 @@
 #include "core/uBaseDialogDBEdit.h"
 
-#include "core/uBrowseSupport.h"
+#include "core/BrowseSupport.h"
+#include "core/LookupLists.h"
 #include "core/uConsts.h"
 #include "core/uDBMessages.h"
 #include "core/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/Transaction.h"
 #include "platform/sys/CommaText.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
+
+#include <QPushButton>
 
 #include <memory>
 
 using tsln::db::DataSetState;
 using tsln::db::DataSource;
 
-namespace {
+namespace
+{
 bool isEditing(const tsln::db::Query& query)
 {
     return query.State() == DataSetState::Edit || query.State() == DataSetState::Insert;
@@ -42,9 +49,11 @@ void closeAndCancel(TfrmBaseDialogDBEdit& form)
 
 std::unique_ptr<TfrmBaseDialogDBEdit> createDialog(const TFormClass& FormClass, const QString& FormParam)
 {
-    std::unique_ptr<TfrmBaseDialogDBEdit> form(qobject_cast<TfrmBaseDialogDBEdit*>(FormClass.Create(nullptr)));
+    std::unique_ptr<TfrmBaseDialogDBEdit> form(
+        qobject_cast<TfrmBaseDialogDBEdit*>(FormClass.Create(nullptr)));
     if (!form)
-        throw std::runtime_error("The form class " + FormClass.ClassName.toStdString() + " is not a record dialog.");
+        throw std::runtime_error(
+            "The form class " + FormClass.ClassName.toStdString() + " is not a record dialog.");
     form->FormParam = FormParam;
     return form;
 }
@@ -62,8 +71,31 @@ TfrmBaseDialogDBEdit::~TfrmBaseDialogDBEdit() = default;
 
 void TfrmBaseDialogDBEdit::FormCreate()
 {
+    BindRecord();
     TfrmBaseDialog::FormCreate();
     IsNewRecord = 0;
+}
+
+// The dialog's layout names its table and key ("BaseTable", "KeyField" on its root) and the field
+// of each input: the row query and the bindings follow from them.
+void TfrmBaseDialogDBEdit::BindRecord()
+{
+    const QString table = ClientArea()->property("BaseTable").toString();
+    if (Query->SQL().isEmpty() && !table.isEmpty()) {
+        QString key = ClientArea()->property("KeyField").toString();
+        if (key.isEmpty())
+            key = table + QStringLiteral("ID");
+        Query->SetSQL({ QStringLiteral("SELECT * FROM ") + tsln::db::quoteIdentifier(table),
+            QStringLiteral("WHERE ") + tsln::db::quoteIdentifier(key) + QStringLiteral(" = :ID") });
+    }
+    tsln::ui::bindDataAwareChildren(this, QuerySource);
+    bindLookupLists(this);
+    if (Caption().isEmpty())
+        SetCaption(ClientArea()->windowTitle());
+    if (const int ok = ClientArea()->property("OkHelpContext").toInt(); ok > 0) {
+        tsln::ui::setHelpContext(btnOK, ok);
+        tsln::ui::setHelpContext(btnCancel, ok + 1);
+    }
 }
 
 bool TfrmBaseDialogDBEdit::PrepareWindow()
@@ -84,6 +116,7 @@ bool TfrmBaseDialogDBEdit::OpenDetailQueries()
                 continue;
             SetCurrentUserParam(*detail);
             detail->Open();
+            tsln::ui::checkBoundFields(this, *detail);
         }
     } catch (...) {
         CloseDetailQueries();
@@ -107,6 +140,29 @@ bool TfrmBaseDialogDBEdit::NewRecord(DataSource* /*Source*/)
     return true;
 }
 
+void TfrmBaseDialogDBEdit::PostRecord()
+{
+    const bool inserting = Query->State() == DataSetState::Insert;
+    try {
+        // The row and what its after-post handler writes (a history row) are saved together.
+        tsln::db::Transaction transaction(*Query->GetConnection());
+        Query->Post();
+        transaction.commit();
+    } catch (...) {
+        // A failure after the row was taken as saved rolled it back: show what is stored, so a
+        // second OK cannot pass for a save.
+        if (!isEditing(*Query)) {
+            Query->Close();
+            if (inserting)
+                Query->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
+            Query->Open();
+            if (inserting)
+                Query->Append();
+        }
+        throw;
+    }
+}
+
 void TfrmBaseDialogDBEdit::EnsureEditMode()
 {
     if (!isEditing(*Query))
@@ -115,14 +171,15 @@ void TfrmBaseDialogDBEdit::EnsureEditMode()
 
 bool TfrmBaseDialogDBEdit::RequiredFieldsOK()
 {
-    const TDBMessage* rule = DBMessages()->FindMessage(QStringLiteral("MSG"), QStringLiteral("REQUIREDFIELDS"));
+    const TDBMessage* rule
+        = DBMessages()->FindMessage(QStringLiteral("MSG"), QStringLiteral("REQUIREDFIELDS"));
     if (!rule)
         return true;
     for (const QString& name : tsln::sys::parseCommaText(rule->Summary)) {
         if (isBlank(*Query->FieldByName(name.trimmed()))) {
             tsln::ui::showWarning(QStringLiteral("Unable to save, there is required information missing.\r\n"
                                                  "Required fields are noted with * and labeled in red."),
-                                  this);
+                this);
             return false;
         }
     }
@@ -141,7 +198,7 @@ bool TfrmBaseDialogDBEdit::FormCloseQuery()
         return false;
     if (isEditing(*Query)) {
         try {
-            Query->Post();
+            PostRecord();
             Query->Params().Items(0)->SetAsInteger(Query->Fields(0)->AsInteger());
         } catch (const std::exception& e) {
             tsln::ui::showError(QString::fromUtf8(e.what()), this);
@@ -176,7 +233,9 @@ bool AddRecord(DataSource* Source, const TFormClass& FormClass, const QString& F
         if (form->PrepareWindow() && form->NewRecord(Source) && form->OpenDetailQueries()) {
             result = form->ExecuteWindow();
             if (Source)
-                Source->SetTag(form->Query->Active() && !form->Query->IsEmpty() ? form->Query->Fields(0)->AsInteger() : 0);
+                Source->SetTag(result && form->Query->Active() && !form->Query->IsEmpty()
+                        ? form->Query->Fields(0)->AsInteger()
+                        : 0);
         }
     } catch (...) {
         closeAndCancel(*form);
@@ -206,7 +265,7 @@ bool EditRecord(DataSource* Source, const TFormClass& FormClass, int Id, const Q
         try {
             ok = form->ExecuteWindow();
             if (ok && isEditing(*form->Query))
-                form->Query->Post();
+                form->PostRecord();
         } catch (...) {
             closeAndCancel(*form);
             throw;

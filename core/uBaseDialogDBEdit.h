@@ -1,15 +1,17 @@
 #pragma once
 
-#include "core/uBase.h"
+#include "core/uBaseDialog.h"
 
-namespace tsln::db {
+namespace tsln::db
+{
 class DataSource;
 class Query;
 } // namespace tsln::db
 
 // The base of every dialog that adds or edits one database row. Its Query selects the row whose
 // key equals the parameter ID (-1 for a new row); OK saves it after the required-field check.
-class TfrmBaseDialogDBEdit : public TfrmBaseDialog {
+class TfrmBaseDialogDBEdit : public TfrmBaseDialog
+{
     Q_OBJECT
 public:
     explicit TfrmBaseDialogDBEdit(QObject* AOwner = nullptr);
@@ -25,6 +27,8 @@ public:
     virtual bool CloseDetailQueries();
     virtual bool NewRecord(tsln::db::DataSource* Source);
 
+    // Saves the pending row together with the rows its after-post handler writes.
+    void PostRecord();
     void EnsureEditMode();
     bool RequiredFieldsOK();
 
@@ -35,11 +39,16 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    // Builds the row query from the layout's table and key unless the dialog gave its own SQL,
+    // binds every input that names a field, and gives each lookup its shared list.
+    void BindRecord();
     virtual void QueryAfterOpen();
     virtual void QueryNewRecord();
 };
 
 // Adds one row through the dialog class; the new key is left in Source's Tag (0 when cancelled).
-bool AddRecord(tsln::db::DataSource* Source, const TFormClass& FormClass, const QString& FormParam = QString());
+bool AddRecord(
+    tsln::db::DataSource* Source, const TFormClass& FormClass, const QString& FormParam = QString());
 // Edits the row Id, or the row of Source's current key when Source is given.
-bool EditRecord(tsln::db::DataSource* Source, const TFormClass& FormClass, int Id, const QString& FormParam = QString());
+bool EditRecord(
+    tsln::db::DataSource* Source, const TFormClass& FormClass, int Id, const QString& FormParam = QString());

@@ -1,5 +1,6 @@
 #include "core/uBaseEmbedded.h"
 
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uTSLNActionDoc.h"
 
@@ -76,23 +77,4 @@ void TfrmBaseEmbedded::closeEvent(QCloseEvent* event)
 void TfrmBaseEmbedded::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
-}
-
-TfrmBaseEmbeddedClosable::TfrmBaseEmbeddedClosable(QObject* AOwner)
-    : TfrmBaseEmbedded(AOwner)
-{
-    auto* layout = new QVBoxLayout(pnlMain);
-    pnlClient = new QWidget(pnlMain);
-    pnlClient->setObjectName(QStringLiteral("pnlClient"));
-    layout->addWidget(pnlClient, 1);
-    pnlButtons = new QWidget(pnlMain);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    auto* row = new QHBoxLayout(pnlButtons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    btnClose = new QPushButton(QStringLiteral("Close"), pnlButtons);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    row->addWidget(btnClose);
-    layout->addWidget(pnlButtons);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }

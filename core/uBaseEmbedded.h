@@ -7,7 +7,8 @@ class QPushButton;
 
 // A feature shown inside the main window: a borderless child of the main window's panel with a
 // centred group box that takes HeightRatio of its height. Closing it frees it.
-class TfrmBaseEmbedded : public TfrmBase {
+class TfrmBaseEmbedded : public TfrmBase
+{
     Q_OBJECT
 public:
     explicit TfrmBaseEmbedded(QObject* AOwner = nullptr);
@@ -28,16 +29,4 @@ protected:
     // A page of the main window is no dialog: Escape and Enter do not end it.
     void keyPressEvent(QKeyEvent* event) override;
     virtual void FormResize();
-};
-
-// An embedded form with a Close button at the bottom of its group box; its content goes into
-// pnlClient.
-class TfrmBaseEmbeddedClosable : public TfrmBaseEmbedded {
-    Q_OBJECT
-public:
-    explicit TfrmBaseEmbeddedClosable(QObject* AOwner = nullptr);
-
-    QWidget* pnlClient = nullptr;
-    QWidget* pnlButtons = nullptr;
-    QPushButton* btnClose = nullptr;
 };

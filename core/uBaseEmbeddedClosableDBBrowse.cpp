@@ -1,37 +1,59 @@
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 
+#include "core/BrowseSupport.h"
+#include "core/GridList.h"
 #include "core/uBaseDialogDBEdit.h"
-#include "core/uBrowseSupport.h"
 #include "core/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/DataSetActions.h"
 
 #include <QAction>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace
+{
+void setHint(QAction* action, const QString& hint)
+{
+    action->setProperty("Hint", hint);
+    action->setToolTip(hint);
+}
+} // namespace
+
 TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwner)
     : TfrmBaseEmbeddedClosable(AOwner)
 {
     Query = MakeFormQuery(this, QuerySource, false);
-
     DBGrid = new tsln::ui::DBGrid(pnlClient);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setDataSource(QuerySource);
-    Navigator = new QToolBar(pnlClient);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    List = new GridList(this, DBGrid, Query, QuerySource);
+    List->hooks.settings = [this] {
+        List->baseTable = BaseTable;
+        List->keyField = KeyField;
+        List->editFormClass = EditFormClass;
+    };
+    List->hooks.open = [this] { return EditCurrentRecord(); };
+    List->hooks.afterDelete = [this] { AfterDeleteRecord(); };
+    DataSetFirst1 = List->first;
+    DataSetPrior1 = List->prior;
+    DataSetNext1 = List->next;
+    DataSetLast1 = List->last;
+    DataSetAdd = List->add;
+    DataSetEdit = List->edit;
+    DataSetDelete = List->remove;
+    DataSetRefresh1 = List->refresh;
+    DataSetRefresh1->setObjectName(QStringLiteral("DataSetRefresh1"));
+    DataSetRefresh1->setText(QStringLiteral("REfresh"));
+    setHint(DataSetAdd, QStringLiteral("Add New"));
+    setHint(DataSetEdit, QStringLiteral("Open"));
+    setHint(DataSetDelete, QStringLiteral("Delete"));
 
-    m_navigation
-        = MakeNavigationActions(this, QuerySource, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1);
-    DataSetAdd = MakeListAction(this, "DataSetAdd", QStringLiteral("&Add"), QStringLiteral("Add New"));
-    DataSetEdit = MakeListAction(this, "DataSetEdit", QStringLiteral("&Open"), QStringLiteral("Open"));
-    DataSetDelete = MakeListAction(this, "DataSetDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
-    DataSetRefresh1 = MakeListAction(this, "DataSetRefresh1", QStringLiteral("REfresh"));
-    Navigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete});
+    // No Refresh button: an embedded list is re-read when its action runs again.
+    Navigator = List->toolBar(pnlClient);
+    List->setButtons(
+        { DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetAdd, DataSetEdit, DataSetDelete });
     ToolButton6 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetEdit));
     ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
     ToolButton7 = qobject_cast<QToolButton*>(Navigator->widgetForAction(DataSetDelete));
@@ -41,23 +63,6 @@ TfrmBaseEmbeddedClosableDBBrowse::TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwn
     layout->setContentsMargins(8, 5, 8, 5);
     layout->addWidget(DBGrid, 1);
     layout->addWidget(Navigator);
-
-    connect(DataSetAdd, &QAction::triggered, this, [this] { DataSetAddExecute(); });
-    connect(DataSetEdit, &QAction::triggered, this, [this] { EditCurrentRecord(); });
-    connect(DataSetDelete, &QAction::triggered, this, [this] { DataSetDeleteExecute(); });
-    connect(DataSetRefresh1, &QAction::triggered, this, [this] { DataSetRefresh1Execute(); });
-    connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
-    connect(DBGrid, &tsln::ui::DBGrid::insertPressed, this, [this] {
-        if (DataSetAdd->isEnabled())
-            DataSetAdd->trigger();
-    });
-    // A delete from the grid is the list's Delete, with its rule and its question.
-    connect(DBGrid, &tsln::ui::DBGrid::deletePressed, this, [this] {
-        if (DataSetDelete->isEnabled())
-            DataSetDelete->trigger();
-    });
-    OnStateOrRowChange(this, QuerySource, [this] { QuerySourceStateChange(); });
-    QuerySourceStateChange();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::FormCreate()
@@ -87,8 +92,7 @@ bool TfrmBaseEmbeddedClosableDBBrowse::OpenQuery()
 
 bool TfrmBaseEmbeddedClosableDBBrowse::EditCurrentRecord()
 {
-    if (CurrentFieldKey(*Query, KeyField) > 0 && EditRecord(QuerySource, EditFormClass, 0, QString()))
-        DataSetRefresh1->trigger();
+    List->editRow();
     return true;
 }
 
@@ -107,32 +111,20 @@ void TfrmBaseEmbeddedClosableDBBrowse::FormResize()
 
 void TfrmBaseEmbeddedClosableDBBrowse::QuerySourceStateChange()
 {
-    const bool onRow = Query->Active() && CurrentKey(*Query) != 0;
-    DataSetEdit->setEnabled(onRow);
-    DataSetDelete->setEnabled(onRow);
+    List->updateActions();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetAddExecute()
 {
-    if (AddRecord(QuerySource, EditFormClass, QString()))
-        DataSetRefresh1->trigger();
+    List->addRow();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetDeleteExecute()
 {
-    DeleteCurrentRow(this, BaseTable, KeyField, *Query, [this] {
-        AfterDeleteRecord();
-        DataSetRefresh1->trigger();
-    });
+    List->deleteRow();
 }
 
 void TfrmBaseEmbeddedClosableDBBrowse::DataSetRefresh1Execute()
 {
-    const qint64 key = CurrentKey(*Query);
-    try {
-        SetCurrentUserParam(*Query);
-        ReopenAtKey(*Query, key);
-    } catch (...) {
-        ShowError(this, QStringLiteral("DataSetRefresh"), true);
-    }
+    List->refreshRows();
 }

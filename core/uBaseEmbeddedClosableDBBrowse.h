@@ -1,23 +1,26 @@
 #pragma once
 
-#include "core/uBaseEmbedded.h"
+#include "core/uBaseEmbeddedClosable.h"
 
+class GridList;
 class QAction;
 class QToolBar;
 class QToolButton;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui {
+namespace tsln::ui
+{
 class DBGrid;
-class DataSetNavigationActions;
 } // namespace tsln::ui
 
 // A grid list embedded in the main window: Add, Open and Delete through record dialogs, the
 // delete guarded by the list's "DELETERECORD" rule. The query takes the current user on every open.
-class TfrmBaseEmbeddedClosableDBBrowse : public TfrmBaseEmbeddedClosable {
+class TfrmBaseEmbeddedClosableDBBrowse : public TfrmBaseEmbeddedClosable
+{
     Q_OBJECT
 public:
     explicit TfrmBaseEmbeddedClosableDBBrowse(QObject* AOwner = nullptr);
@@ -29,9 +32,11 @@ public:
     virtual bool OpenQuery();
     virtual bool EditCurrentRecord();
     virtual bool CanOpenQuery() { return true; }
-    virtual void AfterDeleteRecord() {}
+    virtual void AfterDeleteRecord() { }
     bool CanDelete();
 
+    // The grid, its actions and their handling; the members below name its parts.
+    GridList* List = nullptr;
     tsln::ui::DBGrid* DBGrid = nullptr;
     QToolBar* Navigator = nullptr;
     QToolButton* ToolButton6 = nullptr; // Open
@@ -60,7 +65,4 @@ public:
 
 protected:
     void FormResize() override;
-
-private:
-    tsln::ui::DataSetNavigationActions* m_navigation = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/uData.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtf/LoadRichText.h"
 
 #include <QTextCursor>
 #include <QTextEdit>
@@ -11,7 +12,7 @@ TDBMessage::TDBMessage(tsln::db::Query& DataSet)
 {
     if (!DataSet.Active())
         throw tsln::db::DbError(QStringLiteral("Error While Loading DBMessage: ") + DataSet.Name()
-                                + QStringLiteral(" Not Active"));
+            + QStringLiteral(" Not Active"));
     DocumentId = int(DataSet.FieldByName(QStringLiteral("DOCUMENTID"))->AsInteger());
     NavType = DataSet.FieldByName(QStringLiteral("NAVTYPE"))->AsString();
     Title = DataSet.FieldByName(QStringLiteral("TITLE"))->AsString();
@@ -35,7 +36,7 @@ void TDBMessageList::Load()
 {
     ClearMessages();
     auto query = NewTempQuery();
-    query->SetSQL({QStringLiteral("SELECT * FROM DOCUMENT WHERE TYPE = :FORMNAME AND SUBSECTIONID = 99")});
+    query->SetSQL({ QStringLiteral("SELECT * FROM DOCUMENT WHERE TYPE = :FORMNAME AND SUBSECTIONID = 99") });
     query->ParamByName(QStringLiteral("FORMNAME"))->SetAsString(m_formName);
     query->Open();
     for (query->First(); !query->Eof(); query->Next())
@@ -58,7 +59,8 @@ const TDBMessage* TDBMessageList::FindMessage(const QString& NavType, const QStr
     return nullptr;
 }
 
-const TDBMessage* TDBMessageList::GetMessage(const QString& NavType, const QString& Title, const QString& AltTitle)
+const TDBMessage* TDBMessageList::GetMessage(
+    const QString& NavType, const QString& Title, const QString& AltTitle)
 {
     const TDBMessage* message = FindMessage(NavType, Title);
     if (!message && !AltTitle.isEmpty())
@@ -74,7 +76,7 @@ const TDBMessage* TDBMessageList::GetMessage(const QString& NavType, const QStri
 
 void TDBMessageList::ShowHelp(QTextEdit* RichEdit, const QString& Title)
 {
-    LoadRichText(RichEdit, GetMessage(QStringLiteral("HELP"), Title)->Body.toUtf8());
+    tsln::rtf::loadRichText(RichEdit, GetMessage(QStringLiteral("HELP"), Title)->Body.toUtf8());
     QTextCursor cursor = RichEdit->textCursor();
     cursor.setPosition(0);
     RichEdit->setTextCursor(cursor);

@@ -7,7 +7,8 @@
 
 class QTextEdit;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Query;
 }
 
@@ -19,13 +20,14 @@ struct TDBMessage {
 
     int DocumentId = 0;
     QString NavType; // "MSG" or "HELP"
-    QString Title;   // the key within the form and kind
+    QString Title; // the key within the form and kind
     QString Summary;
     QString Body;
 };
 
 // The texts of one form, read once when the list is made.
-class TDBMessageList {
+class TDBMessageList
+{
 public:
     // The rows are stored under the class name without a leading "T".
     explicit TDBMessageList(const QString& ClassName);
@@ -40,7 +42,8 @@ public:
     // nullptr when the form has no such text; kind and key must match exactly.
     const TDBMessage* FindMessage(const QString& NavType, const QString& Title) const;
     // Never null: a missing text answers a default message whose Body says what is missing.
-    const TDBMessage* GetMessage(const QString& NavType, const QString& Title, const QString& AltTitle = QString());
+    const TDBMessage* GetMessage(
+        const QString& NavType, const QString& Title, const QString& AltTitle = QString());
     // Shows the help text in a rich-text view with the caret at the start.
     void ShowHelp(QTextEdit* RichEdit, const QString& Title);
 

@@ -1,30 +1,28 @@
 #include "core/uData.h"
 
+#include "core/Clock.h"
 #include "core/uConsts.h"
+#include "core/uError.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/rtf/LoadRichText.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
-#include "platform/ui/IdCombo.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QComboBox>
 #include <QDateTime>
-#include <QTextEdit>
 #include <QWidget>
 
 using tsln::db::Query;
 
 TData* Data = nullptr;
-QList<QPointer<QWidget>> OpenForms;
 bool ReportErrors = true;
 
-namespace {
+namespace
+{
 const int AppId = 1;
 
 Query* makeQuery(QObject* owner, const QString& name, const QStringList& sql)
@@ -41,19 +39,19 @@ TData::TData(QObject* parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    TempQuery = makeQuery(this, QStringLiteral("TempQuery"), {});
     SelSysInfo = makeQuery(this, QStringLiteral("SelSysInfo"),
-                           {QStringLiteral("select * from sysinfo"),
-                            QStringLiteral("where userid = :userid and appid = :appid and UCase(infokey)=:infokey")});
+        { QStringLiteral("select * from sysinfo"),
+            QStringLiteral("where userid = :userid and appid = :appid and UCase(infokey)=:infokey") });
     InsSysInfo = makeQuery(this, QStringLiteral("InsSysInfo"),
-                           {QStringLiteral("INSERT INTO SYSINFO"), QStringLiteral("VALUES( :APPID, :USERID, :INFOKEY, :INFOVALUE)")});
+        { QStringLiteral("INSERT INTO SYSINFO"),
+            QStringLiteral("VALUES( :APPID, :USERID, :INFOKEY, :INFOVALUE)") });
     UpdSysInfo = makeQuery(this, QStringLiteral("UpdSysInfo"),
-                           {QStringLiteral("UPDATE SYSINFO SET INFOVALUE = :INFOVALUE"),
-                            QStringLiteral("WHERE APPID = :APPID AND USERID = :USERID AND UCase(INFOKEY) = :INFOKEY")});
+        { QStringLiteral("UPDATE SYSINFO SET INFOVALUE = :INFOVALUE"),
+            QStringLiteral("WHERE APPID = :APPID AND USERID = :USERID AND UCase(INFOKEY) = :INFOKEY") });
     InsUserHistory = makeQuery(this, QStringLiteral("InsUserHistory"),
-                               {QStringLiteral("INSERT INTO USERHISTORY"), QStringLiteral("(USERID,ITEMID,TYPE,TITLE,DESCR,ITEMDATE)"),
-                                QStringLiteral("VALUES"), QStringLiteral("(:CURRENTUSERID,:ITEMID,:TYPE,:TITLE,:DESCR,:ITEMDATE)")});
-    TempQuery->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [this](Query& q) { TempQueryBeforeOpen(q); });
+        { QStringLiteral("INSERT INTO USERHISTORY"),
+            QStringLiteral("(USERID,ITEMID,TYPE,TITLE,DESCR,ITEMDATE)"), QStringLiteral("VALUES"),
+            QStringLiteral("(:CURRENTUSERID,:ITEMID,:TYPE,:TITLE,:DESCR,:ITEMDATE)") });
     tsln::ui::Application::setExceptionHook(&TData::ApplicationEvents1Exception);
 }
 
@@ -82,7 +80,7 @@ QString TData::DatabaseFileName()
 void TData::Connect(const QString& databaseFile)
 {
     m_connection = tsln::db::Connection::openExisting(databaseFile);
-    for (Query* query : {TempQuery, SelSysInfo, InsSysInfo, UpdSysInfo, InsUserHistory})
+    for (Query* query : { SelSysInfo, InsSysInfo, UpdSysInfo, InsUserHistory })
         query->SetConnection(m_connection.get());
     m_settingsCache = std::make_unique<std::vector<TSysInfoItem>>();
 }
@@ -110,47 +108,41 @@ tsln::db::Connection& TData::DatabaseConnection() const
     return *m_connection;
 }
 
-void TData::TempQueryBeforeOpen(Query& DataSet)
-{
-    SetCurrentUserParam(DataSet);
-}
-
 int TData::UserCount()
 {
-    ResetTempQuery();
-    TempQuery->AddSQL(QStringLiteral("select count(*) from [USER]"));
-    TempQuery->Open();
-    const int count = int(TempQuery->Fields(0)->AsInteger());
-    TempQuery->Close();
-    return count;
+    Query count(&DatabaseConnection());
+    count.SetSQL({ QStringLiteral("select count(*) from [USER]") });
+    count.Open();
+    return int(count.Fields(0)->AsInteger());
 }
 
 void TData::requireCache() const
 {
     if (!m_settingsCache)
-        throw tsln::db::DbError(QStringLiteral("Settings are not available: there is no connection to the database."));
+        throw tsln::db::DbError(
+            QStringLiteral("Settings are not available: there is no connection to the database."));
 }
 
 void TData::LoadSettings()
 {
     requireCache();
     m_settingsCache->clear();
-    ResetTempQuery();
-    TempQuery->AddSQL(QStringLiteral("SELECT * FROM SYSINFO WHERE APPID = %1 ORDER BY INFOKEY").arg(AppId));
-    TempQuery->Open();
-    for (TempQuery->First(); !TempQuery->Eof(); TempQuery->Next()) {
-        m_settingsCache->push_back({int(TempQuery->FieldByName(QStringLiteral("APPID"))->AsInteger()),
-                                    int(TempQuery->FieldByName(QStringLiteral("USERID"))->AsInteger()),
-                                    TempQuery->FieldByName(QStringLiteral("INFOKEY"))->AsString(),
-                                    TempQuery->FieldByName(QStringLiteral("INFOVALUE"))->AsString()});
+    Query rows(&DatabaseConnection());
+    rows.SetSQL({ QStringLiteral("SELECT * FROM SYSINFO WHERE APPID = :APPID ORDER BY INFOKEY") });
+    rows.ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
+    rows.Open();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        m_settingsCache->push_back({ int(rows.FieldByName(QStringLiteral("APPID"))->AsInteger()),
+            int(rows.FieldByName(QStringLiteral("USERID"))->AsInteger()),
+            rows.FieldByName(QStringLiteral("INFOKEY"))->AsString(),
+            rows.FieldByName(QStringLiteral("INFOVALUE"))->AsString() });
     }
-    TempQuery->Close();
 }
 
 std::vector<TSysInfoItem>::iterator TData::findCached(const QString& upperKey)
 {
     return std::find_if(m_settingsCache->begin(), m_settingsCache->end(),
-                        [&](const TSysInfoItem& item) { return item.InfoKey.toUpper() == upperKey; });
+        [&](const TSysInfoItem& item) { return item.InfoKey.toUpper() == upperKey; });
 }
 
 void TData::GetSetting(const QString& Key, const QString& Default, int /*UserId*/, QString& Value)
@@ -179,7 +171,8 @@ void TData::SetSetting(const QString& Key, const QString& Value, int UserId)
     SelSysInfo->ParamByName(QStringLiteral("APPID"))->SetAsInteger(AppId);
     SelSysInfo->ParamByName(QStringLiteral("INFOKEY"))->SetAsString(key);
     SelSysInfo->Open();
-    const bool exists = !SelSysInfo->IsEmpty() && !SelSysInfo->FieldByName(QStringLiteral("INFOKEY"))->AsString().isEmpty();
+    const bool exists
+        = !SelSysInfo->IsEmpty() && !SelSysInfo->FieldByName(QStringLiteral("INFOKEY"))->AsString().isEmpty();
     SelSysInfo->Close();
 
     Query* write = exists ? UpdSysInfo : InsSysInfo;
@@ -197,7 +190,7 @@ void TData::SetSetting(const QString& Key, const QString& Value, int UserId)
     } else if (it != m_settingsCache->end()) {
         it->InfoValue = Value;
     } else {
-        m_settingsCache->push_back({AppId, UserId, key, Value});
+        m_settingsCache->push_back({ AppId, UserId, key, Value });
     }
 }
 
@@ -208,7 +201,7 @@ void TData::AddUserHistory(const QString& ItemType, int ItemId, const QString& T
     InsUserHistory->ParamByName(QStringLiteral("TYPE"))->SetAsString(ItemType);
     InsUserHistory->ParamByName(QStringLiteral("TITLE"))->SetAsString(Title);
     InsUserHistory->ParamByName(QStringLiteral("DESCR"))->SetAsString(Descr);
-    InsUserHistory->ParamByName(QStringLiteral("ITEMDATE"))->SetAsDateTime(QDateTime::currentDateTime());
+    InsUserHistory->ParamByName(QStringLiteral("ITEMDATE"))->SetAsDateTime(Clock::now());
     InsUserHistory->ExecSQL();
 }
 
@@ -228,142 +221,27 @@ void TData::ApplicationEvents1Exception(std::exception_ptr error)
 
 void TData::LoadActions()
 {
-    ResetTempQuery();
-    TempQuery->AddSQL(QStringLiteral("SELECT DocumentId,SectionId,SubSectionId,Seq,Title,Type,NavType,Info from Document "
-                                     "Where Enabled = true And ((SubSectionId > 99) or (SectionId = 1)) "
-                                     "Order By SectionId,SubSectionId,Seq"));
-    TempQuery->Open();
+    Query rows(&DatabaseConnection());
+    rows.SetSQL(
+        { QStringLiteral("SELECT DocumentId,SectionId,SubSectionId,Seq,Title,Type,NavType,Info from Document "
+                         "Where Enabled = true And ((SubSectionId > 99) or (SectionId = 1)) "
+                         "Order By SectionId,SubSectionId,Seq") });
+    rows.Open();
     const QString images = My ? My->ImagesPath() : QString();
-    for (TempQuery->First(); !TempQuery->Eof(); TempQuery->Next()) {
-        TActionDoc* action = TActionDoc::CreateFromDataSet(ActionDocList, *TempQuery);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TActionDoc* action = TActionDoc::CreateFromDataSet(ActionDocList, rows);
         ActionDocList->Add(action);
         QPixmap picture;
-        if (action->HasInfo(QStringLiteral("TVImage")) && picture.load(images + action->InfoValue(QStringLiteral("TVImage")))) {
+        if (action->HasInfo(QStringLiteral("TVImage"))
+            && picture.load(images + action->InfoValue(QStringLiteral("TVImage")))) {
             TreeViewImages.append(picture);
             action->TreeImageIndex = action->ImageIndex = int(TreeViewImages.size()) - 1;
         }
-        if (action->HasInfo(QStringLiteral("BtnImage")) && picture.load(images + action->InfoValue(QStringLiteral("BtnImage")))) {
+        if (action->HasInfo(QStringLiteral("BtnImage"))
+            && picture.load(images + action->InfoValue(QStringLiteral("BtnImage")))) {
             ButtonImages.append(picture.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             action->ButtonImageIndex = action->ImageIndex = int(ButtonImages.size()) - 1;
         }
-    }
-    TempQuery->Close();
-}
-
-void TData::actNodeActionExecute(TActionDoc* Doc)
-{
-    if (Doc->HasInfo(QStringLiteral("UserRequired")) && CurrentUserId == 0) {
-        tsln::ui::showInformation(QStringLiteral("You must enter a User before using this feature."));
-        throw tsln::ui::SilentAbort();
-    }
-    if (Doc->FormName.isEmpty())
-        return;
-    const TFormRegistration* registration = FindRegisteredForm(Doc->FormName);
-    if (!registration) {
-        tsln::ui::showError(QStringLiteral("Form Class Doesn't Exist!!\r\n") + Doc->FormName + QStringLiteral("\r\n")
-                            + Doc->Describe());
-        return;
-    }
-
-    const QString show = Doc->InfoValue(QStringLiteral("Show"));
-    const bool embedded = show.isEmpty() && MainPanel;
-    auto* form = qobject_cast<TfrmBase*>(FindOpenForm(registration->FormClass.ClassName));
-    const bool reused = form != nullptr;
-    if (reused) {
-        form->SetActionDoc(Doc);
-        form->RefreshWindow();
-    } else {
-        form = registration->FormClass.Create(Doc);
-    }
-    if (embedded && !reused) {
-        form->setParent(MainPanel, Qt::Widget);
-        AddOpenForm(form);
-    }
-
-    // A stand-alone form that refused or failed to open must not linger: a wizard left behind
-    // would keep error reporting off for the rest of the run.
-    const bool ownForm = !embedded && !reused;
-    const bool modal = show == QLatin1String("Modal");
-    bool prepared = false;
-    try {
-        prepared = form->PrepareWindow();
-        if (prepared)
-            form->ExecuteWindow();
-    } catch (...) {
-        if (ownForm && (!prepared || modal))
-            delete form;
-        throw;
-    }
-    if (prepared ? modal : ownForm)
-        delete form;
-}
-
-// ---- form registry ----
-
-namespace {
-QList<TFormRegistration>& formRegistry()
-{
-    static QList<TFormRegistration> registry;
-    return registry;
-}
-
-QString registeredName(const TFormClass& formClass)
-{
-    return formClass.ClassName.mid(1);
-}
-} // namespace
-
-void RegisterForm(const TFormClass& FormClass, const QString& Alias)
-{
-    if (FindRegisteredForm(registeredName(FormClass)))
-        return;
-    formRegistry().append({FormClass, Alias});
-}
-
-const TFormRegistration* FindRegisteredForm(const QString& Name)
-{
-    for (const TFormRegistration& registration : formRegistry()) {
-        if (registeredName(registration.FormClass).compare(Name, Qt::CaseInsensitive) == 0)
-            return &registration;
-    }
-    return nullptr;
-}
-
-void ClearFormRegistry()
-{
-    formRegistry().clear();
-}
-
-// ---- open forms ----
-
-QWidget* FindOpenForm(const QString& ClassName)
-{
-    for (const QPointer<QWidget>& form : OpenForms) {
-        if (form && QString::fromLatin1(form->metaObject()->className()).compare(ClassName, Qt::CaseInsensitive) == 0)
-            return form;
-    }
-    return nullptr;
-}
-
-void AddOpenForm(QWidget* Form)
-{
-    for (const QPointer<QWidget>& form : OpenForms) {
-        if (form == Form)
-            return;
-    }
-    OpenForms.append(Form);
-}
-
-void RemoveOpenForm(QWidget* Form)
-{
-    OpenForms.removeIf([Form](const QPointer<QWidget>& form) { return form == Form || form.isNull(); });
-}
-
-void CloseAllOpenForms()
-{
-    while (!OpenForms.isEmpty()) {
-        QPointer<QWidget> form = OpenForms.takeFirst();
-        delete form.data();
     }
 }
 
@@ -374,15 +252,6 @@ std::unique_ptr<Query> NewTempQuery()
     auto query = std::make_unique<Query>(Data ? Data->ConnectionOrNull() : nullptr);
     query->SetHandler(tsln::db::DataSetEvent::BeforeOpen, [](Query& q) { SetCurrentUserParam(q); });
     return query;
-}
-
-void ResetTempQuery()
-{
-    Query* query = Data->TempQuery;
-    if (query->Active())
-        query->Close();
-    query->ClearSQL();
-    query->SetMasterSource(nullptr);
 }
 
 void SetCurrentUserParam(Query& Query)
@@ -422,49 +291,9 @@ void SetEditMasks(Query& DataSet)
 
 void GetResolvedTitle(int ResolvedId, QString& Title)
 {
-    ResetTempQuery();
-    Data->TempQuery->AddSQL(QStringLiteral("SELECT TITLE FROM RESOLVED WHERE RESOLVEDID = %1").arg(ResolvedId));
-    Data->TempQuery->Open();
-    Title = Data->TempQuery->IsEmpty() ? QString() : Data->TempQuery->Fields(0)->AsString();
-    Data->TempQuery->Close();
-}
-
-// ---- control helpers ----
-
-void LoadRichText(QTextEdit* RichEdit, const QByteArray& Text)
-{
-    tsln::rtf::loadRichText(RichEdit, Text);
-}
-
-void CenterHorizontally(QWidget* Control)
-{
-    if (QWidget* parent = Control->parentWidget())
-        Control->move((parent->contentsRect().width() - Control->width()) / 2, Control->y());
-}
-
-void FillCombo(QComboBox* Combo, Query& DataSet, const QString& FirstItem)
-{
-    const bool wasOpen = DataSet.Active();
-    if (!wasOpen)
-        DataSet.Open();
-    DataSet.First();
-    Combo->clear();
-    Combo->setEditable(false);
-    tsln::db::Field* title = DataSet.FieldByName(QStringLiteral("Title"));
-    for (; !DataSet.Eof(); DataSet.Next())
-        tsln::ui::addIdItem(Combo, title->AsString(), int(DataSet.Fields(0)->AsInteger()));
-    if (!FirstItem.isEmpty())
-        tsln::ui::insertIdItem(Combo, 0, FirstItem, 0);
-    if (!wasOpen)
-        DataSet.Close();
-}
-
-int ComboSelectedId(const QComboBox* Combo)
-{
-    return tsln::ui::selectedId(Combo);
-}
-
-void SelectComboById(QComboBox* Combo, int Id)
-{
-    tsln::ui::selectById(Combo, Id);
+    Query title(&Data->DatabaseConnection());
+    title.SetSQL({ QStringLiteral("SELECT TITLE FROM RESOLVED WHERE RESOLVEDID = :ID") });
+    title.ParamByName(QStringLiteral("ID"))->SetAsInteger(ResolvedId);
+    title.Open();
+    Title = title.IsEmpty() ? QString() : title.Fields(0)->AsString();
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/uBase.h"
-#include "core/uError.h" // ShowError, for the many callers that reach it through here
-
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -14,19 +11,19 @@
 #include <stdexcept>
 #include <vector>
 
-class QComboBox;
 class TActionDoc;
-class QTextEdit;
 class QWidget;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Connection;
 class DataSource;
 class Query;
 } // namespace tsln::db
 
 // Raised for input the user has to correct: shown as a plain message, never reported.
-class TNonReportableException : public std::runtime_error {
+class TNonReportableException : public std::runtime_error
+{
 public:
     explicit TNonReportableException(const QString& message)
         : std::runtime_error(message.toStdString())
@@ -42,9 +39,11 @@ struct TSysInfoItem {
     QString InfoValue;
 };
 
-// The data module: the main thread's database connection, the shared scratch query, settings
-// kept in SYSINFO with their cache, user history, and the helpers every form uses.
-class TData : public QObject {
+// The data module: the main thread's database connection, settings kept in SYSINFO with their
+// cache, and user history. The forms, their registry and the dispatcher are units of their own
+// (FormRegistry), and each caller reads through a short-lived query of its own.
+class TData : public QObject
+{
     Q_OBJECT
 public:
     explicit TData(QObject* parent = nullptr);
@@ -63,7 +62,6 @@ public:
     tsln::db::Connection& DatabaseConnection() const;
     tsln::db::Connection* ConnectionOrNull() const { return m_connection.get(); }
 
-    tsln::db::Query* TempQuery = nullptr; // always the component, connected or not
     tsln::db::Query* SelSysInfo = nullptr;
     tsln::db::Query* InsSysInfo = nullptr;
     tsln::db::Query* UpdSysInfo = nullptr;
@@ -73,7 +71,7 @@ public:
 
     // Loads the enabled navigation actions of DOCUMENT into ActionDocList with their pictures.
     void LoadActions();
-    // The dispatcher every action runs: opens the action's form, embedded or alone.
+    // The dispatcher every action runs: opens the action's form, embedded or alone (FormRegistry).
     void actNodeActionExecute(TActionDoc* Doc);
     // The main window's panel that embedded forms live in.
     QPointer<QWidget> MainPanel;
@@ -91,9 +89,6 @@ public:
     // message; every other one goes to the error dialog.
     static void ApplicationEvents1Exception(std::exception_ptr error);
 
-    // Fills a parameter named CurrentUserId of every query that opens through the data module.
-    void TempQueryBeforeOpen(tsln::db::Query& DataSet);
-
 private:
     void LoadSettings();
     std::vector<TSysInfoItem>::iterator findCached(const QString& upperKey);
@@ -104,28 +99,11 @@ private:
 };
 
 extern TData* Data;
-// Open forms embedded in the main window: the list only refers to them.
-extern QList<QPointer<QWidget>> OpenForms;
 // False while a wizard exists: errors are then shown plainly, not offered as reports.
 extern bool ReportErrors;
 
-// Form classes by registered name (the class name without its leading "T"); lookups ignore case.
-struct TFormRegistration {
-    TFormClass FormClass;
-    QString Alias;
-};
-void RegisterForm(const TFormClass& FormClass, const QString& Alias = QString());
-const TFormRegistration* FindRegisteredForm(const QString& Name);
-void ClearFormRegistry();
-
-QWidget* FindOpenForm(const QString& ClassName);
-void AddOpenForm(QWidget* Form);
-void RemoveOpenForm(QWidget* Form);
-void CloseAllOpenForms();
-
-// A new scratch query on the data module's connection that fills CurrentUserId; the caller owns it.
+// A new query on the data module's connection that fills CurrentUserId; the caller owns it.
 std::unique_ptr<tsln::db::Query> NewTempQuery();
-void ResetTempQuery();
 void SetCurrentUserParam(tsln::db::Query& Query);
 void SetUserIdField(tsln::db::Query& DataSet);
 // Re-reads the data set and returns to the row it was on (by the first field's value).
@@ -133,9 +111,3 @@ void RefreshKeepPosition(tsln::db::Query& DataSet);
 // Phone, zip and date masks by field name.
 void SetEditMasks(tsln::db::Query& DataSet);
 void GetResolvedTitle(int ResolvedId, QString& Title);
-
-void LoadRichText(QTextEdit* RichEdit, const QByteArray& Text);
-void CenterHorizontally(QWidget* Control);
-void FillCombo(QComboBox* Combo, tsln::db::Query& DataSet, const QString& FirstItem = QString());
-int ComboSelectedId(const QComboBox* Combo);
-void SelectComboById(QComboBox* Combo, int Id);

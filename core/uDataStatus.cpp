@@ -1,5 +1,6 @@
 #include "core/uDataStatus.h"
 
+#include "core/Clock.h"
 #include "core/uConsts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -127,7 +128,7 @@ QStringList CountDisputeStatus(tsln::db::Connection& connection, int userId)
 QStringList GetDisputeStatus(const QString& databaseFile, int userId, const QDate& today)
 {
     TDataStatus status(databaseFile);
-    status.SweepStatuses(today.isValid() ? today : QDate::currentDate());
+    status.SweepStatuses(today.isValid() ? today : Clock::today());
     return CountDisputeStatus(status.DatabaseConnection(), userId);
 }
 

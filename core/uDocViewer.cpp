@@ -1,6 +1,9 @@
 #include "core/uDocViewer.h"
 
+#include "core/FormRegistry.h"
 #include "core/uData.h"
+#include "platform/rtf/LoadRichText.h"
+#include "core/uError.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Query.h"
 #include "platform/rtf/RtfWriter.h"
@@ -69,7 +72,7 @@ QGroupBox* NewSummaryBox(QWidget* Parent, QTextEdit*& Summary)
 void ShowDocumentSummary(QGroupBox* Box, QTextEdit* Summary, const QByteArray& Text)
 {
     Summary->clear();
-    LoadRichText(Summary, Text);
+    tsln::rtf::loadRichText(Summary, Text);
     Box->setVisible(!Summary->toPlainText().trimmed().isEmpty());
 }
 
@@ -131,7 +134,7 @@ bool TfrmDocViewer::PrepareWindow()
     if (row.Found) {
         pnlMain->setTitle(row.Title);
         rtfMain->clear();
-        LoadRichText(rtfMain, row.Body);
+        tsln::rtf::loadRichText(rtfMain, row.Body);
         ShowDocumentSummary(pnlSummary, rtfSummary, row.Summary);
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbedded.h"
+#include "core/uBaseEmbeddedClosable.h"
 
 #include <QByteArray>
 #include <QPointer>

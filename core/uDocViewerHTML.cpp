@@ -2,6 +2,8 @@
 
 #include "core/PageView.h"
 #include "core/uData.h"
+#include "platform/rtf/LoadRichText.h"
+#include "core/uError.h"
 #include "core/uDocViewer.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
@@ -41,7 +43,7 @@ bool TfrmDocViewerHTML::PrepareWindow()
         pnlMain->setTitle(row.Title);
         // The body names the page; stored as rich text, its plain text is the name.
         rtfSummary->clear();
-        LoadRichText(rtfSummary, row.Body);
+        tsln::rtf::loadRichText(rtfSummary, row.Body);
         const QString page = rtfSummary->toPlainText().trimmed();
         WebBrowser->Navigate(My->ImagesPath() + page);
         ShowDocumentSummary(pnlSummary, rtfSummary, row.Summary);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBase.h"
+#include "core/uBaseDialog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,7 +25,8 @@ using ErrorDialogSeam = std::function<void(const QString& Message, const QString
 void SetErrorDialogSeam(ErrorDialogSeam Seam);
 
 // Offers to send an error report: stored in ERRORLOG and sent to the service by "Send".
-class TfrmError : public TfrmBaseDialog {
+class TfrmError : public TfrmBaseDialog
+{
     Q_OBJECT
 public:
     explicit TfrmError(QObject* AOwner = nullptr);

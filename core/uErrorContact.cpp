@@ -17,8 +17,9 @@
 
 #include <memory>
 
-namespace {
-const char* const BestTimeItems[] = {"Morning (10am-12pm)", "Afternoon (1pm-5pm)", "Evening (6pm-9pm)"};
+namespace
+{
+const char* const BestTimeItems[] = { "Morning (10am-12pm)", "Afternoon (1pm-5pm)", "Evening (6pm-9pm)" };
 
 QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const QString& name, const QString& caption)
 {
@@ -52,7 +53,7 @@ void storeContact(const TErrorReport& report)
     } catch (const std::exception& e) {
         // The report still goes with the contact data; only remembering it for next time failed.
         tsln::ui::showError(QStringLiteral("Your contact information could not be saved for next time:\n")
-                            + QString::fromUtf8(e.what()));
+            + QString::fromUtf8(e.what()));
     }
 }
 } // namespace
@@ -132,7 +133,8 @@ bool AskErrorContact(TErrorReport& Report)
     Report.UserEMail = dialog->edtEMail->text();
     Report.UserPhone = dialog->edtPhone->text();
     Report.UserBestTime = BestTimeName(dialog->BestTimeItemIndex());
-    Report.UserComments = dialog->edtComments->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    Report.UserComments
+        = dialog->edtComments->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     storeContact(Report);
     return true;
 }

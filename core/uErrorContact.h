@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBase.h"
+#include "core/uBaseDialog.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -10,7 +10,8 @@ class QPlainTextEdit;
 struct TErrorReport;
 
 // Contact data for an error report; name, e-mail, phone and best time are kept for next time.
-class TfrmErrorContact : public TfrmBaseDialog {
+class TfrmErrorContact : public TfrmBaseDialog
+{
     Q_OBJECT
 public:
     explicit TfrmErrorContact(QObject* AOwner = nullptr);

@@ -1,17 +1,19 @@
 #include "core/uMain.h"
 
+#include "core/Clock.h"
+#include "core/FormRegistry.h"
+#include "core/MainHooks.h"
+#include "core/MainStatusBar.h"
+#include "core/UserForms.h"
+#include "core/WebAddress.h"
 #include "core/uAbout.h"
 #include "core/uCalendar.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
 #include "core/uDataStatus.h"
-#include "core/uMainHooks.h"
-#include "core/uMainStatusBar.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "core/uThreadUpdate.h"
-#include "core/uUserForms.h"
-#include "core/uWebAddress.h"
 #include "core/uZEPHLINMSGS.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -269,18 +271,17 @@ void TfrmMain::ShowDate()
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     StatusBar->SetPanelText(
-        0, QStringLiteral("Today is ") + us.toString(Today(), QStringLiteral("dddd, MMMM dd,yyyy")));
+        0, QStringLiteral("Today is ") + us.toString(Clock::today(), QStringLiteral("dddd, MMMM dd,yyyy")));
 }
 
 void TfrmMain::ShowCurrentUser(int UserId)
 {
-    ResetTempQuery();
-    tsln::db::Query* query = Data->TempQuery;
-    query->AddSQL(QStringLiteral("SELECT * FROM USERBRIEF WHERE USERID = ") + QString::number(UserId));
-    query->Open();
+    tsln::db::Query query(&Data->DatabaseConnection());
+    query.SetSQL({ QStringLiteral("SELECT * FROM USERBRIEF WHERE USERID = :ID") });
+    query.ParamByName(QStringLiteral("ID"))->SetAsInteger(UserId);
+    query.Open();
     const QString name
-        = query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("Full Name"))->AsString();
-    query->Close();
+        = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("Full Name"))->AsString();
     setWindowTitle(WithDemoModeMark(QStringLiteral("Tessaline - ") + name));
     CurrentUserId = UserId;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Webservices.h"
+#include "core/uGetAdThread.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -106,7 +106,6 @@ public:
 
     // Seams: today's date, the advertisement fetch the timer starts, and the status sweep that
     // creation starts once (its text goes to status panel 1).
-    std::function<QDate()> Today = [] { return QDate::currentDate(); };
     std::function<std::unique_ptr<TGetAdProcess>()> NewAdProcess;
     std::function<void(int UserId)> StartStatus;
 

@@ -20,7 +20,8 @@ tsln::sys::SettingsStore& TMy::GetRegistry()
     if (!m_registry) {
         // "SOFTWARE\Torvane\Tessaline": the last two parts name the per-user settings file.
         const QStringList parts = RegistryKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-        const QString organization = parts.size() >= 2 ? parts.at(parts.size() - 2) : QStringLiteral("Torvane");
+        const QString organization
+            = parts.size() >= 2 ? parts.at(parts.size() - 2) : QStringLiteral("Torvane");
         const QString application = parts.isEmpty() ? QStringLiteral("Tessaline") : parts.last();
         m_registry = std::make_unique<tsln::sys::SettingsStore>(organization, application);
     }
@@ -42,8 +43,9 @@ void TMy::LoadSettings()
 {
     OpenAppKey();
     const auto& store = GetRegistry();
-    ShowWelcome = store.contains(QStringLiteral("ShowWelcome")) ? store.value(QStringLiteral("ShowWelcome")).toBool()
-                                                                : true;
+    ShowWelcome = store.contains(QStringLiteral("ShowWelcome"))
+        ? store.value(QStringLiteral("ShowWelcome")).toBool()
+        : true;
     CloseRegistry();
 }
 

@@ -5,20 +5,22 @@
 
 #include <memory>
 
-namespace tsln::sys {
+namespace tsln::sys
+{
 class SettingsStore;
 }
 
 // The program's own settings object: program folder, the per-user settings store that stands in
 // for the registry key, version strings and the welcome flag.
-class TMy {
+class TMy
+{
 public:
     TMy();
     ~TMy();
 
-    QString AppPath;          // program folder with a trailing '/'
+    QString AppPath; // program folder with a trailing '/'
     bool ShowWelcome = false; // the stored "ShowWelcome"; true when the value is missing
-    QString RegistryKey;      // "SOFTWARE\Torvane\Tessaline": names the settings store
+    QString RegistryKey; // "SOFTWARE\Torvane\Tessaline": names the settings store
     QStringList VersionInfo;
 
     // The settings store, opened on first use.

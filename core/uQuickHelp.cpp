@@ -11,7 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 std::unique_ptr<QDomDocument>& document()
 {
     static std::unique_ptr<QDomDocument> instance;
@@ -59,7 +60,7 @@ bool OpenHints(const QString& FileName)
     QString error;
     if (!file.open(QIODevice::ReadOnly) || !doc->setContent(&file, &error)) {
         tellOnce(QStringLiteral("File : ") + FileName + QStringLiteral(" could not be read: ")
-                 + (error.isEmpty() ? file.errorString() : error));
+            + (error.isEmpty() ? file.errorString() : error));
         return false;
     }
     document() = std::move(doc);

@@ -16,7 +16,8 @@
 #include <memory>
 #include <optional>
 
-namespace {
+namespace
+{
 template <typename Editor>
 Editor* addField(QVBoxLayout* layout, QWidget* parent, const QString& name, const QString& caption)
 {
@@ -39,7 +40,7 @@ std::optional<QString> sendQuestion(const QString& name, const QString& email, c
 {
     try {
         const QString params = My ? My->ClientParams() : QString();
-        return GetServiceSoap(ServiceAccess{WebServiceURL})->EMailSupport(params, name, email, message);
+        return GetServiceSoap(ServiceAccess { WebServiceURL })->EMailSupport(params, name, email, message);
     } catch (...) {
         return std::nullopt;
     }
@@ -55,9 +56,10 @@ TfrmSubmitSupportMsg::TfrmSubmitSupportMsg(QObject* AOwner)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     edtName = addField<QLineEdit>(layout, client, QStringLiteral("edtName"), QStringLiteral("Your Name"));
-    edtEMail = addField<QLineEdit>(layout, client, QStringLiteral("edtEMail"), QStringLiteral("Your EMail Address"));
-    edtComments = addField<QPlainTextEdit>(layout, client, QStringLiteral("edtComments"),
-                                           QStringLiteral("Question or Comment"));
+    edtEMail = addField<QLineEdit>(
+        layout, client, QStringLiteral("edtEMail"), QStringLiteral("Your EMail Address"));
+    edtComments = addField<QPlainTextEdit>(
+        layout, client, QStringLiteral("edtComments"), QStringLiteral("Question or Comment"));
     edtComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->setStretchFactor(edtComments, 1);
     ReplaceOKAction(this, [this] { btnOKClick(); });
@@ -80,9 +82,10 @@ void TfrmSubmitSupportMsg::btnOKClick()
         bool blank;
         const char* message;
     } checks[] = {
-        {edtName, isBlank(edtName->text()), "Please enter your full name."},
-        {edtEMail, isBlank(edtEMail->text()), "Please enter a valid email address. All support is done via email."},
-        {edtComments, isBlank(edtComments->toPlainText()), "Please enter a question."},
+        { edtName, isBlank(edtName->text()), "Please enter your full name." },
+        { edtEMail, isBlank(edtEMail->text()),
+            "Please enter a valid email address. All support is done via email." },
+        { edtComments, isBlank(edtComments->toPlainText()), "Please enter a question." },
     };
     for (const auto& check : checks) {
         if (check.blank) {
@@ -92,7 +95,8 @@ void TfrmSubmitSupportMsg::btnOKClick()
         }
     }
 
-    const std::optional<QString> reply = sendQuestion(edtName->text(), edtEMail->text(), MemoLinesText(edtComments));
+    const std::optional<QString> reply
+        = sendQuestion(edtName->text(), edtEMail->text(), MemoLinesText(edtComments));
     if (!reply) {
         tsln::ui::showError(SubmitFailedMessage(), this);
         return;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/uBase.h"
+#include "core/uBaseDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 
 // A question to the maker's support, sent through the web service.
-class TfrmSubmitSupportMsg : public TfrmBaseDialog {
+class TfrmSubmitSupportMsg : public TfrmBaseDialog
+{
     Q_OBJECT
 public:
     explicit TfrmSubmitSupportMsg(QObject* AOwner = nullptr);

@@ -37,7 +37,7 @@ TActionDoc* TActionDoc::CreateForURL(const QString& URL)
     auto* action = new TActionDoc(nullptr);
     action->DocumentId = 0;
     action->FormName = QStringLiteral("frmWebBrowser");
-    action->Info = QStringList{QStringLiteral("URL=") + URL};
+    action->Info = QStringList { QStringLiteral("URL=") + URL };
     return action;
 }
 
@@ -68,11 +68,11 @@ bool TActionDoc::HasInfo(const QString& name) const
 
 void TActionDoc::Describe(QString& Text) const
 {
-    Text = QStringLiteral("Action Document Information:\r\nTitle        =") + Caption() + QStringLiteral("\r\n")
-        + QStringLiteral("DocumentId   =") + QString::number(DocumentId) + QStringLiteral("\r\n")
-        + QStringLiteral("SectionId    =") + QString::number(SectionId) + QStringLiteral("\r\n")
-        + QStringLiteral("SubSectionId =") + QString::number(SubSectionId) + QStringLiteral("\r\n")
-        + QStringLiteral("Type         =") + FormName + QStringLiteral("\r\n")
+    Text = QStringLiteral("Action Document Information:\r\nTitle        =") + Caption()
+        + QStringLiteral("\r\n") + QStringLiteral("DocumentId   =") + QString::number(DocumentId)
+        + QStringLiteral("\r\n") + QStringLiteral("SectionId    =") + QString::number(SectionId)
+        + QStringLiteral("\r\n") + QStringLiteral("SubSectionId =") + QString::number(SubSectionId)
+        + QStringLiteral("\r\n") + QStringLiteral("Type         =") + FormName + QStringLiteral("\r\n")
         + QStringLiteral("NavType      =") + NavType;
 }
 
@@ -85,11 +85,11 @@ QString TActionDoc::Describe() const
 
 void TActionDoc::GetBody(QString& Body) const
 {
-    ResetTempQuery();
-    Data->TempQuery->AddSQL(QStringLiteral("SELECT BODY FROM DOCUMENT WHERE DOCUMENTID = %1").arg(DocumentId));
-    Data->TempQuery->Open();
-    Body = Data->TempQuery->IsEmpty() ? QString() : Data->TempQuery->Fields(0)->AsString();
-    Data->TempQuery->Close();
+    tsln::db::Query query(&Data->DatabaseConnection());
+    query.SetSQL({ QStringLiteral("SELECT BODY FROM DOCUMENT WHERE DOCUMENTID = :ID") });
+    query.ParamByName(QStringLiteral("ID"))->SetAsInteger(DocumentId);
+    query.Open();
+    Body = query.IsEmpty() ? QString() : query.Fields(0)->AsString();
 }
 
 QString TActionDoc::GetBody() const

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Query;
 }
 
@@ -14,7 +15,8 @@ enum class TNavKind { Other = -1, Button = 0, RootNode = 1, TreeNode = 2, Branch
 
 // An action built from one DOCUMENT row: a section button, tree node, menu entry or start-up
 // action. Executing it runs the dispatcher, which opens the action's form.
-class TActionDoc : public QAction {
+class TActionDoc : public QAction
+{
     Q_OBJECT
 public:
     explicit TActionDoc(QObject* owner = nullptr);
@@ -57,7 +59,8 @@ public:
 };
 
 // The loaded actions, in load order; it owns them.
-class TActionDocList : public QObject {
+class TActionDocList : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -1,11 +1,14 @@
 #include "core/uTSLNObjects.h"
 
+#include "core/Clock.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
 #include "core/uDataStatus.h"
+#include "core/uError.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QTreeWidgetItem>
@@ -215,10 +218,16 @@ QString TIndependantRecord::baselineValue(const QString& name) const
     return QString();
 }
 
-bool TIndependantRecord::Update()
+bool TIndependantRecord::Update(const std::function<void()>& AlongWith)
 {
     try {
+        // The row and what is written along with it (its history) are saved together or not at all.
+        tsln::db::Transaction transaction(Data->DatabaseConnection());
         writeChangedQueueFields();
+        if (AlongWith)
+            AlongWith();
+        transaction.commit();
+        m_baseline = m_lines;
         return true;
     } catch (const std::exception&) {
         tsln::ui::showError(DisputeText::UpdateFailed);
@@ -255,7 +264,6 @@ void TIndependantRecord::writeChangedQueueFields()
     query->ParamByName(QStringLiteral("USERDISPUTEITEMID"))->SetAsInteger(key);
     if (query->ExecSQL() != 1)
         raise(QStringLiteral("Dispute # %1 was not found in the database.").arg(key));
-    m_baseline = m_lines;
 }
 
 TLetter::TLetter(const tsln::db::Query& dataSet)
@@ -276,23 +284,7 @@ const QString NeedsPrintingLine = QStringLiteral("NeedsPrinting");
 const QString ListDateFormat = QStringLiteral("MM/dd/yy");
 constexpr int DisputeRole = Qt::UserRole + 1;
 
-ClockFunction& disputeClock()
-{
-    static ClockFunction now;
-    return now;
-}
-
 } // namespace
-
-void SetDisputeClock(ClockFunction now)
-{
-    disputeClock() = std::move(now);
-}
-
-QDateTime DisputeNow()
-{
-    return disputeClock() ? disputeClock()() : QDateTime::currentDateTime();
-}
 
 TDispute::TDispute(const tsln::db::Query& dataSet)
     : TIndependantRecord(QStringLiteral("USERDISPUTEITEM"), QString())
@@ -356,7 +348,7 @@ TDispute* TDispute::FromListItem(const QTreeWidgetItem& item)
 void TDispute::setDueDate(const QString& name)
 {
     // A month ahead: the same day of the next month, clamped to its last day, time of day kept.
-    SetDateTime(name, DisputeNow().addMonths(1));
+    SetDateTime(name, Clock::now().addMonths(1));
 }
 
 void TDispute::setOnTrack()
@@ -415,19 +407,17 @@ int TDispute::PutOnHold()
     SetInteger(QStringLiteral("StatusId"), StatusHold);
     setDueDate(QStringLiteral("DateHoldDue"));
     SetBoolean(NeedsPrintingLine, false);
-    if (Update())
-        addHistory(QStringLiteral("Dispute Put on Hold"));
+    Update([this] { addHistory(QStringLiteral("Dispute Put on Hold")); });
     return AsInteger(QStringLiteral("StatusId"));
 }
 
 int TDispute::TakeOffHold()
 {
     const QDateTime dateDue = fullDateTime(QStringLiteral("DateDue"));
-    SetInteger(QStringLiteral("StatusId"), StatusByDueDate(dateDue, DisputeNow().date()));
+    SetInteger(QStringLiteral("StatusId"), StatusByDueDate(dateDue, Clock::today()));
     SetBoolean(NeedsPrintingLine, false);
     SetNull(QStringLiteral("DateHoldDue"));
-    if (Update())
-        addHistory(QStringLiteral("Dispute Taken off Hold"));
+    Update([this] { addHistory(QStringLiteral("Dispute Taken off Hold")); });
     return AsInteger(QStringLiteral("StatusId"));
 }
 
@@ -455,12 +445,12 @@ int TDispute::Resolve()
     SetNull(QStringLiteral("DateDue"));
     // A hold date left behind would bring the dispute back out of hold on the next sweep.
     SetNull(QStringLiteral("DateHoldDue"));
-    SetDateTime(QStringLiteral("DateComplete"), DisputeNow());
+    SetDateTime(QStringLiteral("DateComplete"), Clock::now());
     SetInteger(QStringLiteral("QueueId"), ResolvedQueue);
     SetInteger(CurrentQId, ResolvedQueue);
 
     // With a consumer statement to print, Print Pending saves the resolution after printing it.
-    if (!NeedsPrinting() && Update())
-        addHistory(QStringLiteral("Dispute Resolved ") + resolvedTitle);
+    if (!NeedsPrinting())
+        Update([this, resolvedTitle] { addHistory(QStringLiteral("Dispute Resolved ") + resolvedTitle); });
     return AsInteger(QStringLiteral("QueueId"));
 }

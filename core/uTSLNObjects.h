@@ -57,9 +57,10 @@ public:
     int DecField(const QString& Name);
     int KeyValue() const;
 
-    // Writes those queue fields of the dispute row that differ from the baseline. A failure is
-    // shown to the user and answered false; the new values stay, so a later update retries them.
-    bool Update();
+    // Writes those queue fields of the dispute row that differ from the baseline, and AlongWith's
+    // rows (its history), in one transaction. A failure is shown to the user and answered false;
+    // nothing is written and the new values stay, so a later update retries them.
+    bool Update(const std::function<void()>& AlongWith = {});
 
     // The raw text of a line ("NULL" included), and all lines as NAME=value.
     QString Value(const QString& Name) const;
@@ -95,11 +96,6 @@ public:
 protected:
     QString ClassName() const override { return QStringLiteral("TLetter"); }
 };
-
-// The clock of the dispute moves; tests set their own and pass nullptr to go back to the system's.
-using ClockFunction = std::function<QDateTime()>;
-void SetDisputeClock(ClockFunction Now);
-QDateTime DisputeNow();
 
 // One dispute of the current user as the queue screen holds it: the row of TITLEDUSERDISPUTEITEM
 // plus "CurrentQId" (the queue it is shown in) and "NeedsPrinting" (its move waits for a letter).

@@ -1,9 +1,9 @@
 #include "core/uWebPager.h"
 
 #include "core/PageView.h"
-#include "core/uMainHooks.h"
+#include "core/MainHooks.h"
 #include "core/uMy.h"
-#include "core/uZephlinMsg.h"
+#include "core/ZephlinMsg.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/MessageBox.h"
 

@@ -24,7 +24,7 @@ public:
 };
 
 // Opens a pager on Address; a Height or Width of 0 keeps the pager's own size. (Declared for the
-// main window in core/uMainHooks.h.)
+// main window in core/MainHooks.h.)
 void ShowWebPager(const QString& Address, int Height, int Width);
 
 // The command of an application link: the text after "APPMSG://" (any letter case) less one

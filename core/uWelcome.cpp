@@ -1,6 +1,8 @@
 #include "core/uWelcome.h"
 
 #include "core/uData.h"
+#include "platform/rtf/LoadRichText.h"
+#include "core/uError.h"
 #include "core/uDocViewer.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
@@ -79,7 +81,7 @@ bool TfrmWelcome::PrepareWindow()
         if (row.Found) {
             pnlMain->setTitle(row.Title);
             rtfMain->clear();
-            LoadRichText(rtfMain, row.Body);
+            tsln::rtf::loadRichText(rtfMain, row.Body);
         }
         return true;
     } catch (...) {

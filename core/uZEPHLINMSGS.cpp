@@ -1,10 +1,10 @@
 #include "core/uZEPHLINMSGS.h"
 
+#include "core/WebAddress.h"
+#include "core/ZephlinMsg.h"
 #include "core/uData.h"
 #include "core/uMain.h"
 #include "core/uTSLNActionDoc.h"
-#include "core/uWebAddress.h"
-#include "core/uZephlinMsg.h"
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>

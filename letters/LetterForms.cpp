@@ -1,6 +1,7 @@
 #include "letters/LetterForms.h"
 
 #include "core/uData.h"
+#include "core/FormRegistry.h"
 #include "core/uDocViewer.h"
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uPrintMerge.h"

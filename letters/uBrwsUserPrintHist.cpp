@@ -1,7 +1,8 @@
 #include "letters/uBrwsUserPrintHist.h"
 
-#include "core/uBrowseSupport.h"
+#include "core/BrowseSupport.h"
 #include "core/uData.h"
+#include "core/uError.h"
 #include "letters/PrintHistory.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/Field.h"

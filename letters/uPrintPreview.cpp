@@ -2,6 +2,7 @@
 
 #include "core/uConsts.h"
 #include "core/uData.h"
+#include "core/uError.h"
 #include "letters/LetterPrinter.h"
 #include "letters/PrintHistory.h"
 #include "platform/rtf/PrintPreviewWidget.h"

@@ -1,6 +1,7 @@
 #include "letters/uPrintQue.h"
 
 #include "core/uData.h"
+#include "platform/ui/IdCombo.h"
 #include "letters/uPrintQueItem.h"
 #include "ui_PrintQue.h"
 
@@ -174,10 +175,10 @@ void TfrmPrintQue::FormResize()
     if (!btnClose->isHidden()) {
         btnClose->move(btnClose->x(), bottom - btnClose->height());
         bottom = btnClose->y() - margin / 2;
-        CenterHorizontally(btnClose);
+        tsln::ui::centerHorizontally(btnClose);
     }
     pnlButtons->move(pnlButtons->x(), bottom - pnlButtons->height());
-    CenterHorizontally(pnlButtons);
+    tsln::ui::centerHorizontally(pnlButtons);
     PrintQue->setGeometry(
         margin, PrintQue->y(), width() - 2 * margin, std::max(0, pnlButtons->y() - margin - PrintQue->y()));
     if (PrintQue->columnCount() > 0) {

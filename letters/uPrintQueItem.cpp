@@ -1,6 +1,8 @@
 #include "letters/uPrintQueItem.h"
 
 #include "core/uData.h"
+#include "platform/rtf/LoadRichText.h"
+#include "core/uError.h"
 #include "letters/uPrintMerge.h"
 #include "letters/uPrintPreview.h"
 #include "platform/db/Connection.h"
@@ -23,7 +25,7 @@ std::unique_ptr<TfrmPrintPreview> previewFor(TPrintQueItem& Item)
     form->Item = &Item;
     form->PrintJobTitle = Item.Title;
     form->SetCaption(form->Caption() + QStringLiteral(" - ") + Item.Title);
-    LoadRichText(form->RichEdit, Item.Merged);
+    tsln::rtf::loadRichText(form->RichEdit, Item.Merged);
     form->BuildPages();
     return form;
 }

@@ -1,5 +1,6 @@
 #include "records/RecordForms.h"
 
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"

@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtBureau.h"
 
 TfrmBrwsBureau::TfrmBrwsBureau(QObject* AOwner)
@@ -12,7 +12,7 @@ TfrmBrwsBureau::TfrmBrwsBureau(QObject* AOwner)
     BaseTable = QStringLiteral("BUREAU");
     EditFormClass = FormClass<TfrmEdtBureau>();
     DBGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 40) });
-    SetListHelpContexts(*this, 2600);
+    SetListHelpContexts(*this, 3000);
 }
 
 bool TfrmBrwsBureau::CanOpenQuery()

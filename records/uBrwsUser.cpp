@@ -1,19 +1,18 @@
 #include "records/uBrwsUser.h"
 
-#include "core/uBrowseSupport.h"
+#include "core/BrowseSupport.h"
+#include "core/GridList.h"
 #include "core/uConsts.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUser.h"
 
 #include <QAction>
 #include <QPushButton>
-#include <QToolBar>
 
 namespace
 {
@@ -37,24 +36,26 @@ TfrmBrwsUser::TfrmBrwsUser(QObject* AOwner)
     btnOK->setText(QStringLiteral("Set User"));
     btnCancel->setText(QStringLiteral("Close"));
     // Only the buttons that fit the narrow list; the grid's menu keeps every action.
-    for (QAction* hidden : { DataSetPrior1, DataSetNext1, DataSetLast1, DataSetRefresh })
-        Navigator->removeAction(hidden);
-
+    List->setButtons({ DataSetFirst1, DataSetAdd, DataSetEdit, DataSetDelete });
     // A double-click opens the user; only OK picks.
-    disconnect(DBGrid, &tsln::ui::DBGrid::dblClick, this, nullptr);
-    connect(DBGrid, &tsln::ui::DBGrid::dblClick, DataSetEdit, &QAction::trigger);
-    // The actions keep the state they have once the list is open; delete refuses the current user.
-    disconnect(QuerySource, nullptr, this, nullptr);
-    disconnect(DataSetDelete, &QAction::triggered, this, nullptr);
-    connect(DataSetDelete, &QAction::triggered, this,
-        [this] { tsln::ui::guarded([this] { DataSetDeleteExecute(); }); });
+    List->hooks.doubleClick = nullptr;
+    // The actions keep the state they have once the list is open.
+    List->hooks.updateActions = [] {};
     for (QAction* action : { DataSetAdd, DataSetEdit, DataSetDelete })
         action->setEnabled(true);
+    // The current user is never deleted: the program would go on with a user that is gone.
+    List->hooks.mayDelete = [this] {
+        if (CurrentUserId > 0 && List->currentRowKey() == CurrentUserId) {
+            tsln::ui::showWarning(kCurrentUserDelete, this);
+            return false;
+        }
+        return CanDelete();
+    };
 
     const std::pair<QObject*, int> contexts[]
-        = { { DBGrid, 2101 }, { DataSetFirst1, 2102 }, { DataSetPrior1, 2103 }, { DataSetNext1, 2104 },
-              { DataSetLast1, 2105 }, { DataSetAdd, 2106 }, { DataSetEdit, 2107 }, { DataSetDelete, 2108 },
-              { DataSetRefresh, 2109 }, { btnOK, 2110 }, { btnCancel, 2111 } };
+        = { { DBGrid, 101 }, { DataSetFirst1, 102 }, { DataSetPrior1, 103 }, { DataSetNext1, 104 },
+              { DataSetLast1, 105 }, { DataSetAdd, 106 }, { DataSetEdit, 107 }, { DataSetDelete, 108 },
+              { DataSetRefresh, 109 }, { btnOK, 110 }, { btnCancel, 111 } };
     for (const auto& [component, context] : contexts)
         tsln::ui::setHelpContext(component, context);
 }
@@ -65,13 +66,4 @@ bool TfrmBrwsUser::PrepareWindow()
     if (Query->Active() && CurrentUserId > 0)
         Query->Locate(QStringLiteral("USERID"), CurrentUserId);
     return result;
-}
-
-void TfrmBrwsUser::DataSetDeleteExecute()
-{
-    if (CurrentUserId > 0 && CurrentFieldKey(*Query, KeyField) == CurrentUserId) {
-        tsln::ui::showWarning(kCurrentUserDelete, this);
-        return;
-    }
-    TfrmBaseBrowseSelect::DataSetDeleteExecute();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseDBBrowse.h"
+#include "core/uBaseBrowseSelect.h"
 
 // The list of users, run as the picker of "Select User...": it opens on the current user, and
 // the chosen row's "UserId" becomes current. A double-click opens the user, it does not pick.
@@ -11,7 +11,4 @@ public:
     explicit TfrmBrwsUser(QObject* AOwner = nullptr);
 
     bool PrepareWindow() override;
-
-    // The current user is never deleted: the program would go on with a user that is gone.
-    void DataSetDeleteExecute();
 };

@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUserBureau.h"
 
 TFrmBrwsUserBureau::TFrmBrwsUserBureau(QObject* AOwner)
@@ -14,5 +14,5 @@ TFrmBrwsUserBureau::TFrmBrwsUserBureau(QObject* AOwner)
     Query->SetSQL({ QStringLiteral("SELECT USERBUREAUID, dspBUREAUNAME FROM USERBUREAU"),
         QStringLiteral("WHERE USERID = :CURRENTUSERID"), QStringLiteral("ORDER BY dspBUREAUNAME") });
     DBGrid->setColumns({ FieldColumn(QStringLiteral("DSPBUREAUNAME"), QStringLiteral("Bureau Name"), 40) });
-    SetListHelpContexts(*this, 2700);
+    SetListHelpContexts(*this, 700);
 }

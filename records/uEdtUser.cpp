@@ -1,34 +1,19 @@
 #include "records/uEdtUser.h"
 
-#include "core/uBrowseSupport.h"
-#include "core/uData.h"
+#include "core/BrowseSupport.h"
+#include "core/GridList.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/FormComponents.h"
-#include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserEmployer.h"
 #include "ui_EdtUser.h"
 
-#include <QPushButton>
+#include <QAction>
 
 using tsln::db::DataSetState;
 using tsln::ui::GridColumn;
-
-namespace
-{
-const QString kSsnMask = QStringLiteral("!000-00-0000;1;_");
-
-// Runs a handler of a button; what it raises goes to the program's exception hook.
-template <typename Handler> void onClick(QPushButton* button, TfrmEdtuser* form, Handler handler)
-{
-    QObject::connect(button, &QPushButton::clicked, form,
-        [form, handler] { tsln::ui::guarded([&] { (form->*handler)(); }); });
-}
-} // namespace
 
 QString AddressATypeGetText(const tsln::db::Query& Address, int Row)
 {
@@ -46,54 +31,59 @@ TfrmEdtuser::TfrmEdtuser(QObject* AOwner)
     , ui(std::make_unique<Ui::EdtUser>())
 {
     ui->setupUi(ClientArea());
-    SetCaption(QStringLiteral("User Profile"));
     resize(560, 390);
-    Query->SetSQL({ QStringLiteral("SELECT * FROM [USER]"), QStringLiteral("WHERE USERID = :ID") });
 
     // True is stored as 1: the current address sorts first, then the last one, then the old ones.
     Address = NewOwnedQuery(this, QStringLiteral("Address"),
         { QStringLiteral("SELECT USERADDRESSID, ISCURRENT,ISPREVIOUS,  ADDRESS, CITY,STATE,ZIP"),
             QStringLiteral("FROM TITLEDUSERADDRESS"), QStringLiteral("WHERE USERID = :USERID"),
             QStringLiteral("ORDER BY ISCURRENT DESC, ISPREVIOUS DESC, USERADDRESSID") });
-    Address->SetMasterSource(QuerySource);
     AddressSource = NewReadOnlySource(this, QStringLiteral("AddressSource"), Address);
-    Employer = NewOwnedQuery(this, QStringLiteral("Employer"),
-        { QStringLiteral("SELECT USEREMPLOYERID, ISCURRENT, NAME, ADDRESS"),
-            QStringLiteral("FROM USEREMPLOYER"), QStringLiteral("WHERE USERID = :USERID") });
-    Employer->SetMasterSource(QuerySource);
-    EmployerSource = NewReadOnlySource(this, QStringLiteral("EmployerSource"), Employer);
-
-    BindFields(QuerySource,
-        { { ui->dbeFirstname, "FirstName" }, { ui->dbeMiddleName, "MiddleName" },
-            { ui->dbeLastname, "LastName" }, { ui->dbeBDate, "BDate" }, { ui->dbeSSN, "SSN" },
-            { ui->dbePhone, "Phone" }, { ui->dbmNotes, "Notes" } });
-
-    ui->AddressGrid->setDataSource(AddressSource);
+    AddressList = NewDetailList(ui->AddressGrid, Address, AddressSource, QStringLiteral("USERADDRESS"),
+        FormClass<TfrmEdtUserAddress>(), QStringLiteral("Are you sure you want to Delete this Address?"));
+    AddressList->useButtons(ui->btnAddAdress, ui->btnEditAddress, ui->btnDeleteAddress);
     ui->AddressGrid->setColumns(
         { { QString(), QStringLiteral("Status"), 8, GridColumn::Unit::Characters, AddressATypeGetText },
             FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 18),
             FieldColumn(QStringLiteral("CITY"), QStringLiteral("City"), 11),
             FieldColumn(QStringLiteral("STATE"), QStringLiteral("State"), 5),
             FieldColumn(QStringLiteral("ZIP"), QStringLiteral("Zip"), 10) });
-    ui->EmployerGrid->setDataSource(EmployerSource);
+
+    Employer = NewOwnedQuery(this, QStringLiteral("Employer"),
+        { QStringLiteral("SELECT USEREMPLOYERID, ISCURRENT, NAME, ADDRESS"),
+            QStringLiteral("FROM USEREMPLOYER"), QStringLiteral("WHERE USERID = :USERID") });
+    EmployerSource = NewReadOnlySource(this, QStringLiteral("EmployerSource"), Employer);
+    EmployerList = NewDetailList(ui->EmployerGrid, Employer, EmployerSource, QStringLiteral("USEREMPLOYER"),
+        FormClass<TfrmEdtUserEmployer>(), QStringLiteral("Are you sure you want to Delete this Employer?"));
+    EmployerList->useButtons(ui->btnAddEmp, ui->btnEditEmp, ui->btnDeleteEmp);
     ui->EmployerGrid->setColumns({ FieldColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 24),
         FieldColumn(QStringLiteral("ADDRESS"), QStringLiteral("Address"), 24) });
 
-    onClick(ui->btnAddAdress, this, &TfrmEdtuser::btnAddAdressClick);
-    onClick(ui->btnEditAddress, this, &TfrmEdtuser::btnEditAddressClick);
-    onClick(ui->btnDeleteAddress, this, &TfrmEdtuser::btnDeleteAddressClick);
-    onClick(ui->btnAddEmp, this, &TfrmEdtuser::btnAddEmpClick);
-    onClick(ui->btnEditEmp, this, &TfrmEdtuser::btnEditEmpClick);
-    onClick(ui->btnDeleteEmp, this, &TfrmEdtuser::btnDeleteEmpClick);
-    connect(ui->AddressGrid, &tsln::ui::DBGrid::dblClick, ui->btnEditAddress, &QPushButton::click);
-    connect(ui->EmployerGrid, &tsln::ui::DBGrid::dblClick, ui->btnEditEmp, &QPushButton::click);
-
-    SetButtonHelpContexts(*this, 2216);
     ui->PageControl1->setCurrentIndex(0);
     ui->dbeFirstname->setFocus();
 }
 
 TfrmEdtuser::~TfrmEdtuser() = default;
+
+// An address or employer belongs to the user being edited, who is saved before one is added.
+GridList* TfrmEdtuser::NewDetailList(tsln::ui::DBGrid* Grid, tsln::db::Query* Detail,
+    tsln::db::DataSource* Source, const QString& Table, const TFormClass& Dialog, const QString& Question)
+{
+    Detail->SetMasterSource(QuerySource);
+    auto* list = new GridList(this, Grid, Detail, Source, Detail->Name());
+    list->baseTable = Table;
+    list->editFormClass = Dialog;
+    list->addSource = QuerySource;
+    list->deleteQuestion = Question;
+    list->deleteQuestionIsWarning = true;
+    list->hooks.mayAdd = [this] { return SaveUserForDetail(); };
+    list->hooks.mayDelete = [] { return true; };
+    // The buttons stay enabled: each checks for a row itself.
+    list->hooks.updateActions = [] {};
+    for (QAction* action : { list->add, list->edit, list->remove })
+        action->setEnabled(true);
+    return list;
+}
 
 bool TfrmEdtuser::ExecuteWindow()
 {
@@ -104,7 +94,7 @@ bool TfrmEdtuser::ExecuteWindow()
 void TfrmEdtuser::QueryAfterOpen()
 {
     TfrmBaseDialogDBEdit::QueryAfterOpen();
-    Query->FieldByName(QStringLiteral("SSN"))->SetEditMask(kSsnMask);
+    Query->FieldByName(QStringLiteral("SSN"))->SetEditMask(QStringLiteral("!000-00-0000;1;_"));
 }
 
 // An address or employer needs the user's key: the user row is checked and saved first.
@@ -116,66 +106,39 @@ bool TfrmEdtuser::SaveUserForDetail()
         return false;
     if (IsEditing(*Query)) {
         const bool inserting = Query->State() == DataSetState::Insert;
-        Query->Post();
+        PostRecord();
         Query->Params().Items(0)->SetAsInteger(Query->Fields(0)->AsInteger());
         m_newUserSaved = m_newUserSaved || inserting;
     }
     return true;
 }
 
-void TfrmEdtuser::AddDetail(tsln::db::Query& Detail, const TFormClass& FormClass)
-{
-    if (SaveUserForDetail() && AddRecord(QuerySource, FormClass))
-        RefreshKeepPosition(Detail);
-}
-
-void TfrmEdtuser::EditDetail(
-    tsln::db::Query& Detail, tsln::db::DataSource* Source, const TFormClass& FormClass)
-{
-    if (CurrentKey(Detail) > 0 && EditRecord(Source, FormClass, 0))
-        RefreshKeepPosition(Detail);
-}
-
-void TfrmEdtuser::DeleteDetail(tsln::db::Query& Detail, const QString& Question, const QString& Table)
-{
-    const qint64 key = CurrentKey(Detail);
-    if (key <= 0 || !tsln::ui::confirmWarning(Question, this))
-        return;
-    ResetTempQuery();
-    Data->TempQuery->AddSQL(QStringLiteral("DELETE FROM %1 WHERE %1ID = %2").arg(Table).arg(key));
-    Data->TempQuery->ExecSQL();
-    Detail.Close();
-    Detail.Open();
-}
-
 void TfrmEdtuser::btnAddAdressClick()
 {
-    AddDetail(*Address, FormClass<TfrmEdtUserAddress>());
+    AddressList->addRow();
 }
 
 void TfrmEdtuser::btnEditAddressClick()
 {
-    EditDetail(*Address, AddressSource, FormClass<TfrmEdtUserAddress>());
+    AddressList->editRow();
 }
 
 void TfrmEdtuser::btnDeleteAddressClick()
 {
-    DeleteDetail(*Address, QStringLiteral("Are you sure you want to Delete this Address?"),
-        QStringLiteral("USERADDRESS"));
+    AddressList->deleteRow();
 }
 
 void TfrmEdtuser::btnAddEmpClick()
 {
-    AddDetail(*Employer, FormClass<TfrmEdtUserEmployer>());
+    EmployerList->addRow();
 }
 
 void TfrmEdtuser::btnEditEmpClick()
 {
-    EditDetail(*Employer, EmployerSource, FormClass<TfrmEdtUserEmployer>());
+    EmployerList->editRow();
 }
 
 void TfrmEdtuser::btnDeleteEmpClick()
 {
-    DeleteDetail(*Employer, QStringLiteral("Are you sure you want to Delete this Employer?"),
-        QStringLiteral("USEREMPLOYER"));
+    EmployerList->deleteRow();
 }

@@ -4,6 +4,11 @@
 
 #include <memory>
 
+class GridList;
+namespace tsln::ui
+{
+class DBGrid;
+}
 namespace Ui
 {
 class EdtUser;
@@ -27,6 +32,8 @@ public:
     tsln::db::DataSource* AddressSource = nullptr;
     tsln::db::Query* Employer = nullptr;
     tsln::db::DataSource* EmployerSource = nullptr;
+    GridList* AddressList = nullptr;
+    GridList* EmployerList = nullptr;
 
     void btnAddAdressClick();
     void btnEditAddressClick();
@@ -42,9 +49,8 @@ protected:
 
 private:
     bool SaveUserForDetail();
-    void AddDetail(tsln::db::Query& Detail, const TFormClass& FormClass);
-    void EditDetail(tsln::db::Query& Detail, tsln::db::DataSource* Source, const TFormClass& FormClass);
-    void DeleteDetail(tsln::db::Query& Detail, const QString& Question, const QString& Table);
+    GridList* NewDetailList(tsln::ui::DBGrid* Grid, tsln::db::Query* Detail, tsln::db::DataSource* Source,
+        const QString& Table, const TFormClass& Dialog, const QString& Question);
 
     bool m_newUserSaved = false;
 };

@@ -6,7 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "ui_EdtUserAddress.h"
 
 namespace
@@ -86,21 +86,10 @@ TfrmEdtUserAddress::TfrmEdtUserAddress(QObject* AOwner)
     , ui(std::make_unique<Ui::EdtUserAddress>())
 {
     ui->setupUi(ClientArea());
-    SetCaption(QStringLiteral("Address"));
-    Query->SetSQL(
-        { QStringLiteral("SELECT * FROM USERADDRESS"), QStringLiteral("WHERE USERADDRESSID = :ID") });
-    BindFields(QuerySource,
-        { { ui->DBCheckBox1, "IsCurrent" }, { ui->DBCheckBox2, "IsPrevious" }, { ui->dbeAddress, "Address" },
-            { ui->dbeCity, "City" }, { ui->dbeZip, "Zip" }, { ui->dbeMoveInDate, "MoveInDate" },
-            { ui->dbeMoveOutDate, "MoveOutDate" }, { ui->dbmNotes, "Notes" } });
-    State = BindStateLookup(this, QStringLiteral("State"),
-        { QStringLiteral("SELECT STATEID, ABRV FROM STATE"), QStringLiteral("ORDER BY ABRV") }, ui->dblcState,
-        QuerySource, "StateId");
     connect(ui->DBCheckBox1, &QCheckBox::clicked, this,
         [this] { tsln::ui::guarded([this] { DBCheckBox1Click(); }); });
     connect(ui->DBCheckBox2, &QCheckBox::clicked, this,
         [this] { tsln::ui::guarded([this] { DBCheckBox2Click(); }); });
-    SetButtonHelpContexts(*this, 2310);
     ui->PageControl1->setCurrentIndex(0);
     ui->DBCheckBox1->setFocus();
 }
@@ -158,7 +147,7 @@ void TfrmEdtUserAddress::ApplyAddressRules()
         EnsureEditMode();
         Query->FieldByName(QStringLiteral("IsCurrent"))->SetAsBoolean(true);
         Query->FieldByName(QStringLiteral("IsPrevious"))->SetAsBoolean(false);
-        Query->Post();
+        PostRecord();
     } else {
         tsln::ui::showWarning(kNeedCurrent, this);
     }

@@ -22,7 +22,6 @@ public:
     bool NewRecord(tsln::db::DataSource* Source) override;
 
     std::unique_ptr<Ui::EdtUserAddress> ui;
-    tsln::db::Query* State = nullptr;
 
     void DBCheckBox1Click();
     void DBCheckBox2Click();

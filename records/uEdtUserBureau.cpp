@@ -4,7 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uSelBureau.h"
 #include "ui_EdtUserBureau.h"
 
@@ -20,25 +20,8 @@ TFrmEdtUserBureau::TFrmEdtUserBureau(QObject* AOwner)
     , ui(std::make_unique<Ui::EdtUserBureau>())
 {
     ui->setupUi(ClientArea());
-    SetCaption(QStringLiteral("Credit Bureau"));
-    Query->SetSQL({ QStringLiteral("SELECT * FROM USERBUREAU"), QStringLiteral("WHERE USERBUREAUID = :ID") });
     Query->SetHandler(tsln::db::DataSetEvent::BeforePost, [this](tsln::db::Query&) { QueryBeforePost(); });
     Query->SetHandler(tsln::db::DataSetEvent::AfterPost, [this](tsln::db::Query&) { QueryAfterPost(); });
-    BindFields(QuerySource,
-        { { ui->dbeDspBureauName, "dspBureauName" }, { ui->dbeDspAddress, "dspAddress" },
-            { ui->dbeDspCity, "dspCity" }, { ui->dbeDspZip, "dspZip" },
-            { ui->dbeDspContactName, "dspContactName" }, { ui->dbeDspPhone, "dspPhone" },
-            { ui->dbeRptBureauName, "rptBureauName" }, { ui->dbeRptAddress, "rptAddress" },
-            { ui->dbeRptCity, "rptCity" }, { ui->dbeRptZip, "rptZip" }, { ui->dbeRptPhone, "rptPhone" },
-            { ui->dbePstBureauName, "pstBureauName" }, { ui->dbePstAddress, "pstAddress" },
-            { ui->dbePstCity, "pstCity" }, { ui->dbePstZip, "pstZip" }, { ui->dbePstPhone, "pstPhone" },
-            { ui->dbmNotes, "Notes" } });
-    const QStringList states
-        = { QStringLiteral("select stateid, Abrv from state"), QStringLiteral("order by abrv") };
-    BindStateLookup(this, QStringLiteral("DspState"), states, ui->dblcDspState, QuerySource, "dspStateId");
-    BindStateLookup(this, QStringLiteral("RptState"), states, ui->dblcRptState, QuerySource, "rptStateId");
-    BindStateLookup(this, QStringLiteral("PstState"), states, ui->dblcPstState, QuerySource, "pstStateId");
-    SetButtonHelpContexts(*this, 2906);
     ui->PageControl1->setCurrentWidget(ui->tsDetails);
     ui->AddressPages->setCurrentWidget(ui->shDispute);
 }
@@ -71,19 +54,18 @@ bool TFrmEdtUserBureau::NewRecord(tsln::db::DataSource* Source)
 
 void TFrmEdtUserBureau::CopyFromSystemBureau(int BureauId)
 {
-    ResetTempQuery();
-    Data->TempQuery->AddSQL(QStringLiteral("SELECT * FROM BUREAU WHERE BUREAUID = %1").arg(BureauId));
-    Data->TempQuery->Open();
+    tsln::db::Query bureau(Query->GetConnection());
+    bureau.SetSQL({ QStringLiteral("SELECT * FROM BUREAU WHERE BUREAUID = :ID") });
+    bureau.ParamByName(QStringLiteral("ID"))->SetAsInteger(BureauId);
+    bureau.Open();
     for (const QString& prefix : BureauAddressPrefixes) {
         for (const QString& field : BureauAddressFields)
-            Query->FieldByName(prefix + field)
-                ->SetAsString(Data->TempQuery->FieldByName(prefix + field)->AsString());
+            Query->FieldByName(prefix + field)->SetAsString(bureau.FieldByName(prefix + field)->AsString());
     }
     Query->FieldByName(QStringLiteral("BUREAUID"))->SetAsInteger(BureauId);
-    const QString name = Data->TempQuery->FieldByName(QStringLiteral("NAME"))->AsString();
+    const QString name = bureau.FieldByName(QStringLiteral("NAME"))->AsString();
     for (const QString& prefix : BureauAddressPrefixes)
         Query->FieldByName(prefix + QStringLiteral("BUREAUNAME"))->SetAsString(name);
-    Data->TempQuery->Close();
 }
 
 QString TFrmEdtUserBureau::ShownPrefix() const

@@ -21,7 +21,6 @@ public:
     bool NewRecord(tsln::db::DataSource* Source) override;
 
     std::unique_ptr<Ui::EdtUserEmployer> ui;
-    tsln::db::Query* State = nullptr;
 
 protected:
     void QueryNewRecord() override { }

@@ -1,10 +1,10 @@
 #include "records/uSelBureau.h"
 
-#include "core/uBrowseSupport.h"
+#include "core/BrowseSupport.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -23,8 +23,7 @@ TfrmSelBureau::TfrmSelBureau(QObject* AOwner)
     Navigator->setVisible(false);
     resize(360, 260);
 
-    auto* buttons = pnlButtons->findChild<QDialogButtonBox*>();
-    btnNew = buttons->addButton(QStringLiteral("New"), QDialogButtonBox::ActionRole);
+    btnNew = Buttons->addButton(QStringLiteral("New"), QDialogButtonBox::ActionRole);
     btnNew->setObjectName(QStringLiteral("btnNew"));
     connect(btnNew, &QPushButton::clicked, this, [this] {
         NewClicked = true;
@@ -32,7 +31,7 @@ TfrmSelBureau::TfrmSelBureau(QObject* AOwner)
     });
 
     const std::pair<QObject*, int> contexts[]
-        = { { DBGrid, 2801 }, { btnOK, 2802 }, { btnCancel, 2803 }, { btnNew, 2804 } };
+        = { { DBGrid, 801 }, { btnOK, 802 }, { btnCancel, 803 }, { btnNew, 804 } };
     for (const auto& [component, context] : contexts)
         tsln::ui::setHelpContext(component, context);
     DBGrid->setFocus();

@@ -1,6 +1,8 @@
 #include "records/uToolExemptions.h"
 
 #include "core/uData.h"
+#include "platform/ui/IdCombo.h"
+#include "core/uError.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "ui_ToolExemptions.h"
@@ -56,9 +58,9 @@ bool TfrmToolExemptions::PrepareWindow()
         {
             // Filling must not move the strip off the state just found.
             const QSignalBlocker blocker(ui->cmbxState);
-            FillCombo(ui->cmbxState, *states);
+            tsln::ui::fillIdCombo(ui->cmbxState, *states, QString());
         }
-        SelectComboById(ui->cmbxState, int(Query->FieldByName(QStringLiteral("STATEID"))->AsInteger()));
+        tsln::ui::selectById(ui->cmbxState, int(Query->FieldByName(QStringLiteral("STATEID"))->AsInteger()));
     } catch (...) {
         ShowError(this, QStringLiteral("PrepareWindow"));
     }
@@ -74,7 +76,7 @@ bool TfrmToolExemptions::ExecuteWindow()
 void TfrmToolExemptions::cmbxStateChange()
 {
     if (Query->Active())
-        Query->Locate(QStringLiteral("STATEID"), ComboSelectedId(ui->cmbxState));
+        Query->Locate(QStringLiteral("STATEID"), tsln::ui::selectedId(ui->cmbxState));
 }
 
 void TfrmToolExemptions::keyPressEvent(QKeyEvent* event)

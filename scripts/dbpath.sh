@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # Prints the folder that holds the database: the "DBPath" setting when it is set, else the
-# program folder given as the first argument. The folder always ends with "/".
+# program folder given as the first argument. The folder always ends with "/". The program's own
+# tool reads the setting, so the user's file, the system-wide fallback and the file's quoting are
+# read exactly as the program reads them.
 set -euo pipefail
 program_dir=$(cd "$1" && pwd)
-conf="${XDG_CONFIG_HOME:-$HOME/.config}/Torvane/Tessaline.conf"
-folder=""
-if [ -f "$conf" ]; then
-  folder=$(sed -n 's/^DBPath=//p' "$conf" | head -n 1)
-fi
-[ -n "$folder" ] || folder="$program_dir"
-case "$folder" in */) ;; *) folder="$folder/" ;; esac
-printf '%s\n' "$folder"
+exec "$program_dir/tsln-initdb" --database-folder "$program_dir"

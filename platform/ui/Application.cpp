@@ -2,8 +2,10 @@
 
 #include <QMessageBox>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 Application::ExceptionHook& hook()
 {
     static Application::ExceptionHook instance;
@@ -64,7 +66,8 @@ void Application::handleException(std::exception_ptr error)
             // A failing hook must not take the program down; fall back to a plain box below.
         }
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), exceptionMessage(error), QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationName(), exceptionMessage(error), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -6,17 +6,20 @@
 #include <functional>
 #include <stdexcept>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // Thrown to end an action quietly: nobody is told, nothing is reported.
-class SilentAbort : public std::exception {
+class SilentAbort : public std::exception
+{
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
 // The application object. Qt must never see an exception: whatever an event handler throws is
 // caught here and handed to the program's exception hook.
-class Application : public QApplication {
+class Application : public QApplication
+{
     Q_OBJECT
 public:
     using ExceptionHook = std::function<void(std::exception_ptr)>;
@@ -37,8 +40,7 @@ QString currentExceptionMessage();
 
 // Runs work and hands any exception to the hook: for code that Qt calls outside notify (a slot
 // invoked directly, a timer lambda) and for tests.
-template <typename Work>
-void guarded(Work&& work)
+template <typename Work> void guarded(Work&& work)
 {
     try {
         work();

@@ -4,12 +4,14 @@
 
 #include <QCheckBox>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A check box bound to a Boolean field, or to a text field holding ValueChecked or
 // ValueUnchecked (compared without regard to case). A click writes the field at once, before
 // clicked() is emitted, so the form's click handlers read the new value.
-class DBCheckBox : public QCheckBox, public DataAwareControl {
+class DBCheckBox : public QCheckBox, public DataAwareControl
+{
     Q_OBJECT
     Q_PROPERTY(QString valueChecked READ valueChecked WRITE setValueChecked)
     Q_PROPERTY(QString valueUnchecked READ valueUnchecked WRITE setValueUnchecked)

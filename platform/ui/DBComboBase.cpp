@@ -2,7 +2,8 @@
 
 #include "platform/ui/Application.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBComboBase::DBComboBase(QWidget* parent)
     : QComboBox(parent)

@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // What the data-aware combo boxes share: the field binding, a read-only switch, and the user's
 // choice written to the field at once. Typed text of an editable combo is written on leaving it
 // and before a Post. Subclasses say how a field value is shown and what a choice stores.
-class DBComboBase : public QComboBox, public DataAwareControl {
+class DBComboBase : public QComboBox, public DataAwareControl
+{
     Q_OBJECT
 public:
     explicit DBComboBase(QWidget* parent = nullptr);

@@ -3,7 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/IdCombo.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBComboBox::DBComboBox(QWidget* parent)
     : DBComboBase(parent)

@@ -2,11 +2,13 @@
 
 #include "platform/ui/DBComboBase.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A combo box whose field holds the chosen (or, when editable, typed) text; empty stores NULL.
 // A value that no item has shows as no selection, or as the text of an editable combo.
-class DBComboBox : public DBComboBase {
+class DBComboBox : public DBComboBase
+{
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
@@ -17,7 +19,8 @@ protected:
 };
 
 // A combo box whose items carry integer ids (see IdCombo.h) and whose field holds the chosen id.
-class DBIdComboBox : public DBComboBase {
+class DBIdComboBox : public DBComboBase
+{
     Q_OBJECT
 public:
     explicit DBIdComboBox(QWidget* parent = nullptr);

@@ -6,7 +6,8 @@
 
 #include <stdexcept>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBDateEdit::DBDateEdit(QWidget* parent)
     : DBEdit(parent)

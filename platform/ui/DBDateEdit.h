@@ -4,12 +4,14 @@
 
 #include <QDate>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A date editor on a date or date-time field: the date mask "!90/90/0000;1;_" in the program's
 // US form MM/dd/yyyy. An empty edit stores NULL; a text that is no date raises an error that keeps
 // the input pending, so a Post stops there. The time of day of a date-time field is kept.
-class DBDateEdit : public DBEdit {
+class DBDateEdit : public DBEdit
+{
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);

@@ -7,8 +7,10 @@
 
 #include <QKeyEvent>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 constexpr int kUnlimitedLength = 32767; // QLineEdit's own default
 }
 

@@ -4,13 +4,15 @@
 
 #include <QLineEdit>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A line edit bound to a field. It shows the field's text through the field's edit mask (in the
 // old mask syntax, as set when the query opened), puts the data set into Edit when the user types,
 // and writes the value to store on leaving the edit, on Enter and before a Post: the mask's data
 // characters, and NULL when nothing but the literals is left.
-class DBEdit : public QLineEdit, public DataAwareControl {
+class DBEdit : public QLineEdit, public DataAwareControl
+{
     Q_OBJECT
 public:
     explicit DBEdit(QWidget* parent = nullptr);

@@ -11,15 +11,17 @@
 
 #include <numeric>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 constexpr int kCellPadding = 4;
 } // namespace
 
 int fittedLastColumnWidth(int clientWidth, const QList<int>& otherWidths)
 {
     return std::accumulate(otherWidths.begin(), otherWidths.end(), clientWidth,
-                           [](int rest, int width) { return rest - (width + 1); });
+        [](int rest, int width) { return rest - (width + 1); });
 }
 
 DBGrid::DBGrid(QWidget* parent)
@@ -37,13 +39,13 @@ DBGrid::DBGrid(QWidget* parent)
 
     // The selected row stays visible when the grid has no focus.
     QPalette p = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    for (QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
         p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
     setPalette(p);
 
     connect(m_model, &DataSetModel::reloaded, this, &DBGrid::onReloaded);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { guarded([&] { onSelectedRowChanged(current); }); });
+        [this](const QModelIndex& current) { guarded([&] { onSelectedRowChanged(current); }); });
 }
 
 void DBGrid::setDataSource(db::DataSource* source)
@@ -52,11 +54,11 @@ void DBGrid::setDataSource(db::DataSource* source)
         disconnect(c);
     m_sourceConnections.clear();
     if (source) {
-        m_sourceConnections << connect(source, &db::DataSource::DataChange, this,
-                                       [this](db::DataSource*, db::Field* field) {
-                                           if (!field)
-                                               selectCurrentRow();
-                                       });
+        m_sourceConnections << connect(
+            source, &db::DataSource::DataChange, this, [this](db::DataSource*, db::Field* field) {
+                if (!field)
+                    selectCurrentRow();
+            });
     }
     m_model->setDataSource(source);
 }
@@ -118,8 +120,8 @@ void DBGrid::selectCurrentRow()
         return;
     }
     const int column = std::max(currentIndex().column(), 0);
-    selectionModel()->setCurrentIndex(m_model->index(row, column),
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        m_model->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(m_model->index(row, column));
 }
 

@@ -4,7 +4,8 @@
 
 #include <QTableView>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // The width the last column gets so that the columns fill the client width: the client width
 // minus the sum of (width + 1) of all the other columns (one pixel per grid line).
@@ -15,7 +16,8 @@ int fittedLastColumnWidth(int clientWidth, const QList<int>& otherWidths);
 // data set is. The last column is stretched to the client width unless noColumnFit is set.
 // Enter, Insert and double-clicks are signalled for the form's handlers; a key with a connected
 // signal is consumed.
-class DBGrid : public QTableView {
+class DBGrid : public QTableView
+{
     Q_OBJECT
     Q_PROPERTY(bool noColumnFit READ noColumnFit WRITE setNoColumnFit)
 public:

@@ -5,7 +5,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     : DBComboBase(parent)

@@ -4,12 +4,14 @@
 
 #include <QPointer>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A combo box that picks a row of a lookup list: the items are the rows of ListSource's data set,
 // shown by ListField; the bound field stores the chosen row's KeyField. The items follow the list
 // data set whenever it is opened, closed or re-read.
-class DBLookupComboBox : public DBComboBase {
+class DBLookupComboBox : public DBComboBase
+{
     Q_OBJECT
     Q_PROPERTY(QString keyField READ keyField WRITE setKeyField)
     Q_PROPERTY(QString listField READ listField WRITE setListField)

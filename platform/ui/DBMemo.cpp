@@ -3,7 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBMemo::DBMemo(QWidget* parent)
     : QPlainTextEdit(parent)

@@ -4,10 +4,12 @@
 
 #include <QPlainTextEdit>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A plain-text memo bound to a field; writes its text on leaving the memo and before a Post.
-class DBMemo : public QPlainTextEdit, public DataAwareControl {
+class DBMemo : public QPlainTextEdit, public DataAwareControl
+{
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);

@@ -2,7 +2,8 @@
 
 #include "platform/db/Field.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBRichView::DBRichView(QWidget* parent)
     : QTextEdit(parent)

@@ -2,7 +2,8 @@
 
 #include "platform/db/Field.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DBText::DBText(QWidget* parent)
     : QLabel(parent)

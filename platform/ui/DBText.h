@@ -4,10 +4,12 @@
 
 #include <QLabel>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // A label showing a field's display text.
-class DBText : public QLabel, public DataAwareControl {
+class DBText : public QLabel, public DataAwareControl
+{
     Q_OBJECT
 public:
     explicit DBText(QWidget* parent = nullptr);

@@ -7,7 +7,8 @@
 
 #include <QAction>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DataSetNavigationActions::DataSetNavigationActions(QObject* parent)
     : QObject(parent)
@@ -20,8 +21,8 @@ DataSetNavigationActions::DataSetNavigationActions(QObject* parent)
     init();
 }
 
-DataSetNavigationActions::DataSetNavigationActions(QAction* first, QAction* prior, QAction* next,
-                                                   QAction* last, QObject* parent)
+DataSetNavigationActions::DataSetNavigationActions(
+    QAction* first, QAction* prior, QAction* next, QAction* last, QObject* parent)
     : QObject(parent)
     , m_first(first)
     , m_prior(prior)

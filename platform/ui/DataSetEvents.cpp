@@ -1,6 +1,7 @@
 #include "platform/ui/DataSetEvents.h"
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 DataSetEvents::DataSetEvents(QObject* parent)
     : QObject(parent)

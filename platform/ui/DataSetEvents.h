@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QPointer>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // Passes on two events of whatever data set a source shows now, for controls that need more
 // than the source's notifications: AfterOpen (forms set masks, labels and visibility in its
 // handler, after the controls were told that the data set opened) and AfterScroll (a move that
 // stays on the end row changes Bof or Eof without a change of record).
-class DataSetEvents : public QObject {
+class DataSetEvents : public QObject
+{
     Q_OBJECT
 public:
     explicit DataSetEvents(QObject* parent = nullptr);

@@ -5,12 +5,13 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataSetEvents.h"
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 bool isNumeric(db::FieldType type)
 {
-    return type == db::FieldType::Integer || type == db::FieldType::Float
-        || type == db::FieldType::Currency;
+    return type == db::FieldType::Integer || type == db::FieldType::Float || type == db::FieldType::Currency;
 }
 } // namespace
 
@@ -46,7 +47,7 @@ void DataSetModel::connectSource()
             reload();
     });
     m_connections << connect(m_source, &db::DataSource::DataChange, this,
-                             [this](db::DataSource*, db::Field* field) { currentRowChanged(field); });
+        [this](db::DataSource*, db::Field* field) { currentRowChanged(field); });
 }
 
 db::Query* DataSetModel::dataSet() const
@@ -98,8 +99,8 @@ QList<GridColumn> DataSetModel::visibleFieldColumns() const
     for (int i = 0; i < query->FieldCount(); ++i) {
         const db::Field* field = query->Fields(i);
         if (field->Visible())
-            columns.append({field->FieldName(), field->DisplayLabel(), field->DisplayWidth(),
-                            GridColumn::Unit::Characters, {}});
+            columns.append({ field->FieldName(), field->DisplayLabel(), field->DisplayWidth(),
+                GridColumn::Unit::Characters, {} });
     }
     return columns;
 }

@@ -10,11 +10,13 @@
 
 #include <functional>
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Field;
 } // namespace tsln::db
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 class DataSetEvents;
 
@@ -24,7 +26,7 @@ struct GridColumn {
     enum class Unit { Characters, Pixels };
 
     QString fieldName;
-    QString title;  // empty: the field's display label
+    QString title; // empty: the field's display label
     int width = 0; // 0: the field's display width in characters
     Unit unit = Unit::Characters;
     std::function<QString(const db::Query& dataSet, int row)> text; // overrides the field's text
@@ -33,7 +35,8 @@ struct GridColumn {
 // A read-only table over the rows of a data source's data set: one row per data-set row, columns
 // from a column list or, without one, from the visible fields. Cells show the field's display
 // text. The model resets whenever the data set is opened, closed or re-read.
-class DataSetModel : public QAbstractTableModel {
+class DataSetModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     explicit DataSetModel(QObject* parent = nullptr);

@@ -2,23 +2,35 @@
 
 #include <QStringList>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 // Old mask characters that stand for typed data, and their Qt counterparts. The old '0' is a
 // required digit (Qt '9') and '9' an optional one (Qt '0').
 QChar qtDataChar(QChar c)
 {
     switch (c.unicode()) {
-    case '0': return QLatin1Char('9');
-    case '9': return QLatin1Char('0');
-    case '#': return QLatin1Char('#');
-    case 'L': return QLatin1Char('A');
-    case 'l': return QLatin1Char('a');
-    case 'A': return QLatin1Char('N');
-    case 'a': return QLatin1Char('n');
-    case 'C': return QLatin1Char('X');
-    case 'c': return QLatin1Char('x');
-    default: return QChar();
+    case '0':
+        return QLatin1Char('9');
+    case '9':
+        return QLatin1Char('0');
+    case '#':
+        return QLatin1Char('#');
+    case 'L':
+        return QLatin1Char('A');
+    case 'l':
+        return QLatin1Char('a');
+    case 'A':
+        return QLatin1Char('N');
+    case 'a':
+        return QLatin1Char('n');
+    case 'C':
+        return QLatin1Char('X');
+    case 'c':
+        return QLatin1Char('x');
+    default:
+        return QChar();
     }
 }
 
@@ -42,14 +54,14 @@ EditMask::EditMask(const QString& oldMask)
         if (c == QLatin1Char('!') || isCaseSwitch(c))
             continue; // blank trimming and letter case have no bearing on the stored value
         if (c == QLatin1Char('\\') && i + 1 < mask.size()) {
-            m_elements.append({mask.at(++i), true});
+            m_elements.append({ mask.at(++i), true });
             continue;
         }
         const QChar data = qtDataChar(c);
         if (!data.isNull())
-            m_elements.append({data, false});
+            m_elements.append({ data, false });
         else
-            m_elements.append({c == QLatin1Char('_') ? QLatin1Char(' ') : c, true});
+            m_elements.append({ c == QLatin1Char('_') ? QLatin1Char(' ') : c, true });
     }
 }
 

@@ -4,11 +4,13 @@
 #include <QList>
 #include <QString>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // Edit masks are kept in the old "mask;save-literals;blank" syntax ("!000-000-0000;1;_") in
 // fields and the schema; the line edits need Qt input masks. This translates between them.
-class EditMask {
+class EditMask
+{
 public:
     explicit EditMask(const QString& oldMask);
 
@@ -21,7 +23,7 @@ public:
 
 private:
     struct Element {
-        QChar qt;      // the Qt mask character, or the literal itself
+        QChar qt; // the Qt mask character, or the literal itself
         bool literal;
     };
     QList<Element> m_elements;

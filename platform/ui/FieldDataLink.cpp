@@ -7,7 +7,8 @@
 
 #include <QScopedValueRollback>
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 FieldDataLink::FieldDataLink(QObject* control)
     : QObject(control)
@@ -46,7 +47,7 @@ void FieldDataLink::connectSource()
         return;
     db::DataSource* source = m_source;
     m_connections << connect(source, &db::DataSource::DataChange, this,
-                             [this](db::DataSource*, db::Field* changed) { onDataChange(changed); });
+        [this](db::DataSource*, db::Field* changed) { onDataChange(changed); });
     m_connections << connect(source, &db::DataSource::StateChange, this, [this] { onStateChange(); });
     m_connections << connect(source, &db::DataSource::DataSetChanged, this, [this] { reload(); });
     // The source keeps the handler until this link goes; it must act only while still bound there.

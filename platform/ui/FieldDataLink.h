@@ -9,11 +9,13 @@
 
 #include <functional>
 
-namespace tsln::db {
+namespace tsln::db
+{
 class Field;
 } // namespace tsln::db
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 class DataSetEvents;
 
@@ -24,7 +26,8 @@ class DataSetEvents;
 // The control gives three functions: a loader that shows field() (nullptr when there is no open
 // field: the control clears itself), a writer that stores its input into the field (it may throw to
 // refuse the input), and a state function that updates read-only or enabled looks.
-class FieldDataLink : public QObject {
+class FieldDataLink : public QObject
+{
     Q_OBJECT
 public:
     explicit FieldDataLink(QObject* control);
@@ -78,11 +81,13 @@ private:
 
 } // namespace tsln::ui
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // The binding every data-aware control offers (the second base of the control): data source,
 // field name and the link. The control sets the link's loader, writer and state function.
-class DataAwareControl {
+class DataAwareControl
+{
 public:
     explicit DataAwareControl(QObject* control)
         : m_link(new FieldDataLink(control))

@@ -15,8 +15,10 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 const char* const kTag = "Tag";
 const char* const kHelpContext = "HelpContext";
 

@@ -5,7 +5,8 @@
 class QObject;
 class QWidget;
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // Forms keep a Tag and a help-context number on their widgets and actions as the dynamic
 // properties "Tag" and "HelpContext" (settable in .ui files); both read 0 when unset.

@@ -1,8 +1,13 @@
 #include "platform/ui/IdCombo.h"
 
-#include <QComboBox>
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
-namespace tsln::ui {
+#include <QComboBox>
+#include <QWidget>
+
+namespace tsln::ui
+{
 
 void addIdItem(QComboBox* combo, const QString& text, int id)
 {
@@ -25,6 +30,29 @@ void selectById(QComboBox* combo, int id)
     const int index = combo->findData(id);
     if (index >= 0)
         combo->setCurrentIndex(index);
+}
+
+void fillIdCombo(QComboBox* combo, db::Query& list, const QString& firstItem)
+{
+    const bool wasOpen = list.Active();
+    if (!wasOpen)
+        list.Open();
+    list.First();
+    combo->clear();
+    combo->setEditable(false);
+    const db::Field* title = list.FieldByName(QStringLiteral("Title"));
+    for (; !list.Eof(); list.Next())
+        addIdItem(combo, title->AsString(), int(list.Fields(0)->AsInteger()));
+    if (!firstItem.isEmpty())
+        insertIdItem(combo, 0, firstItem, 0);
+    if (!wasOpen)
+        list.Close();
+}
+
+void centerHorizontally(QWidget* control)
+{
+    if (QWidget* parent = control->parentWidget())
+        control->move((parent->contentsRect().width() - control->width()) / 2, control->y());
 }
 
 } // namespace tsln::ui

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace tsln::ui {
-namespace {
+namespace tsln::ui
+{
+namespace
+{
 MessageAnswerer& answerer()
 {
     static MessageAnswerer instance;
@@ -14,10 +16,10 @@ MessageAnswerer& answerer()
 Answer show(MessageKind kind, const QString& text, QMessageBox::StandardButtons buttons, QWidget* parent)
 {
     if (answerer())
-        return answerer()({kind, text});
+        return answerer()({ kind, text });
 
-    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Question,
-                                              QMessageBox::Critical, QMessageBox::Information};
+    static const QMessageBox::Icon icons[]
+        = { QMessageBox::Warning, QMessageBox::Question, QMessageBox::Critical, QMessageBox::Information };
     QMessageBox box(icons[static_cast<int>(kind)], QApplication::applicationName(), text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
@@ -60,8 +62,8 @@ bool confirmWarning(const QString& text, QWidget* parent)
 
 Answer askYesNoCancel(const QString& text, QWidget* parent)
 {
-    return show(MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                parent);
+    return show(
+        MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
 }
 
 void setMessageAnswerer(MessageAnswerer newAnswerer)

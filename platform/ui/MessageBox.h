@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace tsln::ui {
+namespace tsln::ui
+{
 
 // The program's message dialogs: warning with OK for refused input, confirmation with Yes/No for
 // deletes and questions, error with OK for failures, information with OK for notices. Texts are

@@ -2,7 +2,7 @@
 
 #include "core/uAbout.h"
 #include "core/uMain.h"
-#include "core/uMainHooks.h"
+#include "core/MainHooks.h"
 #include "tests/support/GuiHelpers.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uBaseDBBrowse.h"
+#include "core/uBaseBrowseSelect.h"
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
@@ -17,55 +17,64 @@
 using namespace tsln;
 using tsln::test::CoreFixture;
 
-class TfrmBrwsProbe : public TfrmBaseBrowse {
+class TfrmBrwsProbe : public TfrmBaseBrowse
+{
     Q_OBJECT
 public:
     explicit TfrmBrwsProbe(QObject* owner = nullptr)
         : TfrmBaseBrowse(owner)
     {
         BaseTable = "USERCREDITOR";
-        Query->SetSQL({"SELECT USERCREDITORID, NAME FROM USERCREDITOR WHERE USERID = :CurrentUserId ORDER BY NAME"});
+        Query->SetSQL(
+            { "SELECT USERCREDITORID, NAME FROM USERCREDITOR WHERE USERID = :CurrentUserId ORDER BY NAME" });
     }
 };
 
-class TfrmSelProbe : public TfrmBaseBrowseSelect {
+class TfrmSelProbe : public TfrmBaseBrowseSelect
+{
     Q_OBJECT
 public:
     explicit TfrmSelProbe(QObject* owner = nullptr)
         : TfrmBaseBrowseSelect(owner)
     {
         BaseTable = "USERCREDITOR";
-        Query->SetSQL({"SELECT USERCREDITORID, NAME FROM USERCREDITOR ORDER BY NAME"});
+        Query->SetSQL({ "SELECT USERCREDITORID, NAME FROM USERCREDITOR ORDER BY NAME" });
     }
 };
 
-class TfrmEmbProbe : public TfrmBaseEmbeddedClosableDBBrowse {
+class TfrmEmbProbe : public TfrmBaseEmbeddedClosableDBBrowse
+{
     Q_OBJECT
 public:
     explicit TfrmEmbProbe(QObject* owner = nullptr)
         : TfrmBaseEmbeddedClosableDBBrowse(owner)
     {
         BaseTable = "USERCREDITOR";
-        Query->SetSQL({"SELECT USERCREDITORID, NAME FROM USERCREDITOR WHERE USERID = :CurrentUserId ORDER BY NAME"});
+        Query->SetSQL(
+            { "SELECT USERCREDITORID, NAME FROM USERCREDITOR WHERE USERID = :CurrentUserId ORDER BY NAME" });
         SetDesignSize(400, 250);
     }
 };
 
-class Lists : public CoreFixture {
+class Lists : public CoreFixture
+{
 protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
         CurrentUserId = addUser("Ann", "Lee");
-        for (const char* name : {"Acme", "Bolt", "Cord"})
-            exec(QString("INSERT INTO USERCREDITOR (USERID, NAME) VALUES (%1, '%2')").arg(CurrentUserId).arg(name));
+        for (const char* name : { "Acme", "Bolt", "Cord" })
+            exec(QString("INSERT INTO USERCREDITOR (USERID, NAME) VALUES (%1, '%2')")
+                     .arg(CurrentUserId)
+                     .arg(name));
     }
 
     void deleteRule(const QString& form, const QString& tables, const QString& body)
     {
         db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({"INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, SUMMARY, BODY)",
-                  "VALUES (2, 99, 0, 'DELETERECORD', :TYPE, 'MSG', 1, :SUMMARY, :BODY)"});
+        q.SetSQL({ "INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, "
+                   "SUMMARY, BODY)",
+            "VALUES (2, 99, 0, 'DELETERECORD', :TYPE, 'MSG', 1, :SUMMARY, :BODY)" });
         q.ParamByName("TYPE")->SetAsString(form);
         q.ParamByName("SUMMARY")->SetAsString(tables);
         q.ParamByName("BODY")->SetAsString(body);
@@ -78,7 +87,9 @@ protected:
 TEST_F(Lists, DeleteRuleStopsAtTheFirstBlockingTable)
 {
     const int bolt = int(scalar("SELECT USERCREDITORID FROM USERCREDITOR WHERE NAME = 'Bolt'"));
-    exec(QString("INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID) VALUES (%1, %2)").arg(CurrentUserId).arg(bolt));
+    exec(QString("INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID) VALUES (%1, %2)")
+             .arg(CurrentUserId)
+             .arg(bolt));
     // The second table does not exist: counting it would fail.
     deleteRule("frmBrwsProbe", "USERCREDITORCOMM, NOSUCHTABLE", "This creditor has letters.");
 
@@ -148,8 +159,10 @@ TEST_F(Lists, RefreshUsesAnAddedKeyOnceThenKeepsTheCurrentRow)
 TEST_F(Lists, DeleteFromTheGridGoesThroughTheListsRule)
 {
     const int acme = int(scalar("SELECT USERCREDITORID FROM USERCREDITOR WHERE NAME = 'Acme'"));
-    exec(QString("INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID) VALUES (%1, %2)").arg(CurrentUserId).arg(acme));
-    for (const char* form : {"frmBrwsProbe", "frmEmbProbe"})
+    exec(QString("INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID) VALUES (%1, %2)")
+             .arg(CurrentUserId)
+             .arg(acme));
+    for (const char* form : { "frmBrwsProbe", "frmEmbProbe" })
         deleteRule(form, "USERCREDITORCOMM", "This creditor has letters.");
     std::unique_ptr<TfrmBrwsProbe> browse(CreateForm<TfrmBrwsProbe>());
     std::unique_ptr<TfrmEmbProbe> embedded(CreateForm<TfrmEmbProbe>());
@@ -158,8 +171,8 @@ TEST_F(Lists, DeleteFromTheGridGoesThroughTheListsRule)
         TfrmBase* form;
         db::Query* query;
         ui::DBGrid* grid;
-    } cases[] = {{"own window", browse.get(), browse->Query, browse->DBGrid},
-                 {"embedded", embedded.get(), embedded->Query, embedded->DBGrid}};
+    } cases[] = { { "own window", browse.get(), browse->Query, browse->DBGrid },
+        { "embedded", embedded.get(), embedded->Query, embedded->DBGrid } };
     nextAnswer = ui::Answer::Yes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +213,7 @@ TEST_F(Lists, PickerReturnsTheChosenFieldOrNothingOnCancel)
 TEST_F(Lists, OneColumnGridStretchesToTheClientWidth)
 {
     std::unique_ptr<TfrmBrwsProbe> list(CreateForm<TfrmBrwsProbe>());
-    list->DBGrid->setColumns({ui::GridColumn{"NAME", "Name", 10}});
+    list->DBGrid->setColumns({ ui::GridColumn { "NAME", "Name", 10, ui::GridColumn::Unit::Characters, nullptr } });
     ASSERT_TRUE(list->PrepareWindow());
     EXPECT_TRUE(messages.empty());
     list->resize(500, 300);
@@ -246,7 +259,7 @@ TEST_F(Lists, EnterOrEscapeInsideAnEmbeddedFormLeavesItOpen)
     ASSERT_TRUE(form->PrepareWindow());
     form->ExecuteWindow();
     QPointer<TfrmEmbProbe> watch(form);
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
         SCOPED_TRACE(int(key));
         edit->setFocus();
         QTest::keyClick(edit, key);

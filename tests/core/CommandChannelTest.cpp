@@ -1,5 +1,6 @@
 #include "tests/core/MainWindowFixture.h"
 #include "tests/core/MainWindowProbes.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -170,16 +171,15 @@ TEST(CommandChannelAbsent, SendingWithoutAProgramAnswersZero)
 }
 
 // The program side of the shutdown test below: serves the channel named in the environment
-// until a command ends its event loop. Run on its own it has nothing to do.
-TEST(CommandChannelProgram, ServesUntilShutdown)
+// until a command ends its event loop.
+TSLN_CHILD_ENTRY(CommandChannelProgram)
 {
     const QString server = qEnvironmentVariable(ServerEnv);
-    if (server.isEmpty())
-        GTEST_SKIP() << "started by ShutdownFromAnotherProcessEndsTheProgram";
     TZEPHLINMSGS window;
-    ASSERT_TRUE(window.Listen(server));
+    if (server.isEmpty() || !window.Listen(server))
+        return 2;
     QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    return QCoreApplication::exec();
 }
 
 TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
@@ -191,8 +191,8 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     environment.insert(ServerEnv, server);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-        { "--gtest_filter=CommandChannelProgram.ServesUntilShutdown" });
+    program.start(
+        QCoreApplication::applicationFilePath(), tsln::test::childArguments("CommandChannelProgram"));
     ASSERT_TRUE(program.waitForStarted());
 
     int greeting = 0;
@@ -221,4 +221,8 @@ TEST(CommandChannelShutdown, ShutdownWhileTheStartUpShowsABoxEndsTheProgram)
     QTimer::singleShot(10000, &fallback, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(RunEventLoop(), 0);
     QCoreApplication::processEvents(); // the answered exit, with no loop left to end
+    // An exit that no application loop took leaves every later dialog's loop ending at once; a
+    // loop that starts and ends here takes it, so the tests after this one run as they would alone.
+    QTimer::singleShot(0, &fallback, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Config.h"
+#include "core/FormRegistry.h"
 #include "core/uConsts.h"
 #include "core/uData.h"
 #include "core/uError.h"
@@ -18,17 +19,20 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // A fresh program folder with a database built by the project's loader, the data module
 // connected to it, and every message box recorded and answered by the test.
-class CoreFixture : public ::testing::Test {
+class CoreFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         sys::setProgramFolderOverride(temp.path());
         QDir(temp.path()).mkpath(QStringLiteral("images"));
-        QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"), temp.file(QStringLiteral("ToolTips.xml")));
+        QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"),
+            temp.file(QStringLiteral("ToolTips.xml")));
         delete My;
         My = nullptr;
         InitializeMy();
@@ -68,7 +72,7 @@ protected:
     qint64 scalar(const QString& sql)
     {
         db::Query query(&Data->DatabaseConnection());
-        query.SetSQL({sql});
+        query.SetSQL({ sql });
         query.Open();
         return query.Fields(0)->AsInteger();
     }
@@ -76,7 +80,7 @@ protected:
     QString text(const QString& sql)
     {
         db::Query query(&Data->DatabaseConnection());
-        query.SetSQL({sql});
+        query.SetSQL({ sql });
         query.Open();
         return query.IsEmpty() ? QString() : query.Fields(0)->AsString();
     }

@@ -1,6 +1,11 @@
 #include "tests/core/CoreFixture.h"
 
+#include "platform/rtf/LoadRichText.h"
+#include "platform/ui/IdCombo.h"
+#include "tests/support/GuiHelpers.h"
+
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/sys/SettingsStore.h"
 
 #include <QApplication>
@@ -14,7 +19,9 @@
 using namespace tsln;
 using tsln::test::CoreFixture;
 
-class DataModule : public CoreFixture {};
+class DataModule : public CoreFixture
+{
+};
 
 TEST_F(DataModule, SettingsKeysIgnoreCaseAndValuesKeepEquals)
 {
@@ -62,7 +69,7 @@ TEST_F(DataModule, UserHistoryRowForTheCurrentUser)
     CurrentUserId = addUser("Ann", "Lee");
     Data->AddUserHistory("DISPUTE", 12, "Dispute Added", "First letter");
     db::Query q(&Data->DatabaseConnection());
-    q.SetSQL({"SELECT USERID, ITEMID, TYPE, TITLE, DESCR, ITEMDATE FROM USERHISTORY"});
+    q.SetSQL({ "SELECT USERID, ITEMID, TYPE, TITLE, DESCR, ITEMDATE FROM USERHISTORY" });
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.FieldByName("USERID")->AsInteger(), CurrentUserId);
@@ -88,7 +95,7 @@ TEST_F(DataModule, EditMasksByFieldName)
     exec("CREATE TABLE MASKS (ID INTEGER PRIMARY KEY, ZIP TEXT, HOMEPHONE TEXT, MOVEINDATE DATETIME, "
          "PHONEDATE TEXT, ZIPPHONE TEXT, NAME TEXT)");
     db::Query q(&Data->DatabaseConnection());
-    q.SetSQL({"SELECT * FROM MASKS"});
+    q.SetSQL({ "SELECT * FROM MASKS" });
     q.Open();
     q.FieldByName("NAME")->SetEditMask("keep");
     SetEditMasks(q);
@@ -96,9 +103,12 @@ TEST_F(DataModule, EditMasksByFieldName)
         const char* field;
         const char* mask;
     } cases[] = {
-        {"ZIP", "!00000-9999;0;_"},          {"HOMEPHONE", "!000-000-0000;1;_"},
-        {"MOVEINDATE", "!90/90/0000;1;_"},   {"PHONEDATE", "!000-000-0000;1;_"}, // phone wins over date
-        {"ZIPPHONE", "!00000-9999;0;_"},     {"NAME", "keep"},
+        { "ZIP", "!00000-9999;0;_" },
+        { "HOMEPHONE", "!000-000-0000;1;_" },
+        { "MOVEINDATE", "!90/90/0000;1;_" },
+        { "PHONEDATE", "!000-000-0000;1;_" }, // phone wins over date
+        { "ZIPPHONE", "!00000-9999;0;_" },
+        { "NAME", "keep" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -109,16 +119,16 @@ TEST_F(DataModule, EditMasksByFieldName)
 TEST_F(DataModule, FillComboWithFirstItemAndRestoresClosedState)
 {
     db::Query q(&Data->DatabaseConnection());
-    q.SetSQL({"SELECT QUEUEID, TITLE FROM QUEUE ORDER BY QUEUEID"});
+    q.SetSQL({ "SELECT QUEUEID, TITLE FROM QUEUE ORDER BY QUEUEID" });
     QComboBox combo;
-    FillCombo(&combo, q, "All Queues");
+    ui::fillIdCombo(&combo, q, "All Queues");
     EXPECT_FALSE(q.Active());
     ASSERT_EQ(combo.count(), 7);
     EXPECT_EQ(combo.itemText(0), "All Queues");
-    SelectComboById(&combo, 3);
-    EXPECT_EQ(ComboSelectedId(&combo), 3);
-    SelectComboById(&combo, 99);
-    EXPECT_EQ(ComboSelectedId(&combo), 3);
+    ui::selectById(&combo, 3);
+    EXPECT_EQ(ui::selectedId(&combo), 3);
+    ui::selectById(&combo, 99);
+    EXPECT_EQ(ui::selectedId(&combo), 3);
 }
 
 TEST_F(DataModule, RefreshKeepPositionStaysOnTheRow)
@@ -126,7 +136,7 @@ TEST_F(DataModule, RefreshKeepPositionStaysOnTheRow)
     for (int i = 0; i < 3; ++i)
         addUser(QString("U%1").arg(i), "X");
     db::Query q(&Data->DatabaseConnection());
-    q.SetSQL({"SELECT USERID, FIRSTNAME FROM [USER] ORDER BY USERID"});
+    q.SetSQL({ "SELECT USERID, FIRSTNAME FROM [USER] ORDER BY USERID" });
     q.Open();
     q.Next();
     const qint64 key = q.Fields(0)->AsInteger();
@@ -139,10 +149,12 @@ TEST_F(DataModule, RefreshKeepPositionStaysOnTheRow)
 
 TEST_F(DataModule, StartupReadsCurrentUserAndServiceAddress)
 {
-    exec("INSERT INTO SYSINFO VALUES (1, 0, 'CURRENTUSERID', '5'), (1, 0, 'WEBSERVER', 'http://127.0.0.1:9/svc.asmx')");
+    exec("INSERT INTO SYSINFO VALUES (1, 0, 'CURRENTUSERID', '5'), (1, 0, 'WEBSERVER', "
+         "'http://127.0.0.1:9/svc.asmx')");
     delete Data;
     Data = new TData;
-    sys::SettingsStore(QStringLiteral("Torvane"), QStringLiteral("Tessaline")).setValue("DBPath", temp.path());
+    sys::SettingsStore(QStringLiteral("Torvane"), QStringLiteral("Tessaline"))
+        .setValue("DBPath", temp.path());
     Data->DataModuleCreate();
     EXPECT_TRUE(Data->Connected());
     EXPECT_EQ(CurrentUserId, 5);
@@ -165,7 +177,7 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     TData data;
     Data = &data;
     QString reportedAt;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, test::testScope(), [&] {
         if (auto* dialog = qobject_cast<TfrmError*>(QApplication::activeModalWidget())) {
             reportedAt = dialog->lblLocation->text();
             dialog->reject();
@@ -178,7 +190,6 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(CurrentUserId, 0);
 
-    ASSERT_NE(data.TempQuery, nullptr);
     EXPECT_THROW(data.UserCount(), std::exception);
     EXPECT_THROW(data.GetSetting("CurrentUserId"), std::exception);
     ui::setMessageAnswerer(nullptr);
@@ -189,12 +200,45 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
 TEST(LoadRichText, RtfIsShownFormattedAndOtherTextPlain)
 {
     QTextEdit edit;
-    LoadRichText(&edit, QByteArray("{\\rtf1\\ansi {\\b Bold} rest\\par}"));
+    rtf::loadRichText(&edit, QByteArray("{\\rtf1\\ansi {\\b Bold} rest\\par}"));
     EXPECT_EQ(edit.toPlainText(), "Bold rest");
     QTextCursor cursor(edit.document());
     cursor.setPosition(1);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 
-    LoadRichText(&edit, QByteArray("Plain <b>not markup</b>"));
+    rtf::loadRichText(&edit, QByteArray("Plain <b>not markup</b>"));
     EXPECT_EQ(edit.toPlainText(), "Plain <b>not markup</b>");
+}
+
+// Rows that belong together: an inner transaction is a savepoint of the outer one, so its
+// rollback undoes only its own rows and only the outer commit makes anything last.
+TEST_F(DataModule, NestedTransactionsAreSavepointsOfTheOuterOne)
+{
+    const auto history = [this] { return scalar("SELECT COUNT(*) FROM USERHISTORY"); };
+    CurrentUserId = addUser("Ann", "Lee");
+    {
+        db::Transaction outer(Data->DatabaseConnection());
+        Data->AddUserHistory("BUREAU", 1, "outer", "");
+        {
+            db::Transaction inner(Data->DatabaseConnection());
+            EXPECT_TRUE(inner.nested());
+            Data->AddUserHistory("BUREAU", 2, "inner, rolled back", "");
+        }
+        {
+            db::Transaction inner(Data->DatabaseConnection());
+            Data->AddUserHistory("BUREAU", 3, "inner, kept", "");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(history(), 2);
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(TITLE, '|') FROM USERHISTORY"), "outer|inner, kept");
+    {
+        db::Transaction outer(Data->DatabaseConnection());
+        db::Transaction inner(Data->DatabaseConnection());
+        Data->AddUserHistory("BUREAU", 4, "gone with the outer one", "");
+        inner.commit();
+    }
+    EXPECT_EQ(history(), 2);
+    EXPECT_FALSE(Data->DatabaseConnection().inTransaction());
 }

@@ -6,7 +6,7 @@
 #include "core/uMain.h"
 #include "core/uWebBrowser.h"
 #include "core/uWelcome.h"
-#include "core/uZephlinMsg.h"
+#include "core/ZephlinMsg.h"
 
 #include <QAction>
 #include <QDirIterator>

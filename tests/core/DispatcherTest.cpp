@@ -9,7 +9,8 @@
 using namespace tsln;
 using tsln::test::CoreFixture;
 
-namespace {
+namespace
+{
 struct Calls {
     int created = 0;
     int destroyed = 0;
@@ -24,7 +25,8 @@ bool failPrepare = false;
 bool failExecute = false;
 } // namespace
 
-class TfrmProbe : public TfrmBase {
+class TfrmProbe : public TfrmBase
+{
     Q_OBJECT
 public:
     explicit TfrmProbe(QObject* owner = nullptr)
@@ -55,7 +57,8 @@ public:
     void RefreshWindow() override { ++calls.refreshed; }
 };
 
-class Dispatcher : public CoreFixture {
+class Dispatcher : public CoreFixture
+{
 protected:
     void SetUp() override
     {
@@ -80,7 +83,7 @@ protected:
     }
 
     void addDoc(int id, int section, int subSection, int seq, const QString& title, const QString& type,
-                const QString& navType, const QString& info, bool enabled = true)
+        const QString& navType, const QString& info, bool enabled = true)
     {
         test::addDocumentRow(id, section, subSection, seq, title, type, navType, info, enabled);
     }
@@ -104,18 +107,23 @@ TEST_F(Dispatcher, LoadsEnabledNavigationRowsInOrder)
         bool loaded;
     };
     const Row rows[] = {
-        {1, 2, 200, 2, true, true},  {2, 1, 5, 1, true, true},   {3, 2, 99, 1, true, false},
-        {4, 2, 200, 1, true, true},  {5, 1, 1, 1, false, false}, {6, 3, 100, 0, true, true},
-        {7, 3, 50, 0, true, false},
+        { 1, 2, 200, 2, true, true },
+        { 2, 1, 5, 1, true, true },
+        { 3, 2, 99, 1, true, false },
+        { 4, 2, 200, 1, true, true },
+        { 5, 1, 1, 1, false, false },
+        { 6, 3, 100, 0, true, true },
+        { 7, 3, 50, 0, true, false },
     };
     for (const Row& r : rows)
-        addDoc(r.id, r.section, r.subSection, r.seq, QString("Doc %1").arg(r.id), "", "TREENODE", "", r.enabled);
+        addDoc(
+            r.id, r.section, r.subSection, r.seq, QString("Doc %1").arg(r.id), "", "TREENODE", "", r.enabled);
     Data->LoadActions();
 
     QList<int> ids;
     for (TActionDoc* a : ActionDocList->Actions())
         ids << a->DocumentId;
-    EXPECT_EQ(ids, (QList<int>{2, 4, 1, 6}));
+    EXPECT_EQ(ids, (QList<int> { 2, 4, 1, 6 }));
     EXPECT_EQ(FindActionByDocId(4)->Category(), "2");
 }
 
@@ -150,9 +158,10 @@ TEST_F(Dispatcher, UnregisteredFormShowsItsDescription)
     Data->actNodeActionExecute(doc);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(messages[0].text, "Form Class Doesn't Exist!!\r\nfrmNowhere\r\nAction Document Information:\r\n"
-                                "Title        =Action 12\r\nDocumentId   =12\r\nSectionId    =200\r\n"
-                                "SubSectionId =200\r\nType         =frmNowhere\r\nNavType      =TREENODE");
+    EXPECT_EQ(messages[0].text,
+        "Form Class Doesn't Exist!!\r\nfrmNowhere\r\nAction Document Information:\r\n"
+        "Title        =Action 12\r\nDocumentId   =12\r\nSectionId    =200\r\n"
+        "SubSectionId =200\r\nType         =frmNowhere\r\nNavType      =TREENODE");
 }
 
 TEST_F(Dispatcher, EmbeddedActionTwiceGivesOneForm)
@@ -187,8 +196,8 @@ TEST_F(Dispatcher, StandAloneFormThatFailsToOpenIsFreedAndTheErrorPassesOn)
         const char* info;
         bool prepare, execute;
     } cases[] = {
-        {"prepare fails", "Show=Window", true, false},
-        {"modal form fails while shown", "Show=Modal", false, true},
+        { "prepare fails", "Show=Window", true, false },
+        { "modal form fails while shown", "Show=Modal", false, true },
     };
     int id = 40;
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "tests/core/DisputeFixture.h"
 
 #include "core/uConsts.h"
+#include "core/uError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Field.h"
@@ -74,7 +75,7 @@ void DisputeDatabase::SetUp()
              .arg(m_userId));
     m_handBureau = scalar(QStringLiteral("SELECT MAX(USERBUREAUID) FROM USERBUREAU")).toInt();
 
-    SetDisputeClock([] { return Now; });
+    Clock::set([] { return Now; });
     DemonstrationMode = false;
     tsln::ui::setMessageAnswerer([this](const tsln::ui::ShownMessage& message) {
         m_shown << message;
@@ -95,7 +96,7 @@ void DisputeDatabase::TearDown()
 {
     tsln::ui::setMessageAnswerer(nullptr);
     SetErrorDialogSeam(nullptr);
-    SetDisputeClock(nullptr);
+    Clock::set(nullptr);
     DemonstrationMode = false;
     CurrentUserId = 0;
     Data = nullptr;

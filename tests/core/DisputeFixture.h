@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/uData.h"
 #include "core/uTSLNObjects.h"
 #include "platform/ui/MessageBox.h"

@@ -6,15 +6,17 @@
 
 #include <QString>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // Adds one DOCUMENT row as the navigator and the dispatcher read it.
-inline void addDocumentRow(int id, int section, int subSection, int seq, const QString& title, const QString& type,
-                           const QString& navType, const QString& info, bool enabled = true)
+inline void addDocumentRow(int id, int section, int subSection, int seq, const QString& title,
+    const QString& type, const QString& navType, const QString& info, bool enabled = true)
 {
     db::Query q(&Data->DatabaseConnection());
-    q.SetSQL({"INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, ENABLED)",
-              "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, :EN)"});
+    q.SetSQL({ "INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, INFO, "
+               "ENABLED)",
+        "VALUES (:ID, :S, :SUB, :SEQ, :TITLE, :TYPE, :NAV, :INFO, :EN)" });
     q.ParamByName("ID")->SetAsInteger(id);
     q.ParamByName("S")->SetAsInteger(section);
     q.ParamByName("SUB")->SetAsInteger(subSection);

@@ -21,9 +21,10 @@ using namespace tsln;
 using tsln::test::onModalOfType;
 using tsln::test::SoapTestServer;
 
-namespace {
-void raiseAndShow(const QString& message, const QString& location = QStringLiteral("OPENING"),
-                  bool reportable = true)
+namespace
+{
+void raiseAndShow(
+    const QString& message, const QString& location = QStringLiteral("OPENING"), bool reportable = true)
 {
     try {
         throw std::runtime_error(message.toStdString());
@@ -33,7 +34,8 @@ void raiseAndShow(const QString& message, const QString& location = QStringLiter
 }
 
 // Counts the modal dialogs that open while it lives and closes each one with Cancel.
-class ModalCounter {
+class ModalCounter
+{
 public:
     ModalCounter()
     {
@@ -59,7 +61,8 @@ private:
 };
 } // namespace
 
-class ErrorReport : public test::SupportFixture {
+class ErrorReport : public test::SupportFixture
+{
 protected:
     QString version() const
     {
@@ -119,9 +122,10 @@ TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
             d->btnOK->click();
             openAfterFailures = d->isVisible();
             id = d->ErrorLogId;
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ERRORLOG WHERE ERRORLOGID = %1 AND SUBMITTED = 1")
-                                 .arg(d->ErrorLogId)),
-                      0);
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT COUNT(*) FROM ERRORLOG WHERE ERRORLOGID = %1 AND SUBMITTED = 1")
+                           .arg(d->ErrorLogId)),
+                0);
             recover();
             d->btnOK->click();
         });
@@ -136,7 +140,8 @@ TEST_F(ErrorReport, SendAfterFailedCallsStoresOneRowAndMarksItOnceSent)
         EXPECT_EQ(rows(), rowsBefore + 1) << "one row per dialog however often Send is pressed";
         EXPECT_GT(id, 0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT SUBMITTED FROM ERRORLOG WHERE ERRORLOGID = %1").arg(id)), 1);
-        EXPECT_FALSE(text(QStringLiteral("SELECT SUBMITTIME FROM ERRORLOG WHERE ERRORLOGID = %1").arg(id)).isEmpty());
+        EXPECT_FALSE(
+            text(QStringLiteral("SELECT SUBMITTIME FROM ERRORLOG WHERE ERRORLOGID = %1").arg(id)).isEmpty());
     }
 }
 
@@ -146,13 +151,14 @@ TEST_F(ErrorReport, ReportTextIsVersionMemoLinesAndLocation)
         const char* name;
         QString message;
         std::optional<QString> edited; // what the user left in the memo
-        QString expectedBody;          // between the version line and the location
+        QString expectedBody; // between the version line and the location
     } cases[] = {
-        {"one line", "Disk full", std::nullopt, "Disk full\r\n"},
-        {"two lines", "Disk full\r\non drive C", std::nullopt, "Disk full\r\non drive C\r\n"},
-        {"edited by the user", "Disk full", QStringLiteral("It broke\nwhen I saved"), "It broke\r\nwhen I saved\r\n"},
-        {"emptied by the user", "Disk full", QString(), ""},
-        {"trailing line break", "Disk full", QStringLiteral("Disk full\n"), "Disk full\r\n\r\n"},
+        { "one line", "Disk full", std::nullopt, "Disk full\r\n" },
+        { "two lines", "Disk full\r\non drive C", std::nullopt, "Disk full\r\non drive C\r\n" },
+        { "edited by the user", "Disk full", QStringLiteral("It broke\nwhen I saved"),
+            "It broke\r\nwhen I saved\r\n" },
+        { "emptied by the user", "Disk full", QString(), "" },
+        { "trailing line break", "Disk full", QStringLiteral("Disk full\n"), "Disk full\r\n\r\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,14 +198,14 @@ TEST_F(ErrorReport, RequestAndRowCarryTimeContactAndComments)
         const char* element;
         QString value;
     } expected[] = {
-        {"Severity", "1"},
-        {"UserTime", "3/5/2026 2:07:09 PM"},
-        {"Username", "Ann Lee"},
-        {"UserEMail", "ann@example.org"},
-        {"UserPhone", "555-010-0100"},
-        {"UserBestTime", "Afternoon"},
-        {"UserComments", "Saving a letter\r\nthen it crashed"},
-        {"Report", report},
+        { "Severity", "1" },
+        { "UserTime", "3/5/2026 2:07:09 PM" },
+        { "Username", "Ann Lee" },
+        { "UserEMail", "ann@example.org" },
+        { "UserPhone", "555-010-0100" },
+        { "UserBestTime", "Afternoon" },
+        { "UserComments", "Saving a letter\r\nthen it crashed" },
+        { "Report", report },
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.element);
@@ -216,9 +222,9 @@ TEST_F(ErrorReport, TimeIsWrittenInTheUsProfile)
         QDateTime time;
         const char* expected;
     } cases[] = {
-        {QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)), "1/2/2026 12:00:00 AM"},
-        {QDateTime(QDate(2026, 12, 31), QTime(12, 0, 5)), "12/31/2026 12:00:05 PM"},
-        {QDateTime(QDate(2026, 7, 4), QTime(23, 59, 59)), "7/4/2026 11:59:59 PM"},
+        { QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)), "1/2/2026 12:00:00 AM" },
+        { QDateTime(QDate(2026, 12, 31), QTime(12, 0, 5)), "12/31/2026 12:00:05 PM" },
+        { QDateTime(QDate(2026, 7, 4), QTime(23, 59, 59)), "7/4/2026 11:59:59 PM" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -233,16 +239,17 @@ TEST_F(ErrorReport, ContactDialogStoresFourSettingsOnOkAndNothingOnCancel)
     Data->SetSetting("Support.Phone", "555-000-0000");
     Data->SetSetting("Support.BestTime", "Evening");
     const auto stored = [this](const char* key) {
-        return text(QStringLiteral("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND USERID = 0 AND INFOKEY = '%1'")
-                        .arg(QString::fromLatin1(key).toUpper()));
+        return text(
+            QStringLiteral("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND USERID = 0 AND INFOKEY = '%1'")
+                .arg(QString::fromLatin1(key).toUpper()));
     };
 
-    for (const bool ok : {false, true}) {
+    for (const bool ok : { false, true }) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         QStringList shown;
         onModalOfType<TfrmErrorContact>([&](TfrmErrorContact* c) {
-            shown = {c->Caption(), c->edtName->text(), c->edtEMail->text(), c->edtPhone->text(),
-                     QString::number(c->BestTimeItemIndex())};
+            shown = { c->Caption(), c->edtName->text(), c->edtEMail->text(), c->edtPhone->text(),
+                QString::number(c->BestTimeItemIndex()) };
             c->edtName->setText("Ann Lee");
             c->edtEMail->setText("ann@example.org");
             c->edtPhone->setText("555-010-0100");
@@ -253,18 +260,19 @@ TEST_F(ErrorReport, ContactDialogStoresFourSettingsOnOkAndNothingOnCancel)
         TErrorReport report;
         EXPECT_EQ(AskErrorContact(report), ok);
 
-        EXPECT_EQ(shown, QStringList({"Software Error Report Contact Info", "Old Name", "old@example.org",
-                                      "555-000-0000", "2"}));
-        const QStringList settings = {stored("Support.Name"), stored("Support.EMail"), stored("Support.Phone"),
-                                      stored("Support.BestTime")};
-        const QStringList inReport = {report.Username, report.UserEMail, report.UserPhone, report.UserBestTime,
-                                      report.UserComments};
+        EXPECT_EQ(shown,
+            QStringList({ "Software Error Report Contact Info", "Old Name", "old@example.org", "555-000-0000",
+                "2" }));
+        const QStringList settings = { stored("Support.Name"), stored("Support.EMail"),
+            stored("Support.Phone"), stored("Support.BestTime") };
+        const QStringList inReport = { report.Username, report.UserEMail, report.UserPhone,
+            report.UserBestTime, report.UserComments };
         if (ok) {
-            EXPECT_EQ(settings, QStringList({"Ann Lee", "ann@example.org", "555-010-0100", ""}));
-            EXPECT_EQ(inReport, QStringList({"Ann Lee", "ann@example.org", "555-010-0100", "", "call me"}));
+            EXPECT_EQ(settings, QStringList({ "Ann Lee", "ann@example.org", "555-010-0100", "" }));
+            EXPECT_EQ(inReport, QStringList({ "Ann Lee", "ann@example.org", "555-010-0100", "", "call me" }));
         } else {
-            EXPECT_EQ(settings, QStringList({"Old Name", "old@example.org", "555-000-0000", "Evening"}));
-            EXPECT_EQ(inReport, QStringList({"", "", "", "", ""}));
+            EXPECT_EQ(settings, QStringList({ "Old Name", "old@example.org", "555-000-0000", "Evening" }));
+            EXPECT_EQ(inReport, QStringList({ "", "", "", "", "" }));
         }
         // Put the first contact back for the next round.
         Data->SetSetting("Support.Name", "Old Name");
@@ -287,7 +295,7 @@ TEST_F(ErrorReport, CancelledContactSendsTheReportWithoutContactData)
     });
     raiseAndShow("Disk full");
     const QMap<QString, QString> sent = lastRequest();
-    for (const char* element : {"Username", "UserEMail", "UserPhone", "UserBestTime", "UserComments"}) {
+    for (const char* element : { "Username", "UserEMail", "UserPhone", "UserBestTime", "UserComments" }) {
         SCOPED_TRACE(element);
         EXPECT_TRUE(sent.contains(element));
         EXPECT_EQ(sent.value(element), "");
@@ -303,8 +311,12 @@ TEST_F(ErrorReport, BestTimeTableBothWays)
         int index;
         bool roundTrip;
     } cases[] = {
-        {"Morning", 0, true}, {"Afternoon", 1, true}, {"Evening", 2, true},
-        {"", -1, true},       {"morning", -1, false}, {"Noon", -1, false},
+        { "Morning", 0, true },
+        { "Afternoon", 1, true },
+        { "Evening", 2, true },
+        { "", -1, true },
+        { "morning", -1, false },
+        { "Noon", -1, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,10 +349,14 @@ TEST_F(ErrorReport, DatabaseFailuresNeverDecideWhetherTheSendFailed)
         qint64 rows;
         QStringList messages;
     } cases[] = {
-        {"insert fails", "CREATE TRIGGER fail BEFORE INSERT ON ERRORLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
-         0, {}},
-        {"mark fails", "CREATE TRIGGER fail BEFORE UPDATE ON ERRORLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
-         1, {"The error report was sent, but it could not be marked as sent in the database:\ndisk I/O error"}},
+        { "insert fails",
+            "CREATE TRIGGER fail BEFORE INSERT ON ERRORLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+            0, {} },
+        { "mark fails",
+            "CREATE TRIGGER fail BEFORE UPDATE ON ERRORLOG BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+            1,
+            { "The error report was sent, but it could not be marked as sent in the database:\ndisk I/O "
+              "error" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

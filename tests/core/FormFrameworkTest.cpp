@@ -1,6 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uBase.h"
+#include "core/uBaseDialog.h"
 #include "core/uDBMessages.h"
 #include "core/uQuickHelp.h"
 #include "platform/ui/FormComponents.h"
@@ -14,14 +14,16 @@
 using namespace tsln;
 using tsln::test::CoreFixture;
 
-class FormTexts : public CoreFixture {
+class FormTexts : public CoreFixture
+{
 protected:
     void addText(const QString& form, const QString& kind, const QString& key, const QString& summary,
-                 const QString& body)
+        const QString& body)
     {
         db::Query q(&Data->DatabaseConnection());
-        q.SetSQL({"INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, SUMMARY, BODY)",
-                  "VALUES (2, 99, 0, :TITLE, :TYPE, :NAV, 1, :SUMMARY, :BODY)"});
+        q.SetSQL({ "INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, "
+                   "SUMMARY, BODY)",
+            "VALUES (2, 99, 0, :TITLE, :TYPE, :NAV, 1, :SUMMARY, :BODY)" });
         q.ParamByName("TITLE")->SetAsString(key);
         q.ParamByName("TYPE")->SetAsString(form);
         q.ParamByName("NAV")->SetAsString(kind);
@@ -53,10 +55,10 @@ TEST_F(FormTexts, GetMessageFallsBackToAlternativeThenDefault)
 
     TDBMessageList empty("TfrmWizardDispute");
     EXPECT_EQ(empty.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body,
-              "The MSG for Form frmWizardDispute Item \"SELECTBUREAU or REQUIREDMISSING\" Doesn't Exist in the "
-              "Document table.");
+        "The MSG for Form frmWizardDispute Item \"SELECTBUREAU or REQUIREDMISSING\" Doesn't Exist in the "
+        "Document table.");
     EXPECT_EQ(empty.GetMessage("HELP", "PAGE1")->Body,
-              "The HELP for Form frmWizardDispute Item \"PAGE1\" Doesn't Exist in the Document table.");
+        "The HELP for Form frmWizardDispute Item \"PAGE1\" Doesn't Exist in the Document table.");
     EXPECT_TRUE(empty.GetMessage("HELP", "PAGE1")->Summary.isEmpty());
 }
 
@@ -67,7 +69,8 @@ TEST_F(FormTexts, FormNameWithQuoteIsBoundNotSpliced)
     EXPECT_EQ(list.Count(), 1);
 }
 
-class Hints : public ::testing::Test {
+class Hints : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

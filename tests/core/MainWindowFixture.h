@@ -3,10 +3,10 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/core/DocumentRows.h"
 
+#include "core/ZephlinMsg.h"
 #include "core/uBase.h"
 #include "core/uMain.h"
 #include "core/uZEPHLINMSGS.h"
-#include "core/uZephlinMsg.h"
 #include "tests/platform/net/QStringPrinter.h"
 
 #include <QList>

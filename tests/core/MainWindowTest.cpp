@@ -1,10 +1,11 @@
 #include "tests/core/MainWindowFixture.h"
 #include "tests/core/MainWindowProbes.h"
 
+#include "core/Clock.h"
+#include "core/MainNavigator.h"
+#include "core/MainStatusBar.h"
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uCalendar.h"
-#include "core/uMainNavigator.h"
-#include "core/uMainStatusBar.h"
 #include "core/uThreadUpdate.h"
 
 #include <QCalendarWidget>
@@ -405,10 +406,11 @@ TEST_F(MainWindow, DateIsWrittenInUsEnglishWhateverTheLocale)
         { QDate(2026, 12, 31), "Today is Thursday, December 31,2026" },
     };
     for (const auto& c : cases) {
-        frm.Today = [&c] { return c.date; };
+        Clock::set([&c] { return QDateTime(c.date, QTime(9, 0)); });
         frm.ShowDate();
         EXPECT_EQ(frm.StatusBar->PanelText(0), c.text);
     }
+    Clock::set(nullptr);
     QLocale::setDefault(saved);
 }
 
@@ -614,7 +616,8 @@ TEST_F(UserMenu, AChangedUserGetsTheirOwnDisputeCounts)
 TEST_F(UserMenu, TheSweepsTextForAUserNoLongerCurrentIsNotShown)
 {
     const int bob = addUser("Bob", "Roe");
-    const QString overDue = "INSERT INTO USERDISPUTEITEM (USERID, STATUSID, DATEDUE) VALUES (%1, 3, '2020-01-01')";
+    const QString overDue
+        = "INSERT INTO USERDISPUTEITEM (USERID, STATUSID, DATEDUE) VALUES (%1, 3, '2020-01-01')";
     exec(overDue.arg(bob));
     for (int i = 0; i < 2; ++i)
         exec(QString("INSERT INTO USERDISPUTEITEM (USERID, STATUSID) VALUES (%1, 2)").arg(ann));

@@ -18,7 +18,7 @@ TEST(Globals, StartValues)
 
 TEST(VersionInfo, OtherFilesHaveNoVersionStrings)
 {
-    EXPECT_EQ(GetVersionStrings("/bin/sh"), QStringList{"No FileVersionInfo found"});
+    EXPECT_EQ(GetVersionStrings("/bin/sh"), QStringList { "No FileVersionInfo found" });
     EXPECT_EQ(GetVersionStrings().last(), "Error=0");
     EXPECT_EQ(GetVersionStrings(QCoreApplication::applicationFilePath()), GetVersionStrings())
         << "the program's own path names the program";
@@ -32,7 +32,7 @@ TEST(My, ClientParamsAndFileVersion)
     EXPECT_FALSE(version.isEmpty());
     EXPECT_EQ(my.ClientParams(), QString(config::ClientIdentifier) + "|" + version);
 
-    my.VersionInfo = QStringList{"No FileVersionInfo found"};
+    my.VersionInfo = QStringList { "No FileVersionInfo found" };
     EXPECT_EQ(my.ClientParams(), QString(config::ClientIdentifier) + "|");
 }
 

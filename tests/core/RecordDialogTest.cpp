@@ -2,6 +2,7 @@
 
 #include "core/uBaseDialogDBEdit.h"
 #include "platform/db/DataSource.h"
+#include "tests/support/GuiHelpers.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,22 +13,24 @@
 using namespace tsln;
 using tsln::test::CoreFixture;
 
-class TfrmEdtProbe : public TfrmBaseDialogDBEdit {
+class TfrmEdtProbe : public TfrmBaseDialogDBEdit
+{
     Q_OBJECT
 public:
     explicit TfrmEdtProbe(QObject* owner = nullptr)
         : TfrmBaseDialogDBEdit(owner)
     {
         SetCaption("Creditor");
-        Query->SetSQL({"SELECT * FROM USERCREDITOR WHERE USERCREDITORID = :ID"});
+        Query->SetSQL({ "SELECT * FROM USERCREDITOR WHERE USERCREDITORID = :ID" });
     }
 };
 
-namespace {
+namespace
+{
 // Runs the step on the modal dialog once it is shown.
 void onNextModal(std::function<void(TfrmEdtProbe*)> step)
 {
-    QTimer::singleShot(0, [step] {
+    QTimer::singleShot(0, test::testScope(), [step] {
         auto* dialog = qobject_cast<TfrmEdtProbe*>(QApplication::activeModalWidget());
         if (!dialog) {
             ADD_FAILURE() << "no modal dialog";
@@ -40,7 +43,8 @@ void onNextModal(std::function<void(TfrmEdtProbe*)> step)
 }
 } // namespace
 
-class RecordDialog : public CoreFixture {
+class RecordDialog : public CoreFixture
+{
 protected:
     void SetUp() override
     {
@@ -48,13 +52,13 @@ protected:
         CurrentUserId = addUser("Ann", "Lee");
         exec("INSERT INTO DOCUMENT (SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAVTYPE, ENABLED, SUMMARY) "
              "VALUES (2, 99, 0, 'REQUIREDFIELDS', 'frmEdtProbe', 'MSG', 1, 'NAME, ACCNODESCR')");
-        list.SetSQL({"SELECT USERCREDITORID, NAME FROM USERCREDITOR"});
+        list.SetSQL({ "SELECT USERCREDITORID, NAME FROM USERCREDITOR" });
         source.SetDataSet(&list);
     }
 
     int creditors() { return int(scalar("SELECT COUNT(*) FROM USERCREDITOR")); }
 
-    db::Query list{nullptr};
+    db::Query list { nullptr };
     db::DataSource source;
 };
 
@@ -64,7 +68,8 @@ TEST_F(RecordDialog, AddWithOkLeavesTheNewKeyInTheSourceTag)
     QString caption;
     onNextModal([&](TfrmEdtProbe* d) {
         caption = d->Caption();
-        EXPECT_EQ(d->Query->FieldByName("USERID")->AsInteger(), CurrentUserId) << "a new row gets the current user";
+        EXPECT_EQ(d->Query->FieldByName("USERID")->AsInteger(), CurrentUserId)
+            << "a new row gets the current user";
         d->Query->FieldByName("NAME")->SetAsString("Acme Bank");
         d->Query->FieldByName("ACCNODESCR")->SetAsString("4111-xx");
         d->btnOK->click();
@@ -98,8 +103,9 @@ TEST_F(RecordDialog, BlankRequiredFieldKeepsTheDialogOpenAndSavesNothing)
         EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
         warnings = int(std::count_if(messages.begin(), messages.end(), [](const ui::ShownMessage& m) {
             return m.kind == ui::MessageKind::Warning
-                && m.text == "Unable to save, there is required information missing.\r\n"
-                             "Required fields are noted with * and labeled in red.";
+                && m.text
+                == "Unable to save, there is required information missing.\r\n"
+                   "Required fields are noted with * and labeled in red.";
         }));
         EXPECT_EQ(creditors(), 0);
         d->btnCancel->click();
@@ -125,7 +131,8 @@ TEST_F(RecordDialog, MaskedValueOfOnlyLiteralsIsEmpty)
 
 TEST_F(RecordDialog, EditSavesTheRowAndAGoneRowIsReported)
 {
-    exec(QString("INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ACCNODESCR) VALUES (7, %1, 'Old', 'x')")
+    exec(QString(
+        "INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ACCNODESCR) VALUES (7, %1, 'Old', 'x')")
              .arg(CurrentUserId));
     onNextModal([](TfrmEdtProbe* d) {
         EXPECT_EQ(d->Caption(), "Edit Creditor");
@@ -147,8 +154,9 @@ TEST_F(RecordDialog, EditSavesTheRowAndAGoneRowIsReported)
 TEST_F(RecordDialog, EditBySourceUsesTheSourcesCurrentKey)
 {
     list.SetConnection(&Data->DatabaseConnection());
-    exec(QString("INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ACCNODESCR) VALUES (7, %1, 'Seven', 'x'), "
-                 "(9, %1, 'Nine', 'y')")
+    exec(QString(
+        "INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ACCNODESCR) VALUES (7, %1, 'Seven', 'x'), "
+        "(9, %1, 'Nine', 'y')")
              .arg(CurrentUserId));
     list.Open();
     list.Locate("USERCREDITORID", 7);

@@ -5,6 +5,7 @@
 
 #include "core/uConsts.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/GuiHelpers.h"
 #include "tests/support/soap/SoapTestServer.h"
 
 #include <QApplication>
@@ -20,15 +21,15 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // Runs the step on the dialog of type Form once it is the active modal widget (other dialogs and
 // service calls may come first). When none shows up, the test fails and whatever modal dialog is
 // open is closed, so that the test does not hang.
-template <typename Form>
-void onModalOfType(std::function<void(Form*)> step)
+template <typename Form> void onModalOfType(std::function<void(Form*)> step)
 {
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(testScope()); // ends with the test
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries, step] {
         auto* dialog = qobject_cast<Form*>(QApplication::activeModalWidget());
@@ -79,9 +80,10 @@ inline QMap<QString, QString> requestFields(const RecordedRequest& request)
 }
 
 // What the user is told when the service cannot be reached, whole.
-inline const QString SubmitFailedText = QStringLiteral(
-    "An error occurred attempting to submit your support issue. Please ensure that you are online, if the problem "
-    "persists, please send an email to support@tessaline-service.invalid");
+inline const QString SubmitFailedText
+    = QStringLiteral("An error occurred attempting to submit your support issue. Please ensure that you are "
+                     "online, if the problem "
+                     "persists, please send an email to support@tessaline-service.invalid");
 
 // The ways a service call fails.
 struct ServiceFailure {
@@ -90,14 +92,15 @@ struct ServiceFailure {
     bool closedPort; // nobody listens at the address
 };
 inline const ServiceFailure ServiceFailures[] = {
-    {"SOAP fault", SoapTestServer::Mode::Fault, false},
-    {"HTTP 500", SoapTestServer::Mode::Http500, false},
-    {"not XML", SoapTestServer::Mode::NotXml, false},
-    {"nobody listening", SoapTestServer::Mode::Normal, true},
+    { "SOAP fault", SoapTestServer::Mode::Fault, false },
+    { "HTTP 500", SoapTestServer::Mode::Http500, false },
+    { "not XML", SoapTestServer::Mode::NotXml, false },
+    { "nobody listening", SoapTestServer::Mode::Normal, true },
 };
 
 // A fresh database with the service address pointing at a local test service.
-class SupportFixture : public CoreFixture {
+class SupportFixture : public CoreFixture
+{
 protected:
     void SetUp() override
     {
@@ -116,7 +119,8 @@ protected:
     void failWith(const ServiceFailure& failure)
     {
         server.setMode(failure.mode);
-        WebServiceURL = failure.closedPort ? SoapTestServer::closedPortUrl().toString() : server.url().toString();
+        WebServiceURL
+            = failure.closedPort ? SoapTestServer::closedPortUrl().toString() : server.url().toString();
     }
 
     void recover()

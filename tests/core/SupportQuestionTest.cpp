@@ -13,7 +13,8 @@ using namespace tsln;
 using tsln::test::onModalOfType;
 using tsln::test::SoapTestServer;
 
-namespace {
+namespace
+{
 struct Entry {
     QString name;
     QString email;
@@ -28,7 +29,8 @@ void fill(TfrmSubmitSupportMsg* d, const Entry& entry)
 }
 } // namespace
 
-class SupportQuestion : public test::SupportFixture {
+class SupportQuestion : public test::SupportFixture
+{
 protected:
     void SetUp() override
     {
@@ -40,8 +42,8 @@ protected:
     // The settings as the database holds them.
     QStringList storedContact()
     {
-        return {text("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND INFOKEY = 'SUPPORT.NAME'"),
-                text("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND INFOKEY = 'SUPPORT.EMAIL'")};
+        return { text("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND INFOKEY = 'SUPPORT.NAME'"),
+            text("SELECT INFOVALUE FROM SYSINFO WHERE APPID = 1 AND INFOKEY = 'SUPPORT.EMAIL'") };
     }
 
     void answerWith(const QByteArray& resultXml)
@@ -49,7 +51,7 @@ protected:
         server.setResult("EMailSupport", DefaultServiceNamespace(), resultXml);
     }
 
-    const QStringList untouched = {"Stored Name", "stored@example.org"};
+    const QStringList untouched = { "Stored Name", "stored@example.org" };
 };
 
 TEST_F(SupportQuestion, OpensWithStoredNameAndEMailAndFocusOnTheName)
@@ -57,12 +59,12 @@ TEST_F(SupportQuestion, OpensWithStoredNameAndEMailAndFocusOnTheName)
     QStringList shown;
     QString focused;
     onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
-        shown = {d->Caption(), d->edtName->text(), d->edtEMail->text(), d->edtComments->toPlainText()};
+        shown = { d->Caption(), d->edtName->text(), d->edtEMail->text(), d->edtComments->toPlainText() };
         focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
         d->btnCancel->click();
     });
     ShowSupportQuestion();
-    EXPECT_EQ(shown, QStringList({"Submit Support Question", "Stored Name", "stored@example.org", ""}));
+    EXPECT_EQ(shown, QStringList({ "Submit Support Question", "Stored Name", "stored@example.org", "" }));
     EXPECT_EQ(focused, "edtName");
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -75,15 +77,15 @@ TEST_F(SupportQuestion, BlankInputIsRefusedWithItsMessageAndFocus)
         const char* message;
         const char* focus;
     } cases[] = {
-        {"all empty", {"", "", ""}, "Please enter your full name.", "edtName"},
-        {"name of blanks", {"   ", "ann@example.org", "Why?"}, "Please enter your full name.", "edtName"},
-        {"e-mail empty", {"Ann Lee", "", "Why?"},
-         "Please enter a valid email address. All support is done via email.", "edtEMail"},
-        {"e-mail of blanks", {"Ann Lee", " \t ", ""},
-         "Please enter a valid email address. All support is done via email.", "edtEMail"},
-        {"question empty", {"Ann Lee", "ann@example.org", ""}, "Please enter a question.", "edtComments"},
-        {"question of blank lines", {"Ann Lee", "ann@example.org", "  \n\t\n"}, "Please enter a question.",
-         "edtComments"},
+        { "all empty", { "", "", "" }, "Please enter your full name.", "edtName" },
+        { "name of blanks", { "   ", "ann@example.org", "Why?" }, "Please enter your full name.", "edtName" },
+        { "e-mail empty", { "Ann Lee", "", "Why?" },
+            "Please enter a valid email address. All support is done via email.", "edtEMail" },
+        { "e-mail of blanks", { "Ann Lee", " \t ", "" },
+            "Please enter a valid email address. All support is done via email.", "edtEMail" },
+        { "question empty", { "Ann Lee", "ann@example.org", "" }, "Please enter a question.", "edtComments" },
+        { "question of blank lines", { "Ann Lee", "ann@example.org", "  \n\t\n" }, "Please enter a question.",
+            "edtComments" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,15 +120,15 @@ TEST_F(SupportQuestion, FailedCallKeepsTheDialogOpenAndTheSettings)
         QStringList kept;
         bool open = false;
         onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
-            fill(d, {"Ann Lee", "ann@example.org", "Why?"});
+            fill(d, { "Ann Lee", "ann@example.org", "Why?" });
             d->btnOK->click();
             open = d->isVisible();
-            kept = {d->edtName->text(), d->edtEMail->text(), d->edtComments->toPlainText()};
+            kept = { d->edtName->text(), d->edtEMail->text(), d->edtComments->toPlainText() };
             d->btnCancel->click();
         });
         ShowSupportQuestion();
         EXPECT_TRUE(open);
-        EXPECT_EQ(kept, QStringList({"Ann Lee", "ann@example.org", "Why?"}));
+        EXPECT_EQ(kept, QStringList({ "Ann Lee", "ann@example.org", "Why?" }));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, ui::MessageKind::Error);
         EXPECT_EQ(messages[0].text, test::SubmitFailedText);
@@ -141,9 +143,10 @@ TEST_F(SupportQuestion, SendsTheTextsAsEnteredAndStoresThemAfterTheReply)
         QByteArray resultXml; // empty: the service answers with no text
         std::vector<QString> shown;
     } cases[] = {
-        {"no reply", {}, {}},
-        {"a reply", "We will write back within a day.", {"We will write back within a day."}},
-        {"a reply that looks like markup", "&lt;b&gt;Thanks&lt;/b&gt; &amp; see you", {"<b>Thanks</b> & see you"}},
+        { "no reply", {}, {} },
+        { "a reply", "We will write back within a day.", { "We will write back within a day." } },
+        { "a reply that looks like markup", "&lt;b&gt;Thanks&lt;/b&gt; &amp; see you",
+            { "<b>Thanks</b> & see you" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +156,7 @@ TEST_F(SupportQuestion, SendsTheTextsAsEnteredAndStoresThemAfterTheReply)
         answerWith(c.resultXml);
         bool closed = false;
         onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
-            fill(d, {" Ann Lee ", " ann@example.org", "Why?\nHow?"});
+            fill(d, { " Ann Lee ", " ann@example.org", "Why?\nHow?" });
             d->btnOK->click();
             closed = !d->isVisible();
         });
@@ -174,7 +177,7 @@ TEST_F(SupportQuestion, SendsTheTextsAsEnteredAndStoresThemAfterTheReply)
         EXPECT_EQ(sent.value("UserName"), " Ann Lee ");
         EXPECT_EQ(sent.value("UserEmail"), " ann@example.org");
         EXPECT_EQ(sent.value("UserMsg"), "Why?\r\nHow?\r\n");
-        EXPECT_EQ(storedContact(), QStringList({" Ann Lee ", " ann@example.org"}));
+        EXPECT_EQ(storedContact(), QStringList({ " Ann Lee ", " ann@example.org" }));
     }
 }
 
@@ -186,7 +189,7 @@ TEST_F(SupportQuestion, ReplyIsShownAsPlainTextBeforeTheDialogCloses)
     Qt::TextFormat format = Qt::AutoText;
     bool dialogOpenDuringReply = false;
     onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
-        fill(d, {"Ann Lee", "ann@example.org", "Why?"});
+        fill(d, { "Ann Lee", "ann@example.org", "Why?" });
         onModalOfType<QMessageBox>([&](QMessageBox* box) {
             boxText = box->text();
             format = box->textFormat();

@@ -109,6 +109,27 @@ TEST_F(BureauDialog, SystemBureauFillsTheCopyAndAddsOneHistoryLine)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
 }
 
+// A bureau and its history line are saved together: when the history line cannot be written,
+// neither is, and the dialog stays open with the error.
+TEST_F(BureauDialog, ABureauWhoseHistoryCannotBeWrittenIsNotSaved)
+{
+    exec("CREATE TRIGGER NOHISTORY BEFORE INSERT ON USERHISTORY BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+         "END");
+    pick("TransUnion LLC");
+    bool stayedOpen = false;
+    thenDialog([&stayedOpen](TFrmEdtUserBureau* d) {
+        d->btnOK->click();
+        stayedOpen = d->isVisible();
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(AddRecord(&source, FormClass<TFrmEdtUserBureau>()));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERBUREAU"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.contains("disk is full")) << messages.back().text.toStdString();
+}
+
 TEST_F(BureauDialog, NewGivesAnEmptyDialogAndABureauOfNoSystemBureau)
 {
     pick(QString());

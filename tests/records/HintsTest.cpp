@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -51,6 +53,53 @@ TEST_F(Hints, EveryControlOfTheRecordFormsHasAHint)
         EXPECT_GT(controls, 0);
     }
     EXPECT_TRUE(messages.empty());
+}
+
+// Each form's controls carry numbers from the form's own range, so the later forms' ranges stay
+// theirs: with a hint file whose hint is the number itself, every hint shown lies in the range.
+TEST_F(Hints, EachFormUsesItsOwnRangeOfNumbers)
+{
+    QFile file(temp.file(QStringLiteral("ToolTips.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<ToolTips>");
+    for (int number = 1; number < 4000; ++number)
+        file.write(QStringLiteral("<C ContextId=\"%1\"><Hint>%1</Hint></C>").arg(number).toUtf8());
+    file.write("</ToolTips>");
+    file.close();
+
+    const struct {
+        TFormClass form;
+        int first;
+        int last;
+    } cases[] = {
+        { FormClass<TfrmBrwsUser>(), 100, 133 },
+        { FormClass<TfrmEdtuser>(), 200, 227 },
+        { FormClass<TfrmEdtUserAddress>(), 300, 321 },
+        { FormClass<TfrmEdtUserEmployer>(), 400, 422 },
+        { FormClass<TFrmBrwsUserBureau>(), 700, 720 },
+        { FormClass<TfrmSelBureau>(), 800, 834 },
+        { FormClass<TFrmEdtUserBureau>(), 900, 952 },
+        { FormClass<TfrmBrwsBureau>(), 3000, 3020 },
+        { FormClass<TfrmEdtBureau>(), 3100, 3146 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form.ClassName.toStdString());
+        std::unique_ptr<TfrmBase> form(c.form.Create(nullptr));
+        int numbered = 0;
+        for (QObject* component : form->findChildren<QObject*>()) {
+            QString hint = component->property("toolTip").toString();
+            if (auto* action = qobject_cast<QAction*>(component))
+                hint = action->toolTip();
+            bool isNumber = false;
+            const int number = hint.toInt(&isNumber);
+            if (!isNumber)
+                continue;
+            ++numbered;
+            EXPECT_GE(number, c.first) << component->objectName().toStdString();
+            EXPECT_LE(number, c.last) << component->objectName().toStdString();
+        }
+        EXPECT_GT(numbered, 0);
+    }
 }
 
 } // namespace

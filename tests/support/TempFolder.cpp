@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 TempFolder::TempFolder()
     : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // A temporary folder owned by a test fixture; it also becomes XDG_CONFIG_HOME for the test's
 // lifetime, so settings written by the code under test land inside it and vanish with it.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder();
     ~TempFolder();

@@ -1,4 +1,5 @@
 #include "core/Webservices.h"
+#include "core/uGetAdThread.h"
 #include "platform/net/SoapError.h"
 #include "tests/platform/net/QStringPrinter.h"
 #include "tests/platform/net/WireXml.h"

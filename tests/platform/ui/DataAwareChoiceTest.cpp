@@ -13,7 +13,8 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
 using DataAwareChoice = test::DataAwareFixture;
 
@@ -29,11 +30,11 @@ TEST_F(DataAwareChoice, CheckBoxOnTextAndBooleanFields)
         QVariant storedAfterClick;
     };
     const Case cases[] = {
-        {"FLAG", "Y", "N", 1, true, "N", QString("N")},
-        {"FLAG", "Y", "N", 3, false, "Y", QString("Y")},
-        {"FLAG", "Y", "N", 2, false, "Y", QString("Y")}, // NULL shows unchecked
-        {"ACTIVE", nullptr, nullptr, 1, true, "False", QString("0")},
-        {"ACTIVE", nullptr, nullptr, 2, false, "True", QString("1")},
+        { "FLAG", "Y", "N", 1, true, "N", QString("N") },
+        { "FLAG", "Y", "N", 3, false, "Y", QString("Y") },
+        { "FLAG", "Y", "N", 2, false, "Y", QString("Y") }, // NULL shows unchecked
+        { "ACTIVE", nullptr, nullptr, 1, true, "False", QString("0") },
+        { "ACTIVE", nullptr, nullptr, 2, false, "True", QString("1") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " of person " + std::to_string(c.personId));
@@ -49,8 +50,8 @@ TEST_F(DataAwareChoice, CheckBoxOnTextAndBooleanFields)
 
         // A click handler of the form reads the field's new value.
         QString seenByHandler;
-        QObject::connect(&box, &QCheckBox::clicked,
-                         [&] { seenByHandler = person.FieldByName(c.field)->AsString(); });
+        QObject::connect(
+            &box, &QCheckBox::clicked, [&] { seenByHandler = person.FieldByName(c.field)->AsString(); });
         QTest::keyClick(&box, Qt::Key_Space);
         EXPECT_EQ(box.isChecked(), !c.checkedBefore);
         EXPECT_EQ(person.State(), db::DataSetState::Edit);
@@ -79,13 +80,14 @@ TEST_F(DataAwareChoice, CheckBoxRefusesClicksWhenTheRowCannotBeEdited)
     EXPECT_EQ(person.State(), db::DataSetState::Browse);
 }
 
-class LookupCombo : public test::DataAwareFixture {
+class LookupCombo : public test::DataAwareFixture
+{
 protected:
     void SetUp() override
     {
         DataAwareFixture::SetUp();
         states.SetConnection(connection.get());
-        states.SetSQL({"SELECT STATEID, ABRV FROM STATE", "ORDER BY ABRV"});
+        states.SetSQL({ "SELECT STATEID, ABRV FROM STATE", "ORDER BY ABRV" });
         listSource.SetDataSet(&states);
         combo.setListSource(&listSource);
         combo.setKeyField("STATEID");
@@ -94,7 +96,7 @@ protected:
         combo.setDataField("STATEID");
     }
 
-    db::Query states{nullptr};
+    db::Query states { nullptr };
     db::DataSource listSource;
     ui::DBLookupComboBox combo;
 };
@@ -133,7 +135,7 @@ TEST_F(DataAwareChoice, ComboBoxStoresItsText)
 {
     openPerson(1);
     ui::DBComboBox combo;
-    combo.addItems({"N", "Y"});
+    combo.addItems({ "N", "Y" });
     combo.setDataSource(&source);
     combo.setDataField("FLAG");
     EXPECT_EQ(combo.currentText(), "Y");
@@ -148,7 +150,7 @@ TEST_F(DataAwareChoice, EditableComboBoxStoresTypedText)
     openPerson(2);
     ui::DBComboBox combo;
     combo.setEditable(true);
-    combo.addItems({"N", "Y"});
+    combo.addItems({ "N", "Y" });
     combo.setDataSource(&source);
     combo.setDataField("NAME");
     EXPECT_EQ(combo.currentText(), "Bob");

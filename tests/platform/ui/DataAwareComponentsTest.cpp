@@ -16,10 +16,10 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
-template <typename T, typename Parent>
-T* make(Parent* parent, const char* name)
+template <typename T, typename Parent> T* make(Parent* parent, const char* name)
 {
     T* object = new T(parent);
     object->setObjectName(name);
@@ -47,8 +47,9 @@ TEST(FormComponents, NamedWidgetsAndActionsDepthFirstInCreationOrder)
     QStringList names;
     for (QObject* c : ui::componentsInCreationOrder(&form))
         names << c->objectName();
-    EXPECT_EQ(names, QStringList({"dbeFirstName", "pnlMain", "cmbxState", "pgcMain", "tsNotes", "DBGrid",
-                                  "DataSetAdd", "PopupMenu", "DataSetDelete", "btnClose"}));
+    EXPECT_EQ(names,
+        QStringList({ "dbeFirstName", "pnlMain", "cmbxState", "pgcMain", "tsNotes", "DBGrid", "DataSetAdd",
+            "PopupMenu", "DataSetDelete", "btnClose" }));
 }
 
 TEST(FormComponents, TagAndHelpContextAreDynamicProperties)

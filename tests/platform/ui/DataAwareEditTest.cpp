@@ -13,18 +13,20 @@ using namespace tsln;
 using tsln::ui::DBDateEdit;
 using tsln::ui::DBEdit;
 
-namespace {
+namespace
+{
 
 const char* const kPhoneMask = "!000-000-0000;1;_";
 
 // Forms set their masks when the query has opened, as the record dialogs do.
-class DataAwareEdit : public test::DataAwareFixture {
+class DataAwareEdit : public test::DataAwareFixture
+{
 protected:
     void SetUp() override
     {
         DataAwareFixture::SetUp();
         person.SetHandler(db::DataSetEvent::AfterOpen,
-                          [](db::Query& q) { q.FieldByName("PHONE")->SetEditMask(kPhoneMask); });
+            [](db::Query& q) { q.FieldByName("PHONE")->SetEditMask(kPhoneMask); });
     }
 
     void bind(DBEdit& edit, const char* field)
@@ -51,9 +53,9 @@ TEST_F(DataAwareEdit, PhoneMaskShowsTheFieldAndStoresTheTypedDigitsOnPost)
         QVariant stored;
     };
     const Case cases[] = {
-        {1, "555-000-1111", "5551234567", QString("555-123-4567")},
-        {3, "555-222-3333", "", QVariant()}, // only the literals left: NULL
-        {2, "___-___-____", "8005550100", QString("800-555-0100")},
+        { 1, "555-000-1111", "5551234567", QString("555-123-4567") },
+        { 3, "555-222-3333", "", QVariant() }, // only the literals left: NULL
+        { 2, "___-___-____", "8005550100", QString("800-555-0100") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("person ") + std::to_string(c.personId) + " typed " + c.typed);
@@ -78,12 +80,12 @@ TEST_F(DataAwareEdit, LeavingTheEditOrEnterWritesTheFieldBeforeAnyPost)
         std::function<void(QWidget&)> finish;
     };
     const Case cases[] = {
-        {"focus out",
-         [](QWidget& w) {
-             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-             QCoreApplication::sendEvent(&w, &out);
-         }},
-        {"Enter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+        { "focus out",
+            [](QWidget& w) {
+                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                QCoreApplication::sendEvent(&w, &out);
+            } },
+        { "Enter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -107,7 +109,7 @@ TEST_F(DataAwareEdit, InvalidDateOnLeavingIsReportedAndStaysPending)
     clearAndType(edit, "02302021");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&edit, &out);
-    EXPECT_EQ(errors, QStringList({"'02/30/2021' is not a valid date"}));
+    EXPECT_EQ(errors, QStringList({ "'02/30/2021' is not a valid date" }));
     EXPECT_TRUE(edit.dataLink()->modified());
     EXPECT_EQ(edit.displayText(), "02/30/2021");
 }
@@ -174,9 +176,9 @@ TEST_F(DataAwareEdit, DateEditRoundTrip)
         QVariant stored;
     };
     const Case cases[] = {
-        {1, "03/07/1980", "12251999", QString("1999-12-25 00:00:00")},
-        {2, "__/__/____", "07041976", QString("1976-07-04 00:00:00")},
-        {3, "11/30/1975", "", QVariant()},
+        { 1, "03/07/1980", "12251999", QString("1999-12-25 00:00:00") },
+        { 2, "__/__/____", "07041976", QString("1976-07-04 00:00:00") },
+        { 3, "11/30/1975", "", QVariant() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -192,7 +194,7 @@ TEST_F(DataAwareEdit, DateEditRoundTrip)
 
 TEST_F(DataAwareEdit, InvalidDateStopsThePostAndKeepsTheInput)
 {
-    const char* const invalid[] = {"13452020", "02302021", "0101"};
+    const char* const invalid[] = { "13452020", "02302021", "0101" };
     for (const char* typed : invalid) {
         SCOPED_TRACE(typed);
         openPerson(1);

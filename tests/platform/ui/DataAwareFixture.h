@@ -27,12 +27,14 @@ inline void PrintTo(const QVariant& value, std::ostream* os)
         PrintTo(value.toString(), os);
 }
 
-namespace tsln::test {
+namespace tsln::test
+{
 
 // A fresh database file per test with a small table of people and a lookup list of states, a
 // query on one person and a data source over it, and the exception hook collecting messages
 // instead of showing them.
-class DataAwareFixture : public ::testing::Test {
+class DataAwareFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -48,7 +50,7 @@ protected:
             " ('Cy', '555-222-3333', 'N', 1, 3, '1975-11-30 00:00:00');"));
         person.SetConnection(connection.get());
         person.SetName(QStringLiteral("Query"));
-        person.SetSQL({QStringLiteral("SELECT * FROM PERSON"), QStringLiteral("WHERE PERSONID = :ID")});
+        person.SetSQL({ QStringLiteral("SELECT * FROM PERSON"), QStringLiteral("WHERE PERSONID = :ID") });
         source.SetDataSet(&person);
         ui::Application::setExceptionHook([this](std::exception_ptr e) {
             try {
@@ -73,8 +75,8 @@ protected:
     QVariant stored(const QString& column, int personId)
     {
         db::Query q(connection.get());
-        q.SetSQL({QStringLiteral("SELECT CAST(%1 AS TEXT) AS V FROM PERSON").arg(column),
-                  QStringLiteral("WHERE PERSONID = :ID")});
+        q.SetSQL({ QStringLiteral("SELECT CAST(%1 AS TEXT) AS V FROM PERSON").arg(column),
+            QStringLiteral("WHERE PERSONID = :ID") });
         q.ParamByName(QStringLiteral("ID"))->SetAsInteger(personId);
         q.Open();
         return q.Fields(0)->IsNull() ? QVariant() : QVariant(q.Fields(0)->AsString());
@@ -82,7 +84,7 @@ protected:
 
     TempFolder folder;
     std::unique_ptr<db::Connection> connection;
-    db::Query person{nullptr};
+    db::Query person { nullptr };
     db::DataSource source;
     QStringList errors;
 };

@@ -6,15 +6,17 @@
 
 using namespace tsln;
 
-namespace {
+namespace
+{
 
-class NavigationActions : public test::DataAwareFixture {
+class NavigationActions : public test::DataAwareFixture
+{
 protected:
     void SetUp() override
     {
         DataAwareFixture::SetUp();
         people.SetConnection(connection.get());
-        people.SetSQL({"SELECT PERSONID FROM PERSON WHERE PERSONID <= :N", "ORDER BY PERSONID"});
+        people.SetSQL({ "SELECT PERSONID FROM PERSON WHERE PERSONID <= :N", "ORDER BY PERSONID" });
         peopleSource.SetDataSet(&people);
         actions.setDataSource(&peopleSource);
     }
@@ -23,12 +25,12 @@ protected:
     QString enabledActions() const
     {
         QString flags;
-        for (const QAction* a : {actions.first(), actions.prior(), actions.next(), actions.last()})
+        for (const QAction* a : { actions.first(), actions.prior(), actions.next(), actions.last() })
             flags += a->isEnabled() ? a->text().at(1) : QChar('-');
         return flags;
     }
 
-    db::Query people{nullptr};
+    db::Query people { nullptr };
     db::DataSource peopleSource;
     ui::DataSetNavigationActions actions;
 };
@@ -53,10 +55,13 @@ TEST_F(NavigationActions, EnabledByBofEofAndRows)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {0, {{"open", "----"}, {"&Last", "----"}, {"close", "----"}}},
-        {1, {{"open", "--NL"}, {"&Next", "FP--"}, {"&First", "--NL"}, {"&Last", "FP--"}, {"close", "----"}}},
-        {3, {{"open", "--NL"}, {"&Next", "FPNL"}, {"&Next", "FPNL"}, {"&Next", "FP--"}, {"&First", "--NL"},
-             {"&Last", "FP--"}, {"&Prior", "FPNL"}}},
+        { 0, { { "open", "----" }, { "&Last", "----" }, { "close", "----" } } },
+        { 1,
+            { { "open", "--NL" }, { "&Next", "FP--" }, { "&First", "--NL" }, { "&Last", "FP--" },
+                { "close", "----" } } },
+        { 3,
+            { { "open", "--NL" }, { "&Next", "FPNL" }, { "&Next", "FPNL" }, { "&Next", "FP--" },
+                { "&First", "--NL" }, { "&Last", "FP--" }, { "&Prior", "FPNL" } } },
     };
     for (const Case& c : cases) {
         people.Close();
@@ -69,7 +74,7 @@ TEST_F(NavigationActions, EnabledByBofEofAndRows)
             else if (name == "close")
                 people.Close();
             else
-                for (QAction* a : {actions.first(), actions.prior(), actions.next(), actions.last()})
+                for (QAction* a : { actions.first(), actions.prior(), actions.next(), actions.last() })
                     if (a->text() == name)
                         a->trigger();
             EXPECT_EQ(enabledActions(), step.enabled);

@@ -12,28 +12,24 @@ using namespace tsln;
 using tsln::ui::DBGrid;
 using tsln::ui::GridColumn;
 
-namespace {
+namespace
+{
 
-class Grid : public test::DataAwareFixture {
+class Grid : public test::DataAwareFixture
+{
 protected:
     void SetUp() override
     {
         DataAwareFixture::SetUp();
         people.SetConnection(connection.get());
-        people.SetSQL({"SELECT PERSONID, NAME, BDATE FROM PERSON", "ORDER BY NAME"});
+        people.SetSQL({ "SELECT PERSONID, NAME, BDATE FROM PERSON", "ORDER BY NAME" });
         peopleSource.SetDataSet(&people);
         grid.setDataSource(&peopleSource);
         grid.resize(400, 200);
     }
 
-    QString cell(int row, int column) const
-    {
-        return grid.model()->index(row, column).data().toString();
-    }
-    QString title(int column) const
-    {
-        return grid.model()->headerData(column, Qt::Horizontal).toString();
-    }
+    QString cell(int row, int column) const { return grid.model()->index(row, column).data().toString(); }
+    QString title(int column) const { return grid.model()->headerData(column, Qt::Horizontal).toString(); }
     int selectedRow() const
     {
         const QModelIndexList rows = grid.selectionModel()->selectedRows();
@@ -45,7 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
 
-    db::Query people{nullptr};
+    db::Query people { nullptr };
     db::DataSource peopleSource;
     DBGrid grid;
 };
@@ -72,12 +68,12 @@ TEST_F(Grid, ColumnListGivesTitlesWidthsAndComputedText)
 {
     grid.setNoColumnFit(true);
     grid.setColumns({
-        {"NAME", "Name", 120, GridColumn::Unit::Pixels, {}},
-        {"", "Status", 10, GridColumn::Unit::Characters,
-         [](const db::Query& q, int row) {
-             return q.FieldByName("BDATE")->ValueAt(row).isNull() ? QString("Unknown") : QString("Known");
-         }},
-        {"BDATE", {}, 0, GridColumn::Unit::Characters, {}},
+        { "NAME", "Name", 120, GridColumn::Unit::Pixels, {} },
+        { "", "Status", 10, GridColumn::Unit::Characters,
+            [](const db::Query& q, int row) {
+                return q.FieldByName("BDATE")->ValueAt(row).isNull() ? QString("Unknown") : QString("Known");
+            } },
+        { "BDATE", {}, 0, GridColumn::Unit::Characters, {} },
     });
     people.Open();
     ASSERT_EQ(grid.model()->columnCount(), 3);
@@ -125,7 +121,7 @@ TEST_F(Grid, ARowThatCannotBePostedKeepsTheSelectionOnIt)
     const QRect lastRow = grid.visualRect(grid.model()->index(2, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, lastRow.center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(errors, QStringList({"'13/45/2020' is not a valid date"}));
+    EXPECT_EQ(errors, QStringList({ "'13/45/2020' is not a valid date" }));
     EXPECT_EQ(people.RecNo(), 1);
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(people.State(), db::DataSetState::Edit);
@@ -154,16 +150,17 @@ TEST_F(Grid, LastColumnFillsTheClientWidth)
         QList<GridColumn> columns;
     };
     const QList<Case> cases = {
-        {{{"NAME", {}, 0, GridColumn::Unit::Characters, {}}}}, // one column takes the whole width
-        {{{"PERSONID", {}, 50, GridColumn::Unit::Pixels, {}}, {"NAME", {}, 80, GridColumn::Unit::Pixels, {}},
-          {"BDATE", {}, 10, GridColumn::Unit::Pixels, {}}}},
+        { { { "NAME", {}, 0, GridColumn::Unit::Characters, {} } } }, // one column takes the whole width
+        { { { "PERSONID", {}, 50, GridColumn::Unit::Pixels, {} },
+            { "NAME", {}, 80, GridColumn::Unit::Pixels, {} },
+            { "BDATE", {}, 10, GridColumn::Unit::Pixels, {} } } },
     };
     people.Open();
     showGrid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns.size());
         grid.setColumns(c.columns);
-        for (int width : {400, 520}) {
+        for (int width : { 400, 520 }) {
             grid.resize(width, 200);
             QCoreApplication::processEvents();
             const int client = grid.viewport()->width();
@@ -178,7 +175,7 @@ TEST_F(Grid, LastColumnFillsTheClientWidth)
 TEST_F(Grid, NoColumnFitKeepsTheLastColumnAsGiven)
 {
     grid.setNoColumnFit(true);
-    grid.setColumns({{"NAME", {}, 60, GridColumn::Unit::Pixels, {}}});
+    grid.setColumns({ { "NAME", {}, 60, GridColumn::Unit::Pixels, {} } });
     people.Open();
     showGrid();
     grid.resize(500, 200);
@@ -194,10 +191,8 @@ TEST(GridFit, LastColumnWidthRule)
         int expected;
     };
     const Case cases[] = {
-        {300, {}, 300},
-        {300, {100}, 199},
-        {400, {50, 80, 10}, 257},
-        {100, {150}, -51}, // the rule itself; the grid keeps a minimum section size
+        { 300, {}, 300 }, { 300, { 100 }, 199 }, { 400, { 50, 80, 10 }, 257 },
+        { 100, { 150 }, -51 }, // the rule itself; the grid keeps a minimum section size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.client);
@@ -218,10 +213,8 @@ TEST_F(Grid, KeysAndDoubleClickAreSignalledAndConsumed)
         Qt::KeyboardModifiers modifiers;
         QSignalSpy* spy;
     };
-    const Case cases[] = {{Qt::Key_Return, {}, &enter},
-                          {Qt::Key_Enter, {}, &enter},
-                          {Qt::Key_Insert, {}, &insert},
-                          {Qt::Key_Delete, Qt::ControlModifier, &erase}};
+    const Case cases[] = { { Qt::Key_Return, {}, &enter }, { Qt::Key_Enter, {}, &enter },
+        { Qt::Key_Insert, {}, &insert }, { Qt::Key_Delete, Qt::ControlModifier, &erase } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const qsizetype before = c.spy->count();

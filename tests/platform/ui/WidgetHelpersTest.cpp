@@ -59,5 +59,5 @@ TEST(ExceptionHook, HookGetsErrorsButNotSilentAborts)
     guarded([] { throw SilentAbort(); });
     guarded([] {});
     Application::setExceptionHook(nullptr);
-    EXPECT_EQ(seen, QStringList{"disk full"});
+    EXPECT_EQ(seen, QStringList { "disk full" });
 }

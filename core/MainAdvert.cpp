@@ -1,8 +1,8 @@
 // The main window's timer: the date, and the one-line advertisement of the status bar with its
 // countdown in minutes of timer ticks.
+#include "core/MainStatusBar.h"
 #include "core/uConsts.h"
 #include "core/uMain.h"
-#include "core/uMainStatusBar.h"
 #include "core/uMy.h"
 
 namespace

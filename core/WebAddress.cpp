@@ -1,5 +1,6 @@
-#include "core/uWebAddress.h"
+#include "core/WebAddress.h"
 
+#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uTSLNActionDoc.h"
 

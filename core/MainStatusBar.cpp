@@ -1,4 +1,4 @@
-#include "core/uMainStatusBar.h"
+#include "core/MainStatusBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

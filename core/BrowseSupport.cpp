@@ -1,12 +1,14 @@
-#include "core/uBrowseSupport.h"
+#include "core/BrowseSupport.h"
 
 #include "core/uDBMessages.h"
 #include "core/uData.h"
+#include "core/uError.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/CommaText.h"
 #include "platform/ui/DataSetActions.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -25,8 +27,8 @@ bool CanDeleteRecord(const QString& FormClassName, const QString& KeyField, qint
         if (table.isEmpty())
             continue;
         Query count(&Data->DatabaseConnection());
-        count.SetSQL({QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :KEY")
-                          .arg(tsln::db::quoteIdentifier(table), tsln::db::quoteIdentifier(KeyField))});
+        count.SetSQL({ QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :KEY")
+                           .arg(tsln::db::quoteIdentifier(table), tsln::db::quoteIdentifier(KeyField)) });
         count.ParamByName(QStringLiteral("KEY"))->SetAsInteger(Key);
         count.Open();
         if (count.Fields(0)->AsInteger() > 0) {
@@ -40,8 +42,8 @@ bool CanDeleteRecord(const QString& FormClassName, const QString& KeyField, qint
 void DeleteRecordByKey(const QString& BaseTable, const QString& KeyField, qint64 Key)
 {
     Query erase(&Data->DatabaseConnection());
-    erase.SetSQL({QStringLiteral("DELETE FROM %1 WHERE %2 = :KEY")
-                      .arg(tsln::db::quoteIdentifier(BaseTable), tsln::db::quoteIdentifier(KeyField))});
+    erase.SetSQL({ QStringLiteral("DELETE FROM %1 WHERE %2 = :KEY")
+                       .arg(tsln::db::quoteIdentifier(BaseTable), tsln::db::quoteIdentifier(KeyField)) });
     erase.ParamByName(QStringLiteral("KEY"))->SetAsInteger(Key);
     if (erase.ExecSQL() != 1)
         throw std::runtime_error("DELETE Operation appears to have failed!");
@@ -70,7 +72,7 @@ qint64 CurrentFieldKey(const Query& Query, const QString& KeyField)
 }
 
 void DeleteCurrentRow(QWidget* Form, const QString& BaseTable, const QString& KeyField, Query& Query,
-                      const std::function<void()>& afterDelete)
+    const std::function<void()>& afterDelete)
 {
     if (BaseTable.isEmpty() || KeyField.isEmpty())
         throw std::runtime_error("BASETABLE PROPERTIES NOT SET..UNABLE TO DELETE");
@@ -113,7 +115,12 @@ bool OpenFormQuery(QObject* Form, Query& Query)
     try {
         SetCurrentUserParam(Query);
         Query.Open();
+        // A field the form's layout names and the query lacks is an error now, not an empty input.
+        if (auto* widget = qobject_cast<QWidget*>(Form))
+            tsln::ui::checkBoundFields(widget, Query);
     } catch (...) {
+        if (Query.Active())
+            Query.Close();
         ShowError(Form, QStringLiteral("OpenQuery"), true);
     }
     return Query.Active();

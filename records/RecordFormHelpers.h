@@ -5,11 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-#include <utility>
-
 class QObject;
-class TfrmBaseDialog;
 class TfrmBaseEmbeddedClosableDBBrowse;
 
 namespace tsln::db
@@ -17,22 +13,8 @@ namespace tsln::db
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui
-{
-class DataAwareControl;
-class DBLookupComboBox;
-} // namespace tsln::ui
 
-// What the record forms share when they wire their Designer layouts to their queries.
-
-// Binds each control to its field of the source.
-void BindFields(tsln::db::DataSource* Source,
-    std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls);
-
-// A look-up list of the states, on a query of its own that the dialog opens with its other
-// queries; the combo shows ABRV and stores STATEID into Field of Source.
-tsln::db::Query* BindStateLookup(QObject* Owner, const QString& QueryName, const QStringList& Sql,
-    tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source, const char* Field);
+// What the record forms share beside what their Designer layouts declare.
 
 // The new row of a user's detail belongs to the user of Source's current row (the user being
 // edited, who need not be the current user).
@@ -47,9 +29,6 @@ void SetListHelpContexts(TfrmBaseEmbeddedClosableDBBrowse& List, int First);
 
 // A grid column showing a field: its title and width in characters.
 tsln::ui::GridColumn FieldColumn(const QString& Field, const QString& Title, int Width);
-
-// Help-context numbers of a dialog's OK and Cancel buttons: Ok and Ok + 1.
-void SetButtonHelpContexts(TfrmBaseDialog& Dialog, int Ok);
 
 // The data set is editing or inserting a row.
 bool IsEditing(const tsln::db::Query& DataSet);

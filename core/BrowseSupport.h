@@ -8,11 +8,13 @@ class QAction;
 class QObject;
 class QWidget;
 
-namespace tsln::db {
+namespace tsln::db
+{
 class DataSource;
 class Query;
 } // namespace tsln::db
-namespace tsln::ui {
+namespace tsln::ui
+{
 class DataSetNavigationActions;
 }
 
@@ -29,8 +31,7 @@ bool OpenFormQuery(QObject* Form, tsln::db::Query& Query);
 // The First, Prior, Next and Last actions of a list, named as the form's components and enabled
 // by the position in Source's data set.
 tsln::ui::DataSetNavigationActions* MakeNavigationActions(QObject* Form, tsln::db::DataSource* Source,
-                                                          QAction*& First, QAction*& Prior, QAction*& Next,
-                                                          QAction*& Last);
+    QAction*& First, QAction*& Prior, QAction*& Next, QAction*& Last);
 // Runs Handler (in Form's context) when Source's state changes or it moves to another row.
 void OnStateOrRowChange(QObject* Form, tsln::db::DataSource* Source, const std::function<void()>& Handler);
 

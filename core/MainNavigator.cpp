@@ -1,4 +1,4 @@
-#include "core/uMainNavigator.h"
+#include "core/MainNavigator.h"
 
 #include "core/uData.h"
 #include "core/uMain.h"

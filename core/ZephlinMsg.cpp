@@ -1,4 +1,4 @@
-#include "core/uZephlinMsg.h"
+#include "core/ZephlinMsg.h"
 
 #include "core/uZEPHLINMSGS.h"
 

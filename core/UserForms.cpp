@@ -1,6 +1,7 @@
-#include "core/uUserForms.h"
+#include "core/UserForms.h"
 
-#include "core/uBaseDBBrowse.h"
+#include "core/FormRegistry.h"
+#include "core/uBaseBrowseSelect.h"
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uData.h"
 #include "platform/db/DataSource.h"

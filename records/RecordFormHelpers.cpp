@@ -1,4 +1,4 @@
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
 #include "core/uData.h"
@@ -10,15 +10,6 @@
 #include "platform/ui/FormComponents.h"
 
 #include <QPushButton>
-
-void BindFields(tsln::db::DataSource* Source,
-    std::initializer_list<std::pair<tsln::ui::DataAwareControl*, const char*>> Controls)
-{
-    for (const auto& [control, field] : Controls) {
-        control->setDataSource(Source);
-        control->setDataField(QString::fromLatin1(field));
-    }
-}
 
 tsln::db::Query* NewOwnedQuery(QObject* Owner, const QString& Name, const QStringList& Sql)
 {
@@ -35,17 +26,6 @@ tsln::db::DataSource* NewReadOnlySource(QObject* Owner, const QString& Name, tsl
     source->SetAutoEdit(false);
     source->SetDataSet(DataSet);
     return source;
-}
-
-tsln::db::Query* BindStateLookup(QObject* Owner, const QString& QueryName, const QStringList& Sql,
-    tsln::ui::DBLookupComboBox* Combo, tsln::db::DataSource* Source, const char* Field)
-{
-    tsln::db::Query* states = NewOwnedQuery(Owner, QueryName, Sql);
-    Combo->setListSource(NewReadOnlySource(Owner, QueryName + QStringLiteral("Source"), states));
-    Combo->setKeyField(QStringLiteral("STATEID"));
-    Combo->setListField(QStringLiteral("ABRV"));
-    BindFields(Source, { { Combo, Field } });
-    return states;
 }
 
 void TakeUserOfSource(tsln::db::Query& DataSet, tsln::db::DataSource* Source)
@@ -68,12 +48,6 @@ void SetListHelpContexts(TfrmBaseEmbeddedClosableDBBrowse& List, int First)
 tsln::ui::GridColumn FieldColumn(const QString& Field, const QString& Title, int Width)
 {
     return { Field, Title, Width, tsln::ui::GridColumn::Unit::Characters, nullptr };
-}
-
-void SetButtonHelpContexts(TfrmBaseDialog& Dialog, int Ok)
-{
-    tsln::ui::setHelpContext(Dialog.btnOK, Ok);
-    tsln::ui::setHelpContext(Dialog.btnCancel, Ok + 1);
 }
 
 bool IsEditing(const tsln::db::Query& DataSet)
