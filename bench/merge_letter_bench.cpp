@@ -50,8 +50,7 @@ void* allocate(size_t size)
     ++g_allocations;
     const int64_t live = g_live += static_cast<int64_t>(size);
     int64_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) { }
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -102,10 +101,11 @@ using namespace mg;
 
 std::string disputeLetter()
 {
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-                      "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
-                      "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs28 Heading;}}\r\n{\\info{\\title Dispute letter}}\r\n"
-                      "\\paperw12240\\paperh15840\\margl1440\\margr1440\\viewkind4\\uc1\\pard\\f0\\fs24\r\n";
+    std::string rtf
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+          "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
+          "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs28 Heading;}}\r\n{\\info{\\title Dispute letter}}\r\n"
+          "\\paperw12240\\paperh15840\\margl1440\\margr1440\\viewkind4\\uc1\\pard\\f0\\fs24\r\n";
     // The sender: 11 fields, one condition.
     rtf += "\\\\a.FIRSTNAME\\\\ \\\\IF(a.MIDDLENAME<>'')\\\\\\\\a.MIDDLENAME\\\\ \\\\ENDIF\\\\"
            "\\\\a.{\\b LAST}NAME\\\\\\par\r\n"
@@ -119,7 +119,8 @@ std::string disputeLetter()
            "\\\\FDTM(a.BIRTHDATE,'mm/dd/yyyy')\\\\, case \\\\a.CASENUMBER\\\\}\\par\r\n"
            "\\par\r\nDear \\\\a.BUREAU\\\\,\\par\r\n\\par\r\n"
            "\\\\IF(a.PREVIOUSLETTER)\\\\\\par\r\n"
-           "I wrote to you on \\\\FDTM(a.PREVIOUSDATE,'mmmm d, yyyy')\\\\ about the items below and have had no "
+           "I wrote to you on \\\\FDTM(a.PREVIOUSDATE,'mmmm d, yyyy')\\\\ about the items below and have had "
+           "no "
            "answer within the 30 days the law allows.\\par\r\n"
            "\\\\ELSE\\\\\\par\r\n"
            "I am writing to dispute items on my credit report.\\par\r\n"
@@ -197,10 +198,11 @@ std::unique_ptr<TMgMemDataSet> consumer()
         });
     data->AppendRow({ std::string("Ren\xC3\xA9"
                                   "e"),
-        std::string("A."), std::string("O'Brien"), std::string("12 Main St. Apt 3"), std::string("Springfield"),
-        std::string("IL"), std::string("62701"), std::string("(217) 555-0147"), std::string("renee@example.org"),
-        46000.0, std::string("Equifax"), std::string("P.O. Box 740256"), std::string("Atlanta, GA 30374"),
-        std::string("123-45-6789"), 29406.0, std::string("D-2026-0042"), true, 45950.0, 45200.0, int64_t { 5 } });
+        std::string("A."), std::string("O'Brien"), std::string("12 Main St. Apt 3"),
+        std::string("Springfield"), std::string("IL"), std::string("62701"), std::string("(217) 555-0147"),
+        std::string("renee@example.org"), 46000.0, std::string("Equifax"), std::string("P.O. Box 740256"),
+        std::string("Atlanta, GA 30374"), std::string("123-45-6789"), 29406.0, std::string("D-2026-0042"),
+        true, 45950.0, 45200.0, int64_t { 5 } });
     data->First();
     return data;
 }
@@ -327,13 +329,13 @@ int runProbes(int64_t rows)
     {
         Letter letter(rows);
         const Measure fresh = probeCompileAndMerge(letter);
-    if (std::getenv("TSLN_BENCH_DUMP")) {
-        TMgRTF rtf;
-        rtf.SetInFile(letter.File.name());
-        MemoryStream out;
-        rtf.ExecuteToStream(letter.dataSets(), out);
-        std::fwrite(out.data().data(), 1, out.data().size(), stderr);
-    }
+        if (std::getenv("TSLN_BENCH_DUMP")) {
+            TMgRTF rtf;
+            rtf.SetInFile(letter.File.name());
+            MemoryStream out;
+            rtf.ExecuteToStream(letter.dataSets(), out);
+            std::fwrite(out.data().data(), 1, out.data().size(), stderr);
+        }
         std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "compile+merge", static_cast<long long>(rows),
             static_cast<long long>(fresh.Allocations), static_cast<long long>(fresh.Out),
             static_cast<double>(fresh.Peak) / static_cast<double>(fresh.Out));

@@ -157,6 +157,7 @@ private:
     bool m_conditionResult = false;
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;
+    std::string m_valueBuffer;
     bool m_lastRunSucceeded = false;
 };
 
