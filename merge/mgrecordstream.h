@@ -9,6 +9,7 @@
 #include "merge/mgtemplatereader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,14 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
-    std::string getString(int32_t index) const;
+    const std::string& getString(int32_t index) const;
+
+    // The compiled form kept for later runs: its bytes and its strings. A run on a kept form gets
+    // its own copy of the bytes (field lookups are stored in them) and shares the strings; strings
+    // added during the run go into a table of its own.
+    const std::string& bytes() const { return m_data; }
+    std::shared_ptr<const std::vector<std::string>> freezeStrings();
+    void adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings);
 
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
@@ -158,6 +166,7 @@ private:
     TemplateReader& m_reader;
     std::string m_data;
     int64_t m_pos = 0;
+    std::shared_ptr<const std::vector<std::string>> m_frozen;
     std::vector<std::string> m_strings;
 };
 

@@ -63,12 +63,26 @@ protected:
     virtual void ProcessTemplate();
 
 private:
+    // The compiled form of a run's template, kept for the next run of the same template.
+    struct CompiledTemplate {
+        std::string Template; // the template's bytes
+        std::string Settings; // what else the compile read (compileSettings)
+        std::string Records;
+        std::shared_ptr<const std::vector<std::string>> Strings;
+        TMgDocumentTables Tables;
+        std::unique_ptr<TMgScans> Scans;
+        std::vector<std::pair<uint16_t, std::string>> ScanAliases;
+    };
+
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);
     void run(const std::vector<TMgDataSet*>& dataSets);
     void resetRunState();
     void cleanUp() noexcept;
 
-    // Pass 1.
+    // Pass 1, or the compiled form of the same template and settings kept from an earlier run.
+    std::string compileSettings() const;
+    bool reuseCompiled();
+    void keepCompiled();
     void compileTemplate();
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
@@ -158,6 +172,8 @@ private:
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;
     std::string m_valueBuffer;
+    std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
+    std::unique_ptr<CompiledTemplate> m_compiled;
     bool m_lastRunSucceeded = false;
 };
 
