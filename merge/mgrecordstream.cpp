@@ -141,6 +141,12 @@ void TMgRecordStream::writeByte(uint8_t v)
 
 int32_t TMgRecordStream::readInt32()
 {
+    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(m_data.data()) + m_pos;
+        m_pos += 4;
+        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
+            | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    }
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t pos = static_cast<size_t>(m_pos + i);
