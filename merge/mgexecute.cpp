@@ -13,6 +13,8 @@ void TMgRTF::executeRecords()
     m_output = m_workStream.get();
     m_reader.ReadPos = 0;
     m_records.rewind();
+    m_decodedCalls.clear();
+    m_aliasIndexes.clear();
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
@@ -111,6 +113,8 @@ void TMgRTF::cleanUp() noexcept
     m_reader.clear();
     m_segments.clear();
     m_tableMode = false;
+    m_decodedCalls.clear();
+    m_aliasIndexes.clear();
     m_scans.reset();
     m_executing = false;
     clearRunDataSets();

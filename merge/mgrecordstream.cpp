@@ -324,6 +324,25 @@ TMgRowContent TMgRecordStream::readRow()
     return row;
 }
 
+TMgRecordStream::RowView TMgRecordStream::readExpressionView()
+{
+    RowView row;
+    row.Text = &getString(readInt32());
+    row.AliasIndex = readInt32();
+    row.Alias = &getString(row.AliasIndex);
+    row.Name = &getString(readInt32());
+    row.Codes = &getString(readInt32());
+    row.Format.FormatId = readInt32();
+    row.Format.Width = readInt32();
+    row.Format.Decimals = readInt32();
+    row.Operand = readByte();
+    row.Index = readInt32();
+    row.Missing = readByte();
+    row.Resolved = readInt32() == 1;
+    readLink();
+    return row;
+}
+
 void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& row)
 {
     writeHeader(kind, kRowBytes, m_reader.ReadPos);

@@ -128,6 +128,20 @@ public:
     uint16_t readScanBodyEnd();
     uint16_t readSpare();
     TMgRowContent readExpression();
+    // An operand record whose texts stay in the string table (valid until a string is added).
+    struct RowView {
+        const std::string* Text = nullptr;
+        const std::string* Alias = nullptr;
+        const std::string* Name = nullptr;
+        const std::string* Codes = nullptr;
+        int32_t AliasIndex = -1;
+        TMgFormatSpec Format;
+        uint8_t Operand = 1;
+        int32_t Index = -1;
+        uint8_t Missing = 1;
+        bool Resolved = false;
+    };
+    RowView readExpressionView();
     // With the stream at the start of an operand record: stores a field lookup in place.
     void updateExpression(int32_t index, uint8_t missing, bool resolved);
     struct CallHead {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mg
@@ -124,6 +125,16 @@ private:
         TMgRecordKind LastKind = TMgRecordKind::OpenMarker;
     };
     RecordCursor cursor() const;
+    // Call groups decoded in this run, by the position of their first step, and where the
+    // stream stands after them.
+    struct DecodedCall {
+        TMgCompiledCall Call;
+        RecordCursor After;
+    };
+    std::unordered_map<int64_t, DecodedCall> m_decodedCalls;
+    static constexpr int kAliasUnknown = -2;
+    std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
+    int aliasDataSetIndex(int32_t stringIndex, const std::string& alias);
     void restore(const RecordCursor& at);
     // Reads the record whose frame was just read and answers the text of it that the output
     // would get: template text, kept codes, a string; block records answer their block.
