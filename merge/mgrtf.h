@@ -73,6 +73,7 @@ private:
         TMgDocumentTables Tables;
         std::unique_ptr<TMgScans> Scans;
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
+        size_t WorkSize = 0; // the work stream of the last run, room made for the next
     };
 
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);
