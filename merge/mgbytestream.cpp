@@ -23,10 +23,17 @@ void ByteStream::copyFrom(ByteStream& source, int64_t count)
 
 void MemoryStream::write(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;
     const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + bytes.size() > m_data.size())
-        m_data.resize(pos + bytes.size());
-    std::memcpy(m_data.data() + pos, bytes.data(), bytes.size());
+    if (pos == m_data.size()) {
+        // The usual case: the stream grows at its end, without filling first what is copied next.
+        m_data.append(bytes.data(), bytes.size());
+    } else {
+        if (pos + bytes.size() > m_data.size())
+            m_data.resize(pos + bytes.size());
+        std::memcpy(m_data.data() + pos, bytes.data(), bytes.size());
+    }
     m_pos += static_cast<int64_t>(bytes.size());
 }
 

@@ -51,6 +51,7 @@ public:
     bool isMemory() const override { return true; }
 
     const std::string& data() const { return m_data; }
+    void reserve(size_t size) { m_data.reserve(size); }
 
 private:
     std::string m_data;

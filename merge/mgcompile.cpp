@@ -14,6 +14,7 @@ void TMgRTF::resetRunState()
     m_tableMode = false;
     m_output = nullptr;
     m_elsifCounts.clear();
+    m_scanAliases.clear();
     m_conditionResult = false;
 }
 
@@ -24,7 +25,10 @@ void TMgRTF::ProcessTemplate()
         LoadTemplate();
         if (m_reader.text().compare(0, 5, "{\\rtf") != 0)
             throw EBadRtfFormat("Template is not RTF file.");
-        compileTemplate();
+        if (!reuseCompiled()) {
+            compileTemplate();
+            keepCompiled();
+        }
         executeRecords();
         assembleOutput();
     } catch (...) {

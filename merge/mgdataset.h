@@ -2,7 +2,8 @@
 
 // The read-only view of a data set that the merge engine works on. The program hands the engine
 // its query results through an adapter; tests use the in-memory implementation (mgmemdataset.h).
-// Text is code-page-1252 bytes as the engine works on them; adapters convert at this boundary.
+// Text crosses this boundary as UTF-8 (database text is UTF-8); the engine writes each character
+// the letter's code page 1252 lacks as \uN?, so names in any alphabet reach the letter whole.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +40,7 @@ public:
     virtual TMgFieldType DataType() const = 0;
     virtual bool IsNull() const = 0;
     // The value of the current row. A null answers "", 0, false, 0.0 and empty bytes.
-    virtual std::string AsString() const = 0;   // cp1252 bytes; numbers with "." as separator
+    virtual std::string AsString() const = 0;   // UTF-8; numbers with "." as separator
     virtual double AsFloat() const = 0;
     virtual int64_t AsInteger() const = 0;
     virtual bool AsBoolean() const = 0;

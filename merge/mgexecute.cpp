@@ -11,8 +11,13 @@ void TMgRTF::executeRecords()
     m_tableMode = false;
     CreateWorkStream();
     m_output = m_workStream.get();
+    // A template merged before takes about the room it took then.
+    if (auto* work = dynamic_cast<MemoryStream*>(m_workStream.get()); work && m_compiled)
+        work->reserve(m_compiled->WorkSize);
     m_reader.ReadPos = 0;
     m_records.rewind();
+    m_decodedCalls.clear();
+    m_aliasIndexes.clear();
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
@@ -91,6 +96,31 @@ void TMgRTF::assembleOutput()
 {
     OpenOutput();
     ByteStream& out = *m_output;
+    auto* const work = dynamic_cast<MemoryStream*>(m_workStream.get());
+    auto* const memory = dynamic_cast<MemoryStream*>(&out);
+    if (work && memory) {
+        // The letter is copied once, into room made for all of it.
+        std::vector<MemoryStream> tables(m_segments.size());
+        size_t size = static_cast<size_t>(out.position());
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            writeTableOf(m_segments[i].Kind, tables[i]);
+            size += static_cast<size_t>(std::max<int64_t>(0, m_segments[i].Finish - m_segments[i].Start))
+                + tables[i].data().size();
+        }
+        memory->reserve(size);
+        const std::string_view bytes(work->data());
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            const TMgOutSegment& segment = m_segments[i];
+            if (segment.Finish > segment.Start && static_cast<uint64_t>(segment.Finish) <= bytes.size())
+                out.write(bytes.substr(
+                    static_cast<size_t>(segment.Start), static_cast<size_t>(segment.Finish - segment.Start)));
+            out.write(tables[i].data());
+        }
+        if (m_compiled)
+            m_compiled->WorkSize = bytes.size();
+        CommitOutput();
+        return;
+    }
     m_workStream->seek(0);
     for (const TMgOutSegment& segment : m_segments) {
         if (segment.Finish > segment.Start) {
@@ -111,6 +141,8 @@ void TMgRTF::cleanUp() noexcept
     m_reader.clear();
     m_segments.clear();
     m_tableMode = false;
+    m_decodedCalls.clear();
+    m_aliasIndexes.clear();
     m_scans.reset();
     m_executing = false;
     clearRunDataSets();

@@ -1,6 +1,7 @@
 // The built-in functions of the template language other than the operators and aggregates.
 
 #include "merge/mgexprargs.h"
+#include "merge/mgtext.h"
 
 #include "merge/mgnumtext.h"
 
@@ -67,45 +68,6 @@ const OperandMessages kPos = { { "First operand type unknown. Function \"POS\", 
         "Second operand of string type expected in functions \"POS\", expression ", "" } };
 
 // ---- text ------------------------------------------------------------------------------------
-
-// Upper and lower case of code-page-1252 letters, not only A to Z.
-char upper1252(char c)
-{
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 224 && b <= 254 && b != 247))
-        return static_cast<char>(b - 32);
-    switch (b) {
-    case 154:
-        return static_cast<char>(138);
-    case 156:
-        return static_cast<char>(140);
-    case 158:
-        return static_cast<char>(142);
-    case 255:
-        return static_cast<char>(159);
-    default:
-        return c;
-    }
-}
-
-char lower1252(char c)
-{
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 192 && b <= 222 && b != 215))
-        return static_cast<char>(b + 32);
-    switch (b) {
-    case 138:
-        return static_cast<char>(154);
-    case 140:
-        return static_cast<char>(156);
-    case 142:
-        return static_cast<char>(158);
-    case 159:
-        return static_cast<char>(255);
-    default:
-        return c;
-    }
-}
 
 std::string mid(const std::string& s, int64_t p, int64_t c, bool hasCount)
 {
@@ -304,15 +266,11 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const
         result.SetAsString(TrimText(textArg("TRIM")));
         return true;
     case F::UPPER: {
-        std::string s = textArg("UPPER");
-        std::transform(s.begin(), s.end(), s.begin(), upper1252);
-        result.SetAsString(s);
+        result.SetAsString(UpperCaseText(textArg("UPPER")));
         return true;
     }
     case F::LOWER: {
-        std::string s = textArg("LOWER");
-        std::transform(s.begin(), s.end(), s.begin(), lower1252);
-        result.SetAsString(s);
+        result.SetAsString(LowerCaseText(textArg("LOWER")));
         return true;
     }
     case F::VAL:

@@ -386,9 +386,18 @@ bool TMgEvalContext::FindDataSetField(
         fieldIndex = n;
         return true;
     }
-    const std::string wanted = UpperText(name);
+    // Compared in place, A to Z without regard to case, as UpperText would compare them.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    auto sameName = [&](const std::string& fieldName) {
+        if (fieldName.size() != name.size())
+            return false;
+        for (size_t k = 0; k < name.size(); ++k)
+            if (upper(fieldName[k]) != upper(name[k]))
+                return false;
+        return true;
+    };
     for (int i = 0; i <= last; ++i) {
-        if (UpperText(ds->Fields(i)->FieldName()) == wanted) {
+        if (sameName(ds->Fields(i)->FieldName())) {
             fieldIndex = i;
             return true;
         }

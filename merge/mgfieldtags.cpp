@@ -145,10 +145,11 @@ void TMgRTF::RunLiteralTag(TMgRecordKind kind)
 
 void TMgRTF::RunFieldTag()
 {
-    TMgRowContent row = m_records.readExpression();
+    // The row's texts stay in the string table; a field tag in a scan body copies none of them.
+    TMgRecordStream::RowView row = m_records.readExpressionView();
     if (!row.Resolved) {
         int dataSet = -1, field = -1;
-        const bool found = FindDataSetField(row.Alias, row.Name, dataSet, field);
+        const bool found = FindDataSetField(*row.Alias, *row.Name, dataSet, field);
         row.Index = found ? field : -1;
         row.Missing = found ? 0 : 1;
         row.Resolved = true;
@@ -158,25 +159,48 @@ void TMgRTF::RunFieldTag()
         m_records.updateExpression(row.Index, row.Missing, true);
         m_records.seek(next);
     }
-    TMgDataSet* dataSet = row.Missing ? nullptr : DataSet(DataSetIndexOfAlias(row.Alias));
+    TMgDataSet* dataSet = row.Missing ? nullptr : DataSet(aliasDataSetIndex(row.AliasIndex, *row.Alias));
     TMgField* field = dataSet ? dataSet->Fields(row.Index) : nullptr;
     if (!field) {
-        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
         return;
     }
     if (dataSet->Eof()) {
-        WriteOutput(" " + row.Codes);
+        WriteOutput(" ");
+        WriteOutput(*row.Codes);
         return;
     }
-    OutputField(*field, row.Format, row.Codes);
+    OutputField(*field, row.Format, *row.Codes);
+}
+
+// An alias names the same data set for the whole run: it is looked up once per alias text.
+int TMgRTF::aliasDataSetIndex(int32_t stringIndex, const std::string& alias)
+{
+    if (stringIndex < 0)
+        return DataSetIndexOfAlias(alias);
+    const size_t at = static_cast<size_t>(stringIndex);
+    if (at >= m_aliasIndexes.size())
+        m_aliasIndexes.resize(at + 1, kAliasUnknown);
+    if (m_aliasIndexes[at] == kAliasUnknown)
+        m_aliasIndexes[at] = DataSetIndexOfAlias(alias);
+    return m_aliasIndexes[at];
 }
 
 void TMgRTF::RunCall()
 {
     const TMgRecordStream::CallHead head = m_records.readFormattedField();
     m_scans->SelectRun(head.BlockIndex);
+    // A call group is decoded the first time it runs; a scan body runs the decoded form again.
+    const int64_t steps = m_records.position();
     std::vector<std::pair<int64_t, size_t>> unresolved;
-    TMgCompiledCall call = readCompiledCall(unresolved);
+    auto decoded = m_decodedCalls.find(steps);
+    if (decoded == m_decodedCalls.end()) {
+        TMgCompiledCall read = readCompiledCall(unresolved);
+        decoded = m_decodedCalls.emplace(steps, DecodedCall { std::move(read), cursor() }).first;
+    } else {
+        restore(decoded->second.After);
+    }
+    TMgCompiledCall& call = decoded->second.Call;
     const int64_t next = m_records.position();
     const int32_t link = m_records.LastLink;
     const TMgCallResult result = ExecuteCall(*this, call, head.Row.Name);

@@ -254,7 +254,7 @@ std::string FormatFloat(const std::string& mask, double value, const TMgLocale& 
     }
     std::string text = Writer(parts, layout, fs).write(sections[chosen]);
     if (chosen == 0 && value < 0 && !parts.zero)
-        text.insert(0, "-");
+        text.insert(text.begin(), '-');
     return text;
 }
 

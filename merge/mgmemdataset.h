@@ -15,7 +15,7 @@
 namespace mg
 {
 
-// A cell: text (cp1252 bytes, also for blobs), a whole number, a real (also dates: days since
+// A cell: text (UTF-8; raw bytes for blobs), a whole number, a real (also dates: days since
 // 1899-12-30) or a boolean.
 using TMgMemValue = std::variant<std::string, int64_t, double, bool>;
 using TMgMemCell = std::optional<TMgMemValue>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,9 +165,11 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
+    // The same digits printf's %.*e gives, without its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(value));
-    const std::string text(buf);
+    const std::to_chars_result written = std::to_chars(
+        buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, significant - 1);
+    const std::string text(buf, written.ptr);
     const size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
         if (isDigit(text[i]))
@@ -273,8 +276,15 @@ bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator
         ++i;
     if (i != n)
         return false;
-    errno = 0;
-    value = std::strtod(c.c_str(), nullptr);
+    // Correctly rounded as strtod is; strtod keeps the cases it answers differently (a sign of
+    // "+", a value out of range).
+    const char* const first = c.data() + (c[0] == '+' ? 1 : 0);
+    const char* const last = c.data() + c.size();
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ec != std::errc() || read.ptr != last) {
+        errno = 0;
+        value = std::strtod(c.c_str(), nullptr);
+    }
     return std::isfinite(value);
 }
 

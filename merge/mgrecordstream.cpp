@@ -41,6 +41,7 @@ void TMgRecordStream::create()
     m_data.clear();
     m_data.reserve(kInitialSize);
     m_pos = 0;
+    m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
@@ -51,6 +52,7 @@ void TMgRecordStream::free()
     m_data.clear();
     m_data.shrink_to_fit();
     m_pos = 0;
+    m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
@@ -67,14 +69,41 @@ void TMgRecordStream::rewind()
 int32_t TMgRecordStream::addString(const std::string& s)
 {
     m_strings.push_back(s);
-    return static_cast<int32_t>(m_strings.size() - 1);
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
 
-std::string TMgRecordStream::getString(int32_t index) const
+const std::string& TMgRecordStream::getString(int32_t index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_strings.size())
-        return {};
-    return m_strings[static_cast<size_t>(index)];
+    static const std::string kNone;
+    if (index < 0)
+        return kNone;
+    size_t at = static_cast<size_t>(index);
+    if (m_frozen) {
+        if (at < m_frozen->size())
+            return (*m_frozen)[at];
+        at -= m_frozen->size();
+    }
+    return at < m_strings.size() ? m_strings[at] : kNone;
+}
+
+std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
+{
+    if (!m_frozen) {
+        m_frozen = std::make_shared<const std::vector<std::string>>(std::move(m_strings));
+        m_strings.clear();
+    }
+    return m_frozen;
+}
+
+void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings)
+{
+    m_data = bytes;
+    m_pos = 0;
+    m_frozen = std::move(strings);
+    m_strings.clear();
+    LastLink = 0;
+    LastKind = TMgRecordKind::OpenMarker;
 }
 
 // ----- primitives -----
@@ -112,6 +141,12 @@ void TMgRecordStream::writeByte(uint8_t v)
 
 int32_t TMgRecordStream::readInt32()
 {
+    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(m_data.data()) + m_pos;
+        m_pos += 4;
+        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
+            | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    }
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t pos = static_cast<size_t>(m_pos + i);
@@ -286,6 +321,25 @@ TMgRowContent TMgRecordStream::readRow()
     row.Index = readInt32();
     row.Missing = readByte();
     row.Resolved = readInt32() == 1;
+    return row;
+}
+
+TMgRecordStream::RowView TMgRecordStream::readExpressionView()
+{
+    RowView row;
+    row.Text = &getString(readInt32());
+    row.AliasIndex = readInt32();
+    row.Alias = &getString(row.AliasIndex);
+    row.Name = &getString(readInt32());
+    row.Codes = &getString(readInt32());
+    row.Format.FormatId = readInt32();
+    row.Format.Width = readInt32();
+    row.Format.Decimals = readInt32();
+    row.Operand = readByte();
+    row.Index = readInt32();
+    row.Missing = readByte();
+    row.Resolved = readInt32() == 1;
+    readLink();
     return row;
 }
 

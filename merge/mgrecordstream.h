@@ -9,6 +9,7 @@
 #include "merge/mgtemplatereader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,14 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
-    std::string getString(int32_t index) const;
+    const std::string& getString(int32_t index) const;
+
+    // The compiled form kept for later runs: its bytes and its strings. A run on a kept form gets
+    // its own copy of the bytes (field lookups are stored in them) and shares the strings; strings
+    // added during the run go into a table of its own.
+    const std::string& bytes() const { return m_data; }
+    std::shared_ptr<const std::vector<std::string>> freezeStrings();
+    void adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings);
 
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
@@ -120,6 +128,20 @@ public:
     uint16_t readScanBodyEnd();
     uint16_t readSpare();
     TMgRowContent readExpression();
+    // An operand record whose texts stay in the string table (valid until a string is added).
+    struct RowView {
+        const std::string* Text = nullptr;
+        const std::string* Alias = nullptr;
+        const std::string* Name = nullptr;
+        const std::string* Codes = nullptr;
+        int32_t AliasIndex = -1;
+        TMgFormatSpec Format;
+        uint8_t Operand = 1;
+        int32_t Index = -1;
+        uint8_t Missing = 1;
+        bool Resolved = false;
+    };
+    RowView readExpressionView();
     // With the stream at the start of an operand record: stores a field lookup in place.
     void updateExpression(int32_t index, uint8_t missing, bool resolved);
     struct CallHead {
@@ -158,6 +180,7 @@ private:
     TemplateReader& m_reader;
     std::string m_data;
     int64_t m_pos = 0;
+    std::shared_ptr<const std::vector<std::string>> m_frozen;
     std::vector<std::string> m_strings;
 };
 

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mg
@@ -63,12 +64,27 @@ protected:
     virtual void ProcessTemplate();
 
 private:
+    // The compiled form of a run's template, kept for the next run of the same template.
+    struct CompiledTemplate {
+        std::string Template; // the template's bytes
+        std::string Settings; // what else the compile read (compileSettings)
+        std::string Records;
+        std::shared_ptr<const std::vector<std::string>> Strings;
+        TMgDocumentTables Tables;
+        std::unique_ptr<TMgScans> Scans;
+        std::vector<std::pair<uint16_t, std::string>> ScanAliases;
+        size_t WorkSize = 0; // the work stream of the last run, room made for the next
+    };
+
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);
     void run(const std::vector<TMgDataSet*>& dataSets);
     void resetRunState();
     void cleanUp() noexcept;
 
-    // Pass 1.
+    // Pass 1, or the compiled form of the same template and settings kept from an earlier run.
+    std::string compileSettings() const;
+    bool reuseCompiled();
+    void keepCompiled();
     void compileTemplate();
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
@@ -110,6 +126,16 @@ private:
         TMgRecordKind LastKind = TMgRecordKind::OpenMarker;
     };
     RecordCursor cursor() const;
+    // Call groups decoded in this run, by the position of their first step, and where the
+    // stream stands after them.
+    struct DecodedCall {
+        TMgCompiledCall Call;
+        RecordCursor After;
+    };
+    std::unordered_map<int64_t, DecodedCall> m_decodedCalls;
+    static constexpr int kAliasUnknown = -2;
+    std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
+    int aliasDataSetIndex(int32_t stringIndex, const std::string& alias);
     void restore(const RecordCursor& at);
     // Reads the record whose frame was just read and answers the text of it that the output
     // would get: template text, kept codes, a string; block records answer their block.
@@ -157,6 +183,9 @@ private:
     bool m_conditionResult = false;
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;
+    std::string m_valueBuffer;
+    std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
+    std::unique_ptr<CompiledTemplate> m_compiled;
     bool m_lastRunSucceeded = false;
 };
 

@@ -1,6 +1,7 @@
 #include "merge/mgrtfstream.h"
 
 #include "merge/mgexpr.h"
+#include "merge/mgtext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -272,21 +273,83 @@ int colorIndex(TMgDocumentTables& tables, const std::string& colour)
     return static_cast<int>(tables.ColorList.size() - 1);
 }
 
-std::string EscapeRtfText(std::string_view text)
+namespace
+{
+
+// What a byte of a text value needs in RTF: 0 nothing (copied as it is), 1 an escape of its own,
+// 2 a look at the character it starts (code page 1252 byte or UTF-8 sequence).
+struct EscapeTable {
+    unsigned char Kind[256] = {};
+    constexpr EscapeTable()
+    {
+        for (const int c : { 9, 10, 11, 12, 13, int('\\'), int('{'), int('}') })
+            Kind[c] = 1;
+        for (int c = 128; c < 256; ++c)
+            Kind[c] = 2;
+    }
+};
+constexpr EscapeTable kEscape;
+
+void appendHexByte(std::string& out, unsigned char c)
 {
     static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        const unsigned char c = static_cast<unsigned char>(ch);
+    const char escape[4] = { '\\', '\'', kHex[c >> 4], kHex[c & 15] };
+    out.append(escape, 4);
+}
+
+// \uN? with N the signed 16-bit unit, as RTF readers expect; beyond the first plane a pair of
+// surrogates.
+void appendUnicode(std::string& out, char32_t code)
+{
+    auto unit = [&out](unsigned value) {
+        out += "\\u";
+        out += std::to_string(value > 32767 ? static_cast<int>(value) - 65536 : static_cast<int>(value));
+        out.push_back('?');
+    };
+    if (code < 0x10000) {
+        unit(static_cast<unsigned>(code));
+        return;
+    }
+    code -= 0x10000;
+    unit(0xD800 + static_cast<unsigned>(code >> 10));
+    unit(0xDC00 + static_cast<unsigned>(code & 0x3FF));
+}
+
+} // namespace
+
+void AppendRtfText(std::string& out, std::string_view text)
+{
+    const char* const data = text.data();
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size) {
+        // Stretches that need nothing go out in one piece.
+        size_t safe = i;
+        while (safe < size && kEscape.Kind[static_cast<unsigned char>(data[safe])] == 0)
+            ++safe;
+        if (safe > i)
+            out.append(data + i, safe - i);
+        i = safe;
+        if (i >= size)
+            break;
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 128) {
+            const TMgChar ch = ReadChar(text, i);
+            const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
+            if (byte >= 0)
+                appendHexByte(out, static_cast<unsigned char>(byte));
+            else
+                appendUnicode(out, ch.Code);
+            i += ch.Length;
+            continue;
+        }
         switch (c) {
         case 10:
             // Text typed on Linux ends its lines with a line feed alone; after a carriage return
             // the paragraph mark is already written.
-            if (i == 0 || text[i - 1] != '\r')
+            if (i == 0 || data[i - 1] != '\r')
                 out += "\\par ";
-            out.push_back(ch);
+            out.push_back('\n');
             break;
         case 9:
             out += "\\tab ";
@@ -300,25 +363,20 @@ std::string EscapeRtfText(std::string_view text)
         case 13:
             out += "\\par ";
             break;
-        case '\\':
-            out += "\\\\";
+        default: // a backslash or a brace
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
             break;
-        case '{':
-            out += "\\{";
-            break;
-        case '}':
-            out += "\\}";
-            break;
-        default:
-            if (c >= 128) {
-                out += "\\'";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-            } else {
-                out.push_back(ch);
-            }
         }
+        ++i;
     }
+}
+
+std::string EscapeRtfText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    AppendRtfText(out, text);
     return out;
 }
 

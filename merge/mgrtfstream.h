@@ -100,7 +100,9 @@ void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables);
 // The index of a colour line in the colour list, added (after the automatic colour) when absent.
 int colorIndex(TMgDocumentTables& tables, const std::string& colour);
 
-// The text as RTF document text (code page 1252 bytes above 127 as hexadecimal escapes).
+// The text as RTF document text. Characters of code page 1252 above 127 become hexadecimal
+// escapes, every other character \uN?; the text may be UTF-8, code page 1252 or both (mgtext.h).
 std::string EscapeRtfText(std::string_view text);
+void AppendRtfText(std::string& out, std::string_view text);
 
 } // namespace mg

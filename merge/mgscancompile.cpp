@@ -68,8 +68,10 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
     if (!opening.DataSet && !opening.Conditional)
         throw EIllegalScanUse(
             "Either \"scan\" with DataSet or \"while\" function must be present in command " + tag);
-    openBlock(opening.Conditional ? TMgRecordKind::ScanWhile : TMgRecordKind::Scan, recordPos, opening,
-        { codes, trail });
+    const uint16_t block = openBlock(opening.Conditional ? TMgRecordKind::ScanWhile : TMgRecordKind::Scan,
+        recordPos, opening, { codes, trail });
+    if (!alias.empty())
+        m_scanAliases.emplace_back(block, alias);
     markLookAheadStart();
     rest.insert(rest.begin(), std::string());
     compileCommandItems(rest, 1, tag);

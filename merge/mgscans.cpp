@@ -21,6 +21,22 @@ bool TMgBlockRules(TMgBlockKind kind, TMgBlockCommand command)
     return false;
 }
 
+std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
+{
+    auto copy = std::make_unique<TMgScans>(report);
+    copy->Count = Count;
+    copy->Level = Level;
+    copy->RunIndex = RunIndex;
+    copy->MaxLevel = MaxLevel;
+    copy->OpenStack = OpenStack;
+    copy->m_infos.reserve(m_infos.size());
+    for (const auto& info : m_infos) {
+        copy->m_infos.push_back(std::make_unique<TMgScanInfo>(*info));
+        copy->m_infos.back()->Report = report;
+    }
+    return copy;
+}
+
 void TMgScans::Open(const Opening& opening)
 {
     if (Count == UINT16_MAX)

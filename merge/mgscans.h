@@ -85,6 +85,9 @@ public:
         bool PageBreak = false;
         TMgDataSet* DataSet = nullptr;
     };
+    // The blocks as a compile left them, for another run of the same compiled template.
+    std::unique_ptr<TMgScans> clone(TMgRTF* report) const;
+
     void Open(const Opening& opening);
     void Close();
     uint16_t CurrentIndex() const { return Level == 0 ? 0 : OpenStack[Level - 1u]; }

@@ -431,6 +431,12 @@ std::string TMgTagScanner::ReadUpToTag()
 {
     unsigned char c;
     while (m_reader.next(c)) {
+        if (c != '\\' && c != '{') {
+            // Plain text only lengthens the current run: jump to where something may start.
+            m_reader.skipPlainText();
+            m_records.writeTextBlock();
+            continue;
+        }
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c))
             m_lastBreakPos = cPos;
@@ -571,17 +577,18 @@ std::string TMgTagScanner::TakeCommandParagraph()
     if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
         alone = CleanTag(std::string(m_reader.slice(m_lastBreakPos, m_tagStartPos))).Tag.empty();
 
+    if (!alone)
+        return {};
     int parPos = -1;
     unsigned char c;
-    while (m_reader.next(c)) {
-        if (c == '\\') {
-            if (UpperText(m_reader.peekText(3)) == "PAR" && !isAlnum(m_reader.rawByteAfter(3))) {
-                parPos = m_reader.ReadPos - 1;
-                break;
-            }
+    for (m_reader.ReadPos = m_reader.nextBackslash(); m_reader.next(c);
+         m_reader.ReadPos = m_reader.nextBackslash()) {
+        if (wordAt(c, "\\PAR", false) && !isAlnum(m_reader.rawByteAfter(3))) {
+            parPos = m_reader.ReadPos - 1;
+            break;
         }
     }
-    if (parPos < 0 || !alone) {
+    if (parPos < 0) {
         m_reader.ReadPos = start;
         return {};
     }

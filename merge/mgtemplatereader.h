@@ -107,9 +107,35 @@ public:
         }
     }
 
+    // Moves past the text up to the next backslash or brace as reading it character by character
+    // would: the position ends after the last character read, control bytes after it stay unread.
+    void skipPlainText()
+    {
+        const size_t from = ReadPos >= 1 ? static_cast<size_t>(ReadPos - 1) : 0;
+        const char* const data = m_text.data();
+        size_t end = from;
+        while (end < m_text.size() && data[end] != '\\' && data[end] != '{')
+            ++end;
+        size_t last = end;
+        while (last > from && !isReadable(static_cast<unsigned char>(data[last - 1])))
+            --last;
+        if (last > from)
+            ReadPos = static_cast<int>(last) + 1;
+    }
+
+    // The position of the next backslash at or after the read position; past the end when none.
+    int nextBackslash() const
+    {
+        const size_t from = ReadPos >= 1 ? static_cast<size_t>(ReadPos - 1) : 0;
+        const size_t at = from < m_text.size() ? m_text.find('\\', from) : std::string::npos;
+        return at == std::string::npos ? length() + 1 : static_cast<int>(at) + 1;
+    }
+
     int ReadPos = 0;
 
 private:
+    static bool isReadable(unsigned char c) { return c >= 32 || c == 9 || c == 10; }
+
     std::string m_text;
 };
 

@@ -27,7 +27,14 @@ TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
 
 void TMgRTF::writeText(const std::string& text, const std::string& codes)
 {
-    WriteOutput("\\lang" + std::to_string(Lang()) + " " + EscapeRtfText(text) + codes);
+    // One buffer for every value of the run: the text goes out in one write, without temporaries.
+    std::string& out = m_valueBuffer;
+    out.assign("\\lang");
+    out += std::to_string(Lang());
+    out.push_back(' ');
+    AppendRtfText(out, text);
+    out += codes;
+    WriteOutput(out);
 }
 
 void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes)

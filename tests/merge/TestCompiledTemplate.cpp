@@ -1,0 +1,105 @@
+// An engine keeps the compiled form of its last template: merging the same template again skips
+// compiling, and must give exactly what a fresh engine gives, whatever changed between the runs.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+const std::string kTemplate = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                              "\\\\a.NAME\\\\: \\\\SCAN(b)\\\\\\\\b.ITEM\\\\ \\\\IF(b.QTY>1)\\\\many"
+                              "\\\\ENDIF\\\\;\\\\ENDSCAN\\\\ \\\\FCUR(a.TOTAL)\\\\}";
+
+std::unique_ptr<TMgMemDataSet> consumer(const std::string& name, const std::string& first, bool nameFirst)
+{
+    std::vector<TMgMemDataSet::Column> columns { { "NAME", TMgFieldType::ftString },
+        { "TOTAL", TMgFieldType::ftFloat } };
+    std::vector<TMgMemCell> row { first, 12.5 };
+    if (!nameFirst) {
+        std::swap(columns[0], columns[1]);
+        std::swap(row[0], row[1]);
+    }
+    auto data = std::make_unique<TMgMemDataSet>(name, columns);
+    data->AppendRow(row);
+    data->First();
+    return data;
+}
+
+std::unique_ptr<TMgMemDataSet> items(const std::string& name, int rows)
+{
+    auto data = std::make_unique<TMgMemDataSet>(name,
+        std::vector<TMgMemDataSet::Column> {
+            { "QTY", TMgFieldType::ftInteger }, { "ITEM", TMgFieldType::ftString } });
+    for (int r = 0; r < rows; ++r)
+        data->AppendRow({ int64_t { r + 1 }, "item" + std::to_string(r) });
+    return data;
+}
+
+// What an engine that never ran before makes of the template.
+std::string freshMerge(const TempDir& dir, const std::string& templateText,
+    const std::vector<TMgDataSet*>& sets, uint8_t charset = kMgDefaultCharset)
+{
+    TMgRTF fresh;
+    fresh.SetCharset(charset);
+    return mergeText(fresh, dir, templateText, sets);
+}
+
+} // namespace
+
+TEST(CompiledTemplate, aSecondRunOnOtherDataMergesAsAFreshEngineWould)
+{
+    TempDir dir;
+    TMgRTF rtf;
+    auto people = consumer("C", "Ann", true);
+    auto few = items("I", 2);
+    const std::string first = mergeText(rtf, dir, kTemplate, { people.get(), few.get() });
+    EXPECT_EQ(first, freshMerge(dir, kTemplate, { people.get(), few.get() }));
+
+    // Other data sets: the fields stand elsewhere and the scan has more rows.
+    auto others = consumer("C", "Bob", false);
+    auto more = items("J", 4);
+    const std::string second = mergeText(rtf, dir, kTemplate, { others.get(), more.get() });
+    EXPECT_NE(second.find("Bob"), std::string::npos);
+    EXPECT_EQ(second, freshMerge(dir, kTemplate, { others.get(), more.get() }));
+}
+
+TEST(CompiledTemplate, settingsAndTemplateChangesCompileAnew)
+{
+    TempDir dir;
+    TMgRTF rtf;
+    auto people = consumer("C", "Ann", true);
+    auto few = items("I", 2);
+    mergeText(rtf, dir, kTemplate, { people.get(), few.get() });
+
+    rtf.SetCharset(0);
+    EXPECT_EQ(mergeText(rtf, dir, kTemplate, { people.get(), few.get() }),
+        freshMerge(dir, kTemplate, { people.get(), few.get() }, 0));
+
+    const std::string changed = kTemplate.substr(0, kTemplate.size() - 1) + " \\\\a.NAME\\\\}";
+    EXPECT_EQ(mergeText(rtf, dir, changed, { people.get(), few.get() }),
+        freshMerge(dir, changed, { people.get(), few.get() }, 0));
+}
+
+TEST(CompiledTemplate, aScanAliasTheRunLacksFailsAsInAFreshEngine)
+{
+    TempDir dir;
+    TMgRTF rtf;
+    auto people = consumer("C", "Ann", true);
+    auto few = items("I", 2);
+    const std::string byName = "{\\rtf1 \\\\SCAN(I)\\\\\\\\I.ITEM\\\\\\\\ENDSCAN\\\\}";
+    mergeText(rtf, dir, byName, { people.get(), few.get() });
+    auto renamed = items("J", 2);
+    EXPECT_EQ(
+        mergeError(rtf, dir, "\\\\SCAN(I)\\\\\\\\I.ITEM\\\\\\\\ENDSCAN\\\\", { people.get(), renamed.get() }),
+        "Scan Alias not found: I");
+    // A failed run leaves the kept form usable.
+    EXPECT_EQ(mergeText(rtf, dir, byName, { people.get(), few.get() }),
+        freshMerge(dir, byName, { people.get(), few.get() }));
+}
