@@ -3,7 +3,6 @@
 #include "records/uBaseWizard.h"
 
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -273,11 +272,10 @@ TEST_F(WizardFramework, MissingPictureAndHintFileLeaveAWorkingWizard)
     EXPECT_EQ(wizard->Notebook->currentIndex(), 3);
 }
 
-TEST_F(WizardFramework, PictureOfTheImagesFolderShowsOnTheFirstPage)
+TEST_F(WizardFramework, ShippedPictureShowsOnTheFirstPage)
 {
-    QImage picture(30, 45, QImage::Format_RGB32);
-    picture.fill(Qt::darkBlue);
-    ASSERT_TRUE(picture.save(My->ImagesPath() + "WizardImage.jpg", "JPG"));
+    ASSERT_TRUE(QFile::copy(
+        TSLN_SOURCE_DIR "/resources/images/WizardImage.jpg", My->ImagesPath() + "WizardImage.jpg"));
     auto wizard = create();
     EXPECT_FALSE(wizard->Image->pixmap().isNull());
 }
