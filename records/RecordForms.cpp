@@ -10,11 +10,13 @@
 #include "records/uEdtUser.h"
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
+#include "records/uWizDispute.h"
 
 void RegisterRecordForms()
 {
     RegisterForm(FormClass<TfrmBrwsBureau>());
     RegisterForm(FormClass<TFrmBrwsUserBureau>());
+    RegisterForm(FormClass<TfrmWizardDispute>());
     // The credit tools.
     RegisterForm(FormClass<TfrmCalcDTI>());
     RegisterForm(FormClass<TfrmCalcInterest>());

@@ -53,6 +53,7 @@ TEST_F(FormTexts, GetMessageFallsBackToAlternativeThenDefault)
     TDBMessageList list("TfrmWizardPositiveAcct");
     EXPECT_EQ(list.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body, "Something is missing.");
 
+    exec("DELETE FROM DOCUMENT WHERE TYPE = 'frmWizardDispute' AND SUBSECTIONID = 99"); // its shipped texts
     TDBMessageList empty("TfrmWizardDispute");
     EXPECT_EQ(empty.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body,
         "The MSG for Form frmWizardDispute Item \"SELECTBUREAU or REQUIREDMISSING\" Doesn't Exist in the "

@@ -1,0 +1,377 @@
+#include "records/uWizDispute.h"
+
+#include "core/uDBMessages.h"
+#include "core/uData.h"
+#include "core/uTSLNActionDoc.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FormComponents.h"
+#include "platform/ui/MessageBox.h"
+#include "records/RecordBinding.h"
+#include "records/uEdtUserBureau.h"
+#include "ui_WizardDispute.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace
+{
+// Disputes go to the dispute address, so the list shows the name written there.
+const QString BureauListSql = QStringLiteral("SELECT USERBUREAUID, DSPBUREAUNAME FROM USERBUREAU WHERE "
+                                             "USERID = :CurrentUserId ORDER BY DSPBUREAUNAME");
+const QString ReportSectionSql
+    = QStringLiteral("SELECT CREDITREPORTSECTIONID,TITLE FROM CREDITREPORTSECTION ORDER BY SEQ");
+// The "Credit Improvement Center" page.
+const int CreditCenterDocId = 58;
+
+// The index of the chosen button of a radio group; -1 when none is chosen.
+int radioIndex(const QGroupBox* Group)
+{
+    const QList<QRadioButton*> buttons = Group->findChildren<QRadioButton*>();
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->isChecked())
+            return int(i);
+    }
+    return -1;
+}
+
+void setRadioIndex(QGroupBox* Group, int Index)
+{
+    Group->findChildren<QRadioButton*>().at(Index)->setChecked(true);
+}
+
+void executeAction(TActionDoc* Action)
+{
+    if (Action && Data)
+        Data->actNodeActionExecute(Action);
+}
+
+// A plain list of a library's texts: titles with the chosen text below.
+class TfrmPickLibraryText : public QDialog
+{
+public:
+    TfrmPickLibraryText(QWidget* Parent, const QString& Caption)
+        : QDialog(Parent)
+    {
+        setObjectName(QStringLiteral("frmPickLibraryText"));
+        setWindowTitle(Caption);
+        auto* layout = new QVBoxLayout(this);
+        lstTitles = new QListWidget(this);
+        lstTitles->setObjectName(QStringLiteral("lstTitles"));
+        lstTitles->setAccessibleName(QStringLiteral("Titles"));
+        mDescr = new QPlainTextEdit(this);
+        mDescr->setObjectName(QStringLiteral("mDescr"));
+        mDescr->setReadOnly(true);
+        mDescr->setAccessibleName(QStringLiteral("Description"));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(lstTitles, 1);
+        layout->addWidget(mDescr, 1);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(lstTitles, &QListWidget::currentRowChanged, this, [this](int row) {
+            mDescr->setPlainText(row >= 0 ? lstTitles->item(row)->data(Qt::UserRole).toString() : QString());
+        });
+        connect(lstTitles, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+        resize(420, 360);
+    }
+
+    QListWidget* lstTitles;
+    QPlainTextEdit* mDescr;
+};
+} // namespace
+
+bool PickLibraryText(QWidget* Parent, TLibraryText Library, int SectionId, QString& Text)
+{
+    const bool reasons = Library == TLibraryText::DisputeReason;
+    auto query = NewTempQuery();
+    query->SetSQL({ QStringLiteral("SELECT TITLE, DESCR FROM ")
+            + (reasons ? QStringLiteral("TITLEDDISPUTEREASONLONG")
+                       : QStringLiteral("TITLEDCONSUMERSTATEMENT")),
+        QStringLiteral("WHERE :SECTION < 1 OR REPORTSECTIONID = :SECTION"),
+        QStringLiteral("ORDER BY TITLE") });
+    query->ParamByName(QStringLiteral("SECTION"))->SetAsInteger(SectionId);
+    query->Open();
+
+    TfrmPickLibraryText picker(
+        Parent, reasons ? QStringLiteral(" Dispute Reason") : QStringLiteral("Consumer Statements"));
+    for (query->First(); !query->Eof(); query->Next()) {
+        auto* item = new QListWidgetItem(query->Fields(0)->AsString(), picker.lstTitles);
+        item->setData(Qt::UserRole, query->Fields(1)->AsString());
+    }
+    query->Close();
+    if (picker.lstTitles->count() > 0)
+        picker.lstTitles->setCurrentRow(0);
+    // OK on an empty list picks nothing: the caller keeps its text.
+    if (picker.exec() != QDialog::Accepted || !picker.lstTitles->currentItem())
+        return false;
+    Text = picker.lstTitles->currentItem()->data(Qt::UserRole).toString();
+    return true;
+}
+
+TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
+    : TfrmBaseWizard(AOwner)
+    , ui(std::make_unique<Ui::WizardDispute>())
+{
+    ui->setupUi(PagesArea());
+    Notebook = ui->Notebook;
+    SetCaption(QStringLiteral("Bureau Dispute Wizard"));
+    tsln::ui::setHelpContext(this, 3000);
+
+    Dispute = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
+    Dispute->SetName(QStringLiteral("Dispute"));
+    Dispute->SetSQL(
+        { QStringLiteral("SELECT * FROM USERDISPUTEITEM"), QStringLiteral("WHERE USERDISPUTEITEMID = :ID") });
+    Dispute->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
+
+    ui->BureauList->viewport()->installEventFilter(this);
+    const auto guardedClick = [this](QPushButton* button, void (TfrmWizardDispute::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+            [this, handler] { tsln::ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    guardedClick(ui->btnAdd, &TfrmWizardDispute::btnAddClick);
+    guardedClick(ui->btnSelReasonLong, &TfrmWizardDispute::btnSelReasonLongClick);
+    guardedClick(ui->btnSelConsumer, &TfrmWizardDispute::btnSelConsumerClick);
+}
+
+TfrmWizardDispute::~TfrmWizardDispute() = default;
+
+void TfrmWizardDispute::FormCreate()
+{
+    TfrmBaseWizard::FormCreate();
+    ui->BureauList->clear();
+    ui->cmbxReportSection->clear();
+    if (ActionDoc())
+        LoadRichText(ui->reIntro, ActionDoc()->GetBody().toUtf8());
+}
+
+int TfrmWizardDispute::PageChanging(int NewIndex)
+{
+    const int page = TfrmBaseWizard::PageChanging(NewIndex);
+    if (page == pgBureau && ui->BureauList->count() == 0)
+        FillBureauList();
+    if (page == pgSectionAccount && ui->cmbxReportSection->count() == 0) {
+        ResetTempQuery();
+        Data->TempQuery->AddSQL(ReportSectionSql);
+        FillCombo(ui->cmbxReportSection, *Data->TempQuery);
+        ui->cmbxReportSection->setCurrentIndex(-1); // the user chooses; nothing is preset
+    }
+    return page;
+}
+
+void TfrmWizardDispute::PageShown(int Index)
+{
+    TfrmBaseWizard::PageShown(Index);
+    // What is saved cannot be changed from here any more.
+    if (Index == pgLastPage)
+        btnBack->setEnabled(false);
+}
+
+void TfrmWizardDispute::FillBureauList()
+{
+    ResetTempQuery();
+    Data->TempQuery->AddSQL(BureauListSql);
+    FillCheckList(ui->BureauList, *Data->TempQuery);
+}
+
+bool TfrmWizardDispute::Refuse(const QString& Key, const QString& FallbackKey)
+{
+    tsln::ui::showWarning(DBMessages()->GetMessage(QStringLiteral("MSG"), Key, FallbackKey)->Body, this);
+    return false;
+}
+
+bool TfrmWizardDispute::ValidatePage()
+{
+    const QString required = QStringLiteral("REQUIREDMISSING");
+    switch (Notebook->currentIndex()) {
+    case pgBureau:
+        if (CountChecked(ui->BureauList) == 0)
+            return Refuse(QStringLiteral("SELECTBUREAU"));
+        break;
+    case pgSectionAccount:
+        if (ComboSelectedId(ui->cmbxReportSection) < 1)
+            return Refuse(QStringLiteral("RPTSECTMISSING"), required);
+        // Blanks are no account: a dispute needs something the bureau can find.
+        if (ui->edtAcctName->text().trimmed().isEmpty())
+            return Refuse(QStringLiteral("ACCTNAMEMISSING"), required);
+        if (ui->edtAcctNumber->text().trimmed().isEmpty())
+            return Refuse(QStringLiteral("ACCTNOMISSING"), required);
+        break;
+    case pgReason:
+        if (ui->mReason->toPlainText().trimmed().isEmpty())
+            return Refuse(QStringLiteral("REASONMISSING"), required);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TfrmWizardDispute::btnNextClick()
+{
+    if (Notebook->currentIndex() != pgWhatNext) {
+        TfrmBaseWizard::btnNextClick();
+        return;
+    }
+    ForcedPage = -2;
+    // A failed save keeps the page, so the user can try again or cancel.
+    if (!SaveDisputes())
+        return;
+    if (radioIndex(ui->AddAnother) == 0) {
+        ClearEntryPages();
+        ForcedPage = pgBureau;
+    }
+    GoNext();
+}
+
+void TfrmWizardDispute::ClearEntryPages()
+{
+    ui->cmbxReportSection->setCurrentIndex(-1);
+    ui->edtAcctName->clear();
+    ui->edtAcctNumber->clear();
+    ui->mReason->clear();
+    ui->mConsumer->clear();
+    setRadioIndex(ui->WhatNext, 0);
+}
+
+bool TfrmWizardDispute::SaveDisputes()
+{
+    try {
+        tsln::db::Transaction transaction(Data->DatabaseConnection());
+        Dispute->SetConnection(&Data->DatabaseConnection());
+        Dispute->Open();
+        const int section = ComboSelectedId(ui->cmbxReportSection);
+        for (int i = 0; i < ui->BureauList->count(); ++i) {
+            const QListWidgetItem* bureau = ui->BureauList->item(i);
+            if (bureau->checkState() != Qt::Checked)
+                continue;
+            // Status, queue and resolution take the table's defaults: on track, first letter, open.
+            Dispute->Append();
+            SetUserIdField(*Dispute);
+            Dispute->FieldByName(QStringLiteral("UserBureauId"))->SetAsInteger(CheckListId(bureau));
+            Dispute->FieldByName(QStringLiteral("ReportSectionId"))->SetAsInteger(section);
+            Dispute->FieldByName(QStringLiteral("AcctName"))->SetAsString(ui->edtAcctName->text());
+            Dispute->FieldByName(QStringLiteral("AcctNo"))->SetAsString(ui->edtAcctNumber->text());
+            Dispute->FieldByName(QStringLiteral("ReasonLong"))->SetAsString(ui->mReason->toPlainText());
+            Dispute->FieldByName(QStringLiteral("ConsumerStatement"))
+                ->SetAsString(ui->mConsumer->toPlainText());
+            Dispute->FieldByName(QStringLiteral("DateEntered"))->SetAsDateTime(QDateTime::currentDateTime());
+            Dispute->Post();
+            Data->AddUserHistory(QStringLiteral("DISPUTE"), int(Dispute->Fields(0)->AsInteger()),
+                QStringLiteral("Dispute Added"), QString());
+        }
+        transaction.commit();
+        Dispute->Close();
+        return true;
+    } catch (...) {
+        if (IsEditing(*Dispute))
+            Dispute->Cancel();
+        if (Dispute->Active())
+            Dispute->Close();
+        ShowError(this, QStringLiteral("SaveDisputes"));
+        return false;
+    }
+}
+
+void TfrmWizardDispute::btnAddClick()
+{
+    std::unique_ptr<TFrmEdtUserBureau> dialog(CreateForm<TFrmEdtUserBureau>());
+    dialog->Query->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
+    dialog->SetCaption(QStringLiteral("Add ") + dialog->Caption());
+    int newKey = 0;
+    const auto closeDialog = [&dialog] {
+        if (IsEditing(*dialog->Query))
+            dialog->Query->Cancel();
+        dialog->CloseDetailQueries();
+        if (dialog->Query->Active())
+            dialog->Query->Close();
+    };
+    try {
+        if (dialog->PrepareWindow() && dialog->NewRecord(nullptr)) {
+            if (dialog->Query->FieldByName(QStringLiteral("BUREAUID"))->AsInteger() != 0) {
+                // A copy of a system bureau needs nothing typed: it is saved as it is.
+                tsln::db::Transaction transaction(Data->DatabaseConnection());
+                dialog->Query->Post();
+                transaction.commit();
+                newKey = int(dialog->Query->Fields(0)->AsInteger());
+            } else if (dialog->OpenDetailQueries() && dialog->ExecuteWindow()) {
+                newKey = int(dialog->Query->Fields(0)->AsInteger());
+            }
+        }
+    } catch (...) {
+        closeDialog();
+        throw;
+    }
+    closeDialog();
+    if (newKey <= 0)
+        return;
+    FillBureauList();
+    for (int i = 0; i < ui->BureauList->count(); ++i) {
+        if (CheckListId(ui->BureauList->item(i)) == newKey)
+            ui->BureauList->setCurrentRow(i);
+    }
+}
+
+void TfrmWizardDispute::btnSelReasonLongClick()
+{
+    QString text;
+    if (PickLibraryText(this, TLibraryText::DisputeReason, ComboSelectedId(ui->cmbxReportSection), text))
+        ui->mReason->setPlainText(text);
+}
+
+void TfrmWizardDispute::btnSelConsumerClick()
+{
+    QString text;
+    if (PickLibraryText(this, TLibraryText::ConsumerStatement, ComboSelectedId(ui->cmbxReportSection), text))
+        ui->mConsumer->setPlainText(text);
+}
+
+void TfrmWizardDispute::Finish()
+{
+    TfrmBaseWizard::Finish();
+    switch (radioIndex(ui->WhatNext)) {
+    case 1:
+        executeAction(FindActionByDocId(CreditCenterDocId));
+        break;
+    case 2:
+        executeAction(FindActionByTitle(QStringLiteral("Manage Disputes")));
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrmWizardDispute::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a bureau's name checks it, as a click on its box does.
+    if (watched == ui->BureauList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QListWidgetItem* item = ui->BureauList->itemAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && item && mouse->position().x() >= 15) {
+            QStyleOptionViewItem option;
+            option.initFrom(ui->BureauList->viewport());
+            option.rect = ui->BureauList->visualItemRect(item);
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = ui->BureauList->style()->subElementRect(
+                QStyle::SE_ItemViewItemCheckIndicator, &option, ui->BureauList);
+            if (!box.contains(mouse->position().toPoint()))
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+    }
+    return TfrmBaseWizard::eventFilter(watched, event);
+}

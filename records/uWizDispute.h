@@ -1,0 +1,62 @@
+#pragma once
+
+#include "records/uBaseWizard.h"
+
+#include <memory>
+
+namespace Ui
+{
+class WizardDispute;
+}
+namespace tsln::db
+{
+class Query;
+}
+
+// Disputes one item on the reports of one or more of the user's bureaus: the bureaus, the report
+// section and account, the reason and an optional consumer statement. Each pass through the page
+// "Add Another Dispute?" files one dispute per chosen bureau, all or none.
+class TfrmWizardDispute : public TfrmBaseWizard
+{
+    Q_OBJECT
+public:
+    explicit TfrmWizardDispute(QObject* AOwner = nullptr);
+    ~TfrmWizardDispute() override;
+
+    void FormCreate() override;
+    bool PrepareWindow() override { return true; }
+
+    bool ValidatePage() override;
+    int PageChanging(int NewIndex) override;
+    void PageShown(int Index) override;
+    void Finish() override;
+
+    void btnNextClick() override;
+    void btnAddClick();
+    void btnSelReasonLongClick();
+    void btnSelConsumerClick();
+
+    // Writes one dispute and its "Dispute Added" line per checked bureau in one transaction.
+    // A failure is shown, and nothing of this pass stays written.
+    bool SaveDisputes();
+
+    std::unique_ptr<Ui::WizardDispute> ui;
+    tsln::db::Query* Dispute = nullptr;
+
+    enum { pgWelcome, pgBureau, pgSectionAccount, pgReason, pgConsumerStatement, pgWhatNext, pgLastPage };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillBureauList();
+    void ClearEntryPages();
+    bool Refuse(const QString& Key, const QString& FallbackKey = QString());
+};
+
+// Which library a text is picked from.
+enum class TLibraryText { DisputeReason, ConsumerStatement };
+
+// Lets the user pick a text of the library filed under SectionId (0: every section). True with
+// the chosen text; false when the user cancelled or there was nothing to choose.
+bool PickLibraryText(QWidget* Parent, TLibraryText Library, int SectionId, QString& Text);
