@@ -83,7 +83,7 @@ QString chooseFile(QWidget* parent, bool save)
         return fileChooser()(parent, save, folder, FileFilter);
     // The overwrite question is the editor's own.
     return save ? QFileDialog::getSaveFileName(
-                      parent, QString(), folder, FileFilter, nullptr, QFileDialog::DontConfirmOverwrite)
+               parent, QString(), folder, FileFilter, nullptr, QFileDialog::DontConfirmOverwrite)
                 : QFileDialog::getOpenFileName(parent, QString(), folder, FileFilter);
 }
 
@@ -245,18 +245,19 @@ void TfrmRichEdit::createMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    FileNewItem = commandAction(QStringLiteral("&New"), QStringLiteral("Clears the current letter"), &TfrmRichEdit::FileNew);
+    FileNewItem = commandAction(
+        QStringLiteral("&New"), QStringLiteral("Clears the current letter"), &TfrmRichEdit::FileNew);
     FileNewItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FileOpenItem = commandAction(
         QStringLiteral("Load from File.."), QStringLiteral("Open an existing file"), &TfrmRichEdit::FileOpen);
     FileOpenItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileSaveAsItem = commandAction(
-        QStringLiteral("Save to File.."), QStringLiteral("Save current letter to a file."), &TfrmRichEdit::FileSaveAs);
-    FilePrintItem
-        = commandAction(QStringLiteral("&Print"), QStringLiteral("Print the letter template"), &TfrmRichEdit::FilePrint);
+    FileSaveAsItem = commandAction(QStringLiteral("Save to File.."),
+        QStringLiteral("Save current letter to a file."), &TfrmRichEdit::FileSaveAs);
+    FilePrintItem = commandAction(
+        QStringLiteral("&Print"), QStringLiteral("Print the letter template"), &TfrmRichEdit::FilePrint);
     FilePrintItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    MergeTestItem = commandAction(
-        QStringLiteral("Merge Test.."), QStringLiteral("Print Preview a Merged Letter"), &TfrmRichEdit::MergeTest);
+    MergeTestItem = commandAction(QStringLiteral("Merge Test.."),
+        QStringLiteral("Print Preview a Merged Letter"), &TfrmRichEdit::MergeTest);
     CloseLooseItem = commandAction(QStringLiteral("Close - Loose Changes"),
         QStringLiteral("Close and loose any changes made to the template"), &TfrmRichEdit::CloseLooseChanges);
     CloseSaveItem = commandAction(QStringLiteral("Close - Save Changes"),
@@ -379,21 +380,23 @@ void TfrmRichEdit::createToolBar()
     ToolBar->addWidget(FontSize);
     ToolBar->addSeparator();
 
-    auto toggle = [&](const QString& caption, const QString& name, void (tsln::rtf::RichTextEdit::*set)(bool)) {
-        QAction* a = tool(caption, caption, nullptr);
-        a->setObjectName(name);
-        a->setCheckable(true);
-        connect(a, &QAction::toggled, this, [this, set](bool on) {
-            if (!SyncingToolbar)
-                (Editor->*set)(on);
-        });
-        return a;
-    };
-    BoldButton = toggle(QStringLiteral("Bold"), QStringLiteral("BoldButton"), &tsln::rtf::RichTextEdit::setBold);
-    ItalicButton
-        = toggle(QStringLiteral("Italic"), QStringLiteral("ItalicButton"), &tsln::rtf::RichTextEdit::setItalic);
-    UnderlineButton = toggle(
-        QStringLiteral("Underline"), QStringLiteral("UnderlineButton"), &tsln::rtf::RichTextEdit::setUnderline);
+    auto toggle
+        = [&](const QString& caption, const QString& name, void (tsln::rtf::RichTextEdit::*set)(bool)) {
+              QAction* a = tool(caption, caption, nullptr);
+              a->setObjectName(name);
+              a->setCheckable(true);
+              connect(a, &QAction::toggled, this, [this, set](bool on) {
+                  if (!SyncingToolbar)
+                      (Editor->*set)(on);
+              });
+              return a;
+          };
+    BoldButton
+        = toggle(QStringLiteral("Bold"), QStringLiteral("BoldButton"), &tsln::rtf::RichTextEdit::setBold);
+    ItalicButton = toggle(
+        QStringLiteral("Italic"), QStringLiteral("ItalicButton"), &tsln::rtf::RichTextEdit::setItalic);
+    UnderlineButton = toggle(QStringLiteral("Underline"), QStringLiteral("UnderlineButton"),
+        &tsln::rtf::RichTextEdit::setUnderline);
     ToolBar->addSeparator();
 
     m_alignGroup = new QActionGroup(this);
@@ -401,7 +404,8 @@ void TfrmRichEdit::createToolBar()
         const char* caption;
         const char* name;
         int tag;
-    } aligns[] = { { "Align Left", "LeftAlign", 0 }, { "Center", "CenterAlign", 2 }, { "Align Right", "RightAlign", 1 } };
+    } aligns[] = { { "Align Left", "LeftAlign", 0 }, { "Center", "CenterAlign", 2 },
+        { "Align Right", "RightAlign", 1 } };
     for (const auto& a : aligns) {
         QAction* action = tool(QString::fromLatin1(a.caption), QString::fromLatin1(a.caption), nullptr);
         action->setObjectName(QString::fromLatin1(a.name));
@@ -527,11 +531,13 @@ void TfrmRichEdit::LoadMergeLists(const QString& DataSet)
     query->Open();
     if (query->IsEmpty())
         throw TNonReportableException(
-            QStringLiteral("The data set \"%1\" of this letter is not a table or query of the database.").arg(name));
+            QStringLiteral("The data set \"%1\" of this letter is not a table or query of the database.")
+                .arg(name));
     const QString source = query->Fields(0)->AsString();
     query->Close();
 
-    query->SetSQL({ QStringLiteral("SELECT * FROM ") + tsln::db::quoteIdentifier(source) + QStringLiteral(" WHERE 1=2") });
+    query->SetSQL({ QStringLiteral("SELECT * FROM ") + tsln::db::quoteIdentifier(source)
+        + QStringLiteral(" WHERE 1=2") });
     query->Open();
     m_fields.clear();
     InsertFieldMenu->clear();
@@ -650,6 +656,7 @@ void TfrmRichEdit::LoadFile(const QString& FileName)
         Editor->setPlainText(QString::fromUtf8(data));
     else
         Editor->loadRtf(data);
+    Editor->moveCursor(QTextCursor::Start);
     Editor->setModified(false);
     SetDocumentName(FileName, true);
     Editor->setFocus();
@@ -799,7 +806,10 @@ void TfrmRichEdit::SyncToolbar()
         FontName->setEditText(family);
     BulletsButton->setChecked(Editor->isBulleted());
     const Qt::Alignment align = Editor->paragraphAlignment();
-    (align & Qt::AlignHCenter ? CenterAlign : align & Qt::AlignRight ? RightAlign : LeftAlign)->setChecked(true);
+    (align & Qt::AlignHCenter        ? CenterAlign
+            : align & Qt::AlignRight ? RightAlign
+                                     : LeftAlign)
+        ->setChecked(true);
     UpdateStatusBar();
     SyncingToolbar = false;
 }
@@ -860,7 +870,8 @@ void TfrmRichEdit::MarkerMouseUp(TRulerMarker* Marker)
     double first = Editor->firstIndent();
     double left = Editor->leftIndent();
     double right = Editor->rightIndent();
-    const auto pointsAt = [this](TRulerMarker* m) { return std::trunc((m->x() + MarkerGrip - Gutter) / RulerScale); };
+    const auto pointsAt
+        = [this](TRulerMarker* m) { return std::trunc((m->x() + MarkerGrip - Gutter) / RulerScale); };
     if (Marker == FirstInd) {
         first = pointsAt(FirstInd);
         left = pointsAt(LeftInd) - first; // the other lines stay where they were
@@ -956,14 +967,20 @@ void TfrmRichEdit::showEvent(QShowEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
+void TfrmRichEdit::LoadLetter(TLetter& Letter)
+{
+    this->Letter = &Letter;
+    LoadMergeLists(Letter.AsString(QStringLiteral("DataSet")));
+    Editor->loadRtf(Letter.Body);
+    Editor->moveCursor(QTextCursor::Start);
+    Editor->setModified(false);
+    SetDocumentName(Letter.AsString(QStringLiteral("Title")), false);
+}
+
 bool EditLetter(TLetter& Letter)
 {
     TfrmRichEdit form(QApplication::activeWindow());
-    form.Letter = &Letter;
-    form.LoadMergeLists(Letter.AsString(QStringLiteral("DataSet")));
-    form.Editor->loadRtf(Letter.Body);
-    form.Editor->setModified(false);
-    form.SetDocumentName(Letter.AsString(QStringLiteral("Title")), false);
+    form.LoadLetter(Letter);
     if (form.exec() != QDialog::Accepted)
         return false;
     Letter.Body = form.Editor->saveRtf();

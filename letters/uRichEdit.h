@@ -57,6 +57,10 @@ public:
     int MarkerGrip = 0;
     bool DraggingMarker = false;
 
+    // Takes the letter: its data set's fields, its body (not modified, caret at the start) and
+    // its title as the document name.
+    void LoadLetter(TLetter& Letter);
+
     // Fills the data-set list and the field lists from the columns of the named table or view.
     // An empty name, or one the database has neither as table nor as view, raises a plain
     // message (TNonReportableException).
@@ -177,7 +181,8 @@ namespace RichEditHooks
 {
 // Asks for a file to load (Save false) or to save (Save true), starting in Folder; an empty
 // answer cancels.
-using FileChooser = std::function<QString(QWidget* Parent, bool Save, const QString& Folder, const QString& Filter)>;
+using FileChooser
+    = std::function<QString(QWidget* Parent, bool Save, const QString& Folder, const QString& Filter)>;
 void SetFileChooser(FileChooser Chooser);
 
 // Prints the template's text with the title given; the default asks for the printer and prints
@@ -188,6 +193,7 @@ void SetPrinter(Printer Print);
 // "Merge Test..": previews the body (unsaved edits included) merged with every row of the data
 // set, for the letter of the id (0 when not yet saved), and records no print history. While it
 // is not set, the command is disabled.
-using MergeTest = std::function<void(QWidget* Parent, int LetterId, const QByteArray& Body, const QString& DataSet)>;
+using MergeTest
+    = std::function<void(QWidget* Parent, int LetterId, const QByteArray& Body, const QString& DataSet)>;
 void SetMergeTest(MergeTest Test);
 } // namespace RichEditHooks
