@@ -351,6 +351,58 @@ TEST_F(TemplateEditorTest, FieldNameGoesIntoAnExpressionTheEngineEvaluates)
     EXPECT_EQ(letterText.toPlainText().trimmed(), QStringLiteral("named"));
 }
 
+// A shipped letter opened through EditLetter, a word made bold and a field inserted, then saved:
+// the whole letter still merges, its own tags and the new one filled from the database.
+TEST_F(TemplateEditorTest, ShippedLetterEditedAndSavedStillMergesWithTheInsertedField)
+{
+    exec(QStringLiteral("INSERT INTO [USER] (USERID, FIRSTNAME, LASTNAME, BDATE, SSN) "
+                        "VALUES (1, 'Zebulon', 'Quist', '1980-07-04 00:00:00', '123-45-6789')"));
+    exec(QStringLiteral("INSERT INTO USERADDRESS (USERID, ISCURRENT, ADDRESS, CITY, STATEID, ZIP) "
+                        "VALUES (1, 1, '1 Main St', 'Springfield', 15, '62701')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERBUREAU (USERBUREAUID, USERID, BUREAUID, DSPBUREAUNAME, DSPADDRESS, "
+        "DSPCITY, DSPSTATEID, DSPZIP) VALUES (1, 1, 2, 'Bureau One', 'P.O. Box 1', 'Allen', 44, "
+        "'75013')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERDISPUTEITEM (USERDISPUTEITEMID, USERID, USERBUREAUID, REPORTSECTIONID, "
+        "ACCTNAME, ACCTNO, REASONLONG, DATEENTERED) VALUES (1, 1, 1, 2, 'Acme Card', '4455', "
+        "'Not mine.', '2026-01-05 10:00:00')"));
+    exec(QStringLiteral("INSERT INTO PRINTDISPS VALUES (7, 1, 1, 2, 0)"));
+
+    auto l = letter(7);
+    onNextModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfrmRichEdit*>(modal);
+        if (!form)
+            return;
+        form->Editor->setTextCursor(form->Editor->document()->find(QStringLiteral("Madam")));
+        form->BoldButton->trigger();
+        QTextCursor at = form->Editor->document()->find(QStringLiteral("I am writing"));
+        at.setPosition(at.selectionStart());
+        form->Editor->setTextCursor(at);
+        form->Editor->insertPlainText(QStringLiteral("As "));
+        form->cmbxMergeFields->setCurrentText(QStringLiteral("FULLNAME"));
+        form->btnInsertField->click();
+        form->Editor->insertPlainText(QStringLiteral(", "));
+        form->CloseSaveItem->trigger();
+        if (form->isVisible())
+            form->done(QDialog::Rejected);
+    });
+    ASSERT_TRUE(EditLetter(*l));
+
+    const auto data
+        = copyViewRows(Data->DatabaseConnection(), kDataSet, QStringLiteral("USERBUREAUID=1 AND LETTERID=7"));
+    QTextDocument merged;
+    rtf::RtfReader().read(mergeTemplate(l->Body, *data, temp.path()), &merged);
+    const QString plain = merged.toPlainText();
+    EXPECT_TRUE(plain.contains(QStringLiteral("As Zebulon Quist, I am writing"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("Acme Card"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QLatin1Char('\\'))) << plain.toStdString();
+    const QTextCursor madam = merged.find(QStringLiteral("Madam"));
+    ASSERT_FALSE(madam.isNull());
+    EXPECT_GE(madam.charFormat().fontWeight(), QFont::DemiBold);
+    EXPECT_LT(merged.find(QStringLiteral("Sir")).charFormat().fontWeight(), QFont::DemiBold);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Closing: the modal result decides, the questions guard modified text.
 
