@@ -308,6 +308,16 @@ TEST_F(TemplateEditorTest, InsertedFieldMergesWithTheFieldValueThroughTheEngine)
                 },
             .expected = QStringLiteral("See siteZebulon Quist"),
             .bold = false },
+        { .name = "a star typed right after the tag",
+            .body = head + "\\pard Note\\par}",
+            .place =
+                [](TfrmRichEdit& f) {
+                    f.Editor->moveCursor(QTextCursor::End);
+                    f.InsertFieldTag(QStringLiteral("FULLNAME"));
+                    f.Editor->insertPlainText(QStringLiteral("* noted"));
+                },
+            .expected = QStringLiteral("NoteZebulon Quist* noted"),
+            .bold = false },
     };
     for (const InsertCase& c : cases) {
         SCOPED_TRACE(c.name);
