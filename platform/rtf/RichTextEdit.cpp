@@ -62,7 +62,21 @@ void RichTextEdit::openTableAnchors()
 
 QByteArray RichTextEdit::saveRtf() const
 {
-    return RtfWriter().write(*document());
+    // The merge engine reads an escaped backslash before a star as no tag delimiter (it keeps
+    // clear of destinations), so "\a.NAME\*" would lose its closing delimiter. Such a backslash
+    // is written as \'5c, which the engine takes for a delimiter and every reader for a backslash.
+    const QByteArray rtf = RtfWriter().write(*document());
+    QByteArray out;
+    out.reserve(rtf.size());
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\\') {
+            out += i + 2 < rtf.size() && rtf[i + 2] == '*' ? QByteArrayView("\\'5c") : QByteArrayView("\\\\");
+            ++i;
+            continue;
+        }
+        out += rtf[i];
+    }
+    return out;
 }
 
 bool RichTextEdit::isModified() const
