@@ -6,6 +6,7 @@
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uPrintMerge.h"
 #include "letters/uPrintQueItem.h"
+#include "letters/uRichEdit.h"
 
 namespace
 {
@@ -18,6 +19,13 @@ void PreviewDocument(const QByteArray& Rtf, const QString& Title)
     item.Title = Title;
     item.ShowPreview();
 }
+
+// The template editor's test: the edited body merged with the whole data set and previewed; a
+// test item is never recorded in the print history.
+void MergeTestTemplate(QWidget*, int LetterId, const QByteArray& Body, const QString& DataSet)
+{
+    TPrintQueItem::CreateForMergeTest(LetterId, Body, DataSet)->Preview();
+}
 } // namespace
 
 void RegisterLetterForms()
@@ -25,4 +33,5 @@ void RegisterLetterForms()
     RegisterForm(FormClass<TfrmBrwsUserPrintHist>());
     RegisterForm(FormClass<TfrmPrintMerge>());
     SetDocumentPrintPreview(&PreviewDocument);
+    RichEditHooks::SetMergeTest(&MergeTestTemplate);
 }

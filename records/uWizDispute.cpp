@@ -2,13 +2,16 @@
 
 #include "core/uDBMessages.h"
 #include "core/uData.h"
+#include "platform/rtf/LoadRichText.h"
+#include "platform/ui/IdCombo.h"
+#include "core/uError.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
-#include "records/RecordBinding.h"
+#include "records/RecordFormHelpers.h"
 #include "records/uEdtUserBureau.h"
 #include "ui_WizardDispute.h"
 
@@ -157,7 +160,7 @@ void TfrmWizardDispute::FormCreate()
     ui->BureauList->clear();
     ui->cmbxReportSection->clear();
     if (ActionDoc())
-        LoadRichText(ui->reIntro, ActionDoc()->GetBody().toUtf8());
+        tsln::rtf::loadRichText(ui->reIntro, ActionDoc()->GetBody().toUtf8());
 }
 
 int TfrmWizardDispute::PageChanging(int NewIndex)
@@ -166,9 +169,9 @@ int TfrmWizardDispute::PageChanging(int NewIndex)
     if (page == pgBureau && ui->BureauList->count() == 0)
         FillBureauList();
     if (page == pgSectionAccount && ui->cmbxReportSection->count() == 0) {
-        ResetTempQuery();
-        Data->TempQuery->AddSQL(ReportSectionSql);
-        FillCombo(ui->cmbxReportSection, *Data->TempQuery);
+        const auto sections = NewTempQuery();
+        sections->AddSQL(ReportSectionSql);
+        tsln::ui::fillIdCombo(ui->cmbxReportSection, *sections, QString());
         ui->cmbxReportSection->setCurrentIndex(-1); // the user chooses; nothing is preset
     }
     return page;
@@ -184,9 +187,9 @@ void TfrmWizardDispute::PageShown(int Index)
 
 void TfrmWizardDispute::FillBureauList()
 {
-    ResetTempQuery();
-    Data->TempQuery->AddSQL(BureauListSql);
-    FillCheckList(ui->BureauList, *Data->TempQuery);
+    const auto bureaus = NewTempQuery();
+    bureaus->AddSQL(BureauListSql);
+    FillCheckList(ui->BureauList, *bureaus);
 }
 
 bool TfrmWizardDispute::Refuse(const QString& Key, const QString& FallbackKey)
@@ -204,7 +207,7 @@ bool TfrmWizardDispute::ValidatePage()
             return Refuse(QStringLiteral("SELECTBUREAU"));
         break;
     case pgSectionAccount:
-        if (ComboSelectedId(ui->cmbxReportSection) < 1)
+        if (tsln::ui::selectedId(ui->cmbxReportSection) < 1)
             return Refuse(QStringLiteral("RPTSECTMISSING"), required);
         // Blanks are no account: a dispute needs something the bureau can find.
         if (ui->edtAcctName->text().trimmed().isEmpty())
@@ -255,7 +258,7 @@ bool TfrmWizardDispute::SaveDisputes()
         tsln::db::Transaction transaction(Data->DatabaseConnection());
         Dispute->SetConnection(&Data->DatabaseConnection());
         Dispute->Open();
-        const int section = ComboSelectedId(ui->cmbxReportSection);
+        const int section = tsln::ui::selectedId(ui->cmbxReportSection);
         for (int i = 0; i < ui->BureauList->count(); ++i) {
             const QListWidgetItem* bureau = ui->BureauList->item(i);
             if (bureau->checkState() != Qt::Checked)
@@ -330,14 +333,14 @@ void TfrmWizardDispute::btnAddClick()
 void TfrmWizardDispute::btnSelReasonLongClick()
 {
     QString text;
-    if (PickLibraryText(this, TLibraryText::DisputeReason, ComboSelectedId(ui->cmbxReportSection), text))
+    if (PickLibraryText(this, TLibraryText::DisputeReason, tsln::ui::selectedId(ui->cmbxReportSection), text))
         ui->mReason->setPlainText(text);
 }
 
 void TfrmWizardDispute::btnSelConsumerClick()
 {
     QString text;
-    if (PickLibraryText(this, TLibraryText::ConsumerStatement, ComboSelectedId(ui->cmbxReportSection), text))
+    if (PickLibraryText(this, TLibraryText::ConsumerStatement, tsln::ui::selectedId(ui->cmbxReportSection), text))
         ui->mConsumer->setPlainText(text);
 }
 

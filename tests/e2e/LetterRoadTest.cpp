@@ -67,8 +67,6 @@ TEST_F(LetterRoad, QuotesBracesAndBackslashesComeOutWhole)
 
 TEST_F(LetterRoad, LettersBeyondCodePage1252ComeOutWhole)
 {
-    if (!test::engineTakesUtf8())
-        GTEST_SKIP() << "the merge engine of this build reads its data sets' text as code page 1252";
     const QString first = QStringLiteral("Zoë \"Renée\" {Đặng}");
     const QString last = QStringLiteral("李\\Ünal €");
     EXPECT_EQ(mergedText(first, last), expected(first, last));

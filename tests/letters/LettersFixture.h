@@ -32,29 +32,6 @@ inline QByteArray rtfLetter(const QByteArray& body)
         + body + "\\par\r\n}";
 }
 
-// Whether the engine takes its data sets' text as UTF-8 (letters in every alphabet) or, as it did
-// before, as code page 1252 bytes.
-inline bool engineTakesUtf8()
-{
-    mg::TMgMemDataSet data("DataSet", { { "N", mg::TMgFieldType::ftString } });
-    data.AppendRow({ mg::TMgMemValue(std::string("\xC3\xA9")) });
-    const QString file = QDir::temp().filePath(QStringLiteral("tsln-utf8-probe.rtf"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write("{\\rtf1\\ansi \\\\a.N\\\\}");
-    out.close();
-    mg::TMgRTF rtf;
-    rtf.SetInFile(file.toStdString());
-    mg::MemoryStream merged;
-    try {
-        rtf.ExecuteToStream({ &data }, merged);
-    } catch (...) {
-    }
-    QFile::remove(file);
-    return merged.data().find("\\'e9") != std::string::npos;
-}
-
 // Runs work on the next modal window of the form class Form, from the event loop that runs it.
 // Other modal windows on the way (the merge's progress window) are passed over.
 template <typename Form> void onNextModalForm(std::function<void(Form*)> work, int timeoutMs = 10000)

@@ -7,6 +7,8 @@
 #include "letters/LetterForms.h"
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQueItem.h"
+#include "letters/uRichEdit.h"
+#include "core/uTSLNObjects.h"
 #include "platform/rtf/PrintPreviewWidget.h"
 #include "tests/core/DocumentRows.h"
 
@@ -345,5 +347,31 @@ TEST_F(Printing, ADocumentPrintedFromItsViewerGoesThroughThePreviewAndRecordsNot
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Data->MainPanel = nullptr;
+    ClearFormRegistry();
+}
+
+TEST_F(Printing, TheTemplateEditorsMergeTestPreviewsTheEditedLetterAndRecordsNothing)
+{
+    RegisterLetterForms();
+    const int letterId = addLetter(QStringLiteral("Dispute Letter"), rtfLetter("Dear \\\\a.FIRSTNAME\\\\"));
+    db::Query query(&Data->DatabaseConnection());
+    query.SetSQL({ QStringLiteral("SELECT * FROM LETTER WHERE LETTERID = %1").arg(letterId) });
+    query.Open();
+    TLetter letter(query);
+    TfrmRichEdit editor;
+    editor.LoadLetter(letter);
+    ASSERT_TRUE(editor.MergeTestItem->isEnabled());
+
+    QString shown;
+    test::onNextModalForm<TfrmPrintPreview>([&](TfrmPrintPreview* form) {
+        shown = form->RichEdit->toPlainText();
+        form->btn1->click();
+        form->btn2->click();
+    });
+    editor.MergeTestItem->trigger();
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("Dear Ann"));
+    EXPECT_EQ(printerAsked, 1);
+    EXPECT_EQ(count("USERPRINTHIST"), 0);
+    RichEditHooks::SetMergeTest(nullptr);
     ClearFormRegistry();
 }

@@ -317,20 +317,8 @@ TEST_F(ShippedLetters, OptionalLinesShowOnlyWithTheirData)
     }
 }
 
-// Until the engine reads its data sets' text as UTF-8 (the database's form), it writes each byte of
-// a UTF-8 sequence as a character of its own, and letters beyond ASCII cannot come out whole.
-bool engineReadsUtf8(const QString& folder)
-{
-    mg::TMgMemDataSet data("a", { { "NAME", mg::TMgFieldType::ftString } });
-    data.AppendRow({ mg::TMgMemValue(std::string("\xC3\xA9")) });
-    data.First();
-    return mergeTemplate("{\\rtf1\\ansi \\\\a.NAME\\\\}", data, folder).toLower().contains("\\'e9");
-}
-
 TEST_F(ShippedLetters, EveryLetterMergesLettersBeyondTheCodePageExactly)
 {
-    if (!engineReadsUtf8(m_folder.path()))
-        GTEST_SKIP() << "the merge engine still reads code page 1252 from its data sets";
     checkEveryLetter(kBeyondCp1252);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/rtf/RtfReader.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/letters/LetterMergeSupport.h"
+#include "merge/mgmemdataset.h"
 #include "tests/support/GuiHelpers.h"
 
 #include <QApplication>
@@ -402,7 +403,7 @@ TEST_F(TemplateEditorTest, ShippedLetterEditedAndSavedStillMergesWithTheInserted
     const auto data
         = copyViewRows(Data->DatabaseConnection(), kDataSet, QStringLiteral("USERBUREAUID=1 AND LETTERID=7"));
     QTextDocument merged;
-    rtf::RtfReader().read(mergeTemplate(l->Body, *data, temp.path()), &merged);
+    rtf::RtfReader().read(mergeTemplate(l->Body, *data->data, temp.path()), &merged);
     const QString plain = merged.toPlainText();
     EXPECT_TRUE(plain.contains(QStringLiteral("As Zebulon Quist, I am writing"))) << plain.toStdString();
     EXPECT_TRUE(plain.contains(QStringLiteral("Acme Card"))) << plain.toStdString();

@@ -1,3 +1,4 @@
+#include "platform/ui/IdCombo.h"
 #include "tests/records/RecordsFixture.h"
 
 #include "records/RecordForms.h"
@@ -328,7 +329,7 @@ TEST_P(Pickers, ChosenTextReplacesTheMemoAndNothingChosenKeepsIt)
     std::unique_ptr<TfrmWizardDispute> w(CreateForm<TfrmWizardDispute>());
     w->PageChanging(TfrmWizardDispute::pgSectionAccount);
     w->ui->cmbxReportSection->setCurrentText(c.section);
-    const int section = ComboSelectedId(w->ui->cmbxReportSection);
+    const int section = tsln::ui::selectedId(w->ui->cmbxReportSection);
     QPlainTextEdit* memo = c.statement ? w->ui->mConsumer : w->ui->mReason;
     memo->setPlainText("typed by hand");
 
