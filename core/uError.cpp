@@ -24,9 +24,8 @@
 #include <array>
 #include <exception>
 
-namespace
-{
-const std::array<const char*, 3> BestTimes = { "Morning", "Afternoon", "Evening" };
+namespace {
+const std::array<const char*, 3> BestTimes = {"Morning", "Afternoon", "Evening"};
 const QString CrLf = QStringLiteral("\r\n");
 
 // True from the moment an error dialog is being built until it is freed: an error raised
@@ -40,14 +39,14 @@ ErrorDialogSeam& dialogSeam()
     return seam;
 }
 
-class BusyScope
-{
+class BusyScope {
 public:
     BusyScope() { ErrorDialogBusy = true; }
     ~BusyScope() { ErrorDialogBusy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 };
+
 
 bool currentIsSilentAbort()
 {
@@ -75,7 +74,7 @@ QWidget* buildHeader(QWidget* parent)
     product->setObjectName(QStringLiteral("lblProduct"));
     product->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont productFont;
-    productFont.setFamilies({ QStringLiteral("High Tower Text"), QStringLiteral("Liberation Serif") });
+    productFont.setFamilies({QStringLiteral("High Tower Text"), QStringLiteral("Liberation Serif")});
     productFont.setPixelSize(27);
     productFont.setItalic(true);
     product->setFont(productFont);
@@ -83,7 +82,7 @@ QWidget* buildHeader(QWidget* parent)
     auto* appreciate = new QLabel(QStringLiteral("We'd appreciate your help"), header);
     appreciate->setObjectName(QStringLiteral("lblAppreciate"));
     QFont appreciateFont;
-    appreciateFont.setFamilies({ QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif") });
+    appreciateFont.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     appreciateFont.setPixelSize(15);
     appreciate->setFont(appreciateFont);
 
@@ -118,7 +117,7 @@ void showErrorDialog(const QDateTime& time, const QString& message, const QStrin
 bool sendReport(const TErrorReport& report)
 {
     try {
-        GetServiceSoap(ServiceAccess { WebServiceURL })->Product_ReportError(report);
+        GetServiceSoap(ServiceAccess{WebServiceURL})->Product_ReportError(report);
         return true;
     } catch (...) {
         return false;
@@ -128,8 +127,7 @@ bool sendReport(const TErrorReport& report)
 
 void ShowError(const QObject* Sender, const QString& Location, bool Reportable)
 {
-    ShowError(
-        Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString(), Location, Reportable);
+    ShowError(Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString(), Location, Reportable);
 }
 
 void ShowError(const QString& SenderClass, const QString& Location, bool Reportable)
@@ -211,7 +209,7 @@ QString TfrmError::ReportText() const
     if (My)
         My->GetFileVersion(version);
     return QStringLiteral("AppVer=") + version + CrLf + WithoutQuotedValues(MemoLinesText(mErrorText)) + CrLf
-        + lblLocation->text();
+           + lblLocation->text();
 }
 
 QString WithoutQuotedValues(const QString& Text)
@@ -219,7 +217,7 @@ QString WithoutQuotedValues(const QString& Text)
     // A quote that opens a value follows no letter or digit, and one that closes it is followed by
     // none: the apostrophes of "Don't" or "users'" are left alone.
     static const QRegularExpression quoted(QStringLiteral(R"((?<![\w'"])(['"])[^\r\n]*?\1(?![\w'"]))"),
-        QRegularExpression::UseUnicodePropertiesOption);
+                                           QRegularExpression::UseUnicodePropertiesOption);
     QString result = Text;
     result.replace(quoted, QStringLiteral("\\1...\\1"));
     return result;
@@ -246,11 +244,10 @@ void TfrmError::btnOKClick()
         try {
             MarkErrorReportSent(ErrorLogId);
         } catch (const std::exception& e) {
-            tsln::ui::showError(
-                QStringLiteral("The error report was sent, but it could not be marked as sent "
-                               "in the database:\n")
-                    + QString::fromUtf8(e.what()),
-                this);
+            tsln::ui::showError(QStringLiteral("The error report was sent, but it could not be marked as sent "
+                                               "in the database:\n")
+                                    + QString::fromUtf8(e.what()),
+                                this);
         }
     }
     accept();
@@ -261,7 +258,7 @@ int StoreErrorReport(const TErrorReport& Report)
     try {
         // A scratch query of its own: the shared one may belong to the code that just failed.
         const std::unique_ptr<tsln::db::Query> query = NewTempQuery();
-        query->SetSQL({ QStringLiteral("SELECT * FROM ERRORLOG WHERE ERRORLOGID=-1") });
+        query->SetSQL({QStringLiteral("SELECT * FROM ERRORLOG WHERE ERRORLOGID=-1")});
         query->Open();
         query->Append();
         query->FieldByName(QStringLiteral("USERTIME"))->SetAsString(Report.UserTime);
@@ -277,9 +274,8 @@ int StoreErrorReport(const TErrorReport& Report)
 void MarkErrorReportSent(int ErrorLogId)
 {
     const std::unique_ptr<tsln::db::Query> query = NewTempQuery();
-    query->SetSQL(
-        { QStringLiteral("UPDATE ERRORLOG SET SUBMITTED = 1, SUBMITTIME = datetime('now','localtime') "
-                         "WHERE ERRORLOGID = :ERRORLOGID") });
+    query->SetSQL({QStringLiteral("UPDATE ERRORLOG SET SUBMITTED = 1, SUBMITTIME = datetime('now','localtime') "
+                                  "WHERE ERRORLOGID = :ERRORLOGID")});
     query->ParamByName(QStringLiteral("ERRORLOGID"))->SetAsInteger(ErrorLogId);
     query->ExecSQL();
 }
@@ -319,10 +315,9 @@ QString MemoLinesText(const QPlainTextEdit* Memo)
 
 QString SubmitFailedMessage()
 {
-    return QStringLiteral(
-               "An error occurred attempting to submit your support issue. Please ensure that you are "
-               "online, if the problem persists, please send an email to ")
-        + QString::fromLatin1(config::SupportEMail);
+    return QStringLiteral("An error occurred attempting to submit your support issue. Please ensure that you are "
+                          "online, if the problem persists, please send an email to ")
+           + QString::fromLatin1(config::SupportEMail);
 }
 
 void ReplaceOKAction(TfrmBaseDialog* Dialog, std::function<void()> Handler)
@@ -330,5 +325,5 @@ void ReplaceOKAction(TfrmBaseDialog* Dialog, std::function<void()> Handler)
     if (auto* box = qobject_cast<QDialogButtonBox*>(Dialog->btnOK->parentWidget()))
         QObject::disconnect(box, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
     QObject::connect(Dialog->btnOK, &QPushButton::clicked, Dialog,
-        [Handler = std::move(Handler)] { tsln::ui::guarded(Handler); });
+                     [Handler = std::move(Handler)] { tsln::ui::guarded(Handler); });
 }

@@ -25,8 +25,7 @@ using ErrorDialogSeam = std::function<void(const QString& Message, const QString
 void SetErrorDialogSeam(ErrorDialogSeam Seam);
 
 // Offers to send an error report: stored in ERRORLOG and sent to the service by "Send".
-class TfrmError : public TfrmBaseDialog
-{
+class TfrmError : public TfrmBaseDialog {
     Q_OBJECT
 public:
     explicit TfrmError(QObject* AOwner = nullptr);

@@ -7,23 +7,20 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace tsln::sys
-{
-namespace
-{
+namespace tsln::sys {
+namespace {
 // <config folder>/<Organization>/<Application>.conf: the name the scripts and the README give.
 QString settingsFile(const QString& folder, const QString& organization, const QString& application)
 {
-    return folder + QLatin1Char('/') + organization + QLatin1Char('/') + application
-        + QStringLiteral(".conf");
+    return folder + QLatin1Char('/') + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
 }
 } // namespace
 
 SettingsStore::SettingsStore(const QString& organization, const QString& application)
     : m_settings(std::make_unique<QSettings>(
-        settingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), organization,
-            application),
-        QSettings::IniFormat))
+          settingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), organization,
+                       application),
+          QSettings::IniFormat))
 {
     // The file tells where the database with its social security numbers lies: owner-only,
     // however it was made.
