@@ -2,9 +2,11 @@
 
 #include "core/uZEPHLINMSGS.h"
 
-#include <QDir>
+#include "platform/sys/OwnerOnly.h"
+
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -28,9 +30,15 @@ int SendZephlinMsgToChannel(const QString& ServerName, const QString& Msg, int T
 {
     if (Msg.contains(QLatin1Char('\n')) || Msg.contains(QLatin1Char('\r')))
         return 0;
+    // Commands go only to a listener of this user's own: the socket file and the process behind it.
+    if (ServerName.isEmpty() || !tsln::sys::isOwnSocket(ServerName))
+        return 0;
     QLocalSocket socket;
     socket.connectToServer(ServerName);
     if (!socket.waitForConnected(TimeoutMs))
+        return 0;
+    const std::optional<uid_t> listener = tsln::sys::peerUid(socket.socketDescriptor());
+    if (!listener || *listener != ::geteuid())
         return 0;
     socket.write(Msg.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(TimeoutMs))
@@ -48,10 +56,11 @@ QString ZephlinChannelName()
 {
     if (!channelNameOverride().isEmpty())
         return channelNameOverride();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // A socket in a folder others can write to could be taken by them before the program starts.
+    const QString folder = tsln::sys::privateRuntimeFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/ZEPHLINMSGS-") + QString::number(::getuid());
+        return QString();
+    return folder + QStringLiteral("/ZEPHLINMSGS-") + QString::number(::geteuid());
 }
 
 void SetZephlinChannelNameOverride(const QString& Name)

@@ -8,10 +8,12 @@
 int SendZephlinMsg(const QString& Msg);
 
 // Sends one command through a command channel and waits up to TimeoutMs for its result code;
-// 0 when the channel cannot be reached, does not answer in time, or the text holds a line break.
+// 0 when the channel cannot be reached, is not a listener of this user's own, does not answer in
+// time, or the text holds a line break.
 int SendZephlinMsgToChannel(const QString& ServerName, const QString& Msg, int TimeoutMs = 30000);
 
-// The channel of the current user: "ZEPHLINMSGS-<uid>" in the user's runtime folder.
+// The channel of the current user: "ZEPHLINMSGS-<uid>" in the user's private runtime folder; empty
+// when the user has none (the program then runs without a channel).
 QString ZephlinChannelName();
 // Tests run their own channel; an empty name returns to the user's own.
 void SetZephlinChannelNameOverride(const QString& Name);

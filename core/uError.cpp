@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <array>
@@ -210,8 +211,19 @@ QString TfrmError::ReportText() const
     QString version;
     if (My)
         My->GetFileVersion(version);
-    return QStringLiteral("AppVer=") + version + CrLf + MemoLinesText(mErrorText) + CrLf
-        + lblLocation->text();
+    return QStringLiteral("AppVer=") + version + CrLf + WithoutQuotedValues(MemoLinesText(mErrorText)) + CrLf
+           + lblLocation->text();
+}
+
+QString WithoutQuotedValues(const QString& Text)
+{
+    // A quote that opens a value follows no letter or digit, and one that closes it is followed by
+    // none: the apostrophes of "Don't" or "users'" are left alone.
+    static const QRegularExpression quoted(QStringLiteral(R"((?<![\w'"])(['"])[^\r\n]*?\1(?![\w'"]))"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString result = Text;
+    result.replace(quoted, QStringLiteral("\\1...\\1"));
+    return result;
 }
 
 void TfrmError::btnOKClick()

@@ -37,7 +37,8 @@ public:
 
     // "Send": stores the report once, sends it, and closes the dialog when the service took it.
     void btnOKClick();
-    // "AppVer=<version>" CR LF, the memo's lines each followed by CR LF, CR LF, the location.
+    // "AppVer=<version>" CR LF, the memo's lines each followed by CR LF, CR LF, the location. Values
+    // in quotes (often what the user typed) are left out: the memo shows them, the report does not.
     QString ReportText() const;
 
     QPlainTextEdit* mErrorText = nullptr;
@@ -47,6 +48,9 @@ public:
     int ErrorLogId = -1; // the ERRORLOG row of this report; -1 until stored
     QDateTime ErrorTime; // when the error was shown; the report's UserTime
 };
+
+// The text with every quoted value ('13/45/1980', "Smith") replaced by three dots in its quotes.
+QString WithoutQuotedValues(const QString& Text);
 
 // Appends the report's ERRORLOG row; its key, or -1 when it could not be stored.
 int StoreErrorReport(const TErrorReport& Report);

@@ -5,23 +5,26 @@
 #include "core/uData.h"
 #include "core/uMain.h"
 #include "core/uTSLNActionDoc.h"
+#include "platform/sys/OwnerOnly.h"
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+
+#include <unistd.h>
 
 TZEPHLINMSGS* ZEPHLINMSGS = nullptr;
 
 namespace
 {
-// A command is a short line; anything longer is not from a well-behaved sender.
-const qint64 MaxCommandBytes = 64 * 1024;
-const char* const BusyProperty = "tslnCommandBusy";
 bool shutdownRequested = false;
 
 // Runs the work of a command that looks something up: any failure answers 0. The user has been
@@ -37,6 +40,50 @@ int lookUpAndRun(const std::function<void()>& work)
     }
 }
 } // namespace
+
+// One sender's connection. A command may open a modal box whose event loop sees the sender go
+// away, so the connection is freed only by the channel and never while its command runs. Commands
+// run from a queued call, not inside the socket's own signals.
+class TZephlinConnection : public QObject
+{
+public:
+    TZephlinConnection(QLocalSocket* socket, TZEPHLINMSGS* channel)
+        : QObject(channel)
+        , Socket(socket)
+        , m_channel(channel)
+    {
+        socket->setParent(this);
+        Idle.setSingleShot(true);
+        connect(&Idle, &QTimer::timeout, this, [this] {
+            if (!Busy && !Scheduled)
+                Socket->abort();
+        });
+        connect(socket, &QLocalSocket::readyRead, this, &TZephlinConnection::schedule);
+        connect(socket, &QLocalSocket::disconnected, this, [this] {
+            Gone = true;
+            schedule();
+        });
+        Idle.start(channel->IdleTimeoutMs);
+    }
+
+    void schedule()
+    {
+        if (Busy || Scheduled)
+            return;
+        Scheduled = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_channel->serve(this); }, Qt::QueuedConnection);
+    }
+
+    QLocalSocket* const Socket;
+    QTimer Idle;
+    bool Busy = false; // its command is running
+    bool Scheduled = false; // a call of serve is on its way
+    bool Gone = false; // the sender has disconnected
+
+private:
+    TZEPHLINMSGS* m_channel;
+};
 
 TZEPHLINMSGS::TZEPHLINMSGS(QObject* parent)
     : QObject(parent)
@@ -62,14 +109,22 @@ bool TZEPHLINMSGS::Listen(const QString& ServerName)
 {
     delete m_server;
     m_server = nullptr;
-    // Another copy of the program answers there: leave it its channel. (Listening would replace
-    // its socket file.)
-    QLocalSocket probe;
-    probe.connectToServer(ServerName);
-    if (probe.waitForConnected(1000))
+    if (ServerName.isEmpty() || !QDir::isAbsolutePath(ServerName))
         return false;
-    // A socket left behind by a program that ended without cleaning up.
-    QLocalServer::removeServer(ServerName);
+    if (tsln::sys::pathEntryExists(ServerName)) {
+        // Only a socket of this user's own can be another copy of the program or one left behind;
+        // anything else was put there by someone else: neither asked nor removed.
+        if (!tsln::sys::isOwnSocket(ServerName))
+            return false;
+        // Another copy of the program answers there: leave it its channel. (Listening would
+        // replace its socket file.)
+        QLocalSocket probe;
+        probe.connectToServer(ServerName);
+        if (probe.waitForConnected(1000))
+            return false;
+        // A socket left behind by a program that ended without cleaning up.
+        QLocalServer::removeServer(ServerName);
+    }
 
     m_server = new QLocalServer(this);
     // Only this user may send commands: the socket file is created for its owner alone.
@@ -88,38 +143,73 @@ QString TZEPHLINMSGS::ServerPath() const
 void TZEPHLINMSGS::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readCommands(socket);
+        // The socket file keeps others out; the sender's own id is checked as well.
+        const std::optional<uid_t> peer = tsln::sys::peerUid(socket->socketDescriptor());
+        if (!peer || *peer != ::geteuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Senders that connect and say nothing must not use up the program's files: the oldest
+        // idle one makes room.
+        if (m_connections.size() >= MaxConnections) {
+            const auto idle = std::find_if(m_connections.begin(), m_connections.end(),
+                [](const TZephlinConnection* c) { return !c->Busy && !c->Scheduled; });
+            if (idle == m_connections.end()) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            TZephlinConnection* oldest = *idle;
+            oldest->Socket->abort();
+            release(oldest);
+        }
+        m_connections.append(new TZephlinConnection(socket, this));
+        m_connections.last()->schedule();
     }
 }
 
-void TZEPHLINMSGS::readCommands(QLocalSocket* socket)
+void TZEPHLINMSGS::serve(TZephlinConnection* connection)
 {
-    // A command may open a modal window whose event loop delivers more data from the same
-    // sender: it waits until the running command has answered.
-    if (socket->property(BusyProperty).toBool())
-        return;
-    QPointer<QLocalSocket> guard(socket);
-    socket->setProperty(BusyProperty, true);
-    while (guard && guard->canReadLine()) {
-        const QByteArray line = guard->readLine(MaxCommandBytes + 1);
+    connection->Scheduled = false;
+    QPointer<TZEPHLINMSGS> self(this);
+    QPointer<TZephlinConnection> guard(connection);
+    QLocalSocket* socket = connection->Socket;
+    connection->Busy = true;
+    connection->Idle.stop();
+    bool refused = false;
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(MaxCommandBytes + 1);
         if (!line.endsWith('\n')) {
-            guard->abort();
-            return;
+            refused = true;
+            break;
         }
         const int result = WMCopyData(QString::fromUtf8(line.chopped(1)).remove(QLatin1Char('\r')));
-        if (!guard)
-            return;
-        guard->write(QByteArray::number(result) + '\n');
-        guard->flush();
+        if (!self || !guard)
+            return; // the channel itself was closed meanwhile
+        if (socket->state() == QLocalSocket::ConnectedState) {
+            socket->write(QByteArray::number(result) + '\n');
+            socket->flush();
+        }
     }
-    if (!guard)
-        return;
-    if (guard->bytesAvailable() > MaxCommandBytes)
-        guard->abort();
+    if (socket->bytesAvailable() > MaxCommandBytes)
+        refused = true;
+    connection->Busy = false;
+    if (refused)
+        socket->abort();
+    if (refused || connection->Gone || socket->state() != QLocalSocket::ConnectedState)
+        release(connection);
     else
-        guard->setProperty(BusyProperty, false);
+        connection->Idle.start(IdleTimeoutMs);
+}
+
+void TZEPHLINMSGS::release(TZephlinConnection* connection)
+{
+    // A running or announced command still uses it; serve releases it once done.
+    if (connection->Busy || connection->Scheduled)
+        return;
+    if (m_connections.removeOne(connection))
+        connection->deleteLater();
 }
 
 TZephlinCommand TZEPHLINMSGS::ParseCommand(const QString& Text)

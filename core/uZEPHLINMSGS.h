@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 class QLocalServer;
-class QLocalSocket;
+class TZephlinConnection;
 
 // A command as sent: COMMAND or COMMAND(ARGUMENT).
 struct TZephlinCommand {
@@ -26,7 +27,8 @@ public:
     ~TZEPHLINMSGS() override;
 
     // Opens the channel, reachable by this user only. False when another running copy of the
-    // program already holds it or it cannot be created.
+    // program already holds it, when something not of this user's own lies at its path, or when
+    // it cannot be created.
     bool Listen(const QString& ServerName);
     // The path of the channel's socket; empty when not listening.
     QString ServerPath() const;
@@ -42,12 +44,24 @@ public:
     // What "SHUTDOWN" does: by default, ends the program's event loop once the answer is sent.
     std::function<void()> QuitProgram;
 
+    // Senders connected at once; the oldest idle one makes room for a newcomer.
+    static constexpr int MaxConnections = 64;
+    // A sender that sends nothing for this long is disconnected (tests shorten it).
+    int IdleTimeoutMs = 5000;
+    // The longest command line accepted; a longer one closes its connection.
+    static constexpr qint64 MaxCommandBytes = 64 * 1024;
+
 private:
+    friend class TZephlinConnection;
+
     int Execute(const TZephlinCommand& Command);
     void acceptConnections();
-    void readCommands(QLocalSocket* socket);
+    void serve(TZephlinConnection* connection);
+    void release(TZephlinConnection* connection);
 
+    QString m_serverName;
     QLocalServer* m_server = nullptr;
+    QList<TZephlinConnection*> m_connections; // oldest first
 };
 
 extern TZEPHLINMSGS* ZEPHLINMSGS;

@@ -50,6 +50,15 @@ void createPrivateFile(const QString& path)
     ::close(fd);
 }
 
+// An existing file (and the -wal and -shm that SQLite keeps beside it) may have been made readable
+// by others since it was created: it is made owner-only again on every open. A file of another
+// owner stays as it is.
+void restrictToOwner(const QString& path)
+{
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        ::chmod(QFile::encodeName(file).constData(), S_IRUSR | S_IWUSR);
+}
+
 } // namespace
 
 void SqliteCloser::operator()(sqlite3* db) const
@@ -74,6 +83,7 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, bool creat
             throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path));
         createPrivateFile(path);
     }
+    restrictToOwner(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(
         QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);

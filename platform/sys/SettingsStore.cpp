@@ -1,5 +1,9 @@
 #include "platform/sys/SettingsStore.h"
 
+#include "platform/sys/OwnerOnly.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -18,6 +22,9 @@ SettingsStore::SettingsStore(const QString& organization, const QString& applica
                        application),
           QSettings::IniFormat))
 {
+    // The file tells where the database with its social security numbers lies: owner-only,
+    // however it was made.
+    restrictToOwner(m_settings->fileName());
     // The system-wide files of the same name answer for keys the user's file lacks.
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
         const QString file = settingsFile(folder, organization, application);
@@ -54,8 +61,13 @@ bool SettingsStore::setValue(const QString& name, const QVariant& value)
 {
     if (!m_settings->isWritable())
         return false;
+    // Created owner-only before the first write: the settings keep the mode of the file they replace.
+    const QString file = m_settings->fileName();
+    if (QDir().mkpath(QFileInfo(file).path()))
+        ensurePrivateFile(file);
     m_settings->setValue(name, value);
     m_settings->sync();
+    restrictToOwner(file);
     return m_settings->status() == QSettings::NoError;
 }
 
