@@ -23,6 +23,8 @@ void ByteStream::copyFrom(ByteStream& source, int64_t count)
 
 void MemoryStream::write(std::string_view bytes)
 {
+    if (bytes.empty())
+        return; // an empty view may have no data pointer at all, which memcpy must not get
     const size_t pos = static_cast<size_t>(m_pos);
     if (pos + bytes.size() > m_data.size())
         m_data.resize(pos + bytes.size());

@@ -66,9 +66,11 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     scan.FirstPass = false;
     WriteOutput(record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
-        if (!scan.DataSet && ++scan.Passes >= kMgMaxWhilePasses)
-            throw EIllegalScanUse("Scan stopped after " + std::to_string(kMgMaxWhilePasses)
-                + " passes, its condition never became false: " + scan.Condition);
+        ++scan.Passes;
+        if (++m_scans->RunPasses >= kMgMaxRunPasses)
+            throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
+                + " passes in one run, the last in "
+                + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
         fire(OnScanRecord, scan);
         const int balance = scan.BraceBalance;
         WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));

@@ -441,7 +441,7 @@ void ReaderEngine::finishPicture()
     }
     m_pictureHex.clear();
     const bool inShape = state().destination == Destination::ShapePicture;
-    if (state().chr.hidden || (state().destination != Destination::Text && !inShape))
+    if (state().destination != Destination::Text && !inShape)
         return;
     if (inShape && m_picture.picwgoal <= 0 && m_shapeRect.width() > 0 && m_shapeRect.height() > 0) {
         m_picture.picwgoal = m_shapeRect.width();
@@ -455,7 +455,8 @@ void ReaderEngine::finishPicture()
         return;
     }
     prepareContent();
-    m_builder.insertPicture(m_picture, charFormat());
+    // A hidden picture is kept, as hidden text is, so that writing the letter back keeps it.
+    m_builder.insertPicture(m_picture, state().chr.hidden ? hiddenFormat(charFormat()) : charFormat());
     m_lastWasParagraph = false;
 }
 

@@ -410,6 +410,8 @@ private:
 
     void writeImages(const QTextFragment& fragment, const QTextImageFormat& format)
     {
+        // A picture after hidden text is not hidden itself, and a hidden one must say so.
+        writeCharWords(format);
         // Qt keeps consecutive equal pictures in one fragment, one replacement character each.
         for (int i = 0; i < fragment.length(); ++i)
             writePicture(format);

@@ -1,0 +1,103 @@
+#include "DocProbe.h"
+
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace tsln::rtf;
+using namespace tsln::rtf::test;
+
+namespace
+{
+
+QByteArray pngHex()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 10));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toHex();
+}
+
+} // namespace
+
+// A picture's declared sizes are numbers in a file anyone can write: none of them may make the
+// reader allocate without bound, overflow, or read past the picture's data.
+TEST(RtfHostileInput, DeclaredPictureSizesAreBounded)
+{
+    const QByteArray png = pngHex();
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QSizeF maxPoints; // the shown size stays within
+    } cases[] = {
+        { "metafile frame of a huge goal size", "{\\rtf1{\\pict\\wmetafile8\\picwgoal2147483647\\pichgoal2147483647 0100}}",
+            { 65535 / 20.0 + 1, 65535 / 20.0 + 1 } },
+        { "metafile frame scaled a million times", "{\\rtf1{\\pict\\wmetafile8\\picw2000\\pich2000\\picscalex99999999\\picscaley99999999 0100}}",
+            { 1134 / 20.0 * 10 + 1, 1134 / 20.0 * 10 + 1 } },
+        { "bitmap width whose twips overflow an int", "{\\rtf1{\\pict\\pngblip\\picw2147483647\\pich2147483647 " + png + "}}",
+            { 65535 * 15 / 20.0 + 1, 65535 * 15 / 20.0 + 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        readRtf(c.rtf, &document);
+        const QList<PictureProbe> pictures = picturesOf(document);
+        ASSERT_EQ(1, pictures.size());
+        EXPECT_LE(pictures[0].image.width(), 2048);
+        EXPECT_LE(pictures[0].image.height(), 2048);
+        EXPECT_GT(pictures[0].sizePoints.width(), 0);
+        EXPECT_LE(pictures[0].sizePoints.width(), c.maxPoints.width());
+        EXPECT_LE(pictures[0].sizePoints.height(), c.maxPoints.height());
+    }
+}
+
+TEST(RtfHostileInput, DeviceBitmapRowsMustHoldTheirPixels)
+{
+    // 100000 pixels of 24 bits declared in rows of one byte: the data cannot be a picture.
+    QTextDocument document;
+    RtfReader reader;
+    reader.setStrict(true);
+    EXPECT_FALSE(reader.read(
+        "{\\rtf1{\\pict\\wbitmap0\\picw100000\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes1 0000}}", &document));
+    EXPECT_TRUE(reader.errorString().contains(QLatin1String("picture cannot be read")))
+        << reader.errorString().toStdString();
+}
+
+// Hidden pictures stay in the letter, as hidden text does, and a visible picture after hidden
+// text stays visible, through writing and reading back.
+TEST(RtfHostileInput, HiddenPicturesSurviveARoundTrip)
+{
+    const QByteArray png = pngHex();
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QList<bool> hidden; // per picture
+    } cases[] = {
+        { "hidden picture", "{\\rtf1\\ansi A{\\v B{\\pict\\pngblip " + png + "}}C}", { true } },
+        { "visible picture after hidden text",
+            "{\\rtf1\\ansi A{\\v B}{\\pict\\pngblip " + png + "}C{\\v{\\pict\\pngblip " + png + "}}}",
+            { false, true } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument first;
+        readRtf(c.rtf, &first);
+        QTextDocument second;
+        readRtf(RtfWriter().write(first), &second);
+        for (const QTextDocument* document : { &first, &second }) {
+            const QList<PictureProbe> pictures = picturesOf(*document);
+            ASSERT_EQ(c.hidden.size(), pictures.size());
+            for (int i = 0; i < pictures.size(); ++i)
+                EXPECT_EQ(c.hidden[i], pictures[i].hidden) << i;
+        }
+        EXPECT_EQ(first.toPlainText(), second.toPlainText());
+    }
+}
