@@ -14,6 +14,15 @@ bool isScanRecord(TMgRecordKind kind)
     return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
 }
 
+// Every pass of every scan counts against the run's one bound, so nested scans cannot multiply
+// the work.
+void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
+{
+    if (++scans.RunPasses >= kMgMaxRunPasses)
+        throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
+            + " passes in one run, the last in " + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
+}
+
 } // namespace
 
 void TMgRTF::runScan(TMgRecordKind kind)
@@ -24,6 +33,7 @@ void TMgRTF::runScan(TMgRecordKind kind)
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
     scan.Passes = 0;
+    countRunPass(*m_scans, scan);
     if (!scan.Prepared) {
         prepareScan(scan, record.TrailCodes);
     }
@@ -67,10 +77,7 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     WriteOutput(record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
-        if (++m_scans->RunPasses >= kMgMaxRunPasses)
-            throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
-                + " passes in one run, the last in "
-                + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
+        countRunPass(*m_scans, scan);
         fire(OnScanRecord, scan);
         const int balance = scan.BraceBalance;
         WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));

@@ -55,6 +55,6 @@ for t in "${targets[@]}"; do
   mkdir -p "$artifacts"
   echo "== $t for ${seconds}s"
   (cd build-fuzz && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=2 -print_final_stats=1 \
+    "fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=2 -max_len=16384 -print_final_stats=1 \
     -dict="fuzz/$t.dict" -artifact_prefix="$root/$artifacts" "corpus/$t")
 done

@@ -1,10 +1,10 @@
 #pragma once
 
-// The RTF targets need fonts and images: a QGuiApplication on the offscreen platform, made once.
+// The RTF targets need fonts and images: a QGuiApplication on the offscreen platform, made once
+// and never destroyed (libFuzzer ends the process through exit(), after Qt's own globals).
+// Qt's warnings about broken pictures would only slow the run down.
 
 #include <QGuiApplication>
-
-#include <memory>
 
 namespace fuzz
 {
@@ -14,11 +14,12 @@ inline void startQt()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = { name, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
+    static QGuiApplication* app = nullptr;
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app = new QGuiApplication(argc, argv);
 }
 
 } // namespace fuzz

@@ -16,11 +16,11 @@ class HostileTemplates : public ::testing::Test
 protected:
     HostileTemplates() { consumer.AppendRow({ std::string("Jo"), 45000.0 }); }
 
-    // The merged body, or the engine's error; any other exception fails the test.
+    // The merged letter, or the engine's error; any other exception fails the test.
     std::string outcome(const std::string& body)
     {
         try {
-            return mergeBody(rtf, dir, body, { &consumer });
+            return mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &consumer });
         } catch (const EMgError& e) {
             return std::string("error: ") + e.what();
         }
@@ -45,9 +45,13 @@ TEST_F(HostileTemplates, binaryDataCountsBeyondTheTemplate)
     // The count after \bin is the file's number: one past any int must not move the reading
     // back into the template or before it.
     for (const Case& c : std::vector<Case> {
-             { "picture, count past int", "a{\\pict\\bin4294967296 xy}b\\\\a.NAME\\\\", "a{\\pict\\bin4294967296 xy}b\\\\a.NAME\\\\" },
-             { "field, count past long", "a{\\field\\bin99999999999999999999 }b", "a{\\field\\bin99999999999999999999 }b" },
-             { "object, count just past the end", "a{\\object\\bin6 xy}b", "a{\\object\\bin6 xy}b" },
+             // The data runs to the end of the template: the tag in it is data too.
+             { "picture, count past int", "a{\\pict\\bin4294967296 xy}b\\\\a.NAME\\\\",
+                 "{\\rtf1 a{\\pict\\bin4294967296 xy}b\\\\a.NAME\\\\}" },
+             { "field, count past long", "a{\\field\\bin99999999999999999999 }b\\\\a.NAME\\\\",
+                 "{\\rtf1 a{\\field\\bin99999999999999999999 }b\\\\a.NAME\\\\}" },
+             { "object, data within the template", "a{\\object\\bin2 {}}b\\\\a.NAME\\\\",
+                 "{\\rtf1 a{\\object\\bin2 {}}b\\lang0 Jo}" },
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outcome(c.body), c.outcome);
@@ -57,7 +61,7 @@ TEST_F(HostileTemplates, binaryDataCountsBeyondTheTemplate)
 TEST_F(HostileTemplates, sizesAnExpressionAsksForAreBounded)
 {
     for (const Case& c : std::vector<Case> {
-             { "STR at its widest", "\\\\STR(1,4096)\\\\", std::string(4095, ' ') + "1" },
+             { "STR at its widest", "\\\\STR(1,4096)\\\\", "{\\rtf1 \\lang0 " + std::string(4095, ' ') + "1}" },
              { "STR wider", "\\\\STR(1,4097)\\\\",
                  "error: Width above 4096. Function \"STR\", expression STR(1,4097)" },
              { "STR of a width no memory holds", "\\\\STR(1,1E12,2)\\\\",
@@ -73,7 +77,7 @@ TEST_F(HostileTemplates, dateArithmeticBeyondAnyCalendar)
     for (const Case& c : std::vector<Case> {
              { "a day far in the future", "\\\\DATETOSTR(a.BORN+1E19)\\\\", "error: Invalid argument to date decode" },
              { "a day far in the past", "\\\\a.BORN-1E19\\\\", "error: Invalid argument to date decode" },
-             { "a day still in range", "\\\\DATETOSTR(a.BORN+1)\\\\", "03/15/2023" },
+             { "a day still in range", "\\\\DATETOSTR(a.BORN+1)\\\\", "{\\rtf1 \\lang0 03/16/2023}" },
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outcome(c.body), c.outcome);

@@ -155,7 +155,7 @@ TEST_F(Scans, theScansOfARunStopAtOneBoundOverAllTheirPasses)
         int records = 0;
         rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
         EXPECT_EQ(error(c.body), c.error);
-        EXPECT_LE(records, kMgMaxRunPasses);
+        EXPECT_LT(records, kMgMaxRunPasses);
         EXPECT_FALSE(rtf.LastRunSucceeded());
     }
 }

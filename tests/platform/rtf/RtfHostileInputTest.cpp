@@ -101,3 +101,24 @@ TEST(RtfHostileInput, HiddenPicturesSurviveARoundTrip)
         EXPECT_EQ(first.toPlainText(), second.toPlainText());
     }
 }
+
+// Whatever the lenient reader makes of a document, the writer's bytes read back strictly with
+// the same text and pictures. Each case is a document that once broke this.
+TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        { "plain text with control characters", QByteArray("a\x08 b\x01\tc\r\nd\x1f", 12) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument first;
+        RtfReader().read(c.bytes, &first);
+        QTextDocument second;
+        readRtf(RtfWriter().write(first), &second);
+        EXPECT_EQ(first.toPlainText().toStdString(), second.toPlainText().toStdString());
+        EXPECT_EQ(picturesOf(first).size(), picturesOf(second).size());
+    }
+}
