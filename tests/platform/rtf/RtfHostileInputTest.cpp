@@ -71,6 +71,28 @@ TEST(RtfHostileInput, DeviceBitmapRowsMustHoldTheirPixels)
         << reader.errorString().toStdString();
 }
 
+// Lengths and sizes at the ends of the integer range read as the largest a page holds; the
+// sums made of them (cell widths, shape sizes, indents) must not overflow.
+TEST(RtfHostileInput, LengthsAtTheEndsOfTheIntegerRange)
+{
+    const struct {
+        const char* name;
+        QByteArray rtf;
+    } cases[] = {
+        { "row left edge", "{\\rtf1\\trowd\\trleft-2147483648\\cellx2237\\intbl a\\cell\\row}" },
+        { "cell edges", "{\\rtf1\\trowd\\cellx2147483647\\cellx-2147483648\\intbl a\\cell b\\cell\\row}" },
+        { "shape", "{\\rtf1{\\shp{\\*\\shpinst\\shpleft-2147483648\\shpright-2147483648\\shptop2147483647\\shpbottom-2147483648"
+          "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8 0100}}}}}a}" },
+        { "indents and font size", "{\\rtf1\\li2147483647\\fi2147483647\\ri-2147483648\\fs2147483647 a\\par}" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        readRtf(c.rtf, &document);
+        EXPECT_TRUE(document.toPlainText().contains(QLatin1Char('a')));
+    }
+}
+
 // Hidden pictures stay in the letter, as hidden text does, and a visible picture after hidden
 // text stays visible, through writing and reading back.
 TEST(RtfHostileInput, HiddenPicturesSurviveARoundTrip)
