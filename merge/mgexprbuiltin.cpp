@@ -139,7 +139,8 @@ std::string str(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprTe
     const int64_t width = WholeNumber(ctx, args[1]);
     // A width is a column in a letter; a template must not make the run allocate gigabytes.
     if (width > kMaxTextWidth)
-        throw EMgError("Width above " + std::to_string(kMaxTextWidth) + ". Function \"STR\", expression " + exprText);
+        throw EMgError(
+            "Width above " + std::to_string(kMaxTextWidth) + ". Function \"STR\", expression " + exprText);
     if (args.size() == 2)
         return padLeft(FloatToStrF(x, TMgFloatFormat::Fixed, 18, 0, plain), width);
     requireNth(args[2], T::Number, 2, kStr, exprText);

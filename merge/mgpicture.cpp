@@ -36,7 +36,8 @@ bool readWholeFile(const std::string& fileName, std::string& bytes)
     // Only an ordinary file of picture size: a device or a pipe named by a value never ends.
     std::error_code ec;
     const std::filesystem::path path(fileName);
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxPictureFile || ec)
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxPictureFile
+        || ec)
         return false;
     std::ifstream in(fileName, std::ios::binary);
     if (!in)

@@ -308,7 +308,8 @@ private:
         case TMgWordKind::Special:
             if (action.Arg == TMgWordArg::Bin) {
                 const size_t rest = s.size() - std::min(s.size(), i + len);
-                const size_t data = w.HasNumber && w.Number > 0 ? std::min(static_cast<size_t>(w.Number), rest) : 0;
+                const size_t data
+                    = w.HasNumber && w.Number > 0 ? std::min(static_cast<size_t>(w.Number), rest) : 0;
                 out.append(s.substr(i, len + data));
                 return i + len + data;
             }

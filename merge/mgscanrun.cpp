@@ -20,7 +20,8 @@ void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
 {
     if (++scans.RunPasses >= kMgMaxRunPasses)
         throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
-            + " passes in one run, the last in " + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
+            + " passes in one run, the last in "
+            + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
 }
 
 } // namespace

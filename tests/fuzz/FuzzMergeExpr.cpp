@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         { "\\\\FDTM(", ",'mmmm d, yyyy hh:nn')\\\\" },
     };
     const auto& place = kPlaces[data[0] % (sizeof kPlaces / sizeof kPlaces[0])];
-    run.run(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + place[0] + expr + place[1] + "\\par}");
+    run.run(
+        std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + place[0] + expr + place[1] + "\\par}");
     return 0;
 }

@@ -29,8 +29,8 @@ public:
         ::setenv("TMPDIR", m_folder.c_str(), 1);
         m_template = m_folder + "/template.rtf";
 
-        m_consumer.AppendRow({ std::string("Ada"), 1234.5, 45000.25, true, int64_t(7), std::string("{\\rtf1 Hi}"),
-            std::string("\x89PNG\r\n\x1a\n", 8) });
+        m_consumer.AppendRow({ std::string("Ada"), 1234.5, 45000.25, true, int64_t(7),
+            std::string("{\\rtf1 Hi}"), std::string("\x89PNG\r\n\x1a\n", 8) });
         m_consumer.AppendRow({ std::nullopt, -0.5, 1.0, false, int64_t(-3), std::nullopt, std::nullopt });
         m_items.AppendRow({ std::string("Card"), 10.0, int64_t(1) });
         m_items.AppendRow({ std::string("Loan"), 2.5, int64_t(2) });
@@ -39,11 +39,14 @@ public:
         m_udfs = std::make_shared<mg::TMgUDFList>();
         m_udfs->AddFunction("Twice", 1, 1, mg::TMgUDFResultType::udfrTMgReportVariable,
             [](mg::TMgEvalContext&, const mg::TMgUDFArgs& args, int, mg::TMgArg& result) {
-                const std::string text = args[0].IsField() ? args[0].Field->AsString() : args[0].Variable->GetAsString();
+                const std::string text
+                    = args[0].IsField() ? args[0].Field->AsString() : args[0].Variable->GetAsString();
                 result.Variable->SetAsString(text.substr(0, 64) + text.substr(0, 64));
             });
         m_udfs->AddFunction("Logo", 0, 1, mg::TMgUDFResultType::udfrTPicture,
-            [](mg::TMgEvalContext&, const mg::TMgUDFArgs&, int, mg::TMgArg& result) { result.Picture->Bytes = "GIF89a"; });
+            [](mg::TMgEvalContext&, const mg::TMgUDFArgs&, int, mg::TMgArg& result) {
+                result.Picture->Bytes = "GIF89a";
+            });
         m_udfs->AddFunction("Body", 0, 1, mg::TMgUDFResultType::udfrTMemoryStream,
             [](mg::TMgEvalContext&, const mg::TMgUDFArgs&, int, mg::TMgArg& result) {
                 result.Stream->Bytes = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 inserted\\par}";

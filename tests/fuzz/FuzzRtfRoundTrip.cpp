@@ -29,7 +29,8 @@ int pictureCount(const QTextDocument& document)
 
 [[noreturn]] void fail(const char* what, const QString& first, const QString& second)
 {
-    std::fprintf(stderr, "round trip: %s\nfirst:  %s\nsecond: %s\n", what, qPrintable(first), qPrintable(second));
+    std::fprintf(
+        stderr, "round trip: %s\nfirst:  %s\nsecond: %s\n", what, qPrintable(first), qPrintable(second));
     std::abort();
 }
 

@@ -61,7 +61,8 @@ TEST_F(HostileTemplates, binaryDataCountsBeyondTheTemplate)
 TEST_F(HostileTemplates, sizesAnExpressionAsksForAreBounded)
 {
     for (const Case& c : std::vector<Case> {
-             { "STR at its widest", "\\\\STR(1,4096)\\\\", "{\\rtf1 \\lang0 " + std::string(4095, ' ') + "1}" },
+             { "STR at its widest", "\\\\STR(1,4096)\\\\",
+                 "{\\rtf1 \\lang0 " + std::string(4095, ' ') + "1}" },
              { "STR wider", "\\\\STR(1,4097)\\\\",
                  "error: Width above 4096. Function \"STR\", expression STR(1,4097)" },
              { "STR of a width no memory holds", "\\\\STR(1,1E12,2)\\\\",
@@ -75,7 +76,8 @@ TEST_F(HostileTemplates, sizesAnExpressionAsksForAreBounded)
 TEST_F(HostileTemplates, dateArithmeticBeyondAnyCalendar)
 {
     for (const Case& c : std::vector<Case> {
-             { "a day far in the future", "\\\\DATETOSTR(a.BORN+1E19)\\\\", "error: Invalid argument to date decode" },
+             { "a day far in the future", "\\\\DATETOSTR(a.BORN+1E19)\\\\",
+                 "error: Invalid argument to date decode" },
              { "a day far in the past", "\\\\a.BORN-1E19\\\\", "error: Invalid argument to date decode" },
              { "a day still in range", "\\\\DATETOSTR(a.BORN+1)\\\\", "{\\rtf1 \\lang0 03/16/2023}" },
          }) {

@@ -144,7 +144,8 @@ TEST_F(Scans, theScansOfARunStopAtOneBoundOverAllTheirPasses)
     } cases[] = {
         { "\\\\SCAN(),while(TRUE)\\\\x\\\\ENDSCAN\\\\",
             "Scans stopped after 10000 passes in one run, the last in while(TRUE)" },
-        { "\\\\VAR(i)\\\\\\\\VAR(j)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<200)\\\\\\\\SET(i,i+1)\\\\\\\\SET(j,0)\\\\"
+        { "\\\\VAR(i)\\\\\\\\VAR(j)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<200)\\\\\\\\SET(i,i+1)\\\\\\\\SET("
+          "j,0)\\\\"
           "\\\\SCAN(),while(j<200)\\\\\\\\SET(j,j+1)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",
             "Scans stopped after 10000 passes in one run, the last in while(j<200)" },
         { "\\\\SCAN(),while(TRUE)\\\\\\\\SCAN(b)\\\\x\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",

@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +41,14 @@ TEST(RtfHostileInput, DeclaredPictureSizesAreBounded)
         QByteArray rtf;
         QSizeF maxPoints; // the shown size stays within
     } cases[] = {
-        { "metafile frame of a huge goal size", "{\\rtf1{\\pict\\wmetafile8\\picwgoal2147483647\\pichgoal2147483647 0100}}",
+        { "metafile frame of a huge goal size",
+            "{\\rtf1{\\pict\\wmetafile8\\picwgoal2147483647\\pichgoal2147483647 0100}}",
             { 65535 / 20.0 + 1, 65535 / 20.0 + 1 } },
-        { "metafile frame scaled a million times", "{\\rtf1{\\pict\\wmetafile8\\picw2000\\pich2000\\picscalex99999999\\picscaley99999999 0100}}",
+        { "metafile frame scaled a million times",
+            "{\\rtf1{\\pict\\wmetafile8\\picw2000\\pich2000\\picscalex99999999\\picscaley99999999 0100}}",
             { 1134 / 20.0 * 10 + 1, 1134 / 20.0 * 10 + 1 } },
-        { "bitmap width whose twips overflow an int", "{\\rtf1{\\pict\\pngblip\\picw2147483647\\pich2147483647 " + png + "}}",
+        { "bitmap width whose twips overflow an int",
+            "{\\rtf1{\\pict\\pngblip\\picw2147483647\\pich2147483647 " + png + "}}",
             { 65535 * 15 / 20.0 + 1, 65535 * 15 / 20.0 + 1 } },
     };
     for (const auto& c : cases) {
@@ -66,7 +72,8 @@ TEST(RtfHostileInput, DeviceBitmapRowsMustHoldTheirPixels)
     RtfReader reader;
     reader.setStrict(true);
     EXPECT_FALSE(reader.read(
-        "{\\rtf1{\\pict\\wbitmap0\\picw100000\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes1 0000}}", &document));
+        "{\\rtf1{\\pict\\wbitmap0\\picw100000\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes1 0000}}",
+        &document));
     EXPECT_TRUE(reader.errorString().contains(QLatin1String("picture cannot be read")))
         << reader.errorString().toStdString();
 }
@@ -81,9 +88,12 @@ TEST(RtfHostileInput, LengthsAtTheEndsOfTheIntegerRange)
     } cases[] = {
         { "row left edge", "{\\rtf1\\trowd\\trleft-2147483648\\cellx2237\\intbl a\\cell\\row}" },
         { "cell edges", "{\\rtf1\\trowd\\cellx2147483647\\cellx-2147483648\\intbl a\\cell b\\cell\\row}" },
-        { "shape", "{\\rtf1{\\shp{\\*\\shpinst\\shpleft-2147483648\\shpright-2147483648\\shptop2147483647\\shpbottom-2147483648"
-          "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8 0100}}}}}a}" },
-        { "indents and font size", "{\\rtf1\\li2147483647\\fi2147483647\\ri-2147483648\\fs2147483647 a\\par}" },
+        { "shape",
+            "{\\rtf1{\\shp{\\*\\shpinst\\shpleft-2147483648\\shpright-"
+            "2147483648\\shptop2147483647\\shpbottom-2147483648"
+            "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8 0100}}}}}a}" },
+        { "indents and font size",
+            "{\\rtf1\\li2147483647\\fi2147483647\\ri-2147483648\\fs2147483647 a\\par}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +101,21 @@ TEST(RtfHostileInput, LengthsAtTheEndsOfTheIntegerRange)
         readRtf(c.rtf, &document);
         EXPECT_TRUE(document.toPlainText().contains(QLatin1Char('a')));
     }
+}
+
+// Merging cells removes the paragraph a bulleted list lived in, and Qt deletes the list with
+// it; the next bulleted paragraph must start a list of its own, not use the deleted one.
+TEST(RtfHostileInput, BulletsAfterTheirListWasMergedAway)
+{
+    QTextDocument document;
+    readRtf(
+        "{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\intbl a\\cell{\\pntext *}\\intbl b\\cell\\row"
+        "\\trowd\\cellx1000\\cellx2000\\intbl{\\pntext *}c\\cell d\\cell\\row}",
+        &document);
+    const QList<QTextTable*> tables = tablesOf(document);
+    ASSERT_EQ(1, tables.size());
+    EXPECT_EQ("c", cellText(tables[0], 1, 0).toStdString());
+    EXPECT_NE(nullptr, QTextCursor(tables[0]->cellAt(1, 0).firstCursorPosition()).currentList());
 }
 
 // Hidden pictures stay in the letter, as hidden text does, and a visible picture after hidden
