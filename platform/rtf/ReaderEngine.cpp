@@ -216,7 +216,9 @@ void ReaderEngine::word(const RtfToken& token)
     if (w == "u" && token.hasParam) {
         flushBytes();
         const int code = token.param < 0 ? token.param + 65536 : token.param;
-        emitText(QString(QChar(char16_t(code))));
+        // Control characters are dropped here as in plain bytes: the writer could not keep them.
+        if (code >= 0x20 || code == '\t')
+            emitText(QString(QChar(char16_t(code))));
         m_skipCount = state().uc;
         return;
     }

@@ -158,6 +158,7 @@ TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
         QByteArray bytes;
     } cases[] = {
         { "plain text with control characters", QByteArray("a\x08 b\x01\tc\r\nd\x1f", 12) },
+        { "control characters as Unicode escapes", "{\\rtf1\\ansi a\\u8?b\\u1?\\u9?c\\u-65535?d}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
