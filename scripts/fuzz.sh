@@ -5,6 +5,9 @@
 # Targets: fuzz_merge, fuzz_merge_expr, fuzz_rtf_lenient, fuzz_rtf_strict, fuzz_rtf_roundtrip.
 # Corpora grow in build-fuzz/corpus/<target> from seeds out of tests/fixtures; crashes, hangs and
 # the inputs that caused them land in build-fuzz/artifacts/<target>/. Not part of the tests.
+# The time-out counts wall-clock time: on a machine busy with other work, FUZZ_IGNORE_TIMEOUTS=1
+# runs the target in one child process that goes on after a time-out and keeps the input, to be
+# timed again alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -53,8 +56,10 @@ for t in "${targets[@]}"; do
   esac
   artifacts=build-fuzz/artifacts/$t/
   mkdir -p "$artifacts"
+  extra=()
+  [ "${FUZZ_IGNORE_TIMEOUTS:-0}" = 1 ] && extra=(-fork=1 -ignore_timeouts=1)
   echo "== $t for ${seconds}s"
   (cd build-fuzz && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=2 -max_len=16384 -print_final_stats=1 \
-    -dict="fuzz/$t.dict" -artifact_prefix="$root/$artifacts" "corpus/$t")
+    -dict="fuzz/$t.dict" -artifact_prefix="$root/$artifacts" "${extra[@]}" "corpus/$t")
 done
