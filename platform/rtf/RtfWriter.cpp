@@ -396,7 +396,9 @@ private:
                 return;
             }
         }
-        if (c < 0x80) {
+        // In a symbol font a plain letter would read back as the symbol on its key: a letter
+        // that no symbol byte gives goes as Unicode, which no font changes.
+        if (c < 0x80 && symbol == SymbolFont::None) {
             m_out += char(c);
             return;
         }

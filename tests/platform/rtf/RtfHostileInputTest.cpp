@@ -159,6 +159,8 @@ TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
     } cases[] = {
         { "plain text with control characters", QByteArray("a\x08 b\x01\tc\r\nd\x1f", 12) },
         { "control characters as Unicode escapes", "{\\rtf1\\ansi a\\u8?b\\u1?\\u9?c\\u-65535?d}" },
+        { "Latin letters in a symbol font given as Unicode",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\u104?b}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
