@@ -7,13 +7,10 @@
 
 #include <functional>
 
-namespace tsln::db::test
-{
-namespace
-{
+namespace tsln::db::test {
+namespace {
 
-class QueryEditingTest : public DbFixture
-{
+class QueryEditingTest : public DbFixture {
 protected:
     std::unique_ptr<Query> user(int id)
     {
