@@ -216,8 +216,13 @@ void ReaderEngine::word(const RtfToken& token)
     if (w == "u" && token.hasParam) {
         flushBytes();
         const int code = token.param < 0 ? token.param + 65536 : token.param;
+        // Symbol fonts also give their characters as U+F020..U+F0FF; read them as the bytes
+        // they stand for, as the writer writes them.
+        const Encoding encoding = currentEncoding();
+        if (encoding.symbol != SymbolFont::None && code >= 0xF020 && code <= 0xF0FF)
+            emitText(codepage::decode(QByteArray(1, char(code - 0xF000)), encoding));
         // Control characters are dropped here as in plain bytes: the writer could not keep them.
-        if (code >= 0x20 || code == '\t')
+        else if (code >= 0x20 || code == '\t')
             emitText(QString(QChar(char16_t(code))));
         m_skipCount = state().uc;
         return;

@@ -161,6 +161,8 @@ TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
         { "control characters as Unicode escapes", "{\\rtf1\\ansi a\\u8?b\\u1?\\u9?c\\u-65535?d}" },
         { "Latin letters in a symbol font given as Unicode",
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\u104?b}" },
+        { "a symbol font's character as private Unicode",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\u-3913?b}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
