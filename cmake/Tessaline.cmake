@@ -1,9 +1,28 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include(GoogleTest)
 
+# Sanitizer builds (scripts/test.sh --sanitize, scripts/fuzz.sh) instrument each target through
+# tsln_warnings, which every target calls; the plain build is untouched.
+option(TSLN_SANITIZE "Build every target with the address and undefined-behaviour sanitizers" OFF)
+option(TSLN_FUZZ "Also build the libFuzzer targets of tests/fuzz (clang only)" OFF)
+
+function(tsln_sanitizers target)
+  if(NOT TSLN_SANITIZE AND NOT TSLN_FUZZ)
+    return()
+  endif()
+  # Any undefined behaviour fails the test or the fuzz run instead of scrolling past.
+  set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(TSLN_FUZZ)
+    list(APPEND flags -fsanitize=fuzzer-no-link)
+  endif()
+  target_compile_options(${target} PRIVATE ${flags})
+  target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+endfunction()
+
 # Warnings per target, never as global flags.
 function(tsln_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  tsln_sanitizers(${target})
 endfunction()
 
 # A library of one folder; includes are root-relative ("platform/db/Query.h").
@@ -17,9 +36,13 @@ endfunction()
 
 # A GoogleTest program. Its main (tests/support) creates the QApplication on the offscreen
 # platform; each test case runs as its own ctest entry, so one failure hides nothing.
+# LEAK_CHECK: in a sanitizer build, leaks fail its tests too.
 function(tsln_test name)
-  cmake_parse_arguments(ARG "NO_QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT_MAIN;LEAK_CHECK" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if((TSLN_SANITIZE OR TSLN_FUZZ) AND NOT ARG_LEAK_CHECK)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitize/NoLeakCheck.cpp)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_NO_QT_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBS})

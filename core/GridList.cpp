@@ -168,7 +168,10 @@ void GridList::deleteRow()
     if (!yes)
         return;
     try {
-        DeleteRecordByKey(baseTable, key(), rowKey);
+        if (hooks.removeRow)
+            hooks.removeRow(rowKey);
+        else
+            DeleteRecordByKey(baseTable, key(), rowKey);
         if (hooks.afterDelete)
             hooks.afterDelete();
         refreshRows();

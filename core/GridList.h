@@ -53,6 +53,7 @@ public:
         std::function<bool()> mayAdd; // before the dialog; false: no add
         std::function<bool()> open; // what Open runs; unset: editRow
         std::function<bool()> mayDelete; // before the question; unset: the form's delete rule
+        std::function<void(qint64)> removeRow; // what Delete removes; unset: the base table's row
         std::function<void()> afterDelete; // after the row went, before the refresh
         std::function<void()> updateActions; // unset: Open and Delete need a row
         std::function<void()> doubleClick; // unset: Open

@@ -1,6 +1,7 @@
 #include "letters/uBrwsUserPrintHist.h"
 
 #include "core/BrowseSupport.h"
+#include "core/GridList.h"
 #include "core/uData.h"
 #include "core/uError.h"
 #include "letters/PrintHistory.h"
@@ -41,10 +42,11 @@ TfrmBrwsUserPrintHist::TfrmBrwsUserPrintHist(QObject* AOwner)
         column(QStringLiteral("ITEMTYPE"), QStringLiteral("Type"), 105) });
     DataSetAdd->setVisible(false);
 
-    // Delete removes the letter and its owner rows together, so the base's two-step delete is
-    // replaced by one transaction.
-    disconnect(DataSetDelete, &QAction::triggered, this, nullptr);
-    connect(DataSetDelete, &QAction::triggered, this, [this] { DeleteCurrentLetter(); });
+    // Delete removes the letter and its owner rows together, in one transaction.
+    List->hooks.removeRow = [](qint64 key) {
+        if (tsln::letters::DeletePrintHistory(Data->DatabaseConnection(), int(key)) != 1)
+            throw std::runtime_error("The letter is no longer in the print history.");
+    };
 
     const QList<QObject*> components = { static_cast<QObject*>(DBGrid), DataSetFirst1, DataSetPrior1,
         DataSetNext1, DataSetLast1, DataSetEdit, DataSetDelete, DataSetRefresh1, btnClose };
@@ -83,19 +85,4 @@ bool TfrmBrwsUserPrintHist::EditCurrentRecord()
         ShowError(this, QStringLiteral("PRINTHIST.PREVIEW"));
     }
     return true;
-}
-
-void TfrmBrwsUserPrintHist::DeleteCurrentLetter()
-{
-    const qint64 key = CurrentFieldKey(*Query, KeyField);
-    if (key <= 0 || !CanDelete()
-        || !tsln::ui::confirm(QStringLiteral("Are you sure you want to delete this record?"), this))
-        return;
-    try {
-        if (tsln::letters::DeletePrintHistory(Data->DatabaseConnection(), int(key)) != 1)
-            throw std::runtime_error("The letter is no longer in the print history.");
-    } catch (...) {
-        ShowError(this, QStringLiteral("Delete"));
-    }
-    DataSetRefresh1->trigger();
 }

@@ -12,6 +12,4 @@ public:
     explicit TfrmBrwsUserPrintHist(QObject* AOwner = nullptr);
 
     bool EditCurrentRecord() override;
-    // The letter and its owner rows go in one transaction, after the list's rule and question.
-    void DeleteCurrentLetter();
 };

@@ -234,8 +234,12 @@ void TMgBaseReport::CloseOutput() noexcept
 
 void TMgBaseReport::WriteOutput(std::string_view text)
 {
-    if (m_output)
-        m_output->write(text);
+    if (!m_output)
+        return;
+    if (m_output->position() + static_cast<int64_t>(text.size()) > kMgMaxRunOutput)
+        throw EMgError("The merged letter would exceed " + std::to_string(kMgMaxRunOutput / (1024 * 1024))
+            + " MB: the template repeats without end");
+    m_output->write(text);
 }
 
 // ----- TMgBaseRTFReport -----

@@ -24,6 +24,10 @@
 namespace mg
 {
 
+// The most a run may write: real letters, enclosed pictures included, stay far below it; a
+// template that repeats without end stops here with an error instead of filling the memory.
+constexpr int64_t kMgMaxRunOutput = int64_t { 64 } * 1024 * 1024;
+
 // One piece of the work stream followed by the document table that stood there.
 struct TMgOutSegment {
     int64_t Start = 0;
@@ -88,6 +92,7 @@ public:
     bool Executing() const { return m_executing; }
 
     // The run's current output: the work stream during pass 2, the final output during assembly.
+    // A run stops with an error rather than write more than kMgMaxRunOutput bytes.
     void WriteOutput(std::string_view text);
     ByteStream* CurrentOutput() const { return m_output; }
 

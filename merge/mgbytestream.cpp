@@ -24,7 +24,7 @@ void ByteStream::copyFrom(ByteStream& source, int64_t count)
 void MemoryStream::write(std::string_view bytes)
 {
     if (bytes.empty())
-        return;
+        return; // an empty view may have no data pointer at all, which memcpy must not get
     const size_t pos = static_cast<size_t>(m_pos);
     if (pos == m_data.size()) {
         // The usual case: the stream grows at its end, without filling first what is copied next.

@@ -46,6 +46,15 @@ void civilFromDays(int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
+// Date arithmetic can reach any double; a day beyond this has no calendar date and would not
+// fit the whole number the day is taken as.
+void checkDayRange(TMgDateTime value)
+{
+    constexpr double kMaxDays = 1e9;
+    if (!(std::fabs(value) <= kMaxDays)) // NaN too
+        throw EConvertError("Invalid argument to date decode");
+}
+
 char upper(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -427,6 +436,7 @@ TMgDateParts DecodeDateTime(TMgDateTime value)
     TMgDateParts p;
     if (!std::isfinite(value))
         return p;
+    checkDayRange(value);
     // The day is the whole part, the time of day the fraction's magnitude (also before 1899).
     int64_t day = static_cast<int64_t>(std::trunc(value));
     int64_t ms = std::llround(std::fabs(value - static_cast<double>(day)) * kMsPerDay);
@@ -444,6 +454,7 @@ TMgDateParts DecodeDateTime(TMgDateTime value)
 
 int DayOfWeek(TMgDateTime value)
 {
+    checkDayRange(value);
     const int64_t day = static_cast<int64_t>(std::trunc(value));
     // 1899-12-30 was a Saturday.
     return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;

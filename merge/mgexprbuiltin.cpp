@@ -81,6 +81,8 @@ std::string mid(const std::string& s, int64_t p, int64_t c, bool hasCount)
     return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::min(c, length - p + 1)));
 }
 
+constexpr int64_t kMaxTextWidth = 4096;
+
 std::string padLeft(const std::string& s, int64_t width)
 {
     if (width <= static_cast<int64_t>(s.size()))
@@ -97,6 +99,10 @@ std::string str(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprTe
         return TrimText(FloatToStr(x));
     requireNth(args[1], T::Number, 1, kStr, exprText);
     const int64_t width = WholeNumber(ctx, args[1]);
+    // A width is a column in a letter; a template must not make the run allocate gigabytes.
+    if (width > kMaxTextWidth)
+        throw EMgError(
+            "Width above " + std::to_string(kMaxTextWidth) + ". Function \"STR\", expression " + exprText);
     if (args.size() == 2)
         return padLeft(FloatToStrF(x, TMgFloatFormat::Fixed, 18, 0, plain), width);
     requireNth(args[2], T::Number, 2, kStr, exprText);

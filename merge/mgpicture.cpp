@@ -7,6 +7,7 @@
 #include "merge/mgbasereport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,7 @@ namespace
 
 constexpr double kTwipsPerPixel = 15; // 1440 twips per inch at 96 pixels per inch
 constexpr int kMaxPictureSide = 0xFFFF; // sizes are offered to OnImageFormat as 16-bit numbers
+constexpr uintmax_t kMaxPictureFile = 16 * 1024 * 1024; // far above a scanned page
 
 std::string number(long long n)
 {
@@ -31,6 +33,12 @@ long long twipsOfMm(double mm)
 
 bool readWholeFile(const std::string& fileName, std::string& bytes)
 {
+    // Only an ordinary file of picture size: a device or a pipe named by a value never ends.
+    std::error_code ec;
+    const std::filesystem::path path(fileName);
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxPictureFile
+        || ec)
+        return false;
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;

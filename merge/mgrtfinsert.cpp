@@ -27,7 +27,7 @@ size_t groupEnd(std::string_view s, size_t open)
             const RtfControlWord w = parseRtfControl(s, i);
             i += std::max<size_t>(1, w.Length);
             if (w.Word == "bin" && w.HasNumber && w.Number > 0)
-                i += static_cast<size_t>(w.Number);
+                i += std::min(static_cast<size_t>(w.Number), s.size() - std::min(i, s.size()));
             continue;
         }
         if (c == '{')
@@ -307,7 +307,9 @@ private:
             return i + len;
         case TMgWordKind::Special:
             if (action.Arg == TMgWordArg::Bin) {
-                const size_t data = w.HasNumber && w.Number > 0 ? static_cast<size_t>(w.Number) : 0;
+                const size_t rest = s.size() - std::min(s.size(), i + len);
+                const size_t data
+                    = w.HasNumber && w.Number > 0 ? std::min(static_cast<size_t>(w.Number), rest) : 0;
                 out.append(s.substr(i, len + data));
                 return i + len + data;
             }

@@ -14,6 +14,16 @@ bool isScanRecord(TMgRecordKind kind)
     return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
 }
 
+// Every pass of every scan counts against the run's one bound, so nested scans cannot multiply
+// the work.
+void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
+{
+    if (++scans.RunPasses >= kMgMaxRunPasses)
+        throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
+            + " passes in one run, the last in "
+            + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
+}
+
 } // namespace
 
 void TMgRTF::runScan(TMgRecordKind kind)
@@ -24,6 +34,7 @@ void TMgRTF::runScan(TMgRecordKind kind)
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
     scan.Passes = 0;
+    countRunPass(*m_scans, scan);
     if (!scan.Prepared) {
         prepareScan(scan, record.TrailCodes);
     }
@@ -66,9 +77,8 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     scan.FirstPass = false;
     WriteOutput(record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
-        if (!scan.DataSet && ++scan.Passes >= kMgMaxWhilePasses)
-            throw EIllegalScanUse("Scan stopped after " + std::to_string(kMgMaxWhilePasses)
-                + " passes, its condition never became false: " + scan.Condition);
+        ++scan.Passes;
+        countRunPass(*m_scans, scan);
         fire(OnScanRecord, scan);
         const int balance = scan.BraceBalance;
         WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));

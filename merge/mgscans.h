@@ -64,8 +64,9 @@ public:
     int32_t Passes = 0;
 };
 
-// A while-scan without data set that runs this often is a template mistake, not a letter.
-constexpr int32_t kMgMaxWhilePasses = 100000;
+// A run whose scans together pass this often is a template mistake, not a letter; nested scans
+// count every pass, so they cannot multiply the work.
+constexpr int32_t kMgMaxRunPasses = 10000;
 
 class TMgScans
 {
@@ -110,6 +111,7 @@ public:
     uint16_t RunIndex = 0;
     uint16_t MaxLevel = 0;
     std::vector<uint16_t> OpenStack;
+    int32_t RunPasses = 0; // over all scans of the run
 
 private:
     TMgScanInfo* info(uint16_t number) const

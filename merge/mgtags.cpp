@@ -420,9 +420,11 @@ void TMgTagScanner::skipSpecialGroup()
             const size_t at = static_cast<size_t>(m_reader.ReadPos - 2); // 0-based index of the backslash
             const RtfControlWord w = parseRtfControl(text, at);
             m_reader.ReadPos = static_cast<int>(at + w.Length) + 1;
-            if (w.Word == "bin" && w.HasNumber && w.Number > 0)
-                m_reader.ReadPos
-                    = std::min(m_reader.ReadPos + static_cast<int>(w.Number), m_reader.length() + 1);
+            // N is the file's number, however large: it moves at most to the end.
+            if (w.Word == "bin" && w.HasNumber && w.Number > 0) {
+                const int64_t rest = int64_t { m_reader.length() } + 1 - m_reader.ReadPos;
+                m_reader.ReadPos += static_cast<int>(std::min<int64_t>(w.Number, rest));
+            }
         }
     }
 }

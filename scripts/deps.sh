@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tessaline builds, runs and tests with.
+#   scripts/deps.sh [sanitize]
+# "sanitize" adds the compiler and runtimes of the sanitizer and fuzz builds (scripts/test.sh
+# --sanitize, scripts/fuzz.sh); the normal build does not need them.
 # Idempotent: the package lists are refreshed only when something is missing.
 set -euo pipefail
 
@@ -13,6 +16,9 @@ packages=(
   libbenchmark-dev
   poppler-utils xvfb xauth
 )
+if [ "${1:-}" = "sanitize" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,10 +2,11 @@
 
 #include "platform/rtf/ReaderState.h"
 
+#include <QPointer>
 #include <QTextCursor>
+#include <QTextList>
 
 class QTextDocument;
-class QTextList;
 class QTextTable;
 
 namespace tsln::rtf
@@ -49,7 +50,8 @@ private:
 
     QTextDocument* m_document;
     QTextCursor m_cursor;
-    QTextList* m_list = nullptr;
+    // Qt deletes a list when its last paragraph leaves it: the builder must see that.
+    QPointer<QTextList> m_list;
     ListKind m_listKind = ListKind::None;
     bool m_breakBefore = false;
     QTextTable* m_table = nullptr;

@@ -216,7 +216,14 @@ void ReaderEngine::word(const RtfToken& token)
     if (w == "u" && token.hasParam) {
         flushBytes();
         const int code = token.param < 0 ? token.param + 65536 : token.param;
-        emitText(QString(QChar(char16_t(code))));
+        // Symbol fonts also give their characters as U+F020..U+F0FF; read them as the bytes
+        // they stand for, as the writer writes them.
+        const Encoding encoding = currentEncoding();
+        if (encoding.symbol != SymbolFont::None && code >= 0xF020 && code <= 0xF0FF)
+            emitText(codepage::decode(QByteArray(1, char(code - 0xF000)), encoding));
+        // Control characters are dropped here as in plain bytes: the writer could not keep them.
+        else if (code >= 0x20 || code == '\t')
+            emitText(QString(QChar(char16_t(code))));
         m_skipCount = state().uc;
         return;
     }
@@ -441,7 +448,7 @@ void ReaderEngine::finishPicture()
     }
     m_pictureHex.clear();
     const bool inShape = state().destination == Destination::ShapePicture;
-    if (state().chr.hidden || (state().destination != Destination::Text && !inShape))
+    if (state().destination != Destination::Text && !inShape)
         return;
     if (inShape && m_picture.picwgoal <= 0 && m_shapeRect.width() > 0 && m_shapeRect.height() > 0) {
         m_picture.picwgoal = m_shapeRect.width();
@@ -455,7 +462,8 @@ void ReaderEngine::finishPicture()
         return;
     }
     prepareContent();
-    m_builder.insertPicture(m_picture, charFormat());
+    // A hidden picture is kept, as hidden text is, so that writing the letter back keeps it.
+    m_builder.insertPicture(m_picture, state().chr.hidden ? hiddenFormat(charFormat()) : charFormat());
     m_lastWasParagraph = false;
 }
 

@@ -13,6 +13,11 @@
 namespace tsln::rtf
 {
 
+// Lengths and font sizes in a file are only numbers: taken beyond what any page or font holds,
+// they would overflow the sums made of them.
+constexpr int kMaxTwips = 65535; // 45 inches
+constexpr int kMaxHalfPoints = 3276;
+
 struct FontEntry {
     QString name;
     Encoding encoding;

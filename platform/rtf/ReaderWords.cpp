@@ -2,6 +2,8 @@
 
 #include "platform/rtf/RtfFormat.h"
 
+#include <algorithm>
+
 // The control words of each family: destinations, the font and colour tables, shapes,
 // character and paragraph formatting, tables, and breaks and special characters.
 
@@ -135,8 +137,9 @@ void ReaderEngine::colorTableWord(const QByteArray& w, int param)
     m_colorSet = true;
 }
 
-void ReaderEngine::shapeWord(const QByteArray& w, int param)
+void ReaderEngine::shapeWord(const QByteArray& w, int value)
 {
+    const int param = std::clamp(value, -kMaxTwips, kMaxTwips);
     if (w == "shpleft")
         m_shapeRect.setLeft(param);
     else if (w == "shptop")
@@ -156,7 +159,7 @@ bool ReaderEngine::characterWord(const QByteArray& w, bool has, int param)
     else if (w == "f")
         c.font = has ? param : -1;
     else if (w == "fs")
-        c.halfPoints = has && param > 0 ? param : 24;
+        c.halfPoints = has && param > 0 ? std::min(param, kMaxHalfPoints) : 24;
     else if (w == "b")
         c.bold = on;
     else if (w == "i")
@@ -188,7 +191,7 @@ bool ReaderEngine::characterWord(const QByteArray& w, bool has, int param)
 bool ReaderEngine::paragraphWord(const QByteArray& w, bool has, int param)
 {
     ParaState& p = state().para;
-    const int v = has ? param : 0;
+    const int v = has ? std::clamp(param, -kMaxTwips, kMaxTwips) : 0;
     if (w == "pard") {
         p = ParaState();
         m_borderSide = -1;
@@ -243,7 +246,7 @@ bool ReaderEngine::paragraphWord(const QByteArray& w, bool has, int param)
 
 bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
 {
-    const int v = has ? param : 0;
+    const int v = has ? std::clamp(param, -kMaxTwips, kMaxTwips) : 0;
     if (w == "trowd") {
         m_row = RowDef();
         m_cellDef = CellDef();

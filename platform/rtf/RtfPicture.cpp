@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace tsln::rtf
 {
 
@@ -12,6 +14,11 @@ namespace
 
 constexpr int kTwipsPerPixel = 15; // at 96 pixels per inch
 constexpr int kHexLine = 128;
+// Declared sizes are only numbers in the file: a side of more than 45 inches, a scale above ten
+// times or a frame above 2048 pixels helps no letter and could ask for gigabytes.
+constexpr int kMaxSizeWord = 65535;
+constexpr int kMaxScale = 1000;
+constexpr int kMaxFramePixels = 2048;
 
 // The size, scale and crop words of a picture, in the order they are written.
 struct SizeWord {
@@ -19,22 +26,23 @@ struct SizeWord {
     int PictureData::*field;
     int neutral; // the value that needs no word
     bool bitmapOnly; // only device bitmaps have it, and always
+    int least, most; // a value beyond is taken as the nearest bound
 };
 
 constexpr SizeWord kSizeWords[] = {
-    { "picw", &PictureData::picw, 0, false },
-    { "pich", &PictureData::pich, 0, false },
-    { "picwgoal", &PictureData::picwgoal, 0, false },
-    { "pichgoal", &PictureData::pichgoal, 0, false },
-    { "picscalex", &PictureData::scalex, 100, false },
-    { "picscaley", &PictureData::scaley, 100, false },
-    { "piccropl", &PictureData::cropl, 0, false },
-    { "piccropt", &PictureData::cropt, 0, false },
-    { "piccropr", &PictureData::cropr, 0, false },
-    { "piccropb", &PictureData::cropb, 0, false },
-    { "wbmbitspixel", &PictureData::wbmbitspixel, 1, true },
-    { "wbmplanes", &PictureData::wbmplanes, 1, true },
-    { "wbmwidthbytes", &PictureData::wbmwidthbytes, 0, true },
+    { "picw", &PictureData::picw, 0, false, 0, kMaxSizeWord },
+    { "pich", &PictureData::pich, 0, false, 0, kMaxSizeWord },
+    { "picwgoal", &PictureData::picwgoal, 0, false, 0, kMaxSizeWord },
+    { "pichgoal", &PictureData::pichgoal, 0, false, 0, kMaxSizeWord },
+    { "picscalex", &PictureData::scalex, 100, false, 1, kMaxScale },
+    { "picscaley", &PictureData::scaley, 100, false, 1, kMaxScale },
+    { "piccropl", &PictureData::cropl, 0, false, -kMaxSizeWord, kMaxSizeWord },
+    { "piccropt", &PictureData::cropt, 0, false, -kMaxSizeWord, kMaxSizeWord },
+    { "piccropr", &PictureData::cropr, 0, false, -kMaxSizeWord, kMaxSizeWord },
+    { "piccropb", &PictureData::cropb, 0, false, -kMaxSizeWord, kMaxSizeWord },
+    { "wbmbitspixel", &PictureData::wbmbitspixel, 1, true, 1, 32 },
+    { "wbmplanes", &PictureData::wbmplanes, 1, true, 1, 255 },
+    { "wbmwidthbytes", &PictureData::wbmwidthbytes, 0, true, 0, 4 * kMaxSizeWord },
 };
 
 // Metafiles give \picw and \pich in hundredths of a millimetre.
@@ -76,7 +84,9 @@ QImage fromDeviceBitmap(const PictureData& pic)
 {
     const int width = pic.picw, height = pic.pich;
     const int stride = pic.wbmwidthbytes;
-    if (width <= 0 || height <= 0 || stride <= 0 || qint64(stride) * height > pic.bytes.size())
+    // Each row must hold its pixels, and the rows must be in the data.
+    if (width <= 0 || height <= 0 || stride <= 0 || qint64(stride) * height > pic.bytes.size()
+        || qint64(width) * pic.wbmbitspixel > qint64(stride) * 8)
         return {};
     const auto* bits = reinterpret_cast<const uchar*>(pic.bytes.constData());
     QImage image(width, height, QImage::Format_RGB32);
@@ -106,9 +116,9 @@ QSizeF naturalSizeTwips(const PictureData& pic, const QImage& image)
 {
     qreal w = pic.picwgoal, h = pic.pichgoal;
     if (w <= 0)
-        w = pic.isMetafile() ? hundredthsMmToTwips(pic.picw) : pic.picw * kTwipsPerPixel;
+        w = pic.isMetafile() ? hundredthsMmToTwips(pic.picw) : qreal(pic.picw) * kTwipsPerPixel;
     if (h <= 0)
-        h = pic.isMetafile() ? hundredthsMmToTwips(pic.pich) : pic.pich * kTwipsPerPixel;
+        h = pic.isMetafile() ? hundredthsMmToTwips(pic.pich) : qreal(pic.pich) * kTwipsPerPixel;
     if (w <= 0 && !image.isNull())
         w = image.width() * kTwipsPerPixel;
     if (h <= 0 && !image.isNull())
@@ -118,8 +128,9 @@ QSizeF naturalSizeTwips(const PictureData& pic, const QImage& image)
 
 QImage emptyFrame(const QSizeF& twips)
 {
-    const QSize size(
-        std::max(1, int(twips.width() / kTwipsPerPixel)), std::max(1, int(twips.height() / kTwipsPerPixel)));
+    // The frame is shown at the picture's size whatever its pixels: a small one serves.
+    auto pixels = [](qreal t) { return int(std::clamp<qreal>(t / kTwipsPerPixel, 1, kMaxFramePixels)); };
+    const QSize size(pixels(twips.width()), pixels(twips.height()));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -191,7 +202,7 @@ bool PictureData::takeWord(const QByteArray& word, bool hasParam, int param)
     for (const SizeWord& w : kSizeWords) {
         if (word == w.name) {
             if (hasParam)
-                this->*w.field = param;
+                this->*w.field = std::clamp(param, w.least, w.most);
             return true;
         }
     }

@@ -74,6 +74,9 @@ void readPlainText(const QByteArray& data, QTextDocument* document)
     QString text = decodeText(data);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Other control characters show as boxes and RTF drops them: plain text drops them too.
+    text.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
     document->clear();
     QTextCursor cursor(document);
     cursor.insertText(text);

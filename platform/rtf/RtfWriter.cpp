@@ -396,7 +396,9 @@ private:
                 return;
             }
         }
-        if (c < 0x80) {
+        // In a symbol font a plain letter would read back as the symbol on its key: a letter
+        // that no symbol byte gives goes as Unicode, which no font changes.
+        if (c < 0x80 && symbol == SymbolFont::None) {
             m_out += char(c);
             return;
         }
@@ -410,6 +412,8 @@ private:
 
     void writeImages(const QTextFragment& fragment, const QTextImageFormat& format)
     {
+        // A picture after hidden text is not hidden itself, and a hidden one must say so.
+        writeCharWords(format);
         // Qt keeps consecutive equal pictures in one fragment, one replacement character each.
         for (int i = 0; i < fragment.length(); ++i)
             writePicture(format);

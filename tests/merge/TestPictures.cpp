@@ -183,6 +183,28 @@ TEST_F(Pictures, eachSourceOfPictures)
     }
 }
 
+TEST_F(Pictures, onlyOrdinaryFilesOfPictureSizeAreRead)
+{
+    // A device never ends and a huge file would fill the memory: both leave the mark.
+    const std::string big = dir.file("big.png");
+    writeFile(big, kPng);
+    std::filesystem::resize_file(big, 16 * 1024 * 1024 + 1);
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        { "device", "/dev/zero" },
+        { "folder", dir.path().string() },
+        { "over 16 MB", big },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rtf.VarList().AddVariable("source", c.path);
+        EXPECT_EQ(merge("\\\\FIMG(source)\\\\"), "#Can't load file " + EscapeRtfText(c.path));
+        rtf.VarList().Clear();
+    }
+}
+
 TEST_F(Pictures, fieldsWithoutAPicture)
 {
     photo(TMgMemCell());

@@ -135,14 +135,38 @@ TEST_F(Scans, aScanPositionsItsDataSetBeforeTheNoeofTest)
     }
 }
 
-TEST_F(Scans, aWhileScanWithoutDataSetStopsAtItsBound)
+TEST_F(Scans, theScansOfARunStopAtOneBoundOverAllTheirPasses)
 {
-    int records = 0;
-    rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
-    EXPECT_EQ(error("\\\\SCAN(),while(TRUE)\\\\x\\\\ENDSCAN\\\\"),
-        "Scan stopped after 100000 passes, its condition never became false: while(TRUE)");
-    EXPECT_EQ(records, kMgMaxWhilePasses);
-    EXPECT_FALSE(rtf.LastRunSucceeded());
+    // Nested scans count every pass of each, so they cannot multiply the work past the bound.
+    const struct {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        { "\\\\SCAN(),while(TRUE)\\\\x\\\\ENDSCAN\\\\",
+            "Scans stopped after 10000 passes in one run, the last in while(TRUE)" },
+        { "\\\\VAR(i)\\\\\\\\VAR(j)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<200)\\\\\\\\SET(i,i+1)\\\\\\\\SET("
+          "j,0)\\\\"
+          "\\\\SCAN(),while(j<200)\\\\\\\\SET(j,j+1)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",
+            "Scans stopped after 10000 passes in one run, the last in while(j<200)" },
+        { "\\\\SCAN(),while(TRUE)\\\\\\\\SCAN(b)\\\\x\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",
+            "Scans stopped after 10000 passes in one run, the last in the scan of ITEMS" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        int records = 0;
+        rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+        EXPECT_EQ(error(c.body), c.error);
+        EXPECT_LT(records, kMgMaxRunPasses);
+        EXPECT_FALSE(rtf.LastRunSucceeded());
+    }
+}
+
+TEST_F(Scans, aRunStopsBeforeItsOutputPassesTheBound)
+{
+    // Each pass writes 64 KB of text, so the output bound comes before the pass bound.
+    const std::string body = "\\\\SCAN(),while(TRUE)\\\\" + std::string(65536, 'x') + "\\\\ENDSCAN\\\\";
+    EXPECT_EQ(error(body), "The merged letter would exceed 64 MB: the template repeats without end");
+    EXPECT_TRUE(dir.workFiles().empty());
 }
 
 TEST_F(Scans, aScanWithAliasAndConditionStartsOnTheCurrentRow)

@@ -307,8 +307,11 @@ TEST_F(QueryEditingTest, ControlsWriteTheirInputBeforeThePost)
 
 TEST_F(QueryEditingTest, TextAndBytesRoundTripUnchanged)
 {
-    const QByteArray rtf("{\\rtf1\\ansi caf\xe9 \\'e9 {\\b bold}}\x00\x01", 36);
-    const QByteArray picture("\xff\xd8\xff\x00jpeg", 8);
+    // The literals' own lengths: the zero bytes inside them count, the final one does not.
+    const QByteArray rtf = QByteArrayLiteral("{\\rtf1\\ansi caf\xe9 \\'e9 {\\b bold}}\x00\x01");
+    const QByteArray picture = QByteArrayLiteral("\xff\xd8\xff\x00jpeg");
+    ASSERT_EQ(rtf.right(2), QByteArray("\x00\x01", 2));
+    ASSERT_EQ(picture.size(), 8);
     auto q = opened({ QStringLiteral("SELECT * FROM LETTER") });
     q->Append();
     q->FieldByName(QStringLiteral("TITLE"))

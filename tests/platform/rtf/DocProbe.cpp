@@ -217,6 +217,7 @@ QList<PictureProbe> picturesOf(const QTextDocument& document)
                       .toByteArray();
             p.image = document.resource(QTextDocument::ImageResource, name).value<QImage>();
             p.sizePoints = QSizeF(docToPoints(img.width()), docToPoints(img.height()));
+            p.hidden = isHidden(f);
             pictures.append(p);
         }
     return pictures;

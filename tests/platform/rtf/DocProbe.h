@@ -28,6 +28,7 @@ struct PictureProbe {
     QByteArray original;
     QImage image;
     QSizeF sizePoints;
+    bool hidden = false;
 };
 QList<PictureProbe> picturesOf(const QTextDocument& document);
 

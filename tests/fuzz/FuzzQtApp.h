@@ -1,0 +1,25 @@
+#pragma once
+
+// The RTF targets need fonts and images: a QGuiApplication on the offscreen platform, made once
+// and never destroyed (libFuzzer ends the process through exit(), after Qt's own globals).
+// Qt's warnings about broken pictures would only slow the run down.
+
+#include <QGuiApplication>
+
+namespace fuzz
+{
+
+inline void startQt()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication* app = nullptr;
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app = new QGuiApplication(argc, argv);
+}
+
+} // namespace fuzz
