@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   poppler-utils xvfb xauth
+  libreoffice-writer-nogui
 )
 if [ "${1:-}" = "sanitize" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -11,6 +11,10 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -280,6 +284,41 @@ protected:
     TempFolder m_folder;
     std::unique_ptr<db::Connection> m_connection;
 };
+
+// A second word processor reads every merged letter with the consumer's data whole: names in any
+// alphabet, typographic quotes and the characters RTF gives a meaning to.
+TEST_F(ShippedLetters, EveryLetterReadsTheSameInAnotherWordProcessor)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
+    seed(kBeyondCp1252);
+    QDir folder(m_folder.path());
+    folder.mkpath(QStringLiteral("letters"));
+    QStringList files;
+    for (int id = 1; id <= 15; ++id) {
+        QFile file(folder.filePath(QStringLiteral("letters/letter%1.rtf").arg(id)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(merge(id));
+        files << file.fileName();
+    }
+    QProcess convert;
+    convert.start(office,
+        QStringList { QStringLiteral("-env:UserInstallation=file://") + folder.filePath("profile"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+            folder.filePath(QStringLiteral("text")) }
+            + files);
+    ASSERT_TRUE(convert.waitForFinished(120000)) << "LibreOffice did not finish";
+    for (int id = 1; id <= 15; ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        QFile text(folder.filePath(QStringLiteral("text/letter%1.txt").arg(id)));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+        const QString read = QString::fromUtf8(text.readAll());
+        for (const std::string& value : shownBy(id, kBeyondCp1252))
+            EXPECT_TRUE(read.contains(QString::fromStdString(value))) << value << " missing in:\n"
+                                                                      << read.toStdString();
+    }
+}
 
 TEST_F(ShippedLetters, EveryLetterMergesQuotesBracesAndBackslashesExactly)
 {
