@@ -134,7 +134,7 @@ TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
     ui->setupUi(PagesArea());
     Notebook = ui->Notebook;
     SetCaption(QStringLiteral("Bureau Dispute Wizard"));
-    tsln::ui::setHelpContext(this, 3000);
+    tsln::ui::setHelpContext(this, 1000);
 
     Dispute = new tsln::db::Query(Data ? Data->ConnectionOrNull() : nullptr, this);
     Dispute->SetName(QStringLiteral("Dispute"));
