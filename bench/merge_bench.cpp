@@ -6,6 +6,7 @@
 
 #include "merge/mgmemdataset.h"
 #include "merge/mgrtf.h"
+#include "bench/TemplateFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,33 +86,10 @@ std::unique_ptr<TMgMemDataSet> disputedItems(int rows)
     return data;
 }
 
-// The template in a temporary file for the life of the benchmark.
-class TemplateFile
-{
-public:
-    TemplateFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tsln-bench-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-        m_name = (m_dir / "letter.rtf").string();
-        std::ofstream(m_name, std::ios::binary) << disputeLetter();
-    }
-    ~TemplateFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_name;
-};
-
 // Merges one letter per consumer row, all rows per iteration.
 void mergeLetters(benchmark::State& state, int consumerRows, int itemRows)
 {
-    TemplateFile file;
+    TemplateFile file(disputeLetter());
     auto people = consumers(consumerRows);
     auto items = disputedItems(itemRows);
     TMgRTF rtf;

@@ -16,6 +16,7 @@
 
 #include "merge/mgmemdataset.h"
 #include "merge/mgrtf.h"
+#include "bench/TemplateFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -219,33 +220,8 @@ std::unique_ptr<TMgMemDataSet> disputedItems(int64_t rows)
     return data;
 }
 
-// The template in a temporary file for the life of the run.
-class TemplateFile
-{
-public:
-    TemplateFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tsln-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        m_dir = pattern;
-        m_name = (m_dir / "letter.rtf").string();
-        std::ofstream(m_name, std::ios::binary) << disputeLetter();
-    }
-    ~TemplateFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_name;
-};
-
 struct Letter {
-    TemplateFile File;
+    TemplateFile File { disputeLetter() };
     std::unique_ptr<TMgMemDataSet> Consumer = consumer();
     std::unique_ptr<TMgMemDataSet> Items;
     explicit Letter(int64_t rows)

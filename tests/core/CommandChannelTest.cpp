@@ -1,6 +1,7 @@
 #include "tests/core/MainWindowFixture.h"
 #include "tests/core/MainWindowProbes.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 #include "platform/sys/OwnerOnly.h"
 #include "tests/support/GuiHelpers.h"
@@ -30,6 +31,7 @@
 using namespace tsln;
 using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
+using tsln::test::ScopedEnv;
 
 namespace
 {
@@ -172,36 +174,6 @@ public:
 
 private:
     rlimit m_saved {};
-};
-
-// Sets or clears an environment variable for its lifetime.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
 };
 
 constexpr uid_t OtherUser = 65534;

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/OwnerOnly.h"
 #include "platform/sys/SettingsStore.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using namespace tsln;
+using tsln::test::ScopedEnv;
 
 namespace
 {
@@ -35,35 +37,6 @@ void writeFile(const QString& path, const QByteArray& content, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
-// Sets or clears an environment variable for its lifetime.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 } // namespace
 
 // A database made readable by others after it was created, with its -wal and -shm beside it,
