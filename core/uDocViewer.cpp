@@ -2,11 +2,12 @@
 
 #include "core/FormRegistry.h"
 #include "core/uData.h"
-#include "platform/rtf/LoadRichText.h"
 #include "core/uError.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Query.h"
+#include "platform/rtf/LoadRichText.h"
 #include "platform/rtf/RtfWriter.h"
+#include "platform/ui/FormComponents.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -106,6 +107,12 @@ TfrmDocViewer::TfrmDocViewer(QObject* AOwner)
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     static_cast<QHBoxLayout*>(pnlButtons->layout())->insertWidget(0, btnPrint);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmDocViewer::btnPrintClick);
+
+    const std::pair<QObject*, int> contexts[]
+        = { { this, 500 }, { pnlMain, 501 }, { pnlButtons, 502 }, { btnClose, 503 }, { btnPrint, 504 },
+              { Panel1, 505 }, { rtfMain, 506 }, { pnlTool, 507 }, { pnlSummary, 508 }, { rtfSummary, 510 } };
+    for (const auto& [component, context] : contexts)
+        tsln::ui::setHelpContext(component, context);
 }
 
 TfrmDocViewer::~TfrmDocViewer()

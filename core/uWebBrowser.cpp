@@ -3,6 +3,7 @@
 #include "core/PageView.h"
 #include "core/uTSLNActionDoc.h"
 #include "core/uWebPager.h"
+#include "platform/ui/FormComponents.h"
 
 #include <QAction>
 #include <QFrame>
@@ -65,6 +66,12 @@ TfrmWebBrowser::TfrmWebBrowser(QObject* AOwner)
     connect(BrowserForward, &QAction::triggered, this, [this] { showHistoryPage(HistoryIndex + 1); });
     connect(BrowserRefresh, &QAction::triggered, this, [this] { showHistoryPage(HistoryIndex); });
     connect(BowserClose, &QAction::triggered, this, &QWidget::close);
+
+    const std::pair<QObject*, int> contexts[] = { { this, 2200 }, { pnlMain, 2201 }, { Shape1, 2202 },
+        { WebBrowser, 2203 }, { BrowserBack, 2213 }, { BrowserForward, 2214 }, { BrowserStop, 2215 },
+        { BrowserRefresh, 2216 }, { BowserClose, 2217 } };
+    for (const auto& [component, context] : contexts)
+        tsln::ui::setHelpContext(component, context);
     UpdateActions();
 }
 

@@ -5,11 +5,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
+#include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
 #include "ui_UserWorksheet.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QTableView>
@@ -404,6 +406,14 @@ TfrmUserWorksheet::TfrmUserWorksheet(QObject* AOwner)
         { ui->btnInsert1, ui->btnDelete1, ui->btnEdit1, ui->btnPost1, ui->btnCancel1 });
     new ItemsGrid(ui->DBGrid2, ExpensesSource,
         { ui->btnInsert2, ui->btnDelete2, ui->btnEdit2, ui->btnPost2, ui->btnCancel2 });
+
+    const std::pair<QObject*, int> contexts[] = { { this, 2700 }, { pnlMain, 2701 }, { pnlButtons, 2702 },
+        { btnClose, 2703 }, { ui->pnl1, 2704 }, { ui->lblTotalIncome, 2705 }, { ui->lblIncomeHeader, 2706 },
+        { ui->DBGrid1, 2707 }, { ui->lblIncome, 2719 }, { ui->pnl2, 2720 }, { ui->lblTotalExpend, 2721 },
+        { ui->lblTotalBalance, 2722 }, { ui->lblExpensesHeader, 2723 }, { ui->DBGrid2, 2724 },
+        { ui->lblExpend, 2736 }, { ui->lblBalance, 2737 } };
+    for (const auto& [component, context] : contexts)
+        tsln::ui::setHelpContext(component, context);
 }
 
 TfrmUserWorksheet::~TfrmUserWorksheet()
