@@ -1,5 +1,9 @@
 #include "tests/records/RecordsFixture.h"
 
+#include "core/CoreForms.h"
+#include "core/FormRegistry.h"
+#include "core/uDocViewer.h"
+#include "core/uTSLNActionDoc.h"
 #include "records/RecordForms.h"
 #include "records/uToolExemptions.h"
 #include "ui_ToolExemptions.h"
@@ -118,3 +122,29 @@ TEST_F(Exemptions, EveryStateHasACompleteText)
 }
 
 } // namespace
+
+// The navigator's "State Exemptions" page shows the strip below the article, on the consumer's state.
+TEST_F(Exemptions, TheStateExemptionsPageShowsTheStripInTheDocumentViewer)
+{
+    addAddress("NV", true);
+    QWidget mainPanel;
+    mainPanel.resize(700, 500);
+    Data->MainPanel = &mainPanel;
+    ClearFormRegistry();
+    RegisterCoreForms();
+    RegisterRecordForms();
+    ActionDocList->Clear();
+    Data->LoadActions();
+    TActionDoc* page = FindActionByDocId(66);
+    ASSERT_NE(page, nullptr);
+    Data->actNodeActionExecute(page);
+    auto* viewer = qobject_cast<TfrmDocViewer*>(FindOpenForm(QStringLiteral("TfrmDocViewer")));
+    ASSERT_NE(viewer, nullptr);
+    auto* tool = qobject_cast<TfrmToolExemptions*>(viewer->ToolForm.data());
+    ASSERT_NE(tool, nullptr);
+    expectState(tool, "NV", "Nevada");
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Data->MainPanel = nullptr;
+    ClearFormRegistry();
+}
