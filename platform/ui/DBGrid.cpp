@@ -146,7 +146,7 @@ bool DBGrid::consumeKey(void (DBGrid::*signal)())
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
         return false;
-    emit(this->*signal)();
+    (this->*signal)(); // emits it
     return true;
 }
 

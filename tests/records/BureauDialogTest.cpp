@@ -48,7 +48,7 @@ protected:
     void thenDialog(std::function<void(TFrmEdtUserBureau*)> step)
     {
         // The dialog opens after the picker: wait for the picker to be gone first.
-        test::onNextModal([this, step](QWidget*) {
+        test::onNextModal([step](QWidget*) {
             QTRY_VERIFY(qobject_cast<TFrmEdtUserBureau*>(QApplication::activeModalWidget()));
             step(qobject_cast<TFrmEdtUserBureau*>(QApplication::activeModalWidget()));
         });
