@@ -1,6 +1,5 @@
 #include "core/uBaseEmbedded.h"
 
-#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uTSLNActionDoc.h"
 
@@ -22,10 +21,7 @@ TfrmBaseEmbedded::TfrmBaseEmbedded(QObject* AOwner)
     SetDesignSize(560, 360);
 }
 
-TfrmBaseEmbedded::~TfrmBaseEmbedded()
-{
-    RemoveOpenForm(this);
-}
+TfrmBaseEmbedded::~TfrmBaseEmbedded() = default;
 
 void TfrmBaseEmbedded::SetDesignSize(int width, int height)
 {

@@ -177,21 +177,28 @@ void TfrmPrintMerge::OpenDataSet()
     DataSet->Open();
 }
 
-bool TfrmPrintMerge::CheckRequired()
+QStringList MissingRequiredFields(const QStringList& RequiredFields, tsln::db::Query& DataSet)
 {
-    if (RequiredFields.isEmpty())
-        return true;
-    QString missing;
+    QStringList missing;
     for (const QString& line : RequiredFields) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString name = (equals < 0 ? line : line.left(equals)).trimmed();
         const QString description = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
-        const tsln::db::Field* field = DataSet->FindField(name);
+        const tsln::db::Field* field = DataSet.FindField(name);
         if (field && field->AsString().trimmed().isEmpty())
-            missing += QStringLiteral("\r\n") + description;
+            missing << description;
     }
-    if (missing.isEmpty())
+    return missing;
+}
+
+bool TfrmPrintMerge::CheckRequired()
+{
+    const QStringList fields = MissingRequiredFields(RequiredFields, *DataSet);
+    if (fields.isEmpty())
         return true;
+    QString missing;
+    for (const QString& description : fields)
+        missing += QStringLiteral("\r\n") + description;
     hide();
     tsln::ui::showWarning(Title + QStringLiteral(" for ") + RcpName
         + QStringLiteral(" cannot be completed due to the following missing information:") + missing);

@@ -49,6 +49,10 @@ void MergeDocument(const QByteArray& Body, const QString& DataSet, const QString
 // (the template editor's test) and an empty condition select the whole data set.
 QStringList MergeDataSetSql(const QString& DataSetName, const QString& Where);
 
+// The descriptions of the required fields (lines FIELD=Description) that are empty on the data
+// set's current row, in the list's order; a field the data set lacks is passed over.
+QStringList MissingRequiredFields(const QStringList& RequiredFields, tsln::db::Query& DataSet);
+
 class TfrmPrintMerge : public TfrmBase
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "letters/uPrintMerge.h"
 #include "tests/letters/LetterMergeSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -146,7 +147,9 @@ TEST_F(LetterContent, WithoutACurrentAddressEveryLetterMissesTheAddress)
                                           : QStringLiteral("UserBureauId=1");
         const auto view = copyViewRows(*m_connection, letter.dataSet, condition);
         ASSERT_EQ(view->query.RecordCount(), 1);
-        EXPECT_EQ(missingRequired(letter.requiredFields, *view->data), address);
+        EXPECT_EQ(MissingRequiredFields(
+                      letter.requiredFields.split(QLatin1Char('\n'), Qt::SkipEmptyParts), view->query),
+            address);
     }
 }
 

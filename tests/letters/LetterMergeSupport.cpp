@@ -86,21 +86,4 @@ QByteArray mergeTemplate(const QByteArray& body, mg::TMgDataSet& data, const QSt
     return QByteArray::fromStdString(out.data());
 }
 
-QStringList missingRequired(const QString& requiredFields, mg::TMgDataSet& data)
-{
-    QStringList missing;
-    data.First();
-    for (const QString& line : requiredFields.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString name = line.left(equals).trimmed();
-        mg::TMgField* field = data.FindField(name.toStdString());
-        if (field == nullptr)
-            continue;
-        const bool empty = data.IsEmpty() || QString::fromUtf8(field->AsString()).trimmed().isEmpty();
-        if (empty)
-            missing << line.mid(equals + 1).trimmed();
-    }
-    return missing;
-}
-
 } // namespace tsln::test

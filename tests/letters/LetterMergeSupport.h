@@ -46,9 +46,4 @@ std::unique_ptr<ViewRows> copyViewRows(
 // Engine errors are thrown. The engine's work file goes to workFolder.
 QByteArray mergeTemplate(const QByteArray& body, mg::TMgDataSet& data, const QString& workFolder);
 
-// The descriptions the letter merge lists as missing: every REQUIREDFIELDS line whose column is
-// empty after trimming on the first row, in the list's order (a column the data set lacks is
-// skipped).
-QStringList missingRequired(const QString& requiredFields, mg::TMgDataSet& data);
-
 } // namespace tsln::test
