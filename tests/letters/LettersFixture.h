@@ -10,6 +10,7 @@
 #include "merge/mgrtf.h"
 #include "platform/db/Statement.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 
 namespace tsln::test
@@ -60,10 +62,8 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        oldTmp = qgetenv("TMPDIR");
-        hadTmp = qEnvironmentVariableIsSet("TMPDIR");
         QDir(temp.path()).mkpath(QStringLiteral("tmp"));
-        qputenv("TMPDIR", temp.file(QStringLiteral("tmp")).toUtf8());
+        tmpDir = std::make_unique<ScopedEnv>("TMPDIR", temp.file(QStringLiteral("tmp")));
 
         userId = addConsumer(QStringLiteral("Ann"), QStringLiteral("Lee"));
         CurrentUserId = userId;
@@ -106,10 +106,7 @@ protected:
         letters::SetPrinterChooser(nullptr);
         letters::SetPageSink(nullptr);
         letters::ResetChosenPrinter();
-        if (hadTmp)
-            qputenv("TMPDIR", oldTmp);
-        else
-            qunsetenv("TMPDIR");
+        tmpDir.reset();
         CoreFixture::TearDown();
     }
 
@@ -159,8 +156,7 @@ protected:
     QString pdfPath;
     int printerAsked = 0;
     std::vector<bool> printerAnswers; // the chooser's answers in order; true once they run out
-    QByteArray oldTmp;
-    bool hadTmp = false;
+    std::unique_ptr<ScopedEnv> tmpDir;
 };
 
 } // namespace tsln::test
