@@ -7,12 +7,13 @@
 
 #include "app/FormRegistration.h"
 #include "bench/BigDatabase.h"
+#include "core/MainStatusBar.h"
 #include "core/uData.h"
 #include "core/uMain.h"
-#include "core/MainStatusBar.h"
 #include "core/uMy.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/ProgramFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -89,6 +90,8 @@ int startEmpty(int argc, char** argv)
 int startProgram(int argc, char** argv)
 {
     tsln::ui::Application app(argc, argv);
+    // The benchmark lives outside the program folder that holds the pictures and pages.
+    tsln::sys::setProgramFolderOverride(QStringLiteral(TSLN_PROGRAM_DIR));
     // A box would wait for a user: it is answered at once and named on stderr.
     tsln::ui::setMessageAnswerer([](const tsln::ui::ShownMessage& message) {
         std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
@@ -107,26 +110,26 @@ int startProgram(int argc, char** argv)
 }
 
 // The generated database as the program finds it: TSLN.MDB in the folder of the DBPath setting,
-// with the first user chosen.
+// with the first user chosen. The program's settings live in <home>/config.
+void prepareHome(const QString& home)
+{
+    const QString folder = QDir(home).filePath(QStringLiteral("data"));
+    QDir().mkpath(folder);
+    QFile::rename(tsln::bench::generateBigDatabase(), QDir(folder).filePath(QStringLiteral("TSLN.MDB")));
+    QDir().mkpath(QDir(home).filePath(QStringLiteral("config/Torvane")));
+    QFile settings(QDir(home).filePath(QStringLiteral("config/Torvane/Tessaline.conf")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[General]\nDBPath=" + QFile::encodeName(folder) + "\n");
+    settings.close();
+    // The current user is a setting of the database itself.
+    tsln::db::Connection::openExisting(QDir(folder).filePath(QStringLiteral("TSLN.MDB")))
+        ->exec(QStringLiteral("INSERT INTO SYSINFO (APPID, USERID, INFOKEY, INFOVALUE) "
+                              "VALUES (0, 0, 'CurrentUserId', '1')"));
+}
+
 struct ProgramSetup {
     QTemporaryDir home;
-    QString folder;
-
-    ProgramSetup()
-    {
-        folder = QDir(home.path()).filePath(QStringLiteral("data"));
-        QDir().mkpath(folder);
-        QFile::rename(tsln::bench::generateBigDatabase(), QDir(folder).filePath(QStringLiteral("TSLN.MDB")));
-        QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("config/Torvane")));
-        QFile settings(QDir(home.path()).filePath(QStringLiteral("config/Torvane/Tessaline.conf")));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write("[General]\nDBPath=" + QFile::encodeName(folder) + "\n");
-        settings.close();
-        // The current user is a setting of the database itself.
-        tsln::db::Connection::openExisting(QDir(folder).filePath(QStringLiteral("TSLN.MDB")))
-            ->exec(QStringLiteral("INSERT INTO SYSINFO (APPID, USERID, INFOKEY, INFOVALUE) "
-                                  "VALUES (0, 0, 'CurrentUserId', '1')"));
-    }
+    ProgramSetup() { prepareHome(home.path()); }
 };
 
 void BM_StartUp(benchmark::State& state)
@@ -176,6 +179,14 @@ int main(int argc, char** argv)
             return startProgram(argc, argv);
     }
     QCoreApplication app(argc, argv);
+    // --prepare=DIR leaves a home there, to count a start's instructions by hand:
+    //   XDG_CONFIG_HOME=DIR/config valgrind --tool=callgrind build/bench/startup_bench --start=program
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--prepare=", 10) == 0) {
+            prepareHome(QString::fromLocal8Bit(argv[i] + 10));
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
