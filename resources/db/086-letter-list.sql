@@ -16,3 +16,8 @@ It cannot be deleted.'),
 (3702, 2, 99, 0, 'SYSTEMLETTER', 'frmBrwsLetter', 'MSG', '', 1, '',
  'This letter comes with the program, which prints it for your disputes, creditors, positive accounts or report requests, so it cannot be deleted.
 You can change its text: open it and click Edit Letter.');
+
+-- The delete rule counts the rows that still refer to a letter by an index.
+CREATE INDEX QUEUELETTERS_LETTER ON QUEUELETTERS (LETTERID);
+CREATE INDEX USERCREDITORCOMM_LETTER ON USERCREDITORCOMM (LETTERID);
+CREATE INDEX PRINTDISPS_LETTER ON PRINTDISPS (LETTERID);
