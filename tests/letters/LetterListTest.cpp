@@ -5,9 +5,7 @@
 #include "tests/letters/LettersFixture.h"
 
 #include "core/CoreForms.h"
-#include "core/GridList.h"
 #include "core/ZephlinMsg.h"
-#include "core/uDBMessages.h"
 #include "core/uMain.h"
 #include "core/uZEPHLINMSGS.h"
 #include "letters/LetterForms.h"
@@ -27,7 +25,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
