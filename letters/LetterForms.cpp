@@ -1,9 +1,11 @@
 #include "letters/LetterForms.h"
 
-#include "core/uData.h"
 #include "core/FormRegistry.h"
+#include "core/uData.h"
 #include "core/uDocViewer.h"
+#include "letters/uBrwsLetter.h"
 #include "letters/uBrwsUserPrintHist.h"
+#include "letters/uEdtLetter.h"
 #include "letters/uPrintMerge.h"
 #include "letters/uPrintQueItem.h"
 #include "letters/uRichEdit.h"
@@ -34,4 +36,6 @@ void RegisterLetterForms()
     RegisterForm(FormClass<TfrmPrintMerge>());
     SetDocumentPrintPreview(&PreviewDocument);
     RichEditHooks::SetMergeTest(&MergeTestTemplate);
+    RegisterForm(FormClass<TfrmBrwsLetter>());
+    RegisterForm(FormClass<TfrmEdtLetter>());
 }

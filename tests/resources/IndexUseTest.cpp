@@ -116,6 +116,7 @@ TEST_F(IndexUse, DeleteRulesCountByAnIndex)
         { "frmBrwsUser", "USERID" },
         { "frmBrwsBureau", "BUREAUID" },
         { "FrmBrwsUserBureau", "USERBUREAUID" },
+        { "frmBrwsLetter", "LETTERID" },
     };
     const auto rules = rows("SELECT TYPE, SUMMARY FROM DOCUMENT WHERE TITLE = 'DELETERECORD'");
     ASSERT_FALSE(rules.empty());
