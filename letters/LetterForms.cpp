@@ -1,7 +1,8 @@
 #include "letters/LetterForms.h"
 
-#include "core/uData.h"
 #include "core/FormRegistry.h"
+#include "core/StoredLetterPreview.h"
+#include "core/uData.h"
 #include "core/uDocViewer.h"
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uPrintMerge.h"
@@ -34,4 +35,5 @@ void RegisterLetterForms()
     RegisterForm(FormClass<TfrmPrintMerge>());
     SetDocumentPrintPreview(&PreviewDocument);
     RichEditHooks::SetMergeTest(&MergeTestTemplate);
+    SetStoredLetterPreview(&PreviewPrintedLetter);
 }
