@@ -107,6 +107,7 @@ bool TfrmSelLibraryText::PrepareWindow()
     {
         const QSignalBlocker quiet(cmbxReportSection);
         tsln::ui::fillIdCombo(cmbxReportSection, *ReportSectionsQuery, QStringLiteral("All Sections"));
+        cmbxReportSection->setCurrentIndex(0);
     }
     if (SelectSource) {
         int section = 0;
