@@ -3,7 +3,9 @@
 #include "tests/records/RecordsFixture.h"
 
 #include "core/Clock.h"
+#include "core/FormRegistry.h"
 #include "core/GridList.h"
+#include "core/uTSLNActionDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
@@ -275,5 +277,49 @@ TEST_F(DisputeItem, TheListShowsTheUsersDisputesAndTheFormsAreRegistered)
     for (const char* name : { "FrmBrwsUserDisputeItem", "FrmEdtUserDisputeItem", "FrmSelDisputeReasonLong",
              "frmSelConsumerStatement" })
         EXPECT_NE(FindRegisteredForm(name), nullptr) << name;
+    ClearFormRegistry();
+}
+
+// In the running program: the navigator's "Disputed Items" opens the list in the main panel, its
+// Add files a dispute through the dialog, and "Dispute Reasons" opens the reasons picker.
+TEST_F(DisputeItem, TheNavigatorOpensTheListAndItsAddFilesADispute)
+{
+    QWidget mainPanel;
+    mainPanel.resize(700, 500);
+    Data->MainPanel = &mainPanel;
+    ClearFormRegistry();
+    RegisterRecordForms();
+    ActionDocList->Clear();
+    Data->LoadActions();
+    TActionDoc* disputes = FindActionByDocId(33);
+    ASSERT_NE(disputes, nullptr);
+    Data->actNodeActionExecute(disputes);
+    auto* list = qobject_cast<TFrmBrwsUserDisputeItem*>(FindOpenForm("TFrmBrwsUserDisputeItem"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->parentWidget(), &mainPanel);
+    EXPECT_TRUE(list->Query->IsEmpty());
+
+    onNext<TFrmEdtUserDisputeItem>([this](TFrmEdtUserDisputeItem* d) {
+        fill(d, bureau);
+        d->btnOK->click();
+    });
+    list->DataSetAdd->trigger();
+    ASSERT_EQ(list->Query->RecordCount(), 1);
+    EXPECT_EQ(list->Query->FieldByName("STATUSTITLE")->AsString(), "On Track");
+    EXPECT_EQ(list->Query->FieldByName("ACCTNAME")->AsString(), "Acme Collections");
+
+    TActionDoc* reasons = FindActionByDocId(34);
+    ASSERT_NE(reasons, nullptr);
+    QString caption;
+    onNext<TFrmSelDisputeReasonLong>([&caption](TFrmSelDisputeReasonLong* p) {
+        caption = p->Caption();
+        p->btnCancel->click();
+    });
+    Data->actNodeActionExecute(reasons);
+    EXPECT_EQ(caption, " Dispute Reason");
+
+    CloseAllOpenForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Data->MainPanel = nullptr;
     ClearFormRegistry();
 }
