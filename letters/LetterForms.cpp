@@ -1,6 +1,7 @@
 #include "letters/LetterForms.h"
 
 #include "core/FormRegistry.h"
+#include "core/StoredLetterPreview.h"
 #include "core/uData.h"
 #include "core/uDocViewer.h"
 #include "letters/uBrwsLetter.h"
@@ -38,4 +39,5 @@ void RegisterLetterForms()
     RichEditHooks::SetMergeTest(&MergeTestTemplate);
     RegisterForm(FormClass<TfrmBrwsLetter>());
     RegisterForm(FormClass<TfrmEdtLetter>());
+    SetStoredLetterPreview(&PreviewPrintedLetter);
 }

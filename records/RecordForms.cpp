@@ -5,9 +5,13 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
+#include "records/uBrwsUserDisputeItem.h"
 #include "records/uCalcDTI.h"
 #include "records/uCalcInterest.h"
 #include "records/uEdtUser.h"
+#include "records/uEdtUserDisputeItem.h"
+#include "records/uSelConsumerStatement.h"
+#include "records/uSelDisputeReasonLong.h"
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
 #include "records/uWizDispute.h"
@@ -25,4 +29,9 @@ void RegisterRecordForms()
     // The main window's user menu.
     RegisterForm(FormClass<TfrmBrwsUser>());
     RegisterForm(FormClass<TfrmEdtuser>());
+    // The disputed items and the libraries of reasons and statements.
+    RegisterForm(FormClass<TFrmBrwsUserDisputeItem>());
+    RegisterForm(FormClass<TFrmEdtUserDisputeItem>());
+    RegisterForm(FormClass<TFrmSelDisputeReasonLong>());
+    RegisterForm(FormClass<TfrmSelConsumerStatement>());
 }

@@ -2,17 +2,20 @@
 
 #include "core/uDBMessages.h"
 #include "core/uData.h"
-#include "platform/rtf/LoadRichText.h"
-#include "platform/ui/IdCombo.h"
 #include "core/uError.h"
 #include "core/uTSLNActionDoc.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtf/LoadRichText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FormComponents.h"
+#include "platform/ui/IdCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "records/RecordFormHelpers.h"
 #include "records/uEdtUserBureau.h"
+#include "records/uSelConsumerStatement.h"
+#include "records/uSelDisputeReasonLong.h"
 #include "ui_WizardDispute.h"
 
 #include <QComboBox>
@@ -64,67 +67,17 @@ void executeAction(TActionDoc* Action)
         Data->actNodeActionExecute(Action);
 }
 
-// A plain list of a library's texts: titles with the chosen text below.
-class TfrmPickLibraryText : public QDialog
-{
-public:
-    TfrmPickLibraryText(QWidget* Parent, const QString& Caption)
-        : QDialog(Parent)
-    {
-        setObjectName(QStringLiteral("frmPickLibraryText"));
-        setWindowTitle(Caption);
-        auto* layout = new QVBoxLayout(this);
-        lstTitles = new QListWidget(this);
-        lstTitles->setObjectName(QStringLiteral("lstTitles"));
-        lstTitles->setAccessibleName(QStringLiteral("Titles"));
-        mDescr = new QPlainTextEdit(this);
-        mDescr->setObjectName(QStringLiteral("mDescr"));
-        mDescr->setReadOnly(true);
-        mDescr->setAccessibleName(QStringLiteral("Description"));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        layout->addWidget(lstTitles, 1);
-        layout->addWidget(mDescr, 1);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        connect(lstTitles, &QListWidget::currentRowChanged, this, [this](int row) {
-            mDescr->setPlainText(row >= 0 ? lstTitles->item(row)->data(Qt::UserRole).toString() : QString());
-        });
-        connect(lstTitles, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-        resize(420, 360);
-    }
-
-    QListWidget* lstTitles;
-    QPlainTextEdit* mDescr;
-};
 } // namespace
 
-bool PickLibraryText(QWidget* Parent, TLibraryText Library, int SectionId, QString& Text)
+bool PickLibraryText(QWidget* /*Parent*/, TLibraryText Library, int SectionId, QString& Text)
 {
-    const bool reasons = Library == TLibraryText::DisputeReason;
-    auto query = NewTempQuery();
-    query->SetSQL({ QStringLiteral("SELECT TITLE, DESCR FROM ")
-            + (reasons ? QStringLiteral("TITLEDDISPUTEREASONLONG")
-                       : QStringLiteral("TITLEDCONSUMERSTATEMENT")),
-        QStringLiteral("WHERE :SECTION < 1 OR REPORTSECTIONID = :SECTION"),
-        QStringLiteral("ORDER BY TITLE") });
-    query->ParamByName(QStringLiteral("SECTION"))->SetAsInteger(SectionId);
-    query->Open();
-
-    TfrmPickLibraryText picker(
-        Parent, reasons ? QStringLiteral(" Dispute Reason") : QStringLiteral("Consumer Statements"));
-    for (query->First(); !query->Eof(); query->Next()) {
-        auto* item = new QListWidgetItem(query->Fields(0)->AsString(), picker.lstTitles);
-        item->setData(Qt::UserRole, query->Fields(1)->AsString());
-    }
-    query->Close();
-    if (picker.lstTitles->count() > 0)
-        picker.lstTitles->setCurrentRow(0);
-    // OK on an empty list picks nothing: the caller keeps its text.
-    if (picker.exec() != QDialog::Accepted || !picker.lstTitles->currentItem())
-        return false;
-    Text = picker.lstTitles->currentItem()->data(Qt::UserRole).toString();
-    return true;
+    // The pickers take the section from a source without a data set.
+    tsln::db::DataSource section;
+    section.SetTag(std::max(0, SectionId));
+    return SelectRecord(&section,
+        Library == TLibraryText::DisputeReason ? FormClass<TFrmSelDisputeReasonLong>()
+                                               : FormClass<TfrmSelConsumerStatement>(),
+        Text, QStringLiteral("Descr"));
 }
 
 TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
@@ -141,6 +94,9 @@ TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
     Dispute->SetSQL(
         { QStringLiteral("SELECT * FROM USERDISPUTEITEM"), QStringLiteral("WHERE USERDISPUTEITEMID = :ID") });
     Dispute->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
+    // Hands the chosen report section to the pickers (its Tag); it has no data set.
+    DontUse = new tsln::db::DataSource(this);
+    DontUse->setObjectName(QStringLiteral("DontUse"));
 
     ui->BureauList->viewport()->installEventFilter(this);
     const auto guardedClick = [this](QPushButton* button, void (TfrmWizardDispute::*handler)()) {
@@ -333,14 +289,16 @@ void TfrmWizardDispute::btnAddClick()
 void TfrmWizardDispute::btnSelReasonLongClick()
 {
     QString text;
-    if (PickLibraryText(this, TLibraryText::DisputeReason, tsln::ui::selectedId(ui->cmbxReportSection), text))
+    DontUse->SetTag(std::max(0, tsln::ui::selectedId(ui->cmbxReportSection)));
+    if (SelectRecord(DontUse, FormClass<TFrmSelDisputeReasonLong>(), text, QStringLiteral("Descr")))
         ui->mReason->setPlainText(text);
 }
 
 void TfrmWizardDispute::btnSelConsumerClick()
 {
     QString text;
-    if (PickLibraryText(this, TLibraryText::ConsumerStatement, tsln::ui::selectedId(ui->cmbxReportSection), text))
+    DontUse->SetTag(std::max(0, tsln::ui::selectedId(ui->cmbxReportSection)));
+    if (SelectRecord(DontUse, FormClass<TfrmSelConsumerStatement>(), text, QStringLiteral("Descr")))
         ui->mConsumer->setPlainText(text);
 }
 

@@ -10,8 +10,9 @@ class WizardDispute;
 }
 namespace tsln::db
 {
+class DataSource;
 class Query;
-}
+} // namespace tsln::db
 
 // Disputes one item on the reports of one or more of the user's bureaus: the bureaus, the report
 // section and account, the reason and an optional consumer statement. Each pass through the page
@@ -42,6 +43,7 @@ public:
 
     std::unique_ptr<Ui::WizardDispute> ui;
     tsln::db::Query* Dispute = nullptr;
+    tsln::db::DataSource* DontUse = nullptr;
 
     enum { pgWelcome, pgBureau, pgSectionAccount, pgReason, pgConsumerStatement, pgWhatNext, pgLastPage };
 
@@ -57,6 +59,7 @@ private:
 // Which library a text is picked from.
 enum class TLibraryText { DisputeReason, ConsumerStatement };
 
-// Lets the user pick a text of the library filed under SectionId (0: every section). True with
-// the chosen text; false when the user cancelled or there was nothing to choose.
+// Lets the user pick a text of the library in its picker, starting at SectionId (0: every
+// section). True with the chosen text; false when the user cancelled or there was nothing to
+// choose.
 bool PickLibraryText(QWidget* Parent, TLibraryText Library, int SectionId, QString& Text);

@@ -1,6 +1,7 @@
 #include "platform/ui/IdCombo.h"
 #include "tests/records/RecordsFixture.h"
 
+#include "records/LibraryTexts.h"
 #include "records/RecordForms.h"
 #include "records/uEdtUserBureau.h"
 #include "records/uSelBureau.h"
@@ -336,24 +337,23 @@ TEST_P(Pickers, ChosenTextReplacesTheMemoAndNothingChosenKeepsIt)
     QStringList titles;
     QString chosen;
     test::onNextModal([&](QWidget* modal) {
-        auto* list = modal->findChild<QListWidget*>("lstTitles");
-        if (!list) {
+        auto* picker = qobject_cast<TfrmSelLibraryText*>(modal);
+        if (!picker) {
             ADD_FAILURE() << "no picker";
             modal->close();
             return;
         }
-        for (int i = 0; i < list->count(); ++i)
-            titles << list->item(i)->text();
-        auto* dialog = qobject_cast<QDialog*>(modal);
+        for (int i = 0; i < picker->Query->RecordCount(); ++i)
+            titles << picker->Query->FieldByName("TITLE")->TextAt(i);
         if (c.row < 0) {
-            dialog->reject();
+            picker->btnCancel->click();
             return;
         }
-        if (c.row < list->count()) {
-            list->setCurrentRow(c.row);
-            chosen = modal->findChild<QPlainTextEdit*>("mDescr")->toPlainText();
+        if (c.row < picker->Query->RecordCount()) {
+            picker->Query->SetRecNo(c.row + 1);
+            chosen = picker->Query->FieldByName("DESCR")->AsString();
         }
-        dialog->accept();
+        picker->btnOK->click();
     });
     (c.statement ? w->ui->btnSelConsumer : w->ui->btnSelReasonLong)->click();
 

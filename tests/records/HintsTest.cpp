@@ -3,12 +3,18 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
+#include "records/uBrwsUserDisputeItem.h"
 #include "records/uEdtBureau.h"
+#include "records/uEdtConsumerStatement.h"
+#include "records/uEdtDisputeReasonLong.h"
 #include "records/uEdtUser.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserBureau.h"
+#include "records/uEdtUserDisputeItem.h"
 #include "records/uEdtUserEmployer.h"
 #include "records/uSelBureau.h"
+#include "records/uSelConsumerStatement.h"
+#include "records/uSelDisputeReasonLong.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -34,7 +40,10 @@ TEST_F(Hints, EveryControlOfTheRecordFormsHasAHint)
     const TFormClass forms[]
         = { FormClass<TfrmEdtuser>(), FormClass<TfrmEdtUserAddress>(), FormClass<TfrmEdtUserEmployer>(),
               FormClass<TfrmBrwsUser>(), FormClass<TfrmEdtBureau>(), FormClass<TfrmBrwsBureau>(),
-              FormClass<TfrmSelBureau>(), FormClass<TFrmEdtUserBureau>(), FormClass<TFrmBrwsUserBureau>() };
+              FormClass<TfrmSelBureau>(), FormClass<TFrmEdtUserBureau>(), FormClass<TFrmBrwsUserBureau>(),
+              FormClass<TFrmEdtUserDisputeItem>(), FormClass<TFrmBrwsUserDisputeItem>(),
+              FormClass<TFrmSelDisputeReasonLong>(), FormClass<TfrmSelConsumerStatement>(),
+              FormClass<TfrmEdtDisputeReasonLong>(), FormClass<TfrmEdtConsumerStatement>() };
     for (const TFormClass& formClass : forms) {
         SCOPED_TRACE(formClass.ClassName.toStdString());
         std::unique_ptr<TfrmBase> form(formClass.Create(nullptr));
@@ -79,6 +88,12 @@ TEST_F(Hints, EachFormUsesItsOwnRangeOfNumbers)
         { FormClass<TFrmBrwsUserBureau>(), 700, 720 },
         { FormClass<TfrmSelBureau>(), 800, 834 },
         { FormClass<TFrmEdtUserBureau>(), 900, 952 },
+        { FormClass<TFrmBrwsUserDisputeItem>(), 1100, 1120 },
+        { FormClass<TFrmEdtUserDisputeItem>(), 1200, 1237 },
+        { FormClass<TFrmSelDisputeReasonLong>(), 1300, 1320 },
+        { FormClass<TfrmEdtDisputeReasonLong>(), 1400, 1420 },
+        { FormClass<TfrmSelConsumerStatement>(), 1500, 1520 },
+        { FormClass<TfrmEdtConsumerStatement>(), 1600, 1620 },
         { FormClass<TfrmBrwsBureau>(), 3000, 3020 },
         { FormClass<TfrmEdtBureau>(), 3100, 3146 },
     };
