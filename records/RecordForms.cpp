@@ -13,6 +13,7 @@
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
 #include "records/uWizDispute.h"
+#include "records/uWizPositiveAcct.h"
 
 void RegisterRecordForms()
 {
@@ -29,4 +30,5 @@ void RegisterRecordForms()
     RegisterForm(FormClass<TfrmEdtuser>());
     RegisterForm(FormClass<TFrmBrwsUserCreditor>());
     RegisterForm(FormClass<TFrmBrwsUserPositiveAcct>());
+    RegisterForm(FormClass<TfrmWizardPositiveAcct>());
 }
