@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "core/PageLetterQueue.h"
+#include "core/StoredLetterPreview.h"
 #include "core/uData.h"
 #include "core/uDocViewer.h"
 #include "letters/uBrwsUserPrintHist.h"
@@ -79,4 +80,5 @@ void RegisterLetterForms()
     SetDocumentPrintPreview(&PreviewDocument);
     RichEditHooks::SetMergeTest(&MergeTestTemplate);
     SetPageLetterQueueMaker([](QWidget* Page) { return std::make_unique<TWizardLetterQueue>(Page); });
+    SetStoredLetterPreview(&PreviewPrintedLetter);
 }

@@ -61,12 +61,17 @@ bool TfrmBrwsUserPrintHist::EditCurrentRecord()
     const qint64 key = CurrentFieldKey(*Query, KeyField);
     if (key <= 0)
         return true;
+    return PreviewPrintedLetter(this, key);
+}
+
+bool PreviewPrintedLetter(QWidget* Sender, qint64 UserPrintHistId)
+{
     TPrintQueItem item;
     try {
         tsln::db::Query letter(&Data->DatabaseConnection());
         letter.SetSQL({ QStringLiteral("SELECT BODY, TITLE, RCPNAME, USERPRINTHISTID FROM USERPRINTHIST "
                                        "WHERE USERPRINTHISTID = :USERPRINTHISTID") });
-        letter.ParamByName(QStringLiteral("USERPRINTHISTID"))->SetAsInteger(key);
+        letter.ParamByName(QStringLiteral("USERPRINTHISTID"))->SetAsInteger(UserPrintHistId);
         letter.Open();
         if (letter.IsEmpty())
             throw std::runtime_error("The letter is no longer in the print history.");
@@ -75,14 +80,14 @@ bool TfrmBrwsUserPrintHist::EditCurrentRecord()
         item.RcpName = letter.FieldByName(QStringLiteral("RCPNAME"))->AsString();
         item.SourceHistId = int(letter.FieldByName(QStringLiteral("USERPRINTHISTID"))->AsInteger());
     } catch (...) {
-        ShowError(this, QStringLiteral("PRINTHIST.OPEN"));
+        ShowError(Sender, QStringLiteral("PRINTHIST.OPEN"));
         return false;
     }
     try {
         // The stored letter as printed: no new merge, and no new history when printed again.
         item.Preview();
     } catch (...) {
-        ShowError(this, QStringLiteral("PRINTHIST.PREVIEW"));
+        ShowError(Sender, QStringLiteral("PRINTHIST.PREVIEW"));
     }
     return true;
 }

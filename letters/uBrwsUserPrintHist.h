@@ -13,3 +13,7 @@ public:
 
     bool EditCurrentRecord() override;
 };
+
+// Shows the stored letter of a print-history row in the print preview; a letter that cannot be
+// read is reported in Sender's name and answers false.
+bool PreviewPrintedLetter(QWidget* Sender, qint64 UserPrintHistId);

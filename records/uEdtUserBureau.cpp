@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
 #include "records/RecordFormHelpers.h"
+#include "records/uBrwsUserHistory.h"
 #include "records/uSelBureau.h"
 #include "ui_EdtUserBureau.h"
 
@@ -37,7 +38,8 @@ bool TFrmEdtUserBureau::PrepareWindow()
             ui->AddressPages->setTabVisible(i, FormParam.contains(ui->AddressPages->widget(i)->objectName()));
     }
     FocusShownName();
-    // The item history list comes into shHistory once it exists; until then the tab stays empty.
+    if (result)
+        History = EmbedItemHistory(ui->shHistory, QStringLiteral("BUREAU"), *Query);
     return result;
 }
 

@@ -29,6 +29,7 @@ public:
     bool NewRecord(tsln::db::DataSource* Source) override;
 
     std::unique_ptr<Ui::EdtUserBureau> ui;
+    class TFrmBrwsUserHistory* History = nullptr; // on the History page, goes with the dialog
 
 private:
     void QueryBeforePost();
