@@ -2,7 +2,11 @@
 
 #include "core/uData.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "records/uBrwsUserHistory.h"
 #include "ui_EdtUserCreditor.h"
+
+#include <QVBoxLayout>
 
 TFrmEdtUserCreditor::TFrmEdtUserCreditor(QObject* AOwner)
     : TfrmBaseDialogDBEdit(AOwner)
@@ -23,7 +27,15 @@ void TFrmEdtUserCreditor::FormCreate()
 
 bool TFrmEdtUserCreditor::PrepareWindow()
 {
-    return TfrmBaseDialogDBEdit::PrepareWindow();
+    const bool result = TfrmBaseDialogDBEdit::PrepareWindow();
+    if (result) {
+        // The creditor's history takes the upper half of its page.
+        HistoryForm = EmbedItemHistory(ui->shHistory, QStringLiteral("CREDITOR"), *Query);
+        auto* layout = static_cast<QVBoxLayout*>(ui->shHistory->layout());
+        layout->setStretchFactor(HistoryForm, 1);
+        layout->addStretch(1);
+    }
+    return result;
 }
 
 void TFrmEdtUserCreditor::QueryAfterPost()

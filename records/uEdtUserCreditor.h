@@ -22,8 +22,8 @@ public:
     bool PrepareWindow() override;
 
     std::unique_ptr<Ui::EdtUserCreditor> ui;
-    // The item history shown on the History tab, once the dialog is prepared.
-    QWidget* HistoryForm = nullptr;
+    // The item's history on the History page, once the dialog is prepared; goes with the dialog.
+    class TFrmBrwsUserHistory* HistoryForm = nullptr;
 
 private:
     void QueryAfterPost();

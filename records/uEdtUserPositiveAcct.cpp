@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "records/RecordFormHelpers.h"
+#include "records/uBrwsUserHistory.h"
 #include "ui_EdtUserPositiveAcct.h"
 
 namespace
@@ -44,7 +45,10 @@ void TfrmEdtUserPositiveAcct::FormCreate()
 
 bool TfrmEdtUserPositiveAcct::PrepareWindow()
 {
-    return TfrmBaseDialogDBEdit::PrepareWindow();
+    const bool result = TfrmBaseDialogDBEdit::PrepareWindow();
+    if (result)
+        HistoryForm = EmbedItemHistory(ui->shHistory, QStringLiteral("POSACCT"), *Query);
+    return result;
 }
 
 void TfrmEdtUserPositiveAcct::PageControlChange()

@@ -32,8 +32,8 @@ public:
     std::unique_ptr<Ui::EdtUserPositiveAcct> ui;
     tsln::db::Query* PosAcctStatus = nullptr;
     tsln::db::Query* AcctType = nullptr;
-    // The item history shown on the History tab, once the dialog is prepared.
-    QWidget* HistoryForm = nullptr;
+    // The item's history on the History page, once the dialog is prepared; goes with the dialog.
+    class TFrmBrwsUserHistory* HistoryForm = nullptr;
 
 protected:
     void QueryNewRecord() override;

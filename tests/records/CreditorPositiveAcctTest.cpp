@@ -4,6 +4,7 @@
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUserCreditor.h"
+#include "records/uBrwsUserHistory.h"
 #include "records/uBrwsUserPositiveAcct.h"
 #include "records/uEdtUserCreditor.h"
 #include "records/uEdtUserPositiveAcct.h"
@@ -96,6 +97,22 @@ protected:
         return Data->DatabaseConnection().lastInsertRowId();
     }
 
+    // The titles the History page of a dialog lists, and whether the page's hint moved to its grid.
+    static QStringList historyShown(TFrmBrwsUserHistory* history, QWidget* page)
+    {
+        if (!history) {
+            ADD_FAILURE() << "no history list";
+            return {};
+        }
+        EXPECT_EQ(history->parentWidget(), page);
+        EXPECT_TRUE(page->toolTip().isEmpty());
+        EXPECT_FALSE(history->DBGrid->toolTip().isEmpty());
+        QStringList shown;
+        for (int row = 0; row < history->Query->RecordCount(); ++row)
+            shown << history->Query->FieldByName("TITLE")->TextAt(row);
+        return shown;
+    }
+
     qint64 historyLines(const QString& type, qint64 itemId, const QString& title)
     {
         return scalar(
@@ -134,13 +151,16 @@ TEST_F(CreditorsAndPositiveAccounts, CreditorIsStoredWithOneHistoryLineAndEditsA
     EXPECT_EQ(historyLines("CREDITOR", key, "Creditor Added"), 1);
     EXPECT_EQ(column(creditors->DBGrid, 0), QStringList({ "First Bank" }));
 
-    onNext<TFrmEdtUserCreditor>([](TFrmEdtUserCreditor* d) {
+    QStringList shownHistory;
+    onNext<TFrmEdtUserCreditor>([&](TFrmEdtUserCreditor* d) {
         EXPECT_EQ(d->Caption(), "Edit User Creditor");
+        shownHistory = historyShown(d->HistoryForm, d->ui->shHistory);
         d->ui->dbeName->clear();
         QTest::keyClicks(d->ui->dbeName, "Second Bank");
         d->btnOK->click();
     });
     creditors->DataSetEdit->trigger();
+    EXPECT_EQ(shownHistory, QStringList({ "Creditor Added" }));
     EXPECT_EQ(text("SELECT NAME FROM USERCREDITOR"), "Second Bank");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
     EXPECT_TRUE(messages.empty()) << shownTexts().join('\n').toStdString();
@@ -177,13 +197,16 @@ TEST_F(CreditorsAndPositiveAccounts, PositiveAccountStartsUnprintedAndIsStoredWi
     EXPECT_EQ(historyLines("POSACCT", key, "Positive Account Added"), 1);
     EXPECT_EQ(column(accounts->DBGrid, 3), QStringList({ "Letter Not Printed" }));
 
-    onNext<TfrmEdtUserPositiveAcct>([](TfrmEdtUserPositiveAcct* d) {
+    QStringList shownHistory;
+    onNext<TfrmEdtUserPositiveAcct>([&](TfrmEdtUserPositiveAcct* d) {
         EXPECT_EQ(d->Caption(), "Edit Positive Account");
+        shownHistory = historyShown(d->HistoryForm, d->ui->shHistory);
         d->ui->dbeAcctNo->clear();
         QTest::keyClicks(d->ui->dbeAcctNo, "5500-10");
         d->btnOK->click();
     });
     accounts->DataSetEdit->trigger();
+    EXPECT_EQ(shownHistory, QStringList({ "Positive Account Added" }));
     EXPECT_EQ(text("SELECT ACCTNO FROM USERPOSITIVEACCT"), "5500-10");
     EXPECT_EQ(scalar("SELECT STATUSID FROM USERPOSITIVEACCT"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
