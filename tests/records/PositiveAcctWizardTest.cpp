@@ -120,7 +120,7 @@ protected:
 
     static int page(TfrmWizardPositiveAcct* w) { return w->Notebook->currentIndex(); }
 
-    // Types an account on the two entry pages and leaves page 4 (which saves it).
+    // Types an account on the two entry pages and leaves page 4, which saves it.
     static void enterAccount(TfrmWizardPositiveAcct* w, const QString& name, const QString& number)
     {
         ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgAddAccount1);
@@ -138,7 +138,6 @@ protected:
         emit w->ui->dblcAcctType->activated(card);
         QTest::keyClicks(w->ui->dbeAcctNo, number);
         w->btnNext->click();
-        ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgWhatNext);
     }
 
     static TfrmPrintQue* queueOf(TfrmWizardPositiveAcct* w)
@@ -284,6 +283,36 @@ TEST_F(PositiveAcctWizard, AnAccountBeingEnteredSurvivesBackAndNext)
     EXPECT_TRUE(messages.empty()) << shownTexts().join('\n').toStdString();
 }
 
+// An account and its history line are saved together: when the line cannot be written, neither
+// is, the page stays with what was typed, and the next try saves the account once.
+TEST_F(PositiveAcctWizard, AnAccountWhoseHistoryCannotBeWrittenIsNotSaved)
+{
+    std::unique_ptr<TfrmWizardPositiveAcct> w(CreateForm<TfrmWizardPositiveAcct>());
+    w->btnNext->click();
+    check(w->ui->BureauList, { "Beta Positive" });
+    w->btnNext->click();
+    w->ui->rbAddNew->setChecked(true);
+    w->btnNext->click();
+    exec("CREATE TRIGGER NOHISTORY BEFORE INSERT ON USERHISTORY BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+         "END");
+    enterAccount(w.get(), "Card Co", "A-1");
+    EXPECT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAddAccount2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(messages[0].text.contains("disk is full")) << messages[0].text.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERPOSITIVEACCT"), 0);
+    EXPECT_EQ(w->ui->dbeAcctNo->text(), "A-1");
+    EXPECT_EQ(w->ui->AccountList->count(), 0);
+
+    exec("DROP TRIGGER NOHISTORY");
+    w->btnNext->click();
+    ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgWhatNext);
+    EXPECT_EQ(text("SELECT NAME || '|' || ACCTNO || '|' || STATUSID FROM USERPOSITIVEACCT"), "Card Co|A-1|1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERPOSITIVEACCT"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY WHERE TYPE = 'POSACCT'"), 1);
+    EXPECT_EQ(listed(w->ui->AccountList), QStringList({ "Card Co [x]" }));
+}
+
 // The whole run from the navigator: two bureaus, two new accounts and one chosen from before; one
 // letter per bureau listing the three accounts, printed to a file; the accounts are then printed
 // and no longer offered.
@@ -308,6 +337,7 @@ TEST_F(PositiveAcctWizard, RunFromTheNavigatorPrintsOneLetterPerBureauAndMarksTh
         w->ui->rbAddNew->setChecked(true);
         w->btnNext->click();
         enterAccount(w, "Zed Card", "Z-1");
+        ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgWhatNext);
         w->ui->rbAddAnother->setChecked(true);
         w->btnNext->click();
         enterAccount(w, "Auto Loans", "L-2");
