@@ -13,6 +13,7 @@
 #include "records/uEdtUserEmployer.h"
 #include "records/uEdtUserPositiveAcct.h"
 #include "records/uSelBureau.h"
+#include "records/uWizPositiveAcct.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -90,6 +91,7 @@ TEST_F(Hints, EachFormUsesItsOwnRangeOfNumbers)
         { FormClass<TfrmEdtUserPositiveAcct>(), 2000, 2029 },
         { FormClass<TFrmBrwsUserCreditor>(), 2300, 2320 },
         { FormClass<TFrmEdtUserCreditor>(), 2400, 2424 },
+        { FormClass<TfrmWizardPositiveAcct>(), 2100, 2146 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form.ClassName.toStdString());
