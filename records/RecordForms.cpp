@@ -6,6 +6,8 @@
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
 #include "records/uBrwsUserDisputeItem.h"
+#include "records/uBrwsUserCreditor.h"
+#include "records/uBrwsUserPositiveAcct.h"
 #include "records/uCalcDTI.h"
 #include "records/uCalcInterest.h"
 #include "records/uEdtUser.h"
@@ -15,6 +17,7 @@
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
 #include "records/uWizDispute.h"
+#include "records/uWizPositiveAcct.h"
 
 void RegisterRecordForms()
 {
@@ -34,4 +37,7 @@ void RegisterRecordForms()
     RegisterForm(FormClass<TFrmEdtUserDisputeItem>());
     RegisterForm(FormClass<TFrmSelDisputeReasonLong>());
     RegisterForm(FormClass<TfrmSelConsumerStatement>());
+    RegisterForm(FormClass<TFrmBrwsUserCreditor>());
+    RegisterForm(FormClass<TFrmBrwsUserPositiveAcct>());
+    RegisterForm(FormClass<TfrmWizardPositiveAcct>());
 }

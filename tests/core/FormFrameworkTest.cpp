@@ -49,6 +49,8 @@ TEST_F(FormTexts, ListReadsTheFormsRowsWithoutItsLeadingT)
 
 TEST_F(FormTexts, GetMessageFallsBackToAlternativeThenDefault)
 {
+    exec("DELETE FROM DOCUMENT WHERE TYPE = 'frmWizardPositiveAcct' AND SUBSECTIONID = 99"); // its shipped
+                                                                                             // texts
     addText("frmWizardPositiveAcct", "MSG", "REQUIREDMISSING", "", "Something is missing.");
     TDBMessageList list("TfrmWizardPositiveAcct");
     EXPECT_EQ(list.GetMessage("MSG", "SELECTBUREAU", "REQUIREDMISSING")->Body, "Something is missing.");

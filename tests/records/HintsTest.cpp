@@ -3,18 +3,23 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
+#include "records/uBrwsUserCreditor.h"
 #include "records/uBrwsUserDisputeItem.h"
+#include "records/uBrwsUserPositiveAcct.h"
 #include "records/uEdtBureau.h"
 #include "records/uEdtConsumerStatement.h"
 #include "records/uEdtDisputeReasonLong.h"
 #include "records/uEdtUser.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserBureau.h"
+#include "records/uEdtUserCreditor.h"
 #include "records/uEdtUserDisputeItem.h"
 #include "records/uEdtUserEmployer.h"
+#include "records/uEdtUserPositiveAcct.h"
 #include "records/uSelBureau.h"
 #include "records/uSelConsumerStatement.h"
 #include "records/uSelDisputeReasonLong.h"
+#include "records/uWizPositiveAcct.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -43,7 +48,9 @@ TEST_F(Hints, EveryControlOfTheRecordFormsHasAHint)
               FormClass<TfrmSelBureau>(), FormClass<TFrmEdtUserBureau>(), FormClass<TFrmBrwsUserBureau>(),
               FormClass<TFrmEdtUserDisputeItem>(), FormClass<TFrmBrwsUserDisputeItem>(),
               FormClass<TFrmSelDisputeReasonLong>(), FormClass<TfrmSelConsumerStatement>(),
-              FormClass<TfrmEdtDisputeReasonLong>(), FormClass<TfrmEdtConsumerStatement>() };
+              FormClass<TfrmEdtDisputeReasonLong>(), FormClass<TfrmEdtConsumerStatement>(),
+              FormClass<TFrmEdtUserCreditor>(), FormClass<TFrmBrwsUserCreditor>(),
+              FormClass<TfrmEdtUserPositiveAcct>(), FormClass<TFrmBrwsUserPositiveAcct>() };
     for (const TFormClass& formClass : forms) {
         SCOPED_TRACE(formClass.ClassName.toStdString());
         std::unique_ptr<TfrmBase> form(formClass.Create(nullptr));
@@ -96,6 +103,11 @@ TEST_F(Hints, EachFormUsesItsOwnRangeOfNumbers)
         { FormClass<TfrmEdtConsumerStatement>(), 1600, 1620 },
         { FormClass<TfrmBrwsBureau>(), 3000, 3020 },
         { FormClass<TfrmEdtBureau>(), 3100, 3146 },
+        { FormClass<TFrmBrwsUserPositiveAcct>(), 1900, 1920 },
+        { FormClass<TfrmEdtUserPositiveAcct>(), 2000, 2029 },
+        { FormClass<TFrmBrwsUserCreditor>(), 2300, 2320 },
+        { FormClass<TFrmEdtUserCreditor>(), 2400, 2424 },
+        { FormClass<TfrmWizardPositiveAcct>(), 2100, 2146 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form.ClassName.toStdString());
