@@ -10,7 +10,9 @@
 #include "records/uEdtUser.h"
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
+#include "records/uWizCreditorComm.h"
 #include "records/uWizDispute.h"
+#include "records/uWizOrderReport.h"
 
 void RegisterRecordForms()
 {
@@ -25,4 +27,6 @@ void RegisterRecordForms()
     // The main window's user menu.
     RegisterForm(FormClass<TfrmBrwsUser>());
     RegisterForm(FormClass<TfrmEdtuser>());
+    RegisterForm(FormClass<TfrmWizardOrderReport>());
+    RegisterForm(FormClass<TfrmWizardCreditorComm>());
 }
