@@ -5,6 +5,8 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
+#include "records/uBrwsUserCreditor.h"
+#include "records/uBrwsUserPositiveAcct.h"
 #include "records/uCalcDTI.h"
 #include "records/uCalcInterest.h"
 #include "records/uEdtUser.h"
@@ -27,6 +29,8 @@ void RegisterRecordForms()
     // The main window's user menu.
     RegisterForm(FormClass<TfrmBrwsUser>());
     RegisterForm(FormClass<TfrmEdtuser>());
+    RegisterForm(FormClass<TFrmBrwsUserCreditor>());
+    RegisterForm(FormClass<TFrmBrwsUserPositiveAcct>());
     RegisterForm(FormClass<TfrmWizardOrderReport>());
     RegisterForm(FormClass<TfrmWizardCreditorComm>());
 }

@@ -3,11 +3,15 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
+#include "records/uBrwsUserCreditor.h"
+#include "records/uBrwsUserPositiveAcct.h"
 #include "records/uEdtBureau.h"
 #include "records/uEdtUser.h"
 #include "records/uEdtUserAddress.h"
 #include "records/uEdtUserBureau.h"
+#include "records/uEdtUserCreditor.h"
 #include "records/uEdtUserEmployer.h"
+#include "records/uEdtUserPositiveAcct.h"
 #include "records/uSelBureau.h"
 
 #include <QAbstractButton>
@@ -31,10 +35,11 @@ class Hints : public test::RecordsFixture
 // layouts and the code match the file's entries.
 TEST_F(Hints, EveryControlOfTheRecordFormsHasAHint)
 {
-    const TFormClass forms[]
-        = { FormClass<TfrmEdtuser>(), FormClass<TfrmEdtUserAddress>(), FormClass<TfrmEdtUserEmployer>(),
-              FormClass<TfrmBrwsUser>(), FormClass<TfrmEdtBureau>(), FormClass<TfrmBrwsBureau>(),
-              FormClass<TfrmSelBureau>(), FormClass<TFrmEdtUserBureau>(), FormClass<TFrmBrwsUserBureau>() };
+    const TFormClass forms[] = { FormClass<TfrmEdtuser>(), FormClass<TfrmEdtUserAddress>(),
+        FormClass<TfrmEdtUserEmployer>(), FormClass<TfrmBrwsUser>(), FormClass<TfrmEdtBureau>(),
+        FormClass<TfrmBrwsBureau>(), FormClass<TfrmSelBureau>(), FormClass<TFrmEdtUserBureau>(),
+        FormClass<TFrmBrwsUserBureau>(), FormClass<TFrmEdtUserCreditor>(), FormClass<TFrmBrwsUserCreditor>(),
+        FormClass<TfrmEdtUserPositiveAcct>(), FormClass<TFrmBrwsUserPositiveAcct>() };
     for (const TFormClass& formClass : forms) {
         SCOPED_TRACE(formClass.ClassName.toStdString());
         std::unique_ptr<TfrmBase> form(formClass.Create(nullptr));
@@ -81,6 +86,10 @@ TEST_F(Hints, EachFormUsesItsOwnRangeOfNumbers)
         { FormClass<TFrmEdtUserBureau>(), 900, 952 },
         { FormClass<TfrmBrwsBureau>(), 3000, 3020 },
         { FormClass<TfrmEdtBureau>(), 3100, 3146 },
+        { FormClass<TFrmBrwsUserPositiveAcct>(), 1900, 1920 },
+        { FormClass<TfrmEdtUserPositiveAcct>(), 2000, 2029 },
+        { FormClass<TFrmBrwsUserCreditor>(), 2300, 2320 },
+        { FormClass<TFrmEdtUserCreditor>(), 2400, 2424 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form.ClassName.toStdString());

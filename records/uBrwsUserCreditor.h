@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/uBaseEmbeddedClosableDBBrowse.h"
+
+// The current user's creditors by name, embedded in the main window.
+class TFrmBrwsUserCreditor : public TfrmBaseEmbeddedClosableDBBrowse
+{
+    Q_OBJECT
+public:
+    explicit TFrmBrwsUserCreditor(QObject* AOwner = nullptr);
+};
