@@ -4,7 +4,8 @@
 
 namespace
 {
-using Wide = __int128;
+// Products of two amounts in cents need more than 64 bits.
+__extension__ typedef __int128 Wide;
 
 // n / d rounded to the nearest whole number, halves away from zero; d is not 0.
 qint64 divideRounded(Wide n, Wide d)

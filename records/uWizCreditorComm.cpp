@@ -1,6 +1,5 @@
 #include "records/uWizCreditorComm.h"
 
-#include "core/FormRegistry.h"
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uDBMessages.h"
 #include "core/uData.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
 #include "records/RecordFormHelpers.h"
+#include "records/uEdtUserCreditor.h"
 #include "ui_WizardCreditorComm.h"
 
 #include <QEvent>
@@ -27,13 +27,12 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 using tsln::db::DataSetEvent;
 
 namespace
 {
-// The creditor dialog is reached by its registered name.
-const QString CreditorDialogName = QStringLiteral("FrmEdtUserCreditor");
 const QString RequiredMissing = QStringLiteral("REQUIREDMISSING");
 
 void setLabelColor(QLabel* Label, bool Required)
@@ -57,8 +56,8 @@ TfrmWizardCreditorComm::TfrmWizardCreditorComm(QObject* AOwner)
     tsln::db::Connection* connection = Data ? Data->ConnectionOrNull() : nullptr;
     Letter = new tsln::db::Query(connection, this);
     Letter->SetName(QStringLiteral("Letter"));
-    Letter->SetSQL({ QStringLiteral("SELECT LETTERID, TITLE FROM LETTER"), QStringLiteral("WHERE SECTIONID = 320"),
-        QStringLiteral("ORDER BY TITLE") });
+    Letter->SetSQL({ QStringLiteral("SELECT LETTERID, TITLE FROM LETTER"),
+        QStringLiteral("WHERE SECTIONID = 320"), QStringLiteral("ORDER BY TITLE") });
     UserCreditors = new tsln::db::Query(connection, this);
     UserCreditors->SetName(QStringLiteral("UserCreditors"));
     UserCreditors->SetSQL({ QStringLiteral("SELECT USERCREDITORID,NAME FROM USERCREDITOR"),
@@ -85,7 +84,8 @@ TfrmWizardCreditorComm::TfrmWizardCreditorComm(QObject* AOwner)
     ui->SelLetter->setListSource(LetterSource);
     tsln::ui::bindDataAwareChildren(ui->Notebook, CreditorCommSource);
 
-    connect(ui->btnNew, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnNewClick(); }); });
+    connect(
+        ui->btnNew, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnNewClick(); }); });
     for (QRadioButton* mode : { ui->rdoAmount, ui->rdoPerct }) {
         connect(mode, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -236,7 +236,8 @@ void TfrmWizardCreditorComm::DBEdit7Exit()
 void TfrmWizardCreditorComm::UpdateOfferMode()
 {
     const bool amountMode = ui->rdoAmount->isChecked();
-    ui->lblrdoAmount->setText(amountMode ? QStringLiteral("Offered &Amount *") : QStringLiteral("Offered &Amount"));
+    ui->lblrdoAmount->setText(
+        amountMode ? QStringLiteral("Offered &Amount *") : QStringLiteral("Offered &Amount"));
     ui->lblrdoPerct->setText(
         amountMode ? QStringLiteral("Offered &Percentage") : QStringLiteral("Offered &Percentage *"));
     setLabelColor(ui->lblrdoAmount, amountMode);
@@ -249,7 +250,8 @@ void TfrmWizardCreditorComm::UpdateOfferMode()
         return;
     if (!IsEditing(*CreditorComm))
         CreditorComm->Edit();
-    CreditorComm->FieldByName(amountMode ? QStringLiteral("OfferPct") : QStringLiteral("OfferAmount"))->SetAsFloat(0);
+    CreditorComm->FieldByName(amountMode ? QStringLiteral("OfferPct") : QStringLiteral("OfferAmount"))
+        ->SetAsFloat(0);
 }
 
 void TfrmWizardCreditorComm::SetLetterRoute(int LetterId)
@@ -261,7 +263,8 @@ void TfrmWizardCreditorComm::SetLetterRoute(int LetterId)
     std::vector<Route> routes;
     switch (LetterId) {
     case 1:
-        routes = { { pgReasons, pgCreditor, pgOffer }, { pgOffer, pgReasons, pgPrint }, { pgPrint, pgOffer, -1 } };
+        routes = { { pgReasons, pgCreditor, pgOffer }, { pgOffer, pgReasons, pgPrint },
+            { pgPrint, pgOffer, -1 } };
         break;
     case 2:
     case 4:
@@ -432,11 +435,10 @@ void TfrmWizardCreditorComm::CreatePrintQue()
 
 void TfrmWizardCreditorComm::btnNewClick()
 {
-    const TFormRegistration* dialog = FindRegisteredForm(CreditorDialogName);
-    if (!dialog || !AddRecord(UserCreditorsSource, dialog->FormClass))
+    if (!AddRecord(UserCreditorsSource, FormClass<TFrmEdtUserCreditor>()))
         return;
     UserCreditors->Close();
     UserCreditors->Open();
-    UserCreditors->Locate(QStringLiteral("UserCreditorId"), UserCreditorsSource->Tag(),
-        tsln::db::LocateOption::PartialKey);
+    UserCreditors->Locate(
+        QStringLiteral("UserCreditorId"), UserCreditorsSource->Tag(), tsln::db::LocateOption::PartialKey);
 }

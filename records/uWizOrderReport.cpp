@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace
 {
@@ -41,7 +42,8 @@ TfrmWizardOrderReport::TfrmWizardOrderReport(QObject* AOwner)
     SetCaption(QStringLiteral("Order Credit Report Wizard"));
     tsln::ui::setHelpContext(this, 600);
     CheckOnTextClick(ui->BureauList);
-    connect(ui->btnAdd, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnAddClick(); }); });
+    connect(
+        ui->btnAdd, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnAddClick(); }); });
 }
 
 TfrmWizardOrderReport::~TfrmWizardOrderReport()
@@ -110,7 +112,8 @@ bool TfrmWizardOrderReport::ValidatePage()
         if (method < 0)
             return Refuse(QStringLiteral("SELECTRPTREQMTH"), ui->gbxMethod);
         if (method == OnlineMethod) {
-            const QString title = Data->GetSetting(QStringLiteral("3IN1REPORT"), QStringLiteral("3-IN-1 Report"));
+            const QString title
+                = Data->GetSetting(QStringLiteral("3IN1REPORT"), QStringLiteral("3-IN-1 Report"));
             // The wizard is done either way; what opens next is the online order, if there is one.
             done(QDialog::Accepted);
             if (TActionDoc* action = FindActionByTitle(title))
@@ -149,15 +152,18 @@ bool TfrmWizardOrderReport::CheckMailBureaus()
 {
     // The ids are integers of the list, never typed text.
     const auto bureaus = NewTempQuery();
-    bureaus->SetSQL({ QStringLiteral("SELECT B.NAME, B.RPTMAIL, UB.USERBUREAUID FROM BUREAU B, USERBUREAU UB"),
-        QStringLiteral("WHERE B.BUREAUID = UB.BUREAUID AND UB.USERBUREAUID IN (") + CheckedBureauIds()
-            + QStringLiteral(")") });
+    bureaus->SetSQL(
+        { QStringLiteral("SELECT B.NAME, B.RPTMAIL, UB.USERBUREAUID FROM BUREAU B, USERBUREAU UB"),
+            QStringLiteral("WHERE B.BUREAUID = UB.BUREAUID AND UB.USERBUREAUID IN (") + CheckedBureauIds()
+                + QStringLiteral(")") });
     bureaus->Open();
     for (bureaus->First(); !bureaus->Eof(); bureaus->Next()) {
         if (bureaus->FieldByName(QStringLiteral("RPTMAIL"))->AsBoolean())
             continue;
         tsln::ui::showWarning(bureaus->FieldByName(QStringLiteral("NAME"))->AsString()
-                + DBMessages()->GetMessage(QStringLiteral("MSG"), QStringLiteral("DOESNOTACCEPT"), QString())->Body,
+                + DBMessages()
+                      ->GetMessage(QStringLiteral("MSG"), QStringLiteral("DOESNOTACCEPT"), QString())
+                      ->Body,
             this);
         const int id = int(bureaus->FieldByName(QStringLiteral("USERBUREAUID"))->AsInteger());
         for (int i = 0; i < ui->BureauList->count(); ++i) {
@@ -175,8 +181,9 @@ void TfrmWizardOrderReport::UpdateReportFees()
     if (ids.isEmpty())
         return;
     const auto update = NewTempQuery();
-    update->SetSQL({ QStringLiteral("UPDATE USERBUREAU SET FEE = :FEE, FIRSTFORMID = :FF, SECONDFORMID = :SF"),
-        QStringLiteral("WHERE USERBUREAUID IN (") + ids + QStringLiteral(")") });
+    update->SetSQL(
+        { QStringLiteral("UPDATE USERBUREAU SET FEE = :FEE, FIRSTFORMID = :FF, SECONDFORMID = :SF"),
+            QStringLiteral("WHERE USERBUREAUID IN (") + ids + QStringLiteral(")") });
     // The free reports cost nothing: a fee stored for them would be printed as enclosed.
     update->ParamByName(QStringLiteral("FEE"))
         ->SetAsFloat(RadioIndex(ui->rgpRequest) == PaidRequest ? PaidReportFee : 0.0);

@@ -47,9 +47,8 @@ TEST_P(OfferRules, ComputeTheirFigureOrNameWhatIsMissing)
 
 // Figures: debt, percentage, amount, payment, instalments.
 INSTANTIATE_TEST_SUITE_P(Edits, OfferRules,
-    ::testing::Values(
-        RuleCase { "ThirtyFivePercentOfAThousand", &offer::PercentageLeft, { 1000, 35, 0, 0, 0 }, "",
-            { 1000, 35, 350, 0, 0 } },
+    ::testing::Values(RuleCase { "ThirtyFivePercentOfAThousand", &offer::PercentageLeft,
+                          { 1000, 35, 0, 0, 0 }, "", { 1000, 35, 350, 0, 0 } },
         RuleCase { "APercentageWithCents", &offer::PercentageLeft, { 2500.5, 12.5, 0, 0, 0 }, "",
             { 2500.5, 12.5, 312.56, 0, 0 } },
         RuleCase { "NoPercentage", &offer::PercentageLeft, { 1000, 0, 0, 0, 0 }, "OFFERPCTMISSING",
@@ -64,16 +63,16 @@ INSTANTIATE_TEST_SUITE_P(Edits, OfferRules,
             { 0, 0, 1000, 333.33, 3 } },
         RuleCase { "PaymentsRoundedUpToFour", &offer::PaymentLeft, { 0, 0, 1000, 280, 0 }, "",
             { 0, 0, 1000, 250, 4 } },
-        RuleCase { "APaymentLargerThanTheOfferIsOnePayment", &offer::PaymentLeft, { 0, 0, 100, 300, 0 },
-            "", { 0, 0, 100, 100, 1 } },
+        RuleCase { "APaymentLargerThanTheOfferIsOnePayment", &offer::PaymentLeft, { 0, 0, 100, 300, 0 }, "",
+            { 0, 0, 100, 100, 1 } },
         RuleCase { "AHugeOfferOverATinyPayment", &offer::PaymentLeft, { 0, 0, 999999999, 0.01, 7 },
             "INSTALLMENTSTOOMANY", { 0, 0, 999999999, 0.01, 7 } },
         RuleCase { "APaymentBelowHalfACent", &offer::PaymentLeft, { 0, 0, 1000, 0.001, 0 },
             "INSTALLMENTSTOOMANY", { 0, 0, 1000, 0.001, 0 } },
         RuleCase { "AnOfferBeyondAnyAmount", &offer::PaymentLeft, { 0, 0, 1e300, 1, 0 }, "AMOUNTTOOLARGE",
             { 0, 0, 1e300, 1, 0 } },
-        RuleCase { "NoPaymentComputesNothing", &offer::PaymentLeft, { 0, 0, 1000, 0, 5 }, "",
-            { 0, 0, 1000, 0, 5 } },
+        RuleCase {
+            "NoPaymentComputesNothing", &offer::PaymentLeft, { 0, 0, 1000, 0, 5 }, "", { 0, 0, 1000, 0, 5 } },
         RuleCase { "ThreeInstallments", &offer::InstallmentsLeft, { 0, 0, 1000, 0, 3 }, "",
             { 0, 0, 1000, 333.33, 3 } },
         RuleCase { "TooManyInstallments", &offer::InstallmentsLeft, { 0, 0, 1000, 0, 40000 },
@@ -107,9 +106,8 @@ TEST_P(OfferPageChecks, RecomputeDerivedFiguresFromTheChosenOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(OfferPage, OfferPageChecks,
-    ::testing::Values(
-        CheckCase { "NoDebt", TOfferMode::Amount, false, { 0, 10, 100, 0, 0 }, "DEBTTOTALMISSING",
-            { 0, 10, 100, 0, 0 } },
+    ::testing::Values(CheckCase { "NoDebt", TOfferMode::Amount, false, { 0, 10, 100, 0, 0 },
+                          "DEBTTOTALMISSING", { 0, 10, 100, 0, 0 } },
         CheckCase { "NoOffer", TOfferMode::Amount, false, { 1000, 0, 0, 0, 0 }, "OFFERAMTORPCTMISSING",
             { 1000, 0, 0, 0, 0 } },
         CheckCase { "MissingAmountFilledIn", TOfferMode::Percentage, false, { 1000, 35, 0, 0, 0 }, "",
@@ -117,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(OfferPage, OfferPageChecks,
         CheckCase { "MissingPercentageFilledIn", TOfferMode::Amount, false, { 1000, 0, 333.33, 0, 0 }, "",
             { 1000, 33.33, 333.33, 0, 0 } },
         // The debt changed after the offer was entered: the mode's figure stands.
-        CheckCase { "StaleAmountInPercentageMode", TOfferMode::Percentage, false, { 2000, 35, 350, 0, 0 },
-            "", { 2000, 35, 700, 0, 0 } },
+        CheckCase { "StaleAmountInPercentageMode", TOfferMode::Percentage, false, { 2000, 35, 350, 0, 0 }, "",
+            { 2000, 35, 700, 0, 0 } },
         CheckCase { "StalePercentageInAmountMode", TOfferMode::Amount, false, { 2000, 35, 350, 0, 0 }, "",
             { 2000, 17.5, 350, 0, 0 } },
         CheckCase { "AgreeingFiguresStay", TOfferMode::Amount, false, { 1000, 33.33, 333.33, 0, 0 }, "",
@@ -138,9 +136,8 @@ TEST_P(InstallmentPageChecks, KeepCountAndPaymentInStepWithTheOffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(InstallmentPage, InstallmentPageChecks,
-    ::testing::Values(
-        CheckCase { "NothingEntered", TOfferMode::Amount, false, { 1000, 0, 1000, 0, 0 }, "NUMINSTALLMISSING",
-            { 1000, 0, 1000, 0, 0 } },
+    ::testing::Values(CheckCase { "NothingEntered", TOfferMode::Amount, false, { 1000, 0, 1000, 0, 0 },
+                          "NUMINSTALLMISSING", { 1000, 0, 1000, 0, 0 } },
         CheckCase { "OnlyThePaymentTyped", TOfferMode::Amount, false, { 1000, 0, 1000, 300, 0 }, "",
             { 1000, 0, 1000, 333.33, 3 } },
         // The offer was raised on the page before: the count stands, the payment follows.
@@ -148,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(InstallmentPage, InstallmentPageChecks,
             { 1000, 0, 1200, 333.33, 3 }, "", { 1000, 0, 1200, 400, 3 } },
         CheckCase { "StaleCountWhenThePaymentWasEnteredLast", TOfferMode::Amount, true,
             { 1000, 0, 1200, 300, 3 }, "", { 1000, 0, 1200, 300, 4 } },
-        CheckCase { "ANegativePaymentIsNoPayment", TOfferMode::Amount, true, { 1000, 0, 1000, -5, 2 },
-            "", { 1000, 0, 1000, 500, 2 } },
+        CheckCase { "ANegativePaymentIsNoPayment", TOfferMode::Amount, true, { 1000, 0, 1000, -5, 2 }, "",
+            { 1000, 0, 1000, 500, 2 } },
         CheckCase { "AgreeingFiguresStay", TOfferMode::Amount, false, { 1000, 0, 1000, 250, 4 }, "",
             { 1000, 0, 1000, 250, 4 } }),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });

@@ -3,17 +3,19 @@
 // printed to the chosen creditor from the scratch row.
 #include "tests/records/LetterWizardFixture.h"
 
-#include "core/uBaseDialogDBEdit.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBLookupComboBox.h"
+#include "records/uEdtUserCreditor.h"
 #include "records/uWizCreditorComm.h"
+#include "ui_EdtUserCreditor.h"
 #include "ui_WizardCreditorComm.h"
 
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 
 using namespace tsln;
 
@@ -23,37 +25,12 @@ namespace
 const QString WizardTitle = QStringLiteral("Creditor Communication Wizard");
 const QString Form = QStringLiteral("frmWizardCreditorComm");
 
-// Stands in for the creditor dialog: "OK" saves a creditor typed in as "New Lender".
-class StubCreditorDialog : public TfrmBaseDialogDBEdit
-{
-public:
-    explicit StubCreditorDialog(QObject* AOwner)
-        : TfrmBaseDialogDBEdit(AOwner)
-    {
-        Query->SetSQL({ "select * from usercreditor", "where usercreditorid = :ID" });
-    }
-
-    bool ExecuteWindow() override
-    {
-        Query->FieldByName("NAME")->SetAsString("New Lender");
-        Query->FieldByName("ADDRESS")->SetAsString("9 Oak Ave");
-        Query->FieldByName("ACCNODESCR")->SetAsString("NL-1");
-        PostRecord();
-        return true;
-    }
-};
-
 class CreditorWizard : public test::LetterWizardFixture
 {
 protected:
     void SetUp() override
     {
         LetterWizardFixture::SetUp();
-        // The stub is registered first, so it is the creditor dialog "Add New" opens.
-        ClearFormRegistry();
-        RegisterForm(TFormClass { "TFrmEdtUserCreditor",
-            [](QObject* owner) -> TfrmBase* { return CreateForm<StubCreditorDialog>(owner); } });
-        RegisterRecordForms();
         acme = addCreditor("Acme Bank", CurrentUserId);
         zenith = addCreditor("Zenith Card", CurrentUserId);
         addCreditor("Not Hers", addUser("Bob", "Ray"));
@@ -67,6 +44,15 @@ protected:
                  .arg(name)
                  .arg(stateId("DE")));
         return int(Data->DatabaseConnection().lastInsertRowId());
+    }
+
+    // Picks the item of the text as the user does.
+    static void chooseText(QComboBox* combo, const QString& text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
     }
 
     // Picks the item of the key as the user does.
@@ -113,8 +99,9 @@ protected:
     QStringList scratchRows()
     {
         db::Query rows(&Data->DatabaseConnection());
-        rows.SetSQL({ "SELECT USERID, USERCREDITORID, LETTERID, DEBTTOTAL, OFFERPCT, OFFERAMOUNT, PAYMENTAMT, "
-                      "INSTALLMENTS FROM USERCREDITORCOMM" });
+        rows.SetSQL(
+            { "SELECT USERID, USERCREDITORID, LETTERID, DEBTTOTAL, OFFERPCT, OFFERAMOUNT, PAYMENTAMT, "
+              "INSTALLMENTS FROM USERCREDITORCOMM" });
         rows.Open();
         QStringList lines;
         for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -158,7 +145,8 @@ TEST_F(CreditorWizard, EachLetterTakesItsRouteAndBackGoesItInReverse)
         runFromNavigator<TfrmWizardCreditorComm>(WizardTitle, [&](TfrmWizardCreditorComm* w) {
             choosePage1(w, acme, c.letter);
             answerEverything(w);
-            for (int step = 0; step < 8 && w->Notebook->currentIndex() != TfrmWizardCreditorComm::pgPrint; ++step) {
+            for (int step = 0; step < 8 && w->Notebook->currentIndex() != TfrmWizardCreditorComm::pgPrint;
+                 ++step) {
                 w->btnNext->click();
                 next << w->Notebook->currentIndex();
             }
@@ -231,7 +219,8 @@ TEST_F(CreditorWizard, TheOfferPageFillsInAndPutsRightTheDerivedFigure)
         EXPECT_EQ(w->ui->lblrdoPerct->text(), "Offered &Percentage *");
         field(w, "OfferPct")->SetAsFloat(35);
         w->btnNext->click();
-        EXPECT_EQ(w->Notebook->currentIndex(), TfrmWizardCreditorComm::pgOffer) << "the amount is shown first";
+        EXPECT_EQ(w->Notebook->currentIndex(), TfrmWizardCreditorComm::pgOffer)
+            << "the amount is shown first";
         EXPECT_DOUBLE_EQ(field(w, "OfferAmount")->AsFloat(), 350);
         w->btnNext->click();
         ASSERT_EQ(w->Notebook->currentIndex(), TfrmWizardCreditorComm::pgPrint);
@@ -297,13 +286,23 @@ TEST_F(CreditorWizard, TheInstallmentPageKeepsCountAndPaymentInStep)
         EXPECT_EQ(w->Notebook->currentIndex(), TfrmWizardCreditorComm::pgPrint);
         w->btnCancel->click();
     });
-    EXPECT_EQ(scratchRows(), QStringList({ QString("%1 %2 5 1000 120 1200 300 4").arg(CurrentUserId).arg(acme) }));
+    EXPECT_EQ(
+        scratchRows(), QStringList({ QString("%1 %2 5 1000 120 1200 300 4").arg(CurrentUserId).arg(acme) }));
 }
 
 TEST_F(CreditorWizard, TheLetterGoesToTheChosenCreditorEvenAfterAddNew)
 {
     runFromNavigator<TfrmWizardCreditorComm>(WizardTitle, [&](TfrmWizardCreditorComm* w) {
         w->btnNext->click();
+        onNext<TFrmEdtUserCreditor>([](TFrmEdtUserCreditor* d) {
+            QTest::keyClicks(d->ui->dbeName, "New Lender");
+            QTest::keyClicks(d->ui->dbeAddress, "9 Oak Ave");
+            QTest::keyClicks(d->ui->dbeCity, "Reno");
+            chooseText(d->ui->dblcState, "NV");
+            QTest::keyClicks(d->ui->dbeZip, "89501");
+            QTest::keyClicks(d->ui->dbeAccNoDescr, "NL-1");
+            d->btnOK->click();
+        });
         w->ui->btnNew->click();
         ASSERT_EQ(w->ui->SelCreditor->count(), 3);
         EXPECT_EQ(w->UserCreditors->FieldByName("NAME")->AsString(), "New Lender")
@@ -319,9 +318,11 @@ TEST_F(CreditorWizard, TheLetterGoesToTheChosenCreditorEvenAfterAddNew)
         w->PrintQueForm->btnPrintAll->click();
         w->btnCancel->click();
     });
-    EXPECT_EQ(printHistory(), QStringList({ QString("Debt Validation Request to Acme Bank for CREDITOR:%1").arg(acme) }));
+    EXPECT_EQ(printHistory(),
+        QStringList({ QString("Debt Validation Request to Acme Bank for CREDITOR:%1").arg(acme) }));
     EXPECT_EQ(scratchRows(), QStringList({ QString("%1 %2 2     ").arg(CurrentUserId).arg(acme) }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERCREDITOR WHERE NAME = 'New Lender'"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY WHERE TITLE = 'Creditor Added'"), 1);
 
     // The next run starts with an empty scratch table as soon as it reaches the creditor page.
     runFromNavigator<TfrmWizardCreditorComm>(WizardTitle, [&](TfrmWizardCreditorComm* w) {

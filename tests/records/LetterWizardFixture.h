@@ -61,11 +61,11 @@ protected:
     QStringList printHistory()
     {
         db::Query rows(&Data->DatabaseConnection());
-        rows.SetSQL({ QStringLiteral(
-            "SELECT H.TITLE || ' to ' || H.RCPNAME || ' for ' || "
-            "(SELECT GROUP_CONCAT(ITEMTYPE || ':' || ITEMID) FROM "
-            "(SELECT * FROM USERPRINTHISTITEM I WHERE I.USERPRINTHISTID = H.USERPRINTHISTID ORDER BY ITEMID)) "
-            "FROM USERPRINTHIST H ORDER BY H.USERPRINTHISTID") });
+        rows.SetSQL({ QStringLiteral("SELECT H.TITLE || ' to ' || H.RCPNAME || ' for ' || "
+                                     "(SELECT GROUP_CONCAT(ITEMTYPE || ':' || ITEMID) FROM "
+                                     "(SELECT * FROM USERPRINTHISTITEM I WHERE I.USERPRINTHISTID = "
+                                     "H.USERPRINTHISTID ORDER BY ITEMID)) "
+                                     "FROM USERPRINTHIST H ORDER BY H.USERPRINTHISTID") });
         rows.Open();
         QStringList lines;
         for (rows.First(); !rows.Eof(); rows.Next())

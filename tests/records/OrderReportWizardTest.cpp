@@ -117,7 +117,7 @@ TEST_F(OrderReportWizard, EachRequestKindPrintsItsLetterPerBureauWithItsFeeAndFo
             ASSERT_EQ(w->ui->cmbxSecondForm->itemText(0), "None");
             ui::selectById(w->ui->cmbxFirstForm, 4); // passport
             ui::selectById(w->ui->cmbxSecondForm, 0);
-            (w->ui->*c.kind)->setChecked(true);
+            ((*w->ui).*c.kind)->setChecked(true);
             w->btnNext->click();
             ASSERT_EQ(w->Notebook->currentIndex(), TfrmWizardOrderReport::pgPrint);
             ASSERT_TRUE(w->PrintQueForm);
@@ -144,8 +144,9 @@ TEST_F(OrderReportWizard, EachRequestKindPrintsItsLetterPerBureauWithItsFeeAndFo
                 QString("%1 to Beta Reports for BUREAU:%2").arg(title).arg(typedIn) }));
         for (int id : { mailing, typedIn }) {
             db::Query row(&Data->DatabaseConnection());
-            row.SetSQL({ QString("SELECT FEE, FIRSTFORMID, SECONDFORMID FROM USERBUREAU WHERE USERBUREAUID = %1")
-                             .arg(id) });
+            row.SetSQL(
+                { QString("SELECT FEE, FIRSTFORMID, SECONDFORMID FROM USERBUREAU WHERE USERBUREAUID = %1")
+                        .arg(id) });
             row.Open();
             EXPECT_DOUBLE_EQ(row.Fields(0)->AsFloat(), c.fee);
             EXPECT_FALSE(row.Fields(0)->IsNull());
@@ -217,7 +218,8 @@ TEST_F(OrderReportWizard, OnlineClosesTheWizardAndOpensTheNamedAction)
     EXPECT_NE(FindOpenForm("TFrmBrwsUserBureau"), nullptr);
     CloseAllOpenForms();
     Data->MainPanel = nullptr;
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERBUREAU WHERE FEE IS NOT NULL"), 0) << "ordering online writes nothing";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERBUREAU WHERE FEE IS NOT NULL"), 0)
+        << "ordering online writes nothing";
 }
 
 TEST_F(OrderReportWizard, ASystemBureauAddedOnTheWayKeepsItsThreeAddresses)
