@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 using namespace tsln;
@@ -41,6 +42,39 @@ TEST_F(LetterWizardHints, EveryControlOfTheWizardPagesHasAHint)
         EXPECT_GT(controls, 0);
     }
     EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// The help beside each page after the first is the wizard's own text, not the default message.
+TEST_F(LetterWizardHints, EveryPageAfterTheFirstHasItsHelp)
+{
+    const struct {
+        TFormClass formClass;
+        const char* form;
+    } wizards[] = { { FormClass<TfrmWizardOrderReport>(), "frmWizardOrderReport" },
+        { FormClass<TfrmWizardCreditorComm>(), "frmWizardCreditorComm" } };
+    for (const auto& wizard : wizards) {
+        SCOPED_TRACE(wizard.form);
+        std::unique_ptr<TfrmBase> form(wizard.formClass.Create(nullptr));
+        auto* base = qobject_cast<TfrmBaseWizard*>(form.get());
+        ASSERT_NE(base, nullptr);
+        for (int page = 1; page < base->Notebook->count(); ++page) {
+            SCOPED_TRACE(page);
+            base->Notebook->setCurrentIndex(page);
+            base->UpdatePage();
+            const QString help
+                = text(QString("SELECT BODY FROM DOCUMENT WHERE TYPE = '%1' AND NAVTYPE = 'HELP' "
+                               "AND TITLE = 'PAGE%2'")
+                           .arg(wizard.form)
+                           .arg(page));
+            EXPECT_FALSE(help.isEmpty());
+            EXPECT_EQ(base->reHelp->toPlainText().trimmed().toStdString(), help.trimmed().toStdString());
+        }
+    }
 }
 
 } // namespace
