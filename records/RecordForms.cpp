@@ -16,8 +16,10 @@
 #include "records/uSelDisputeReasonLong.h"
 #include "records/uToolExemptions.h"
 #include "records/uUserWorksheet.h"
+#include "records/uWizCreditorComm.h"
 #include "records/uWizDispute.h"
 #include "records/uWizPositiveAcct.h"
+#include "records/uWizOrderReport.h"
 
 void RegisterRecordForms()
 {
@@ -40,4 +42,6 @@ void RegisterRecordForms()
     RegisterForm(FormClass<TFrmBrwsUserCreditor>());
     RegisterForm(FormClass<TFrmBrwsUserPositiveAcct>());
     RegisterForm(FormClass<TfrmWizardPositiveAcct>());
+    RegisterForm(FormClass<TfrmWizardOrderReport>());
+    RegisterForm(FormClass<TfrmWizardCreditorComm>());
 }
