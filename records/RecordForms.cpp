@@ -4,6 +4,7 @@
 #include "core/uData.h"
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
+#include "records/uBrwsUserQueue.h"
 #include "records/uBrwsUserBureau.h"
 #include "records/uCalcDTI.h"
 #include "records/uCalcInterest.h"
@@ -25,4 +26,5 @@ void RegisterRecordForms()
     // The main window's user menu.
     RegisterForm(FormClass<TfrmBrwsUser>());
     RegisterForm(FormClass<TfrmEdtuser>());
+    RegisterForm(FormClass<TfrmBrwsUserQueue>());
 }
