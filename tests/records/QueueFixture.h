@@ -166,7 +166,7 @@ protected:
     {
         QTreeWidgetItem* row = rowOf(queue, acct);
         ASSERT_NE(row, nullptr) << acct.toStdString() << " in queue " << queue;
-        screen->QueueList(queue)->setCurrentItem(row);
+        screen->QueueList(queue)->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
         ASSERT_EQ(screen->CurrentQueue, screen->QueueList(queue));
     }
 
