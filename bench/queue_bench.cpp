@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     tsln::sys::setProgramFolderOverride(folder.path());
-    QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"), folder.filePath(QStringLiteral("ToolTips.xml")));
+    QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"),
+        folder.filePath(QStringLiteral("ToolTips.xml")));
     // No box may wait for an answer in a measured run.
     tsln::ui::setMessageAnswerer([](const tsln::ui::ShownMessage&) { return tsln::ui::Answer::Ok; });
     InitializeMy();

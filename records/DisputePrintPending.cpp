@@ -45,7 +45,8 @@ void appendAttachments(PrintRun& run, tsln::db::Query& printHistory, int dispute
         if (listed)
             continue;
         auto attachment = std::make_unique<TPrintQueItem>();
-        attachment->Title = QStringLiteral("Attachment-") + printHistory.FieldByName(QStringLiteral("TITLE"))->AsString();
+        attachment->Title
+            = QStringLiteral("Attachment-") + printHistory.FieldByName(QStringLiteral("TITLE"))->AsString();
         attachment->RcpName = printHistory.FieldByName(QStringLiteral("RCPNAME"))->AsString();
         attachment->Merged = printHistory.FieldByName(QStringLiteral("BODY"))->AsBytes();
         attachment->SourceHistId = histId;
@@ -58,9 +59,9 @@ void appendAttachments(PrintRun& run, tsln::db::Query& printHistory, int dispute
 
 int TfrmBrwsUserQueue::LetterForQueue(int QueueId) const
 {
-    tsln::db::Statement letters(
-        Data->DatabaseConnection(), QStringLiteral("SELECT LETTERID FROM QUEUELETTERS WHERE QUEUEID = ?1 "
-                                                   "ORDER BY QUEUEID, ROWID LIMIT 1"));
+    tsln::db::Statement letters(Data->DatabaseConnection(),
+        QStringLiteral("SELECT LETTERID FROM QUEUELETTERS WHERE QUEUEID = ?1 "
+                       "ORDER BY QUEUEID, ROWID LIMIT 1"));
     letters.bind(1, QueueId);
     if (!letters.step())
         throw std::runtime_error(QueueText::NoLetterForQueue(QueueId).toStdString());
@@ -75,8 +76,8 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
     {
         tsln::db::Transaction transaction(connection);
         tsln::db::Statement(connection, QStringLiteral("DELETE FROM PRINTDISPS")).step();
-        tsln::db::Statement insert(connection,
-            QStringLiteral("INSERT INTO PRINTDISPS VALUES (?1, ?2, ?3, ?4, 0)"));
+        tsln::db::Statement insert(
+            connection, QStringLiteral("INSERT INTO PRINTDISPS VALUES (?1, ?2, ?3, ?4, 0)"));
         for (const auto& dispute : m_disputes) {
             if (!dispute->NeedsPrinting())
                 continue;
@@ -96,17 +97,19 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
     {
         tsln::db::Query printHistory(&connection);
         printHistory.SetSQL({ QStringLiteral("SELECT * FROM USERPRINTITEMHISTORY"), QStringLiteral("WHERE"),
-            QStringLiteral("USERID = :CurrentUserId"), QStringLiteral("AND"), QStringLiteral("ITEMTYPE = 'DISPUTE'"),
-            QStringLiteral("AND"), QStringLiteral("ITEMID = :ItemId"), QStringLiteral("ORDER BY USERPRINTHISTID") });
+            QStringLiteral("USERID = :CurrentUserId"), QStringLiteral("AND"),
+            QStringLiteral("ITEMTYPE = 'DISPUTE'"), QStringLiteral("AND"), QStringLiteral("ITEMID = :ItemId"),
+            QStringLiteral("ORDER BY USERPRINTHISTID") });
         SetCurrentUserParam(printHistory);
 
         tsln::db::Query bureauLetters(&connection);
-        bureauLetters.SetSQL({ QStringLiteral("SELECT PD.LETTERID, L.TITLE, "
-                                              "PD.USERBUREAUID,UB.DSPBUREAUNAME,PD.CURRENTQID,PD.USERDISPUTEITEMID"),
-            QStringLiteral("FROM PRINTDISPS PD, LETTER L, USERBUREAU UB"), QStringLiteral("WHERE"),
-            QStringLiteral("PD.LETTERID = L.LETTERID"), QStringLiteral("AND"),
-            QStringLiteral("PD.USERBUREAUID = UB.USERBUREAUID"),
-            QStringLiteral("ORDER BY PD.LETTERID,PD.USERBUREAUID,PD.USERDISPUTEITEMID") });
+        bureauLetters.SetSQL(
+            { QStringLiteral("SELECT PD.LETTERID, L.TITLE, "
+                             "PD.USERBUREAUID,UB.DSPBUREAUNAME,PD.CURRENTQID,PD.USERDISPUTEITEMID"),
+                QStringLiteral("FROM PRINTDISPS PD, LETTER L, USERBUREAU UB"), QStringLiteral("WHERE"),
+                QStringLiteral("PD.LETTERID = L.LETTERID"), QStringLiteral("AND"),
+                QStringLiteral("PD.USERBUREAUID = UB.USERBUREAUID"),
+                QStringLiteral("ORDER BY PD.LETTERID,PD.USERBUREAUID,PD.USERDISPUTEITEMID") });
         bureauLetters.Open();
         int curBureau = 0;
         int curLetter = 0;
@@ -114,7 +117,8 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
         for (bureauLetters.First(); !bureauLetters.Eof(); bureauLetters.Next()) {
             const int letterId = int(bureauLetters.FieldByName(QStringLiteral("LETTERID"))->AsInteger());
             const int bureauId = int(bureauLetters.FieldByName(QStringLiteral("USERBUREAUID"))->AsInteger());
-            const int disputeId = int(bureauLetters.FieldByName(QStringLiteral("USERDISPUTEITEMID"))->AsInteger());
+            const int disputeId
+                = int(bureauLetters.FieldByName(QStringLiteral("USERDISPUTEITEMID"))->AsInteger());
             const int enters = int(bureauLetters.FieldByName(QStringLiteral("CURRENTQID"))->AsInteger());
             if (!group || bureauId != curBureau || letterId != curLetter) {
                 curLetter = letterId;
@@ -149,7 +153,8 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
     {
         tsln::db::Transaction transaction(connection);
         tsln::db::Statement mark(connection,
-            QStringLiteral("UPDATE PRINTDISPS SET PRINTHISTID = ?1 WHERE USERBUREAUID = ?2 AND LETTERID = ?3"));
+            QStringLiteral(
+                "UPDATE PRINTDISPS SET PRINTHISTID = ?1 WHERE USERBUREAUID = ?2 AND LETTERID = ?3"));
         for (const LetterGroup& group : run.groups) {
             if (group.item->PrintHistId == 0 || group.item->SourceHistId != 0)
                 continue;
@@ -165,7 +170,8 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
     // Each printed dispute is saved in its new queue; one whose save fails keeps waiting (the
     // failure has been reported) and is offered again by the next run.
     tsln::db::Query printed(&connection);
-    printed.SetSQL({ QStringLiteral("SELECT USERDISPUTEITEMID,PRINTHISTID FROM PRINTDISPS WHERE PRINTHISTID <> 0") });
+    printed.SetSQL(
+        { QStringLiteral("SELECT USERDISPUTEITEMID,PRINTHISTID FROM PRINTDISPS WHERE PRINTHISTID <> 0") });
     printed.Open();
     try {
         for (printed.First(); !printed.Eof(); printed.Next()) {
@@ -173,9 +179,11 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
             std::function<void()> history;
             if (dispute->AsInteger(QStringLiteral("StatusId")) == StatusResolved) {
                 const int key = dispute->KeyValue();
-                const QString title
-                    = QStringLiteral("Dispute Resolved ") + dispute->AsString(QStringLiteral("ResolvedTitle"));
-                history = [key, title] { Data->AddUserHistory(QStringLiteral("DISPUTE"), key, title, QString()); };
+                const QString title = QStringLiteral("Dispute Resolved ")
+                    + dispute->AsString(QStringLiteral("ResolvedTitle"));
+                history = [key, title] {
+                    Data->AddUserHistory(QStringLiteral("DISPUTE"), key, title, QString());
+                };
             } else {
                 dispute->SetInteger(QStringLiteral("StatusId"), StatusOnTrack);
                 dispute->SetString(QStringLiteral("StatusTitle"), QStringLiteral("On Track"));

@@ -60,15 +60,16 @@ QList<Column> columnsOf(int queueId)
 
 int titleTop(int queueId)
 {
-    return ExpandedTitleTop + (queueId - 1) * (TitleHeight + 1 + TfrmBrwsUserQueue::CollapsedHeight + QueueGap);
+    return ExpandedTitleTop
+        + (queueId - 1) * (TitleHeight + 1 + TfrmBrwsUserQueue::CollapsedHeight + QueueGap);
 }
 
 // The state images, in the order TDispute numbers them: on hold, due, waiting for its letter,
 // over due.
 QList<QIcon> makeStateImages()
 {
-    const QColor colours[] = { QColor(70, 110, 200), QColor(230, 180, 20), QColor(120, 120, 120),
-        QColor(200, 40, 40) };
+    const QColor colours[]
+        = { QColor(70, 110, 200), QColor(230, 180, 20), QColor(120, 120, 120), QColor(200, 40, 40) };
     QList<QIcon> images;
     for (const QColor& colour : colours) {
         QPixmap pixmap(16, 16);
@@ -220,7 +221,8 @@ void TfrmBrwsUserQueue::buildLayout()
         void (TfrmBrwsUserQueue::*handler)();
     } actions[] = {
         { &actBack, "actBack", "&Back", QStyle::SP_ArrowBack, &TfrmBrwsUserQueue::actBackExecute },
-        { &actOpen, "actOpen", "&Open", QStyle::SP_FileDialogContentsView, &TfrmBrwsUserQueue::actOpenExecute },
+        { &actOpen, "actOpen", "&Open", QStyle::SP_FileDialogContentsView,
+            &TfrmBrwsUserQueue::actOpenExecute },
         { &actHold, "actHold", "&Hold", QStyle::SP_MediaPause, &TfrmBrwsUserQueue::actHoldExecute },
         { &actNext, "actNext", "&Next", QStyle::SP_ArrowForward, &TfrmBrwsUserQueue::actNextExecute },
         { &actResolve, "actResolve", "&Resolve", QStyle::SP_DialogApplyButton,
@@ -330,11 +332,12 @@ bool TfrmBrwsUserQueue::dropWaitingMovesAsked() const
 void TfrmBrwsUserQueue::LoadDisputes()
 {
     tsln::db::Query disputes(&Data->DatabaseConnection());
-    disputes.SetSQL({ QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
-                                     "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
-                                     "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
-        QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserId = :CurrentUserId"),
-        QStringLiteral("Order By DateDue, DateEntered") });
+    disputes.SetSQL(
+        { QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
+                         "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
+                         "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
+            QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserId = :CurrentUserId"),
+            QStringLiteral("Order By DateDue, DateEntered") });
     disputes.ParamByName(QStringLiteral("CurrentUserId"))->SetAsInteger(CurrentUserId);
     disputes.Open();
     m_disputes.reserve(size_t(disputes.RecordCount()));
@@ -343,8 +346,9 @@ void TfrmBrwsUserQueue::LoadDisputes()
     disputes.Close();
 
     tsln::db::Query bureaus(&Data->DatabaseConnection());
-    bureaus.SetSQL({ QStringLiteral("SELECT DISTINCT USERBUREAUID, DSPBUREAUNAME AS TITLE FROM USERBUREAU Where "
-                                    "UserId = :CurrentUserId ORDER BY DSPBUREAUNAME") });
+    bureaus.SetSQL(
+        { QStringLiteral("SELECT DISTINCT USERBUREAUID, DSPBUREAUNAME AS TITLE FROM USERBUREAU Where "
+                         "UserId = :CurrentUserId ORDER BY DSPBUREAUNAME") });
     bureaus.ParamByName(QStringLiteral("CurrentUserId"))->SetAsInteger(CurrentUserId);
     const QSignalBlocker quiet(cmbxBureauId);
     cmbxBureauId->clear();

@@ -75,9 +75,12 @@ TEST_F(PrintPending, TwoBureausGetTwoLettersInLetterThenBureauOrder)
 
     const QList<QueueRow> rows = printPending();
     EXPECT_EQ(rows,
-        QList<QueueRow>({ { "Mailhouse Credit", "First Dispute Letter", { owner("BUREAU", mailA), owner("DISPUTE", toFollowUpA) } },
-            { "Mailhouse Credit", "Follow-Up Dispute Letter", { owner("BUREAU", mailA), owner("DISPUTE", toDemandA) } },
-            { "Northern Reporting", "Follow-Up Dispute Letter", { owner("BUREAU", mailB), owner("DISPUTE", toDemandB) } } }));
+        QList<QueueRow>({ { "Mailhouse Credit", "First Dispute Letter",
+                              { owner("BUREAU", mailA), owner("DISPUTE", toFollowUpA) } },
+            { "Mailhouse Credit", "Follow-Up Dispute Letter",
+                { owner("BUREAU", mailA), owner("DISPUTE", toDemandA) } },
+            { "Northern Reporting", "Follow-Up Dispute Letter",
+                { owner("BUREAU", mailB), owner("DISPUTE", toDemandB) } } }));
     EXPECT_EQ(stored(toFollowUpA).queue, 2);
     EXPECT_EQ(stored(toDemandA).queue, 3);
     EXPECT_EQ(stored(toDemandB).queue, 3);
@@ -101,11 +104,12 @@ TEST_F(PrintPending, EarlierLettersAreAttachedOncePerRunForDisputesEnteringTheDe
         queue->btnPrintAll->click();
     });
     EXPECT_EQ(rows,
-        QList<QueueRow>({ { "Mailhouse Credit", "First Dispute Letter", { owner("BUREAU", mailA), owner("DISPUTE", c) } },
-            { "Mailhouse Credit", "Follow-Up Dispute Letter",
-                { owner("BUREAU", mailA), owner("DISPUTE", a), owner("DISPUTE", b) } },
-            { "Mailhouse Credit", "Attachment-First Dispute Letter", {} },
-            { "Mailhouse Credit", "Attachment-Extra Letter", {} } }));
+        QList<QueueRow>(
+            { { "Mailhouse Credit", "First Dispute Letter", { owner("BUREAU", mailA), owner("DISPUTE", c) } },
+                { "Mailhouse Credit", "Follow-Up Dispute Letter",
+                    { owner("BUREAU", mailA), owner("DISPUTE", a), owner("DISPUTE", b) } },
+                { "Mailhouse Credit", "Attachment-First Dispute Letter", {} },
+                { "Mailhouse Credit", "Attachment-Extra Letter", {} } }));
     EXPECT_EQ(sources, QList<int>({ 0, 0, shared, own }));
     for (int id : { a, b })
         EXPECT_EQ(stored(id).queue, 3);
@@ -151,8 +155,9 @@ TEST_F(PrintPending, AFailedSaveKeepsTheDisputeWaitingAndReports)
     const int b = addDispute({ "Beta Card", mailA, 1 });
     openScreen();
     next({ { 1, "Alpha Bank" }, { 1, "Beta Card" } });
-    exec(QStringLiteral("CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM WHEN OLD.USERDISPUTEITEMID = %1 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+    exec(QStringLiteral(
+        "CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM WHEN OLD.USERDISPUTEITEMID = %1 "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
              .arg(a));
     printPending();
     EXPECT_EQ(stored(a), (StoredQueue { 1, 1, 1 }));
@@ -185,7 +190,10 @@ TEST_F(PrintPending, AConsumerStatementSavesTheResolutionWithItsHistory)
     EXPECT_EQ(rows[0].title, "Consumer Statement Request");
     EXPECT_EQ(stored(a), (StoredQueue { 6, StatusResolved, ResolvedNo }));
     EXPECT_EQ(historyTitles(a), QStringList({ "Dispute Resolved Unfavorably" }));
-    EXPECT_EQ(text(QStringLiteral("SELECT DATECOMPLETE || '' FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(a)), "2026-01-31 14:30:00");
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT DATECOMPLETE || '' FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1")
+                 .arg(a)),
+        "2026-01-31 14:30:00");
 }
 
 TEST_F(PrintPending, AQueueWithoutALetterPrintsNothing)

@@ -9,9 +9,9 @@
 #include "core/uMain.h"
 #include "core/uZEPHLINMSGS.h"
 #include "letters/LetterForms.h"
+#include "platform/db/Query.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUser.h"
-#include "platform/db/Query.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -52,7 +52,8 @@ protected:
         ActionDocList->Clear();
         Data->LoadActions();
         window = std::make_unique<TfrmMain>();
-        window->NewAdProcess = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
+        window->NewAdProcess
+            = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
         window->StartStatus = [](int) {};
         window->FormCreate();
         window->resize(1000, 760);
@@ -121,9 +122,11 @@ TEST_F(QueueDrive, NextAndPrintPendingMoveTheDisputeAndRecordItsLetter)
     EXPECT_FALSE(screen->btnPrintPending->isEnabled());
     EXPECT_FALSE(waitingImage(rowOf(2, "Alpha Bank")));
     EXPECT_GT(QFileInfo(pdfPath).size(), 0);
-    EXPECT_EQ(text(QStringLiteral("SELECT TITLE || ' to ' || RCPNAME FROM USERPRINTHIST WHERE USERID = %1").arg(consumer)),
+    EXPECT_EQ(text(QStringLiteral("SELECT TITLE || ' to ' || RCPNAME FROM USERPRINTHIST WHERE USERID = %1")
+                       .arg(consumer)),
         "First Dispute Letter to Mailhouse Credit");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM USERPRINTITEMHISTORY WHERE ITEMTYPE = 'DISPUTE' AND ITEMID = %1")
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM USERPRINTITEMHISTORY WHERE ITEMTYPE = 'DISPUTE' AND ITEMID = %1")
                          .arg(id)),
         1);
     EXPECT_EQ(errors(), std::vector<QString>());

@@ -117,10 +117,11 @@ protected:
     // A letter printed earlier for the disputes (its history row and owners).
     int addPrintedLetter(const QString& title, const QList<int>& disputes)
     {
-        const int hist = insert(QStringLiteral("INSERT INTO USERPRINTHIST (USERID, BODY, TITLE, ITEMTYPE, RCPNAME, "
-                                               "PRINTDATE) VALUES (?1, ?2, ?3, 'DISPUTE', 'Mailhouse Credit', "
-                                               "'2025-12-01 10:00:00')"),
-            { consumer, rtfLetter("An earlier letter."), title });
+        const int hist
+            = insert(QStringLiteral("INSERT INTO USERPRINTHIST (USERID, BODY, TITLE, ITEMTYPE, RCPNAME, "
+                                    "PRINTDATE) VALUES (?1, ?2, ?3, 'DISPUTE', 'Mailhouse Credit', "
+                                    "'2025-12-01 10:00:00')"),
+                { consumer, rtfLetter("An earlier letter."), title });
         for (int dispute : disputes)
             insert(QStringLiteral("INSERT INTO USERPRINTHISTITEM (USERPRINTHISTID, ITEMID, ITEMTYPE) VALUES "
                                   "(?1, ?2, 'DISPUTE')"),
@@ -172,9 +173,14 @@ protected:
 
     StoredQueue stored(int id)
     {
-        return { int(scalar(QStringLiteral("SELECT QUEUEID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id))),
-            int(scalar(QStringLiteral("SELECT STATUSID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id))),
-            int(scalar(QStringLiteral("SELECT RESOLVEDID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id))) };
+        return {
+            int(scalar(
+                QStringLiteral("SELECT QUEUEID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id))),
+            int(scalar(
+                QStringLiteral("SELECT STATUSID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(id))),
+            int(scalar(QStringLiteral("SELECT RESOLVEDID FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1")
+                           .arg(id)))
+        };
     }
 
     QStringList historyTitles(int id)
@@ -199,7 +205,9 @@ protected:
             for (TPrintQueItem* item : *queue->Items) {
                 QueueRow row { item->RcpName, item->Title, {} };
                 for (int i = 0; i < item->OwnerCount(); ++i)
-                    row.owners << QStringLiteral("%1 %2").arg(item->GetOwners(i)->ItemType).arg(item->GetOwners(i)->ItemId);
+                    row.owners << QStringLiteral("%1 %2")
+                                      .arg(item->GetOwners(i)->ItemType)
+                                      .arg(item->GetOwners(i)->ItemId);
                 shown << row;
             }
             if (step)

@@ -63,7 +63,8 @@ protected:
         addDispute({ "Q1 early entry", hand, 1, 1, "", "2025-11-01 09:00:00" });
         addDispute({ "Q2 due later", mailA, 2, 1, "2026-02-20 08:00:00" });
         addDispute({ "Q2 due sooner", hand, 2, 2, "2026-01-20 08:00:00" });
-        addDispute({ "Q2 same due, entered first", mailA, 2, 1, "2026-02-20 08:00:00", "2025-10-01 09:00:00" });
+        addDispute(
+            { "Q2 same due, entered first", mailA, 2, 1, "2026-02-20 08:00:00", "2025-10-01 09:00:00" });
         addDispute({ "Q3 demand", hand, 3, 3, "2026-01-01 08:00:00" });
         addDispute({ "Q4 ftc", mailA, 4, 1, "2026-03-01 08:00:00" });
         addDispute({ "Q5 statement", hand, 5, 4, "2026-03-02 08:00:00" });
@@ -100,15 +101,16 @@ TEST_F(QueueScreen, RowsLandInTheirQueuesInDueDateThenEntryDateOrder)
     QStringList filters;
     for (int i = 0; i < screen->cmbxBureauId->count(); ++i)
         filters << screen->cmbxBureauId->itemText(i);
-    EXPECT_EQ(filters, QStringList({ "All Bureaus", "Hometown Data", "Mailhouse Credit", "Northern Reporting" }));
+    EXPECT_EQ(
+        filters, QStringList({ "All Bureaus", "Hometown Data", "Mailhouse Credit", "Northern Reporting" }));
 
     QStringList headers;
     for (int queue : { 1, 2, 6 })
         for (int c = 0; c < 3; ++c)
             headers << screen->QueueList(queue)->headerItem()->text(c);
     EXPECT_EQ(headers,
-        QStringList({ "Bureau Name", "Date Entered", "Account Name", "Bureau Name", "Date Due", "Account Name",
-            "Date Complete", "Account Name", "Resolved" }));
+        QStringList({ "Bureau Name", "Date Entered", "Account Name", "Bureau Name", "Date Due",
+            "Account Name", "Date Complete", "Account Name", "Resolved" }));
 }
 
 TEST_F(QueueScreen, TheBureauFilterNarrowsEveryListAndAMovedRowKeepsItsNewList)
@@ -117,7 +119,8 @@ TEST_F(QueueScreen, TheBureauFilterNarrowsEveryListAndAMovedRowKeepsItsNewList)
     openScreen();
     chooseBureau(hand);
     EXPECT_EQ(allAccounts(),
-        QList<QStringList>({ { "Q1 early entry" }, { "Q2 due sooner" }, { "Q3 demand" }, {}, { "Q5 statement" }, {} }));
+        QList<QStringList>(
+            { { "Q1 early entry" }, { "Q2 due sooner" }, { "Q3 demand" }, {}, { "Q5 statement" }, {} }));
 
     // Next on a bureau typed in by hand is saved at once.
     select(1, "Q1 early entry");
@@ -128,7 +131,8 @@ TEST_F(QueueScreen, TheBureauFilterNarrowsEveryListAndAMovedRowKeepsItsNewList)
     chooseBureau(0);
     // The move set a due date a month ahead: in load order it stands where it was loaded.
     EXPECT_EQ(accounts(1), QStringList({ "Q1 late entry" }));
-    EXPECT_EQ(accounts(2), QStringList({ "Q1 early entry", "Q2 due sooner", "Q2 same due, entered first", "Q2 due later" }));
+    EXPECT_EQ(accounts(2),
+        QStringList({ "Q1 early entry", "Q2 due sooner", "Q2 same due, entered first", "Q2 due later" }));
 }
 
 TEST_F(QueueScreen, AUserWithoutDisputesHasSixEmptyListsAndMovesAskForARow)
@@ -229,7 +233,8 @@ TEST_F(QueueScreen, NextOnABureauWrittenToByMailWaitsForPrintPending)
     select(1, "By hand");
     screen->actNext->trigger();
     EXPECT_EQ(stored(byHand), (StoredQueue { 2, StatusOnTrack, 1 }));
-    EXPECT_EQ(text(QStringLiteral("SELECT DATEDUE || '' FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(byHand)),
+    EXPECT_EQ(text(QStringLiteral("SELECT DATEDUE || '' FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1")
+                       .arg(byHand)),
         "2026-02-28 14:30:00");
     EXPECT_FALSE(screen->btnPrintPending->isEnabled());
 
@@ -365,7 +370,8 @@ TEST_F(QueueScreen, OpenShowsTheDisputeDialogAndAChangedBureauReachesTheNextLett
     const auto rows = printPending();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].recipient, "Northern Reporting");
-    EXPECT_EQ(rows[0].owners, QStringList({ QStringLiteral("BUREAU %1").arg(mailB), QStringLiteral("DISPUTE %1").arg(id) }));
+    EXPECT_EQ(rows[0].owners,
+        QStringList({ QStringLiteral("BUREAU %1").arg(mailB), QStringLiteral("DISPUTE %1").arg(id) }));
     EXPECT_EQ(stored(id), (StoredQueue { 2, StatusOnTrack, 1 }));
 }
 
