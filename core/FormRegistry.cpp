@@ -127,6 +127,15 @@ void RemoveOpenForm(QWidget* Form)
     OpenForms.removeIf([Form](const QPointer<QWidget>& form) { return form == Form || form.isNull(); });
 }
 
+bool QueryCloseOpenForms()
+{
+    const QList<QPointer<QWidget>> forms = OpenForms;
+    for (const QPointer<QWidget>& form : forms)
+        if (form && !form->close())
+            return false;
+    return true;
+}
+
 void CloseAllOpenForms()
 {
     while (!OpenForms.isEmpty()) {

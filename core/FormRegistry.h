@@ -24,6 +24,9 @@ QWidget* FindOpenForm(const QString& ClassName);
 void AddOpenForm(QWidget* Form);
 void RemoveOpenForm(QWidget* Form);
 void CloseAllOpenForms();
+// Closes the open forms as their Close buttons would, so each may ask about work not yet saved;
+// false when one of them stays open.
+bool QueryCloseOpenForms();
 
 // The dispatcher behind TData::actNodeActionExecute: opens the action's form, embedded in
 // MainPanel (when there is one and the action asks for no form of its own) or alone.

@@ -314,6 +314,10 @@ void TfrmMain::MainFileExitClick()
 
 void TfrmMain::MakeUserCurrent(int UserId)
 {
+    // A form may hold work that is lost with it (moves waiting for their letters): it asks first,
+    // and when it stays open the current user stays too.
+    if (!QueryCloseOpenForms())
+        return;
     ShowCurrentUser(UserId);
     Data->SetSetting(QStringLiteral("CurrentUserId"), QString::number(CurrentUserId), 0);
     // Embedded lists show the previous user's rows: they go, and the start-up pages come back

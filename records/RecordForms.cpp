@@ -5,9 +5,10 @@
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"
-#include "records/uBrwsUserDisputeItem.h"
 #include "records/uBrwsUserCreditor.h"
+#include "records/uBrwsUserDisputeItem.h"
 #include "records/uBrwsUserPositiveAcct.h"
+#include "records/uBrwsUserQueue.h"
 #include "records/uCalcDTI.h"
 #include "records/uCalcInterest.h"
 #include "records/uEdtUser.h"
@@ -18,8 +19,8 @@
 #include "records/uUserWorksheet.h"
 #include "records/uWizCreditorComm.h"
 #include "records/uWizDispute.h"
-#include "records/uWizPositiveAcct.h"
 #include "records/uWizOrderReport.h"
+#include "records/uWizPositiveAcct.h"
 
 void RegisterRecordForms()
 {
@@ -44,4 +45,5 @@ void RegisterRecordForms()
     RegisterForm(FormClass<TfrmWizardPositiveAcct>());
     RegisterForm(FormClass<TfrmWizardOrderReport>());
     RegisterForm(FormClass<TfrmWizardCreditorComm>());
+    RegisterForm(FormClass<TfrmBrwsUserQueue>());
 }

@@ -8,6 +8,7 @@
 #include "records/uWizDispute.h"
 #include "ui_WizardDispute.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -380,6 +381,7 @@ struct FinishCase {
     const char* name;
     const char* choice;
     const char* message; // the start of the box shown, "" for none
+    const char* opens = ""; // the object name of the window the step opens, "" for none
 };
 
 void PrintTo(const FinishCase& c, std::ostream* os)
@@ -406,13 +408,18 @@ TEST_P(Finishing, NextStepRunsItsAction)
     } else {
         EXPECT_TRUE(messages.empty());
     }
+    QWidget* opened = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (*c.opens && window->objectName() == c.opens && window->isVisible())
+            opened = window;
+    EXPECT_EQ(opened != nullptr, *c.opens != 0) << c.opens;
+    delete opened;
 }
 
-// The queue screen is a form of its own: until it is registered, the dispatcher says so.
+// Without a main window the queue screen opens as a window of its own.
 INSTANTIATE_TEST_SUITE_P(Steps, Finishing,
     ::testing::Values(FinishCase { "NothingMore", "rbNothing", "" },
-        FinishCase {
-            "ManageMyDisputes", "rbManageDisputes", "Form Class Doesn't Exist!!\r\nfrmBrwsUserQueue" }),
+        FinishCase { "ManageMyDisputes", "rbManageDisputes", "", "frmBrwsUserQueue" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisputeWizard, ClickOnABureausNameTogglesItsCheck)

@@ -1,0 +1,573 @@
+#include "records/uBrwsUserQueue.h"
+
+#include "core/FormRegistry.h"
+#include "core/uBaseDialogDBEdit.h"
+#include "core/uConsts.h"
+#include "core/uData.h"
+#include "core/uTSLNObjects.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/IdCombo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace
+{
+
+// Geometry of the queues inside the scroll box: a title row above each list.
+constexpr int Margin = 4;
+constexpr int ListWidth = 424;
+constexpr int TitleHeight = 17;
+constexpr int QueueGap = 8;
+constexpr int ExpandedTitleTop = 2;
+constexpr int ButtonSize = 17;
+constexpr int ToolButtonWidth = 31;
+constexpr int ToolButtonHeight = 30;
+
+const char* const QueueTitles[TfrmBrwsUserQueue::QueueCount] = { "F&irst Letter", "F&ollow Up Letter",
+    "&Demand Letter", "F&TC Letter", "Consumer &Statement", "Resol&ved" };
+
+struct Column {
+    const char* title;
+    int width; // 0: fills the rest
+};
+
+QList<Column> columnsOf(int queueId)
+{
+    if (queueId == TDispute::FirstQueue)
+        return { { "Bureau Name", 105 }, { "Date Entered", 85 }, { "Account Name", 216 } };
+    if (queueId == TDispute::ResolvedQueue)
+        return { { "Date Complete", 97 }, { "Account Name", 224 }, { "Resolved", 85 } };
+    return { { "Bureau Name", 105 }, { "Date Due", 85 }, { "Account Name", 0 } };
+}
+
+int titleTop(int queueId)
+{
+    return ExpandedTitleTop
+        + (queueId - 1) * (TitleHeight + 1 + TfrmBrwsUserQueue::CollapsedHeight + QueueGap);
+}
+
+// The state images, in the order TDispute numbers them: on hold, due, waiting for its letter,
+// over due.
+QList<QIcon> makeStateImages()
+{
+    const QColor colours[]
+        = { QColor(70, 110, 200), QColor(230, 180, 20), QColor(120, 120, 120), QColor(200, 40, 40) };
+    QList<QIcon> images;
+    for (const QColor& colour : colours) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(colour.darker(140));
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        images << QIcon(pixmap);
+    }
+    return images;
+}
+
+void setTextOrNull(TDispute& dispute, const tsln::db::Query& query, const QString& name)
+{
+    const tsln::db::Field* field = query.FieldByName(name);
+    if (field->IsNull())
+        dispute.SetNull(name);
+    else
+        dispute.SetString(name, field->AsString());
+}
+
+} // namespace
+
+QString QueueText::DisputeNotFound(int Id)
+{
+    return QStringLiteral("Unable to Locate Dispute # ") + QString::number(Id);
+}
+
+QString QueueText::NoLetterForQueue(int QueueId)
+{
+    return QStringLiteral("Unable to determine Letter to Print for QId ") + QString::number(QueueId);
+}
+
+TfrmBrwsUserQueue::TfrmBrwsUserQueue(QObject* AOwner)
+    : TfrmBaseEmbeddedClosable(AOwner)
+{
+    setObjectName(QStringLiteral("frmBrwsUserQueue"));
+    SetCaption(QStringLiteral("Maintenance Queue"));
+    buildLayout();
+}
+
+TfrmBrwsUserQueue::~TfrmBrwsUserQueue()
+{
+    clearQueues();
+}
+
+void TfrmBrwsUserQueue::buildLayout()
+{
+    StateImages = makeStateImages();
+    m_glyphDown = style()->standardIcon(QStyle::SP_ArrowDown);
+    m_glyphUp = style()->standardIcon(QStyle::SP_ArrowUp);
+
+    auto* clientLayout = new QVBoxLayout(pnlClient);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+
+    pnl1 = new QWidget(pnlClient);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    auto* filterRow = new QHBoxLayout(pnl1);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    lbl1 = new QLabel(QStringLiteral("Filter By &Bureau"), pnl1);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    cmbxBureauId = new QComboBox(pnl1);
+    cmbxBureauId->setObjectName(QStringLiteral("cmbxBureauId"));
+    cmbxBureauId->setMinimumWidth(200);
+    lbl1->setBuddy(cmbxBureauId);
+    filterRow->addWidget(lbl1);
+    filterRow->addWidget(cmbxBureauId);
+    filterRow->addStretch(1);
+    clientLayout->addWidget(pnl1);
+
+    // The queues stand at fixed places: the tool bar moves beside the list in use, and an
+    // expanded list covers the others, so the content is placed by hand.
+    ScrollBox1 = new QScrollArea(pnlClient);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ScrollBox1Content"));
+    QFont bold = font();
+    bold.setBold(true);
+    for (int queue = 1; queue <= QueueCount; ++queue) {
+        const int top = titleTop(queue);
+        auto* label = new QLabel(QString::fromLatin1(QueueTitles[queue - 1]), content);
+        label->setObjectName(QStringLiteral("lblQ%1").arg(queue));
+        label->setFont(bold);
+        label->setGeometry(Margin, top, ListWidth - ButtonSize, TitleHeight);
+        label->setAutoFillBackground(true);
+
+        auto* button = new QToolButton(content);
+        button->setObjectName(QStringLiteral("btnQ%1").arg(queue));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(m_glyphDown);
+        button->setToolTip(QStringLiteral("Expand or restore this queue"));
+        button->setGeometry(Margin + ListWidth - ButtonSize, top, ButtonSize, TitleHeight);
+        connect(button, &QToolButton::clicked, this, [this, button] { btnQ1Click(button); });
+
+        auto* list = new QTreeWidget(content);
+        list->setObjectName(QStringLiteral("Q%1").arg(queue));
+        list->setProperty("Tag", queue);
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setIconSize(QSize(16, 16));
+        list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d8d8d8; "
+                                           "border-right: 1px solid #d8d8d8; }"));
+        const QList<Column> columns = columnsOf(queue);
+        QStringList titles;
+        for (const Column& column : columns)
+            titles << QString::fromLatin1(column.title);
+        list->setHeaderLabels(titles);
+        list->header()->setSectionsClickable(false);
+        list->header()->setStretchLastSection(columns.last().width == 0);
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].width > 0)
+                list->setColumnWidth(i, columns[i].width);
+        list->setGeometry(Margin, top + TitleHeight + 1, ListWidth, CollapsedHeight);
+        label->setBuddy(list);
+        list->installEventFilter(this);
+        connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
+            if (CurrentQueue != list && !list->selectedItems().isEmpty())
+                Q1Enter(list);
+            else
+                UpdateControls();
+        });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { actOpenExecute(); });
+
+        QueueLabels[queue - 1] = label;
+        QueueButtons[queue - 1] = button;
+        QueueLists[queue - 1] = list;
+    }
+
+    pnlControls = new QWidget(content);
+    pnlControls->setObjectName(QStringLiteral("pnlControls"));
+    auto* controlsLayout = new QVBoxLayout(pnlControls);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(pnlControls);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    controlsLayout->addWidget(ToolBar1);
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        QStyle::StandardPixmap icon;
+        void (TfrmBrwsUserQueue::*handler)();
+    } actions[] = {
+        { &actBack, "actBack", "&Back", QStyle::SP_ArrowBack, &TfrmBrwsUserQueue::actBackExecute },
+        { &actOpen, "actOpen", "&Open", QStyle::SP_FileDialogContentsView,
+            &TfrmBrwsUserQueue::actOpenExecute },
+        { &actHold, "actHold", "&Hold", QStyle::SP_MediaPause, &TfrmBrwsUserQueue::actHoldExecute },
+        { &actNext, "actNext", "&Next", QStyle::SP_ArrowForward, &TfrmBrwsUserQueue::actNextExecute },
+        { &actResolve, "actResolve", "&Resolve", QStyle::SP_DialogApplyButton,
+            &TfrmBrwsUserQueue::actResolveExecute },
+        { &actSkipNext, "actSkipNext", "S&kip Next", QStyle::SP_MediaSkipForward,
+            &TfrmBrwsUserQueue::actSkipNextExecute },
+    };
+    // Two rows of three: Back, Open, Hold / Next, Resolve, Skip Next.
+    auto* grid = new QWidget(ToolBar1);
+    auto* rows = new QVBoxLayout(grid);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    QHBoxLayout* row = nullptr;
+    int index = 0;
+    for (const auto& a : actions) {
+        QAction* action = new QAction(style()->standardIcon(a.icon), QString::fromLatin1(a.text), this);
+        action->setObjectName(QString::fromLatin1(a.name));
+        action->setToolTip(QString(QString::fromLatin1(a.text)).remove(QLatin1Char('&')));
+        action->setProperty("Category", QStringLiteral("DisputeControls"));
+        action->setProperty("ImageIndex", index);
+        connect(action, &QAction::triggered, this, a.handler);
+        *a.action = action;
+        if (index % 3 == 0) {
+            row = new QHBoxLayout;
+            row->setSpacing(0);
+            rows->addLayout(row);
+        }
+        auto* button = new QToolButton(grid);
+        button->setObjectName(QStringLiteral("tb") + QString::fromLatin1(a.name).mid(3));
+        button->setDefaultAction(action);
+        button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(button);
+        ++index;
+    }
+    ToolBar1->addWidget(grid);
+    pnlControls->adjustSize();
+    pnlControls->move(Margin + ListWidth + 6, titleTop(1) + TitleHeight + 1);
+
+    content->resize(Margin + ListWidth + 6 + pnlControls->width() + Margin,
+        titleTop(QueueCount) + TitleHeight + 1 + CollapsedHeight + Margin);
+    ScrollBox1->setWidget(content);
+    ScrollBox1->setWidgetResizable(false);
+    clientLayout->addWidget(ScrollBox1, 1);
+
+    btnPrintPending = new QPushButton(QStringLiteral("&Print Pending"), pnlButtons);
+    btnPrintPending->setObjectName(QStringLiteral("btnPrintPending"));
+    static_cast<QHBoxLayout*>(pnlButtons->layout())->insertWidget(0, btnPrintPending);
+    connect(btnPrintPending, &QPushButton::clicked, this, [this] { btnPrintPendingClick(); });
+    connect(cmbxBureauId, &QComboBox::currentIndexChanged, this, [this] {
+        FillQueues();
+        UpdateControls();
+    });
+
+    // Reading order: the filter, the queues from the top, the moves, then the buttons.
+    QWidget* previous = cmbxBureauId;
+    for (QTreeWidget* list : QueueLists) {
+        setTabOrder(previous, list);
+        previous = list;
+    }
+    for (QToolButton* button : grid->findChildren<QToolButton*>()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, btnPrintPending);
+    setTabOrder(btnPrintPending, btnClose);
+
+    SetDesignSize(content->width() + 40, 200);
+}
+
+void TfrmBrwsUserQueue::FormCreate()
+{
+    TfrmBaseEmbeddedClosable::FormCreate();
+    SavedTop = 0;
+    Q1Enter(QueueList(1));
+    pnlMain->setMinimumHeight(200);
+    HeightRatio = 0.9;
+}
+
+bool TfrmBrwsUserQueue::PrepareWindow()
+{
+    const bool result = TfrmBaseEmbeddedClosable::PrepareWindow();
+    if (CountNeedsPrinting() > 0 && !dropWaitingMovesAsked()) {
+        UpdateControls();
+        return result;
+    }
+    // The rows point at the disputes: they go first.
+    clearQueues();
+    m_disputes.clear();
+    LoadDisputes();
+    FillQueues();
+    UpdateControls();
+    return result;
+}
+
+bool TfrmBrwsUserQueue::FormCloseQuery()
+{
+    return CountNeedsPrinting() == 0 || dropWaitingMovesAsked();
+}
+
+bool TfrmBrwsUserQueue::dropWaitingMovesAsked() const
+{
+    return tsln::ui::confirm(QueueText::DropWaitingMoves, const_cast<TfrmBrwsUserQueue*>(this));
+}
+
+void TfrmBrwsUserQueue::LoadDisputes()
+{
+    tsln::db::Query disputes(&Data->DatabaseConnection());
+    disputes.SetSQL(
+        { QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
+                         "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
+                         "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
+            QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserId = :CurrentUserId"),
+            QStringLiteral("Order By DateDue, DateEntered") });
+    disputes.ParamByName(QStringLiteral("CurrentUserId"))->SetAsInteger(CurrentUserId);
+    disputes.Open();
+    m_disputes.reserve(size_t(disputes.RecordCount()));
+    for (disputes.First(); !disputes.Eof(); disputes.Next())
+        m_disputes.push_back(std::make_unique<TDispute>(disputes));
+    disputes.Close();
+
+    tsln::db::Query bureaus(&Data->DatabaseConnection());
+    bureaus.SetSQL(
+        { QStringLiteral("SELECT DISTINCT USERBUREAUID, DSPBUREAUNAME AS TITLE FROM USERBUREAU Where "
+                         "UserId = :CurrentUserId ORDER BY DSPBUREAUNAME") });
+    bureaus.ParamByName(QStringLiteral("CurrentUserId"))->SetAsInteger(CurrentUserId);
+    const QSignalBlocker quiet(cmbxBureauId);
+    cmbxBureauId->clear();
+    tsln::ui::fillIdCombo(cmbxBureauId, bureaus, QueueText::AllBureaus);
+    cmbxBureauId->setCurrentIndex(0);
+}
+
+void TfrmBrwsUserQueue::clearQueues()
+{
+    for (QTreeWidget* list : QueueLists)
+        if (list)
+            list->clear();
+}
+
+void TfrmBrwsUserQueue::FillQueues()
+{
+    clearQueues();
+    const int bureau = std::max(0, tsln::ui::selectedId(cmbxBureauId));
+    std::array<QList<QTreeWidgetItem*>, QueueCount> rows;
+    for (const auto& dispute : m_disputes) {
+        if (bureau != 0 && dispute->AsInteger(QStringLiteral("UserBureauId")) != bureau)
+            continue;
+        const int queue = dispute->CurrentQueue();
+        if (queue < 1 || queue > QueueCount)
+            continue;
+        auto* row = new QTreeWidgetItem;
+        dispute->FillListItem(*row, StateImages);
+        rows[queue - 1] << row;
+    }
+    for (int queue = 1; queue <= QueueCount; ++queue)
+        QueueList(queue)->addTopLevelItems(rows[queue - 1]);
+}
+
+void TfrmBrwsUserQueue::addToQueue(TDispute& dispute)
+{
+    const int queue = dispute.CurrentQueue();
+    if (queue < 1 || queue > QueueCount)
+        return;
+    auto* row = new QTreeWidgetItem(QueueList(queue));
+    dispute.FillListItem(*row, StateImages);
+}
+
+void TfrmBrwsUserQueue::Q1Enter(QTreeWidget* list)
+{
+    CurrentQueue = list;
+    pnlControls->move(pnlControls->x(), list->y());
+    pnlControls->raise();
+    UpdateControls();
+}
+
+void TfrmBrwsUserQueue::UpdateControls()
+{
+    const int t = CurrentQueue ? CurrentQueue->property("Tag").toInt() : 0;
+    const QList<QTreeWidgetItem*> selected
+        = CurrentQueue ? CurrentQueue->selectedItems() : QList<QTreeWidgetItem*>();
+    const TDispute* d = selected.isEmpty() ? nullptr : TDispute::FromListItem(*selected.first());
+    // A row whose letter waits for printing moves on only by Print Pending, whichever way it
+    // would be moved.
+    const bool mayMoveOn = !d || DemonstrationMode || !d->NeedsPrinting();
+
+    actBack->setEnabled(t >= 2);
+    actSkipNext->setEnabled(t == 4 && mayMoveOn);
+    actResolve->setEnabled(t < 6 && (!d || !d->NeedsPrinting()));
+    actNext->setEnabled(t < 6 && mayMoveOn);
+    actHold->setEnabled(t > 1 && t < 6 && (!d || actNext->isEnabled()));
+    actOpen->setEnabled(true);
+    btnPrintPending->setEnabled(CountNeedsPrinting() >= 1);
+}
+
+TDispute* TfrmBrwsUserQueue::SelectedDispute() const
+{
+    if (!CurrentQueue)
+        throw std::runtime_error(QueueText::NoCurrentQueue.toStdString());
+    const QList<QTreeWidgetItem*> selected = CurrentQueue->selectedItems();
+    if (selected.isEmpty())
+        throw TNonReportableException(QueueText::SelectItem);
+    return TDispute::FromListItem(*selected.first());
+}
+
+TDispute* TfrmBrwsUserQueue::FindDispute(int id) const
+{
+    for (const auto& dispute : m_disputes)
+        if (dispute->KeyValue() == id)
+            return dispute.get();
+    throw std::runtime_error(QueueText::DisputeNotFound(id).toStdString());
+}
+
+int TfrmBrwsUserQueue::CountNeedsPrinting() const
+{
+    return int(std::count_if(
+        m_disputes.begin(), m_disputes.end(), [](const auto& dispute) { return dispute->NeedsPrinting(); }));
+}
+
+QTreeWidgetItem* TfrmBrwsUserQueue::rowOf(const TDispute& dispute) const
+{
+    const int queue = dispute.CurrentQueue();
+    if (queue < 1 || queue > QueueCount)
+        return nullptr;
+    QTreeWidget* list = QueueList(queue);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (TDispute::FromListItem(*list->topLevelItem(i)) == &dispute)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+void TfrmBrwsUserQueue::redrawRow(const TDispute& dispute)
+{
+    if (QTreeWidgetItem* row = rowOf(dispute))
+        dispute.FillListItem(*row, StateImages);
+}
+
+void TfrmBrwsUserQueue::finishMove(TDispute& dispute, bool moved)
+{
+    if (moved) {
+        QTreeWidgetItem* row = CurrentQueue->selectedItems().value(0);
+        addToQueue(dispute);
+        delete row;
+    } else {
+        redrawRow(dispute);
+    }
+    UpdateControls();
+}
+
+void TfrmBrwsUserQueue::actNextExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    finishMove(*dispute, dispute->MoveToNextQueue(true) > 0);
+}
+
+void TfrmBrwsUserQueue::actSkipNextExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    finishMove(*dispute, dispute->MoveToNextQueue(false) > 0);
+}
+
+void TfrmBrwsUserQueue::actBackExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    dispute->MoveToPreviousQueue();
+    finishMove(*dispute, true);
+}
+
+void TfrmBrwsUserQueue::actResolveExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    finishMove(*dispute, dispute->Resolve() > 0);
+}
+
+void TfrmBrwsUserQueue::actHoldExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    dispute->ToggleHold();
+    finishMove(*dispute, false);
+}
+
+void TfrmBrwsUserQueue::actOpenExecute()
+{
+    TDispute* dispute = SelectedDispute();
+    const QString dialog = QStringLiteral("FrmEdtUserDisputeItem");
+    const TFormRegistration* registration = FindRegisteredForm(dialog);
+    if (!registration)
+        throw std::runtime_error(("Form Class Doesn't Exist!!\r\n" + dialog).toStdString());
+    if (EditRecord(nullptr, registration->FormClass, dispute->KeyValue(), QString())) {
+        reloadDetails(*dispute);
+        redrawRow(*dispute);
+    }
+    UpdateControls();
+}
+
+void TfrmBrwsUserQueue::reloadDetails(TDispute& dispute)
+{
+    tsln::db::Query query(&Data->DatabaseConnection());
+    query.SetSQL({ QStringLiteral("select AcctName, dspBureauName, UserBureauId, BureauId, RPTMail"),
+        QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserDisputeItemId = :ID") });
+    query.ParamByName(QStringLiteral("ID"))->SetAsInteger(dispute.KeyValue());
+    query.Open();
+    if (query.IsEmpty())
+        return;
+    for (const char* name : { "AcctName", "dspBureauName", "UserBureauId", "BureauId", "RPTMail" })
+        setTextOrNull(dispute, query, QString::fromLatin1(name));
+}
+
+void TfrmBrwsUserQueue::placeControls()
+{
+    if (CurrentQueue)
+        pnlControls->move(pnlControls->x(), CurrentQueue->y());
+}
+
+void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
+{
+    const int queue = button->objectName().mid(4).toInt();
+    if (queue < 1 || queue > QueueCount)
+        return;
+    QLabel* label = QueueLabels[queue - 1];
+    QTreeWidget* list = QueueList(queue);
+    if (SavedTop < 1) {
+        SavedTop = button->y();
+        button->move(button->x(), ExpandedTitleTop);
+        label->move(label->x(), ExpandedTitleTop);
+        list->setGeometry(list->x(), label->y() + label->height() + 1, list->width(), ExpandedHeight);
+        button->setIcon(m_glyphUp);
+        list->raise();
+        label->raise();
+        button->raise();
+        Q1Enter(list);
+    } else {
+        button->move(button->x(), SavedTop);
+        label->move(label->x(), SavedTop);
+        list->setGeometry(list->x(), label->y() + label->height() + 1, list->width(), CollapsedHeight);
+        SavedTop = 0;
+        button->setIcon(m_glyphDown);
+        placeControls();
+    }
+}
+
+bool TfrmBrwsUserQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* list = qobject_cast<QTreeWidget*>(watched); list && list != CurrentQueue)
+            Q1Enter(list);
+    return TfrmBaseEmbeddedClosable::eventFilter(watched, event);
+}
