@@ -13,7 +13,7 @@ void TMgRTF::executeRecords()
     m_output = m_workStream.get();
     // A template merged before takes about the room it took then.
     if (auto* work = dynamic_cast<MemoryStream*>(m_workStream.get()); work && m_compiled)
-        work->reserve(m_compiled->WorkSize);
+        work->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
@@ -117,7 +117,7 @@ void TMgRTF::assembleOutput()
             out.write(tables[i].data());
         }
         if (m_compiled)
-            m_compiled->WorkSize = bytes.size();
+            m_compiled->WorkSize.store(bytes.size(), std::memory_order_relaxed);
         CommitOutput();
         return;
     }
