@@ -170,6 +170,7 @@ private:
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
     void assembleOutput();
+    bool segmentsFollowEachOther() const;
 
     // Value tags in pass 2.
     void RunNameTag();
