@@ -169,12 +169,18 @@ TMgDecimal ToDecimal(double value, int significant)
     char buf[64];
     const std::to_chars_result written = std::to_chars(
         buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, significant - 1);
-    const std::string text(buf, written.ptr);
-    const size_t e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (isDigit(text[i]))
-            d.Digits += text[i];
-    d.DecimalPoint = std::atoi(text.c_str() + e + 1) + 1;
+    // Read in place: the text is longer than a short string holds, and this runs for every number.
+    const char* const end = written.ptr;
+    const char* e = buf;
+    while (e != end && *e != 'e')
+        ++e;
+    d.Digits.reserve(static_cast<size_t>(significant));
+    for (const char* c = buf; c != e; ++c)
+        if (isDigit(*c))
+            d.Digits.push_back(*c);
+    int exponent = 0;
+    std::from_chars(e == end ? end : e + 1 + (e + 1 != end && e[1] == '+'), end, exponent);
+    d.DecimalPoint = exponent + 1;
     stripTrailingZeros(d);
     return d;
 }
