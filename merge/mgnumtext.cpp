@@ -165,10 +165,24 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
-    // The same digits printf's %.*e gives, without its cost.
+    // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
+    // as the value are quicker to find; for a normal number they are those digits whenever there
+    // are no more of them than wanted, as a double lies closer to them than half a unit of the
+    // fifteenth digit.
     char buf[64];
-    const std::to_chars_result written = std::to_chars(
-        buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, significant - 1);
+    const double magnitude = std::fabs(value);
+    std::to_chars_result written { buf, std::errc() };
+    bool shortest = false;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* c = buf; c != written.ptr && *c != 'e'; ++c)
+            digits += isDigit(*c) ? 1 : 0;
+        shortest = written.ec == std::errc() && digits <= significant;
+    }
+    if (!shortest)
+        written
+            = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
     // Read in place: the text is longer than a short string holds, and this runs for every number.
     const char* const end = written.ptr;
     const char* e = buf;
