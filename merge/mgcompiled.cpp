@@ -139,4 +139,45 @@ void TMgRTF::keepCompiled()
     compiledTemplates().keep(m_compiled);
 }
 
+// What a run learns of its blocks by looking ahead (the braces a skipped block leaves, a scan
+// pass's net braces) depends on the template alone: the kept form takes it over, so later runs
+// skip the look-ahead. The kept form itself never changes; a new one with the learned blocks
+// takes its place.
+void TMgRTF::keepPreparedBlocks()
+{
+    if (!m_compiled || !m_compiled->Scans || !m_scans)
+        return;
+    const TMgScans& kept = *m_compiled->Scans;
+    auto learned = [&](uint16_t n) {
+        const TMgScanInfo* was = kept.Info(n);
+        const TMgScanInfo* now = m_scans->Info(n);
+        return was && now && !was->Prepared && now->Prepared;
+    };
+    bool any = false;
+    for (uint16_t n = 1; n <= kept.Count && !any; ++n)
+        any = learned(n);
+    if (!any)
+        return;
+    auto compiled = std::make_shared<CompiledTemplate>();
+    compiled->Template = m_compiled->Template;
+    compiled->Settings = m_compiled->Settings;
+    compiled->Records = m_compiled->Records;
+    compiled->Strings = m_compiled->Strings;
+    compiled->Tables = m_compiled->Tables;
+    compiled->Scans = kept.clone(nullptr);
+    compiled->ScanAliases = m_compiled->ScanAliases;
+    compiled->WorkSize.store(m_compiled->WorkSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (uint16_t n = 1; n <= kept.Count; ++n) {
+        if (!learned(n))
+            continue;
+        const TMgScanInfo& now = *m_scans->Info(n);
+        TMgScanInfo& info = *compiled->Scans->Info(n);
+        info.Prepared = true;
+        info.SkipBraces = now.SkipBraces;
+        info.BraceBalance = now.BraceBalance;
+    }
+    m_compiled = std::move(compiled);
+    compiledTemplates().keep(m_compiled);
+}
+
 } // namespace mg

@@ -95,6 +95,7 @@ private:
     std::string compileSettings() const;
     bool reuseCompiled();
     void keepCompiled();
+    void keepPreparedBlocks();
     void compileTemplate();
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
