@@ -428,8 +428,11 @@ bool TMgEvalContext::FindDataSetField(
                 return false;
         return true;
     };
+    const std::vector<std::string>* kept = KeptFieldNames(dataSetIndex);
+    if (kept && kept->size() != static_cast<size_t>(last + 1))
+        kept = nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (sameName(ds->Fields(i)->FieldName())) {
+        if (kept ? sameName((*kept)[static_cast<size_t>(i)]) : sameName(ds->Fields(i)->FieldName())) {
             fieldIndex = i;
             return true;
         }
