@@ -179,7 +179,8 @@ private:
     void RunFieldTag();
     void RunCall();
     TMgCompiledCall readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
-    void writeCallResult(const TMgCallResult& result, const TMgRowContent& head);
+    void writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+        const TMgFormatSpec& format);
 
     // Writing values into the current output.
     void OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes);
