@@ -1,8 +1,10 @@
 // The merge engine on the one-page dispute letter the program prints most: 25 fields, four
 // conditions and an item table whose rows hold four fields and a condition.
 //
-//   BM_CompileAndMerge/N   a fresh engine reads, compiles and merges the letter with N item rows,
-//                          as the program runs it for one letter
+//   BM_CompileAndMerge/N   a fresh engine reads, compiles and merges the letter with N item rows
+//                          (the process's kept compiled templates forgotten first)
+//   BM_FreshEngine/N       a fresh engine merges a template compiled before, as the program runs it
+//                          for every letter after the first
 //   BM_MergeCompiled/N     one engine merges the same template again (a print queue of bureaus)
 //
 // Counters: allocs (heap allocations per letter), out (bytes of the letter), peak (the most heap
@@ -14,9 +16,9 @@
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep probe
 // The cost of a further row is (rows 1000 - rows 5) / 995.
 
+#include "bench/TemplateFile.h"
 #include "merge/mgmemdataset.h"
 #include "merge/mgrtf.h"
-#include "bench/TemplateFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -264,13 +266,32 @@ void BM_CompileAndMerge(benchmark::State& state)
     Letter letter(state.range(0));
     Measure m;
     for (auto _ : state) {
+        TMgRTF::ForgetCompiledTemplates();
         TMgRTF rtf;
         rtf.SetInFile(letter.File.name());
         m = mergeMeasured(rtf, letter);
     }
     report(state, m);
 }
-BENCHMARK(BM_CompileAndMerge)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileAndMerge)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+
+void BM_FreshEngine(benchmark::State& state)
+{
+    Letter letter(state.range(0));
+    {
+        TMgRTF first;
+        first.SetInFile(letter.File.name());
+        mergeMeasured(first, letter);
+    }
+    Measure m;
+    for (auto _ : state) {
+        TMgRTF rtf;
+        rtf.SetInFile(letter.File.name());
+        m = mergeMeasured(rtf, letter);
+    }
+    report(state, m);
+}
+BENCHMARK(BM_FreshEngine)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 
 void BM_MergeCompiled(benchmark::State& state)
 {
@@ -283,11 +304,19 @@ void BM_MergeCompiled(benchmark::State& state)
         m = mergeMeasured(rtf, letter);
     report(state, m);
 }
-BENCHMARK(BM_MergeCompiled)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeCompiled)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 
 // ----- probes for callgrind: one merge each, nothing else inside -----
 
 [[gnu::noinline]] Measure probeCompileAndMerge(Letter& letter)
+{
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF rtf;
+    rtf.SetInFile(letter.File.name());
+    return mergeMeasured(rtf, letter);
+}
+
+[[gnu::noinline]] Measure probeFreshEngine(Letter& letter)
 {
     TMgRTF rtf;
     rtf.SetInFile(letter.File.name());
@@ -315,6 +344,10 @@ int runProbes(int64_t rows)
         std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "compile+merge", static_cast<long long>(rows),
             static_cast<long long>(fresh.Allocations), static_cast<long long>(fresh.Out),
             static_cast<double>(fresh.Peak) / static_cast<double>(fresh.Out));
+        const Measure kept = probeFreshEngine(letter);
+        std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "fresh engine, kept", static_cast<long long>(rows),
+            static_cast<long long>(kept.Allocations), static_cast<long long>(kept.Out),
+            static_cast<double>(kept.Peak) / static_cast<double>(kept.Out));
         TMgRTF rtf;
         rtf.SetInFile(letter.File.name());
         mergeMeasured(rtf, letter);

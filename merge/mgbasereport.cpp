@@ -103,6 +103,7 @@ void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
     m_dataSets = dataSets;
     m_aliases.clear();
+    m_fieldNames.clear();
     m_oneCharName = false;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
@@ -116,7 +117,29 @@ void TMgBaseReport::clearRunDataSets()
 {
     m_dataSets.clear();
     m_aliases.clear();
+    m_fieldNames.clear();
     m_oneCharName = false;
+}
+
+const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
+{
+    if (dataSetIndex < 0 || dataSetIndex >= DataSetCount() || !m_dataSets[static_cast<size_t>(dataSetIndex)])
+        return nullptr;
+    TMgDataSet& ds = *m_dataSets[static_cast<size_t>(dataSetIndex)];
+    if (m_fieldNames.size() < m_dataSets.size())
+        m_fieldNames.resize(m_dataSets.size());
+    std::vector<std::string>& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
+    const int count = ds.FieldCount();
+    if (names.size() != static_cast<size_t>(std::max(0, count))) {
+        names.clear();
+        for (int i = 0; i < count; ++i) {
+            const TMgField* field = ds.Fields(i);
+            if (!field)
+                return nullptr;
+            names.push_back(field->FieldName());
+        }
+    }
+    return &names;
 }
 
 int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const

@@ -84,6 +84,8 @@ public:
     int DataSetCount() const override { return static_cast<int>(m_dataSets.size()); }
     TMgDataSet* DataSet(int index) override;
     int AddFormatString(const std::string& text) override { return m_records.addString(text); }
+    // A data set answers a field's name by copying it: the names are read once per run.
+    const std::vector<std::string>* KeptFieldNames(int dataSetIndex) override;
 
     virtual bool IsQuoteChar(unsigned char c) const = 0;
     virtual bool IsQuotePair(unsigned char open, unsigned char close) const = 0;
@@ -138,6 +140,7 @@ private:
 
     std::vector<TMgDataSet*> m_dataSets;
     std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
+    std::vector<std::vector<std::string>> m_fieldNames; // by data set, read when first needed
     bool m_oneCharName = false;
 };
 

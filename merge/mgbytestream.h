@@ -52,6 +52,20 @@ public:
 
     const std::string& data() const { return m_data; }
     void reserve(size_t size) { m_data.reserve(size); }
+    // Hands the bytes over, leaving the stream empty at 0.
+    std::string release()
+    {
+        std::string bytes = std::move(m_data);
+        m_data.clear();
+        m_pos = 0;
+        return bytes;
+    }
+    // Takes bytes as the stream's whole content, standing at their end.
+    void adopt(std::string bytes)
+    {
+        m_data = std::move(bytes);
+        m_pos = static_cast<int64_t>(m_data.size());
+    }
 
 private:
     std::string m_data;

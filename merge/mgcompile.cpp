@@ -31,6 +31,7 @@ void TMgRTF::ProcessTemplate()
         }
         executeRecords();
         assembleOutput();
+        keepPreparedBlocks();
     } catch (...) {
         cleanUp();
         throw;

@@ -1,10 +1,82 @@
-// The compiled form of the last template is kept: a print queue merges the same letter for every
-// bureau, and a run on the kept form starts at pass 2.
+// Compiled templates are kept for the process: the program creates an engine for every letter and
+// a print queue merges the same letter for every bureau, so a run on a kept form starts at pass 2.
 
 #include "merge/mgrtf.h"
 
+#include <list>
+#include <mutex>
+
 namespace mg
 {
+
+namespace
+{
+
+using Compiled = std::shared_ptr<const TMgRTF::CompiledTemplate>;
+
+// The kept forms, most recently used first. Bounded in number and in bytes, so a program that
+// merges many templates keeps only the ones it uses most; an engine holds its own form besides.
+class CompiledTemplates
+{
+public:
+    static constexpr size_t kMaxCount = 32;
+    static constexpr size_t kMaxBytes = size_t { 16 } * 1024 * 1024;
+
+    Compiled find(const std::string& templateText, const std::string& settings)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if ((*it)->Template == templateText && (*it)->Settings == settings) {
+                m_kept.splice(m_kept.begin(), m_kept, it);
+                return m_kept.front();
+            }
+        }
+        return nullptr;
+    }
+
+    void keep(const Compiled& compiled)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if ((*it)->Template == compiled->Template && (*it)->Settings == compiled->Settings) {
+                m_bytes -= (*it)->bytes();
+                m_kept.erase(it);
+                break;
+            }
+        }
+        m_kept.push_front(compiled);
+        m_bytes += compiled->bytes();
+        while (m_kept.size() > 1 && (m_kept.size() > kMaxCount || m_bytes > kMaxBytes)) {
+            m_bytes -= m_kept.back()->bytes();
+            m_kept.pop_back();
+        }
+    }
+
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_kept.clear();
+        m_bytes = 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::list<Compiled> m_kept;
+    size_t m_bytes = 0;
+};
+
+CompiledTemplates& compiledTemplates()
+{
+    static CompiledTemplates kept;
+    return kept;
+}
+
+} // namespace
+
+void TMgRTF::ForgetCompiledTemplates()
+{
+    compiledTemplates().clear();
+}
 
 // Everything besides the template that the compile's result depends on: the character set of the
 // font table, the options, the currency decimals of FCUR and the program's functions.
@@ -27,8 +99,12 @@ std::string TMgRTF::compileSettings() const
 
 bool TMgRTF::reuseCompiled()
 {
-    if (!m_compiled || m_compiled->Template != m_reader.text() || m_compiled->Settings != compileSettings())
-        return false;
+    const std::string settings = compileSettings();
+    if (!m_compiled || m_compiled->Template != m_reader.text() || m_compiled->Settings != settings) {
+        m_compiled = compiledTemplates().find(m_reader.text(), settings);
+        if (!m_compiled)
+            return false;
+    }
     // Scans name their data sets by alias; the run's data sets may be others than the last run's.
     for (const auto& [block, alias] : m_compiled->ScanAliases) {
         const int index = DataSetIndexOfAlias(UpperText(alias));
@@ -47,15 +123,61 @@ bool TMgRTF::reuseCompiled()
 void TMgRTF::keepCompiled()
 {
     m_compiled.reset();
-    auto compiled = std::make_unique<CompiledTemplate>();
+    auto compiled = std::make_shared<CompiledTemplate>();
     compiled->Template = m_reader.text();
     compiled->Settings = compileSettings();
     compiled->Records = m_records.bytes();
     compiled->Strings = m_records.freezeStrings();
     compiled->Tables = m_tables;
-    compiled->Scans = m_scans->clone(this);
+    // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
+    compiled->Scans = m_scans->clone(nullptr);
+    for (const auto& [block, alias] : m_scanAliases)
+        if (TMgScanInfo* scan = compiled->Scans->Info(block))
+            scan->DataSet = nullptr;
     compiled->ScanAliases = m_scanAliases;
     m_compiled = std::move(compiled);
+    compiledTemplates().keep(m_compiled);
+}
+
+// What a run learns of its blocks by looking ahead (the braces a skipped block leaves, a scan
+// pass's net braces) depends on the template alone: the kept form takes it over, so later runs
+// skip the look-ahead. The kept form itself never changes; a new one with the learned blocks
+// takes its place.
+void TMgRTF::keepPreparedBlocks()
+{
+    if (!m_compiled || !m_compiled->Scans || !m_scans)
+        return;
+    const TMgScans& kept = *m_compiled->Scans;
+    auto learned = [&](uint16_t n) {
+        const TMgScanInfo* was = kept.Info(n);
+        const TMgScanInfo* now = m_scans->Info(n);
+        return was && now && !was->Prepared && now->Prepared;
+    };
+    bool any = false;
+    for (uint16_t n = 1; n <= kept.Count && !any; ++n)
+        any = learned(n);
+    if (!any)
+        return;
+    auto compiled = std::make_shared<CompiledTemplate>();
+    compiled->Template = m_compiled->Template;
+    compiled->Settings = m_compiled->Settings;
+    compiled->Records = m_compiled->Records;
+    compiled->Strings = m_compiled->Strings;
+    compiled->Tables = m_compiled->Tables;
+    compiled->Scans = kept.clone(nullptr);
+    compiled->ScanAliases = m_compiled->ScanAliases;
+    compiled->WorkSize.store(m_compiled->WorkSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (uint16_t n = 1; n <= kept.Count; ++n) {
+        if (!learned(n))
+            continue;
+        const TMgScanInfo& now = *m_scans->Info(n);
+        TMgScanInfo& info = *compiled->Scans->Info(n);
+        info.Prepared = true;
+        info.SkipBraces = now.SkipBraces;
+        info.BraceBalance = now.BraceBalance;
+    }
+    m_compiled = std::move(compiled);
+    compiledTemplates().keep(m_compiled);
 }
 
 } // namespace mg

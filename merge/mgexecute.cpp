@@ -3,6 +3,8 @@
 
 #include "merge/mgrtf.h"
 
+#include <cstring>
+
 namespace mg
 {
 
@@ -13,7 +15,7 @@ void TMgRTF::executeRecords()
     m_output = m_workStream.get();
     // A template merged before takes about the room it took then.
     if (auto* work = dynamic_cast<MemoryStream*>(m_workStream.get()); work && m_compiled)
-        work->reserve(m_compiled->WorkSize);
+        work->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
@@ -98,26 +100,35 @@ void TMgRTF::assembleOutput()
     ByteStream& out = *m_output;
     auto* const work = dynamic_cast<MemoryStream*>(m_workStream.get());
     auto* const memory = dynamic_cast<MemoryStream*>(&out);
-    if (work && memory) {
-        // The letter is copied once, into room made for all of it.
+    if (work && memory && out.position() == 0 && segmentsFollowEachOther()) {
+        // The letter is assembled inside the work stream's own buffer, which the caller's stream
+        // then takes over: the letter never stands in memory twice.
         std::vector<MemoryStream> tables(m_segments.size());
-        size_t size = static_cast<size_t>(out.position());
+        size_t size = 0;
         for (size_t i = 0; i < m_segments.size(); ++i) {
             writeTableOf(m_segments[i].Kind, tables[i]);
-            size += static_cast<size_t>(std::max<int64_t>(0, m_segments[i].Finish - m_segments[i].Start))
-                + tables[i].data().size();
+            size += static_cast<size_t>(m_segments[i].Finish - m_segments[i].Start) + tables[i].data().size();
         }
-        memory->reserve(size);
-        const std::string_view bytes(work->data());
-        for (size_t i = 0; i < m_segments.size(); ++i) {
-            const TMgOutSegment& segment = m_segments[i];
-            if (segment.Finish > segment.Start && static_cast<uint64_t>(segment.Finish) <= bytes.size())
-                out.write(bytes.substr(
-                    static_cast<size_t>(segment.Start), static_cast<size_t>(segment.Finish - segment.Start)));
-            out.write(tables[i].data());
+        std::string bytes = work->release();
+        size_t end = bytes.size();
+        bytes.resize(size);
+        // From the last piece back: each piece moves up by the tables before it, never over a
+        // piece still to be moved.
+        for (size_t i = m_segments.size(); i-- > 0;) {
+            const std::string& table = tables[i].data();
+            const auto start = static_cast<size_t>(m_segments[i].Start);
+            const size_t length = end - start;
+            size -= table.size();
+            if (!table.empty())
+                std::memcpy(bytes.data() + size, table.data(), table.size());
+            size -= length;
+            if (length > 0 && size != start)
+                std::memmove(bytes.data() + size, bytes.data() + start, length);
+            end = start;
         }
         if (m_compiled)
-            m_compiled->WorkSize = bytes.size();
+            m_compiled->WorkSize.store(bytes.size(), std::memory_order_relaxed);
+        memory->adopt(std::move(bytes));
         CommitOutput();
         return;
     }
@@ -130,6 +141,19 @@ void TMgRTF::assembleOutput()
         writeTableOf(segment.Kind, out);
     }
     CommitOutput();
+}
+
+// The pieces of the work stream cover it from its start, one after the other, as AddOutputSegment
+// closes them.
+bool TMgRTF::segmentsFollowEachOther() const
+{
+    int64_t at = 0;
+    for (const TMgOutSegment& segment : m_segments) {
+        if (segment.Start != at || segment.Finish < segment.Start)
+            return false;
+        at = segment.Finish;
+    }
+    return m_workStream && at == m_workStream->size();
 }
 
 void TMgRTF::cleanUp() noexcept

@@ -48,6 +48,9 @@ public:
     // Default: the data set of the alias, then its fields.
     virtual bool FindDataSetField(
         const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex);
+    // The names of a data set's fields, when the context keeps them for the run; nullptr has
+    // FindDataSetField ask each field.
+    virtual const std::vector<std::string>* KeptFieldNames(int /*dataSetIndex*/) { return nullptr; }
 
     // The scan block selected for the call being run: its nesting level (0 = none) and whether
     // it is on its first pass. Aggregates start from 0 then.

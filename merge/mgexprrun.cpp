@@ -129,7 +129,28 @@ public:
         , m_call(call)
         , m_exprText(exprText)
     {
+        // The room of the call's last run; a call run inside its own run would start with none.
+        TMgCallRoom& room = m_call.Room;
+        m_stack.swap(room.Stack);
+        m_kept.swap(room.Kept);
+        m_args.swap(room.Args);
+        m_variables.swap(room.Variables);
+        m_stack.clear();
+        m_kept.clear();
     }
+    ~Runner()
+    {
+        m_stack.clear();
+        m_kept.clear();
+        m_args.clear();
+        TMgCallRoom& room = m_call.Room;
+        m_stack.swap(room.Stack);
+        m_kept.swap(room.Kept);
+        m_args.swap(room.Args);
+        m_variables.swap(room.Variables);
+    }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
     TMgCallResult run()
     {
@@ -141,7 +162,7 @@ public:
                 m_stack.push_back(operand(step));
                 continue;
             }
-            TMgUDFArgs args = takeArguments(step);
+            TMgUDFArgs& args = takeArguments(step);
             last = makeResult(step.FunctionId);
             TMgArg result = asArg(last);
             CallFunction(m_ctx, step.FunctionId, args, m_exprText, result, step.ArgCount);
@@ -169,7 +190,7 @@ public:
                 m_stack.push_back(skippedOperand(step));
                 continue;
             }
-            TMgUDFArgs args = takeArguments(step);
+            TMgUDFArgs& args = takeArguments(step);
             if (!IsUserFunction(step.FunctionId))
                 PrepareFunctionVariables(m_ctx, step.FunctionId, args, m_exprText, step.ArgCount);
             if (isMarker(step.FunctionId))
@@ -185,10 +206,17 @@ public:
 private:
     static bool isMarker(TMgFunctionId id) { return id == F::SYS_IIF_TRUE || id == F::SYS_IIF_FALSE; }
 
+    // The variables of earlier runs are taken again before new ones are made.
     TMgReportVariable* newVariable(bool local)
     {
+        if (m_usedVariables < m_variables.size()) {
+            TMgReportVariable* v = m_variables[m_usedVariables++].get();
+            v->Reset(&m_ctx, local);
+            return v;
+        }
         m_variables.push_back(std::make_unique<TMgReportVariable>(&m_ctx));
         m_variables.back()->SetLocal(local);
+        ++m_usedVariables;
         return m_variables.back().get();
     }
 
@@ -258,12 +286,14 @@ private:
         return TMgArg::OfVariable(newVariable(true));
     }
 
-    TMgUDFArgs takeArguments(const TMgCallStep& step)
+    // The arguments of one call, valid until the next call takes its own.
+    TMgUDFArgs& takeArguments(const TMgCallStep& step)
     {
         const size_t count = static_cast<size_t>(step.ArgCount);
         if (count > m_stack.size())
             throw EIOError("Undefined argument in UDF");
-        TMgUDFArgs args(m_stack.end() - static_cast<std::ptrdiff_t>(count), m_stack.end());
+        TMgUDFArgs& args = m_args;
+        args.assign(m_stack.end() - static_cast<std::ptrdiff_t>(count), m_stack.end());
         m_stack.resize(m_stack.size() - count);
         // NORESET as the third argument of an aggregate is a flag, not a variable.
         const bool aggregate
@@ -337,7 +367,9 @@ private:
     std::vector<TMgArg> m_stack;
     std::set<int> m_taken;
     std::vector<std::unique_ptr<TMgReportVariable>> m_variables;
+    size_t m_usedVariables = 0;
     std::vector<TMgCallResult> m_kept;
+    TMgUDFArgs m_args;
 };
 
 } // namespace
@@ -396,8 +428,11 @@ bool TMgEvalContext::FindDataSetField(
                 return false;
         return true;
     };
+    const std::vector<std::string>* kept = KeptFieldNames(dataSetIndex);
+    if (kept && kept->size() != static_cast<size_t>(last + 1))
+        kept = nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (sameName(ds->Fields(i)->FieldName())) {
+        if (kept ? sameName((*kept)[static_cast<size_t>(i)]) : sameName(ds->Fields(i)->FieldName())) {
             fieldIndex = i;
             return true;
         }

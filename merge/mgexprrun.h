@@ -49,21 +49,38 @@ struct TMgCallStep {
     TMgFunctionId ParentId = static_cast<TMgFunctionId>(0); // 0 at the top
 };
 
-struct TMgCompiledCall {
-    TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
-    std::vector<TMgCallStep> Steps;
-};
-
-// Compiles a call text. False when the outer call names no known function; throws
-// EIllegalFunctionUse for arguments that cannot be compiled.
-bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call);
-
 struct TMgCallResult {
     TMgUDFResultType Kind = TMgUDFResultType::udfrNil;
     std::unique_ptr<TMgReportVariable> Value;
     std::unique_ptr<TMgPicture> Picture;
     std::unique_ptr<TMgMemoryStream> Stream;
 };
+
+// Room that every run of a call reuses, so a call in a scan body runs row after row without
+// allocating its stacks and variables again. A copy of a call starts with room of its own.
+struct TMgCallRoom {
+    std::vector<TMgArg> Stack;
+    std::vector<TMgCallResult> Kept;
+    TMgUDFArgs Args;
+    std::vector<std::unique_ptr<TMgReportVariable>> Variables;
+
+    TMgCallRoom() = default;
+    TMgCallRoom(const TMgCallRoom&) { }
+    TMgCallRoom& operator=(const TMgCallRoom&) { return *this; }
+    TMgCallRoom(TMgCallRoom&&) noexcept = default;
+    TMgCallRoom& operator=(TMgCallRoom&&) noexcept = default;
+    ~TMgCallRoom() = default;
+};
+
+struct TMgCompiledCall {
+    TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
+    std::vector<TMgCallStep> Steps;
+    TMgCallRoom Room;
+};
+
+// Compiles a call text. False when the outer call names no known function; throws
+// EIllegalFunctionUse for arguments that cannot be compiled.
+bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call);
 
 // Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
 // branch it chooses.

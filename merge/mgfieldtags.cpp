@@ -188,7 +188,8 @@ int TMgRTF::aliasDataSetIndex(int32_t stringIndex, const std::string& alias)
 
 void TMgRTF::RunCall()
 {
-    const TMgRecordStream::CallHead head = m_records.readFormattedField();
+    // The head's texts stay in the string table: a call in a scan body copies none of them.
+    const TMgRecordStream::CallHeadView head = m_records.readFormattedFieldView();
     m_scans->SelectRun(head.BlockIndex);
     // A call group is decoded the first time it runs; a scan body runs the decoded form again.
     const int64_t steps = m_records.position();
@@ -203,7 +204,7 @@ void TMgRTF::RunCall()
     TMgCompiledCall& call = decoded->second.Call;
     const int64_t next = m_records.position();
     const int32_t link = m_records.LastLink;
-    const TMgCallResult result = ExecuteCall(*this, call, head.Row.Name);
+    const TMgCallResult result = ExecuteCall(*this, call, *head.Row.Name);
     // Field lookups made by this run are kept in their records.
     for (const auto& [recordStart, stepIndex] : unresolved) {
         const TMgCallStep& step = call.Steps[stepIndex];
@@ -215,7 +216,7 @@ void TMgRTF::RunCall()
     m_records.seek(next);
     m_records.LastLink = link;
     if (head.Output)
-        writeCallResult(result, head.Row);
+        writeCallResult(result, *head.Row.Name, *head.Row.Codes, head.Row.Format);
     if (head.Condition)
         m_conditionResult = result.Value && result.Value->GetAsBoolean();
 }
@@ -261,23 +262,24 @@ TMgCompiledCall TMgRTF::readCompiledCall(std::vector<std::pair<int64_t, size_t>>
     return call;
 }
 
-void TMgRTF::writeCallResult(const TMgCallResult& result, const TMgRowContent& head)
+void TMgRTF::writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+    const TMgFormatSpec& format)
 {
     switch (result.Kind) {
     case TMgUDFResultType::udfrNil:
-        WriteOutput(head.Codes);
+        WriteOutput(codes);
         break;
     case TMgUDFResultType::udfrTMgReportVariable:
-        OutputValue(result.Value->GetAsString(), head.Format, head.Codes);
+        OutputValue(result.Value->GetAsString(), format, codes);
         break;
     case TMgUDFResultType::udfrTPicture:
-        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), head.Format, head.Name);
-        WriteOutput(head.Codes);
+        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), format, name);
+        WriteOutput(codes);
         break;
     case TMgUDFResultType::udfrTMemoryStream:
         if (result.Stream)
             WriteOutput(result.Stream->Bytes);
-        WriteOutput(head.Codes);
+        WriteOutput(codes);
         break;
     }
 }

@@ -165,16 +165,36 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
-    // The same digits printf's %.*e gives, without its cost.
+    // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
+    // as the value are quicker to find; for a normal number they are those digits whenever there
+    // are no more of them than wanted, as a double lies closer to them than half a unit of the
+    // fifteenth digit.
     char buf[64];
-    const std::to_chars_result written = std::to_chars(
-        buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, significant - 1);
-    const std::string text(buf, written.ptr);
-    const size_t e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (isDigit(text[i]))
-            d.Digits += text[i];
-    d.DecimalPoint = std::atoi(text.c_str() + e + 1) + 1;
+    const double magnitude = std::fabs(value);
+    std::to_chars_result written { buf, std::errc() };
+    bool shortest = false;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* c = buf; c != written.ptr && *c != 'e'; ++c)
+            digits += isDigit(*c) ? 1 : 0;
+        shortest = written.ec == std::errc() && digits <= significant;
+    }
+    if (!shortest)
+        written
+            = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
+    // Read in place: the text is longer than a short string holds, and this runs for every number.
+    const char* const end = written.ptr;
+    const char* e = buf;
+    while (e != end && *e != 'e')
+        ++e;
+    d.Digits.reserve(static_cast<size_t>(significant));
+    for (const char* c = buf; c != e; ++c)
+        if (isDigit(*c))
+            d.Digits.push_back(*c);
+    int exponent = 0;
+    std::from_chars(e == end ? end : e + 1 + (e + 1 != end && e[1] == '+'), end, exponent);
+    d.DecimalPoint = exponent + 1;
     stripTrailingZeros(d);
     return d;
 }

@@ -326,6 +326,13 @@ TMgRowContent TMgRecordStream::readRow()
 
 TMgRecordStream::RowView TMgRecordStream::readExpressionView()
 {
+    RowView row = readRowView();
+    readLink();
+    return row;
+}
+
+TMgRecordStream::RowView TMgRecordStream::readRowView()
+{
     RowView row;
     row.Text = &getString(readInt32());
     row.AliasIndex = readInt32();
@@ -339,7 +346,6 @@ TMgRecordStream::RowView TMgRecordStream::readExpressionView()
     row.Index = readInt32();
     row.Missing = readByte();
     row.Resolved = readInt32() == 1;
-    readLink();
     return row;
 }
 
@@ -398,6 +404,17 @@ void TMgRecordStream::writeCall(const TMgCallRecord& call)
     writeInt32(call.ArgIndex);
     writeInt32(call.ParentId);
     writeLink();
+}
+
+TMgRecordStream::CallHeadView TMgRecordStream::readFormattedFieldView()
+{
+    CallHeadView head;
+    head.Row = readRowView();
+    head.Output = readInt32() == 1;
+    head.Condition = readInt32() == 1;
+    head.BlockIndex = readUInt16();
+    readLink();
+    return head;
 }
 
 TMgCallRecord TMgRecordStream::readCall()

@@ -151,6 +151,14 @@ public:
         uint16_t BlockIndex = 0;
     };
     CallHead readFormattedField();
+    // A call head whose texts stay in the string table, as readExpressionView.
+    struct CallHeadView {
+        RowView Row;
+        bool Output = false;
+        bool Condition = false;
+        uint16_t BlockIndex = 0;
+    };
+    CallHeadView readFormattedFieldView();
     TMgCallRecord readCall();
 
     int64_t position() const { return m_pos; }
@@ -176,6 +184,7 @@ private:
     uint8_t readByte();
     std::string readStringIndex() { return getString(readInt32()); }
     TMgRowContent readRow();
+    RowView readRowView();
 
     TemplateReader& m_reader;
     std::string m_data;

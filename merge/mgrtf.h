@@ -17,7 +17,9 @@
 #include "merge/mgscans.h"
 #include "merge/mgtags.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,12 +60,18 @@ public:
     bool ConditionResult() const { return m_conditionResult; }
 
     int ScanLevel() const override { return m_scans ? m_scans->Level : 0; }
+
+    // Compiled templates are kept for the whole process, keyed by the template's bytes and every
+    // setting the compile reads, so an engine created for each letter skips compiling one that
+    // any engine compiled before. Forgetting them makes the next merge of each compile again.
+    static void ForgetCompiledTemplates();
+
     bool ScanFirstPass() const override;
 
 protected:
     virtual void ProcessTemplate();
 
-private:
+public:
     // The compiled form of a run's template, kept for the next run of the same template.
     struct CompiledTemplate {
         std::string Template; // the template's bytes
@@ -73,9 +81,11 @@ private:
         TMgDocumentTables Tables;
         std::unique_ptr<TMgScans> Scans;
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
-        size_t WorkSize = 0; // the work stream of the last run, room made for the next
+        mutable std::atomic<size_t> WorkSize { 0 }; // the last run's work stream, room made for the next
+        size_t bytes() const { return Template.size() + Settings.size() + Records.size(); }
     };
 
+private:
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);
     void run(const std::vector<TMgDataSet*>& dataSets);
     void resetRunState();
@@ -85,6 +95,7 @@ private:
     std::string compileSettings() const;
     bool reuseCompiled();
     void keepCompiled();
+    void keepPreparedBlocks();
     void compileTemplate();
     void compileTag(const std::string& rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
@@ -160,6 +171,7 @@ private:
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
     void assembleOutput();
+    bool segmentsFollowEachOther() const;
 
     // Value tags in pass 2.
     void RunNameTag();
@@ -167,7 +179,8 @@ private:
     void RunFieldTag();
     void RunCall();
     TMgCompiledCall readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
-    void writeCallResult(const TMgCallResult& result, const TMgRowContent& head);
+    void writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+        const TMgFormatSpec& format);
 
     // Writing values into the current output.
     void OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes);
@@ -185,7 +198,7 @@ private:
     std::string m_lastError = kMgNoErrors;
     std::string m_valueBuffer;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
-    std::unique_ptr<CompiledTemplate> m_compiled;
+    std::shared_ptr<const CompiledTemplate> m_compiled;
     bool m_lastRunSucceeded = false;
 };
 

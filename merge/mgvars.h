@@ -67,6 +67,15 @@ public:
     void SetName(const std::string& name) { m_name = name; }
     bool Local() const { return m_local; }
     void SetLocal(bool local);
+    // As a new variable of owner, keeping the room its texts had.
+    void Reset(TMgEvalContext* owner, bool local)
+    {
+        m_owner = owner;
+        m_name.clear();
+        m_local = local;
+        m_value.clear();
+        m_dataType = TMgValueType::None;
+    }
 
     // The 1-based line of Name; 0 for a local variable. Throws EIOError
     // context + ": report variable not found: " + Name.

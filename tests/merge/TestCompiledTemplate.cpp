@@ -1,5 +1,6 @@
-// An engine keeps the compiled form of its last template: merging the same template again skips
-// compiling, and must give exactly what a fresh engine gives, whatever changed between the runs.
+// Compiled templates are kept for the process: merging the same template again, with the same
+// engine or another, skips compiling, and must give exactly what a compile gives, whatever changed
+// between the runs.
 
 #include "MergeTestSupport.h"
 
@@ -42,10 +43,11 @@ std::unique_ptr<TMgMemDataSet> items(const std::string& name, int rows)
     return data;
 }
 
-// What an engine that never ran before makes of the template.
+// What an engine that never ran before makes of the template, compiling it.
 std::string freshMerge(const TempDir& dir, const std::string& templateText,
     const std::vector<TMgDataSet*>& sets, uint8_t charset = kMgDefaultCharset)
 {
+    TMgRTF::ForgetCompiledTemplates();
     TMgRTF fresh;
     fresh.SetCharset(charset);
     return mergeText(fresh, dir, templateText, sets);
@@ -102,4 +104,41 @@ TEST(CompiledTemplate, aScanAliasTheRunLacksFailsAsInAFreshEngine)
     // A failed run leaves the kept form usable.
     EXPECT_EQ(mergeText(rtf, dir, byName, { people.get(), few.get() }),
         freshMerge(dir, byName, { people.get(), few.get() }));
+}
+
+TEST(CompiledTemplate, anotherEngineMergesAKeptTemplateAsACompileWould)
+{
+    TempDir dir;
+    TMgRTF::ForgetCompiledTemplates();
+    {
+        // The engine that compiled the template and the data sets of its run are gone.
+        TMgRTF first;
+        auto people = consumer("C", "Ann", true);
+        auto few = items("I", 2);
+        mergeText(first, dir, kTemplate, { people.get(), few.get() });
+    }
+    auto others = consumer("C", "Bob", false);
+    auto more = items("J", 3);
+    TMgRTF second;
+    const std::string kept = mergeText(second, dir, kTemplate, { others.get(), more.get() });
+    EXPECT_NE(kept.find("Bob"), std::string::npos);
+    EXPECT_EQ(kept, freshMerge(dir, kTemplate, { others.get(), more.get() }));
+
+    // An engine with other settings does not take a form compiled with different ones.
+    TMgRTF ansi;
+    ansi.SetCharset(0);
+    EXPECT_EQ(mergeText(ansi, dir, kTemplate, { others.get(), more.get() }),
+        freshMerge(dir, kTemplate, { others.get(), more.get() }, 0));
+    // The option decides at compile time what an unknown function's tag becomes.
+    const std::string unknown = "{\\rtf1 \\\\NOSUCH(a.NAME)\\\\ \\\\a.NAME\\\\}";
+    TMgRTF plain;
+    const std::string shown = mergeText(plain, dir, unknown, { others.get() });
+    TMgRTF clearing;
+    clearing.SetOptions({ TMgRTFOption::eoClearMissedFields });
+    const std::string cleared = mergeText(clearing, dir, unknown, { others.get() });
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF compiling;
+    compiling.SetOptions({ TMgRTFOption::eoClearMissedFields });
+    EXPECT_EQ(cleared, mergeText(compiling, dir, unknown, { others.get() }));
+    EXPECT_NE(cleared, shown);
 }

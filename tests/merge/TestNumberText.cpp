@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace mg;
 
@@ -34,6 +38,46 @@ TEST(NumberText, ShortestTextHasFifteenDigitsAndTheOldExponentForm)
         EXPECT_EQ(FloatToStr(value), text);
     }
     EXPECT_EQ(FloatToStr(1.5, ','), "1,5");
+}
+
+// The digits of a number are those printf rounds it to, for every count of digits, at the edges
+// of the double's range and across its exponents.
+TEST(NumberText, DecimalDigitsAreThoseOfPrintf)
+{
+    std::vector<double> values = { 1, 0.1, 0.5, 1e15, 1e15 - 1, 999999999999999.4, 9.999999999999999e14,
+        0.30000000000000004, 1234.05 * 3, 2.5, 0.125, 1.0 / 3, 2.0 / 3, 123456789012345678.0,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-320, 1e-300, 1e300, 7e22 };
+    // A fixed walk through doubles of every size.
+    uint64_t bits = 0x3FF0000000000001;
+    for (int i = 0; i < 2000; ++i) {
+        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(std::round(std::fabs(static_cast<double>(bits % 100000000)) * 1.05) / 100);
+    }
+    for (const double v : values) {
+        for (const int significant : { 1, 2, 6, 14, 15 }) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));
+            std::string digits;
+            const char* e = std::strchr(buf, 'e');
+            for (const char* c = buf; c != e; ++c)
+                if (*c >= '0' && *c <= '9')
+                    digits.push_back(*c);
+            int point = std::atoi(e + 1) + 1;
+            while (!digits.empty() && digits.back() == '0')
+                digits.pop_back();
+            if (digits.empty())
+                point = 0;
+            const TMgDecimal d = ToDecimal(v, significant);
+            ASSERT_EQ(d.Digits, digits) << buf << " of " << significant;
+            ASSERT_EQ(d.DecimalPoint, point) << buf << " of " << significant;
+            ASSERT_EQ(d.Negative, v < 0) << buf;
+        }
+    }
 }
 
 TEST(NumberText, FormatsRoundHalfAwayFromZeroOnDecimalDigits)
