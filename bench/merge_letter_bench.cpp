@@ -273,7 +273,7 @@ void BM_CompileAndMerge(benchmark::State& state)
     }
     report(state, m);
 }
-BENCHMARK(BM_CompileAndMerge)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileAndMerge)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_FreshEngine(benchmark::State& state)
 {
@@ -291,7 +291,7 @@ void BM_FreshEngine(benchmark::State& state)
     }
     report(state, m);
 }
-BENCHMARK(BM_FreshEngine)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreshEngine)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_MergeCompiled(benchmark::State& state)
 {
@@ -304,7 +304,7 @@ void BM_MergeCompiled(benchmark::State& state)
         m = mergeMeasured(rtf, letter);
     report(state, m);
 }
-BENCHMARK(BM_MergeCompiled)->Arg(1)->Arg(5)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeCompiled)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // ----- probes for callgrind: one merge each, nothing else inside -----
 

@@ -14,12 +14,14 @@ bool isScanRecord(TMgRecordKind kind)
     return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
 }
 
-// Every pass of every scan counts against the run's one bound, so nested scans cannot multiply
-// the work.
+// Every pass counts against one bound of the run, so nested scans cannot multiply the work: a
+// loop's against the loops' bound, a row's against the rows' bound.
 void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
 {
-    if (++scans.RunPasses >= kMgMaxRunPasses)
-        throw EIllegalScanUse("Scans stopped after " + std::to_string(kMgMaxRunPasses)
+    const bool overRows = scan.DataSet && !scan.Conditional;
+    const int32_t bound = overRows ? kMgMaxRowPasses : kMgMaxRunPasses;
+    if (++(overRows ? scans.RowPasses : scans.RunPasses) >= bound)
+        throw EIllegalScanUse("Scans stopped after " + std::to_string(bound)
             + " passes in one run, the last in "
             + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
 }

@@ -64,9 +64,12 @@ public:
     int32_t Passes = 0;
 };
 
-// A run whose scans together pass this often is a template mistake, not a letter; nested scans
-// count every pass, so they cannot multiply the work.
+// A run whose loops (scans with a condition or without a data set) together pass this often is a
+// template mistake, not a letter; nested loops count every pass, so they cannot multiply the work.
 constexpr int32_t kMgMaxRunPasses = 10000;
+// A scan over a data set passes once per row, so its passes are bounded by the data: a letter of
+// 100,000 rows is a letter. Their own, far larger bound stops a body that rewinds its data set.
+constexpr int32_t kMgMaxRowPasses = 10000000;
 
 class TMgScans
 {
@@ -111,7 +114,8 @@ public:
     uint16_t RunIndex = 0;
     uint16_t MaxLevel = 0;
     std::vector<uint16_t> OpenStack;
-    int32_t RunPasses = 0; // over all scans of the run
+    int32_t RunPasses = 0; // over all loops of the run
+    int32_t RowPasses = 0; // over all data-set scans of the run
 
 private:
     TMgScanInfo* info(uint16_t number) const

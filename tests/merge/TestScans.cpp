@@ -148,17 +148,31 @@ TEST_F(Scans, theScansOfARunStopAtOneBoundOverAllTheirPasses)
           "j,0)\\\\"
           "\\\\SCAN(),while(j<200)\\\\\\\\SET(j,j+1)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",
             "Scans stopped after 10000 passes in one run, the last in while(j<200)" },
+        // The rows of the inner scan are bounded by the data; the endless loop around it stops.
         { "\\\\SCAN(),while(TRUE)\\\\\\\\SCAN(b)\\\\x\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\",
-            "Scans stopped after 10000 passes in one run, the last in the scan of ITEMS" },
+            "Scans stopped after 10000 passes in one run, the last in while(TRUE)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        int records = 0;
-        rtf.OnScanRecord = [&](TMgScanInfo&) { ++records; };
+        int loopPasses = 0;
+        rtf.OnScanRecord = [&](TMgScanInfo& scan) { loopPasses += scan.DataSet == nullptr; };
         EXPECT_EQ(error(c.body), c.error);
-        EXPECT_LT(records, kMgMaxRunPasses);
+        EXPECT_LT(loopPasses, kMgMaxRunPasses);
         EXPECT_FALSE(rtf.LastRunSucceeded());
     }
+}
+
+TEST_F(Scans, aScanOverMoreRowsThanTheLoopBoundShowsEveryRow)
+{
+    // A long letter is no template mistake: a pass per row counts against the rows' bound.
+    TMgMemDataSet lines { "LINES", { { "N", TMgFieldType::ftInteger } } };
+    const int rows = kMgMaxRunPasses * 3;
+    for (int row = 0; row < rows; ++row)
+        lines.AppendRow({ int64_t(row) });
+    const std::string merged
+        = mergeBody(rtf, dir, "\\\\SCAN(c)\\\\.\\\\ENDSCAN\\\\", { &consumer, &items, &lines });
+    EXPECT_TRUE(rtf.LastRunSucceeded());
+    EXPECT_EQ(std::count(merged.begin(), merged.end(), '.'), rows);
 }
 
 TEST_F(Scans, aRunStopsBeforeItsOutputPassesTheBound)
