@@ -77,6 +77,7 @@ TEST_F(SupportQuestion, TabLeavesTheQuestionInsteadOfTypingATab)
     QString question;
     QWidget* afterQuestion = nullptr;
     onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         d->edtComments->setFocus();
         QTest::keyClicks(d->edtComments, "Why?");
         QTest::keyClick(d->edtComments, Qt::Key_Tab);
