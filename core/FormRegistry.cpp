@@ -95,6 +95,11 @@ const TFormRegistration* FindRegisteredForm(const QString& Name)
     return nullptr;
 }
 
+QList<TFormRegistration> RegisteredForms()
+{
+    return formRegistry();
+}
+
 void ClearFormRegistry()
 {
     formRegistry().clear();

@@ -16,6 +16,8 @@ struct TFormRegistration {
 };
 void RegisterForm(const TFormClass& FormClass, const QString& Alias = QString());
 const TFormRegistration* FindRegisteredForm(const QString& Name);
+// Every registered form class, in the order of registration.
+QList<TFormRegistration> RegisteredForms();
 void ClearFormRegistry();
 
 // Open forms embedded in the main window: the list only refers to them.

@@ -73,6 +73,13 @@ GridList::GridList(QWidget* form, tsln::ui::DBGrid* grid, tsln::db::Query* query
                     action->trigger();
             };
         };
+        // Enter opens the current row, as a double-click does.
+        connect(grid, &tsln::ui::DBGrid::enterPressed, this, [this] {
+            if (hooks.enter)
+                hooks.enter();
+            else
+                edit->trigger();
+        });
         connect(grid, &tsln::ui::DBGrid::insertPressed, this, whenEnabled(add));
         // A delete from the grid is the list's Delete, with its rule and its question.
         connect(grid, &tsln::ui::DBGrid::deletePressed, this, whenEnabled(remove));
@@ -106,6 +113,11 @@ void GridList::setButtons(const QList<QAction*>& buttons)
         return;
     m_toolBar->clear();
     m_toolBar->addActions(buttons);
+    // A tool bar's buttons take no focus of their own: a keyboard user must reach them with Tab.
+    for (QAction* action : buttons) {
+        if (QWidget* button = m_toolBar->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void GridList::useButtons(

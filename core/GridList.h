@@ -57,6 +57,7 @@ public:
         std::function<void()> afterDelete; // after the row went, before the refresh
         std::function<void()> updateActions; // unset: Open and Delete need a row
         std::function<void()> doubleClick; // unset: Open
+        std::function<void()> enter; // Enter on a row; unset: Open
     } hooks;
 
     QAction* first = nullptr;

@@ -4,9 +4,11 @@
 #include "core/uMain.h"
 #include "core/uTSLNActionDoc.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,7 +34,7 @@ QIcon treePicture(const TActionDoc* action)
     return Data ? picture(Data->TreeViewImages, action->TreeImageIndex) : QIcon();
 }
 
-// Executes the tree's selected node when the user releases the mouse on it.
+// Executes the tree's selected node when the user releases the mouse on it, or presses Enter.
 class TreeClickFilter : public QObject
 {
 public:
@@ -41,6 +43,7 @@ public:
         , m_click(std::move(click))
     {
         tree->viewport()->installEventFilter(this);
+        tree->installEventFilter(this);
     }
 
 protected:
@@ -49,6 +52,13 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             m_click();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_click();
+                return true;
+            }
+        }
         return false;
     }
 
@@ -196,6 +206,8 @@ void TfrmMain::BuildNavigator()
             [tree](QTreeWidgetItem* item) { tree->setCurrentItem(item); });
         button->Tree = tree;
     }
+    // Every menu is reachable with Alt and a letter, the navigator's own as well.
+    tsln::ui::assignMnemonics(menuBar());
     SelectSection(nullptr);
 }
 

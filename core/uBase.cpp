@@ -1,12 +1,13 @@
 #include "core/uBase.h"
 
+#include "core/FormRegistry.h"
 #include "core/uCalculator.h"
 #include "core/uDBMessages.h"
-#include "core/FormRegistry.h"
 #include "core/uData.h"
 #include "core/uMy.h"
 #include "core/uQuickHelp.h"
 #include "core/uTSLNActionDoc.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,9 @@ public:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat() && key->key() == Qt::Key_F11)
             return false;
+        // A key no form consumes goes on as it came: left unaccepted, every parent of the control
+        // would handle it again (Tab would move the focus once per level of the form).
+        const bool accepted = key->isAccepted();
         for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
             if (auto* form = qobject_cast<TfrmBase*>(w)) {
                 key->setAccepted(false);
@@ -39,6 +43,7 @@ public:
                     return true; // the form consumed the key
             }
         }
+        key->setAccepted(accepted);
         return false;
     }
 };
@@ -118,6 +123,23 @@ void TfrmBase::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F11)
         ShowCalculator(); // the key is passed on
+}
+
+void TfrmBase::showEvent(QShowEvent* event)
+{
+    if (!m_tabOrderSet) {
+        m_tabOrderSet = true;
+        tsln::ui::prepareKeyboardNavigation(this);
+    }
+    QDialog::showEvent(event);
+}
+
+bool TfrmBase::focusNextPrevChild(bool next)
+{
+    // A form inside the main window hands the focus on to the window at its ends.
+    if (tsln::ui::focusNextInReadingOrder(this, next, isWindow()))
+        return true;
+    return QDialog::focusNextPrevChild(next);
 }
 
 void TfrmBase::done(int result)

@@ -49,12 +49,17 @@ protected:
 
     // Every close goes through here (the window's close button rejects), so a veto holds.
     void done(int result) override;
+    // Tab and Shift+Tab follow the reading order of the form's layout (Qt's own focus chain is
+    // left as it is: it follows creation order).
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QPointer<TActionDoc> m_actionDoc;
     std::unique_ptr<TDBMessageList> m_dbMessages;
     int m_modalResult = QDialog::Rejected;
     bool m_destroyed = false;
+    bool m_tabOrderSet = false;
 };
 
 template <typename Form> Form* CreateForm(QObject* AOwner = nullptr)

@@ -31,8 +31,15 @@ TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
     layout()->addWidget(pnlButtons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // A double-click picks the row; Enter still opens it, as in any list.
+    // A double-click picks the row; Enter still opens it, as in any list, and picks it in a picker
+    // that has no dialog to open it in.
     List->hooks.doubleClick = [this] { accept(); };
+    List->hooks.enter = [this] {
+        if (EditFormClass)
+            DataSetEdit->trigger();
+        else
+            accept();
+    };
 }
 
 bool TfrmBaseBrowseSelect::ExecuteWindow()

@@ -52,7 +52,6 @@ TfrmBaseBrowse::TfrmBaseBrowse(QObject* AOwner)
     DataSetRefresh = List->refresh;
     Navigator = List->toolBar(this);
 
-    connect(DBGrid, &tsln::ui::DBGrid::enterPressed, DataSetEdit, &QAction::trigger);
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid->addActions({ DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, separator(this),
         DataSetAdd, DataSetEdit, DataSetDelete, separator(this), DataSetRefresh });

@@ -1,6 +1,7 @@
 #include "core/uBaseDialogDBEdit.h"
 
 #include "core/BrowseSupport.h"
+#include "core/Clock.h"
 #include "core/LookupLists.h"
 #include "core/uConsts.h"
 #include "core/uDBMessages.h"
@@ -10,7 +11,10 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/CommaText.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldCheck.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
@@ -36,6 +40,19 @@ bool isBlank(const tsln::db::Field& field)
     if (text.isEmpty() || field.EditMask().isEmpty())
         return text.isEmpty();
     return tsln::ui::EditMask(field.EditMask()).valueOf(field.AsString()).trimmed().isEmpty();
+}
+
+// A birth date ahead of today is a typing slip, never a fact.
+void checkNoFutureDates(QWidget* root, const DataSource* source)
+{
+    for (tsln::ui::DBEdit* edit : root->findChildren<tsln::ui::DBEdit*>()) {
+        if (!edit->property("NoFutureDate").toBool() || edit->dataSource() != source)
+            continue;
+        const tsln::db::Field* field = edit->field();
+        if (field && !field->IsNull() && field->AsDateTime().date() > Clock::today())
+            throw tsln::ui::FieldInputError(
+                edit, QStringLiteral("%1 cannot be in the future.").arg(tsln::ui::fieldCaption(edit)));
+    }
 }
 
 void closeAndCancel(TfrmBaseDialogDBEdit& form)
@@ -142,6 +159,8 @@ bool TfrmBaseDialogDBEdit::NewRecord(DataSource* /*Source*/)
 
 void TfrmBaseDialogDBEdit::PostRecord()
 {
+    if (!RecordFieldsOK())
+        throw tsln::ui::SilentAbort();
     const bool inserting = Query->State() == DataSetState::Insert;
     try {
         // The row and what its after-post handler writes (a history row) are saved together.
@@ -186,20 +205,36 @@ bool TfrmBaseDialogDBEdit::RequiredFieldsOK()
     return true;
 }
 
+bool TfrmBaseDialogDBEdit::RecordFieldsOK()
+{
+    try {
+        if (Query->State() != DataSetState::Inactive)
+            Query->UpdateRecord();
+        if (isEditing(*Query)) {
+            tsln::ui::checkBoundInputs(ClientArea(), QuerySource);
+            checkNoFutureDates(ClientArea(), QuerySource);
+        }
+    } catch (const tsln::ui::FieldInputError& error) {
+        tsln::ui::showFieldError(error, this);
+        return false;
+    }
+    return RequiredFieldsOK();
+}
+
 bool TfrmBaseDialogDBEdit::FormCloseQuery()
 {
     if (!TfrmBaseDialog::FormCloseQuery())
         return false;
     if (ModalResult() != QDialog::Accepted)
         return true;
-    if (Query->State() != DataSetState::Inactive)
-        Query->UpdateRecord();
-    if (!RequiredFieldsOK())
+    if (!RecordFieldsOK())
         return false;
     if (isEditing(*Query)) {
         try {
             PostRecord();
             Query->Params().Items(0)->SetAsInteger(Query->Fields(0)->AsInteger());
+        } catch (const tsln::ui::SilentAbort&) {
+            return false;
         } catch (const std::exception& e) {
             tsln::ui::showError(QString::fromUtf8(e.what()), this);
             return false;

@@ -27,10 +27,15 @@ public:
     virtual bool CloseDetailQueries();
     virtual bool NewRecord(tsln::db::DataSource* Source);
 
-    // Saves the pending row together with the rows its after-post handler writes.
+    // Saves the pending row together with the rows its after-post handler writes. The row is
+    // checked first (RecordFieldsOK): a refused row raises a silent abort after its message.
     void PostRecord();
     void EnsureEditMode();
     bool RequiredFieldsOK();
+    // The checks every save runs: pending input written, each bound editor's format (complete
+    // masks, real dates), no date ahead of today in an input marked "NoFutureDate" in the layout,
+    // then the required fields. The first fault is shown, naming its field, which gets the focus.
+    bool RecordFieldsOK();
 
     tsln::db::Query* Query = nullptr;
     tsln::db::DataSource* QuerySource = nullptr;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCalendarWidget;
+class QPushButton;
 
 // A month calendar opened from the status bar's date. At most one exists; closing it frees it.
 class TfrmCalendar : public QWidget
@@ -13,6 +14,8 @@ public:
     ~TfrmCalendar() override;
 
     QCalendarWidget* MonthCalendar1 = nullptr;
+    // Closes the calendar, as Escape does.
+    QPushButton* btnClose = nullptr;
 };
 
 // Shows the calendar, creating it when none is open; an open one comes to the front.

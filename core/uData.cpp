@@ -11,6 +11,7 @@
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldCheck.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDateTime>
@@ -211,6 +212,8 @@ void TData::ApplicationEvents1Exception(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const TNonReportableException& e) {
         tsln::ui::showError(QString::fromUtf8(e.what()));
+    } catch (const tsln::ui::FieldInputError& e) {
+        tsln::ui::showFieldError(e);
     } catch (...) {
         if (ReportErrors)
             ShowError(Data, QStringLiteral("DEFAULT HANDLER"), true);

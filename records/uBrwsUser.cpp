@@ -3,8 +3,10 @@
 #include "core/BrowseSupport.h"
 #include "core/GridList.h"
 #include "core/uConsts.h"
+#include "core/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
@@ -50,6 +52,17 @@ TfrmBrwsUser::TfrmBrwsUser(QObject* AOwner)
             return false;
         }
         return CanDelete();
+    };
+    // The user's own history (such as "Bureau Added", which nothing else removes) goes with the
+    // user, all or nothing.
+    List->hooks.removeRow = [](qint64 key) {
+        tsln::db::Transaction transaction(Data->DatabaseConnection());
+        tsln::db::Query history(&Data->DatabaseConnection());
+        history.SetSQL({ QStringLiteral("DELETE FROM USERHISTORY WHERE USERID = :KEY") });
+        history.ParamByName(QStringLiteral("KEY"))->SetAsInteger(key);
+        history.ExecSQL();
+        DeleteRecordByKey(QStringLiteral("USER"), QStringLiteral("USERID"), key);
+        transaction.commit();
     };
 
     const std::pair<QObject*, int> contexts[]

@@ -100,9 +100,7 @@ void TfrmEdtuser::QueryAfterOpen()
 // An address or employer needs the user's key: the user row is checked and saved first.
 bool TfrmEdtuser::SaveUserForDetail()
 {
-    if (Query->State() != DataSetState::Inactive)
-        Query->UpdateRecord();
-    if (!RequiredFieldsOK())
+    if (!RecordFieldsOK())
         return false;
     if (IsEditing(*Query)) {
         const bool inserting = Query->State() == DataSetState::Insert;

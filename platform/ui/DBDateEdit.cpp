@@ -1,10 +1,9 @@
 #include "platform/ui/DBDateEdit.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/FieldCheck.h"
 
 #include <QRegularExpression>
-
-#include <stdexcept>
 
 namespace tsln::ui
 {
@@ -30,6 +29,14 @@ QDate DBDateEdit::parseDate(const QString& value)
     return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
 }
 
+void DBDateEdit::checkInput() const
+{
+    const QString value = valueToStore();
+    if (!value.isEmpty() && !parseDate(value).isValid())
+        throw FieldInputError(const_cast<DBDateEdit*>(this),
+            QStringLiteral("%1 is not a valid date. Please enter it as MM/DD/YYYY.").arg(fieldCaption(this)));
+}
+
 QString DBDateEdit::editMaskFor(const db::Field&) const
 {
     return dateMask();
@@ -50,7 +57,7 @@ void DBDateEdit::store(db::Field& field, const QString& value) const
     }
     const QDate date = parseDate(value);
     if (!date.isValid())
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid date").arg(value).toStdString());
+        checkInput(); // raises: the value checked there is this one
     const QTime time = field.IsNull() ? QTime(0, 0) : field.AsDateTime().time();
     field.SetAsDateTime(QDateTime(date, time.isValid() ? time : QTime(0, 0)));
 }

@@ -4,8 +4,13 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldCheck.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace tsln::ui
 {
@@ -19,7 +24,10 @@ DBEdit::DBEdit(QWidget* parent)
     , DataAwareControl(this)
 {
     m_link->setLoader([this](db::Field* f) { load(f); });
-    m_link->setWriter([this](db::Field& f) { store(f, valueToStore()); });
+    m_link->setWriter([this](db::Field& f) {
+        checkInput();
+        store(f, valueToStore());
+    });
     m_link->setStateHandler([this] { updateReadOnly(); });
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { m_link->userChanged(); }); });
     updateReadOnly();
@@ -36,6 +44,14 @@ QString DBEdit::valueToStore() const
     if (m_oldMask.isEmpty())
         return text();
     return EditMask(m_oldMask).valueOf(displayText());
+}
+
+void DBEdit::checkInput() const
+{
+    if (m_oldMask.isEmpty() || valueToStore().isEmpty() || hasAcceptableInput())
+        return;
+    throw FieldInputError(
+        const_cast<DBEdit*>(this), QStringLiteral("%1 is not complete.").arg(fieldCaption(this)));
 }
 
 QString DBEdit::editMaskFor(const db::Field& field) const
@@ -84,17 +100,62 @@ void DBEdit::updateReadOnly()
     QLineEdit::setReadOnly(m_readOnlyWanted || !m_link->canModify());
 }
 
+std::optional<FieldInputError> DBEdit::writePending()
+{
+    try {
+        m_link->updateRecord();
+    } catch (const FieldInputError& error) {
+        return error;
+    } catch (...) {
+        Application::handleException(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+// The message waits until the focus has settled: a box opened while the focus moves would fight
+// the move. By then someone may have told the user already (a save refused by the same check puts
+// the focus back here), or the dialog may be gone.
+void DBEdit::reportLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || hasFocus() || !m_link->modified())
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window())
+            return;
+        if (const auto error = writePending())
+            showFieldError(*error, window());
+    });
+}
+
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit::keyPressEvent(event);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        guarded([this] { m_link->updateRecord(); });
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    if (const auto error = writePending()) {
+        // The refused input keeps the dialog from taking Enter as its default button.
+        event->accept();
+        showFieldError(*error, window());
+    }
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    guarded([this] { m_link->updateRecord(); });
+    // A box or menu taking the focus for a moment, or Cancel, is no leaving of the field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    // A click on OK saves, and the save tells what is wrong: told here too, it would be told twice.
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+        auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+        if (box
+            && (box->buttonRole(button) == QDialogButtonBox::RejectRole
+                || (event->reason() == Qt::MouseFocusReason
+                    && box->buttonRole(button) == QDialogButtonBox::AcceptRole)))
+            return;
+    }
+    if (writePending())
+        reportLater();
 }
 
 } // namespace tsln::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ui/FieldCheck.h"
 #include "platform/ui/FieldDataLink.h"
 
 #include <QLineEdit>
+
+#include <optional>
 
 namespace tsln::ui
 {
@@ -22,6 +25,9 @@ public:
     void setReadOnly(bool readOnly);
     // The value the edit would store now ("" for NULL).
     QString valueToStore() const;
+    // Raises FieldInputError when the input is not in the field's format (a masked value with
+    // positions left open); an empty input passes: whether it is required is checked elsewhere.
+    virtual void checkInput() const;
 
 protected:
     // The old-syntax mask in force for the field (the field's own by default).
@@ -33,6 +39,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Writes pending input on leaving the edit or on Enter; input the field refuses gets a message
+    // naming the field, and the focus stays there.
+    std::optional<FieldInputError> writePending();
+    void reportLater();
+
     void load(db::Field* field);
     void applyMask(const QString& oldMask, int size);
     void updateReadOnly();

@@ -13,6 +13,8 @@ DBMemo::DBMemo(QWidget* parent)
     m_link->setLoader([this](db::Field* f) { setPlainText(f ? f->AsString() : QString()); });
     m_link->setWriter([this](db::Field& f) { f.SetAsString(toPlainText()); });
     m_link->setStateHandler([this] { updateReadOnly(); });
+    // Tab moves on to the next input, as everywhere in a form.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_link->loading() && !m_link->modified())
             guarded([this] { m_link->userChanged(); });

@@ -7,12 +7,15 @@
 #include "core/uBaseDialogDBEdit.h"
 #include "core/uCalendar.h"
 #include "core/uThreadUpdate.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -129,13 +132,22 @@ QString shapeOf(const QTreeWidgetItem* item)
     return parts.join(' ');
 }
 
+// A menu entry's text as shown, without its access key mark.
+QString shownText(const QAction* action)
+{
+    QString text = action->text();
+    text.replace("&&", QString(QChar(1)));
+    text.remove('&');
+    return text.replace(QChar(1), '&');
+}
+
 QString shapeOf(const QMenu* menu)
 {
     QStringList parts;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
-        parts << action->text() + (action->menu() ? "(" + shapeOf(action->menu()) + ")" : QString());
+        parts << shownText(action) + (action->menu() ? "(" + shapeOf(action->menu()) + ")" : QString());
     }
     return parts.join(' ');
 }
@@ -143,7 +155,7 @@ QString shapeOf(const QMenu* menu)
 QAction* findMenuEntry(const QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text && !action->menu())
+        if (shownText(action) == text && !action->menu())
             return action;
         if (action->menu())
             if (QAction* found = findMenuEntry(action->menu(), text))
@@ -213,7 +225,7 @@ TEST_F(MainWindow, NavigatorTreeAndMenuHaveTheShapeOfTheRowsAndRunTheirActions)
     QStringList menus;
     for (QAction* action : frm.menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({ "&File", "User", "Section", "Help" }))
+    EXPECT_EQ(menus, QStringList({ "&File", "&User", "&Section", "&Help" }))
         << "the section's menu goes before Help";
     QMenu* sectionMenu = frm.menuBar()->actions().at(2)->menu();
     ASSERT_NE(sectionMenu, nullptr);
@@ -238,7 +250,42 @@ TEST_F(MainWindow, NavigatorTreeAndMenuHaveTheShapeOfTheRowsAndRunTheirActions)
         tree->setCurrentItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
         EXPECT_EQ(executedDocs, QList<int> { leaf.docId }) << "tree node";
+
+        executedDocs.clear();
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_EQ(executedDocs, QList<int> { leaf.docId }) << "Enter on the node";
     }
+}
+
+// Every menu and entry can be reached with Alt and a letter, and no two entries of one menu share it.
+TEST_F(MainWindow, EveryMenuEntryHasItsOwnAccessKey)
+{
+    addDoc(10, 200, 200, 0, "Section", "frmNavProbe", "BUTTON");
+    addDoc(11, 200, 210, 0, "Root A", "frmNavProbe", "ROOTNODE");
+    addDoc(12, 200, 210, 1, "Root & Co", "frmNavProbe", "TREENODE");
+    addDoc(13, 200, 220, 0, "Root B", "frmNavProbe", "ROOTNODE");
+    addDoc(20, 300, 200, 0, "Sums", "frmNavProbe", "BUTTON");
+    TfrmMain& frm = createWindow();
+
+    std::function<void(const QList<QAction*>&, const QString&)> check = [&](const QList<QAction*>& actions,
+                                                                            const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar key = ui::mnemonicOf(action->text());
+            EXPECT_FALSE(key.isNull()) << where.toStdString() << ": " << action->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << where.toStdString() << ": " << action->text().toStdString();
+            keys.insert(key);
+            if (action->menu())
+                check(action->menu()->actions(), where + " > " + shownText(action));
+        }
+    };
+    check(frm.menuBar()->actions(), "menu bar");
+    QMenu* section = frm.menuBar()->actions().at(2)->menu();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(shapeOf(section), "Root A(Root & Co) Root B") << "a caption's own & stays a character";
 }
 
 TEST_F(MainWindow, ChoosingASectionPlacesButtonsAndTreeAsTheFiguresSay)
@@ -391,6 +438,33 @@ TEST_F(MainWindow, OneCalendarAtATimeAndANewOneShowsToday)
     ShowCalendar();
     ASSERT_NE(CurrentCalendar(), nullptr);
     EXPECT_EQ(CurrentCalendar()->MonthCalendar1->selectedDate(), QDate::currentDate());
+}
+
+// The calendar is a plain window: its Close button and Escape (also from inside the month grid)
+// close it, the button shown whole below the month.
+TEST_F(MainWindow, CalendarClosesWithItsButtonAndWithEscape)
+{
+    for (const char* how : { "button", "Escape" }) {
+        SCOPED_TRACE(how);
+        ShowCalendar();
+        QPointer<TfrmCalendar> calendar(CurrentCalendar());
+        ASSERT_NE(calendar, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(calendar));
+        ASSERT_NE(calendar->btnClose, nullptr);
+        EXPECT_TRUE(calendar->btnClose->isVisible());
+        EXPECT_TRUE(calendar->rect().contains(
+            QRect(calendar->btnClose->mapTo(calendar.data(), QPoint(0, 0)), calendar->btnClose->size())));
+        EXPECT_LE(calendar->MonthCalendar1->geometry().bottom(),
+            calendar->btnClose->mapTo(calendar.data(), QPoint(0, 0)).y());
+        if (QString(how) == "button") {
+            calendar->btnClose->click();
+        } else {
+            calendar->MonthCalendar1->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(calendar.isNull());
+        EXPECT_EQ(CurrentCalendar(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, DateIsWrittenInUsEnglishWhateverTheLocale)

@@ -3,11 +3,13 @@
 #include "core/Webservices.h"
 #include "core/uSubmitSupportMsg.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tsln;
 using tsln::test::onModalOfType;
@@ -67,6 +69,26 @@ TEST_F(SupportQuestion, OpensWithStoredNameAndEMailAndFocusOnTheName)
     EXPECT_EQ(shown, QStringList({ "Submit Support Question", "Stored Name", "stored@example.org", "" }));
     EXPECT_EQ(focused, "edtName");
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Tab in the multi-line question moves on, as in every other input; it types no tab.
+TEST_F(SupportQuestion, TabLeavesTheQuestionInsteadOfTypingATab)
+{
+    QString question;
+    QWidget* afterQuestion = nullptr;
+    onModalOfType<TfrmSubmitSupportMsg>([&](TfrmSubmitSupportMsg* d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        d->edtComments->setFocus();
+        QTest::keyClicks(d->edtComments, "Why?");
+        QTest::keyClick(d->edtComments, Qt::Key_Tab);
+        question = d->edtComments->toPlainText();
+        afterQuestion = QApplication::focusWidget();
+        EXPECT_NE(afterQuestion, d->edtComments);
+        d->btnCancel->click();
+    });
+    ShowSupportQuestion();
+    EXPECT_EQ(question, "Why?");
+    EXPECT_NE(afterQuestion, nullptr);
 }
 
 TEST_F(SupportQuestion, BlankInputIsRefusedWithItsMessageAndFocus)

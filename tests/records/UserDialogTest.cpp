@@ -318,4 +318,46 @@ TEST_F(UserList, UserWithRecordsIsNotDeleted)
     EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM [USER] WHERE USERID = %1").arg(zed)), 1);
 }
 
+// A user who once had a bureau keeps its "Bureau Added" history row, which nothing else removes:
+// the history goes with the user, and a failure on the way leaves both as they were.
+TEST_F(UserList, UserIsDeletedWithItsOwnHistoryAllOrNothing)
+{
+    const auto history = [this](int user) {
+        return scalar(QString("SELECT COUNT(*) FROM USERHISTORY WHERE USERID = %1").arg(user));
+    };
+    const auto users = [this](int user) {
+        return scalar(QString("SELECT COUNT(*) FROM [USER] WHERE USERID = %1").arg(user));
+    };
+    for (int user : { zed, able })
+        exec(QString("INSERT INTO USERHISTORY (USERID, ITEMID, TYPE, TITLE, ITEMDATE) "
+                     "VALUES (%1, 7, 'BUREAU', 'Bureau Added', '2024-01-02 10:00:00')")
+                 .arg(user));
+    std::unique_ptr<TfrmBrwsUser> picker(CreateForm<TfrmBrwsUser>());
+    ASSERT_TRUE(picker->PrepareWindow());
+
+    {
+        SCOPED_TRACE("the user row cannot go: the history stays too");
+        exec("CREATE TRIGGER KEEPUSER BEFORE DELETE ON [USER] BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        picker->Query->Locate("LASTNAME", "Zed");
+        picker->DataSetDelete->trigger();
+        EXPECT_EQ(users(zed), 1);
+        EXPECT_EQ(history(zed), 1);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().kind, ui::MessageKind::Error);
+        EXPECT_TRUE(messages.back().text.contains("locked")) << messages.back().text.toStdString();
+        exec("DROP TRIGGER KEEPUSER");
+    }
+    {
+        SCOPED_TRACE("the delete goes through: the user's history with it, no one else's");
+        messages.clear();
+        picker->Query->Locate("LASTNAME", "Zed");
+        picker->DataSetDelete->trigger();
+        EXPECT_EQ(shownTexts(), QStringList({ "Are you sure you want to delete this record?" }));
+        EXPECT_EQ(users(zed), 0);
+        EXPECT_EQ(history(zed), 0);
+        EXPECT_EQ(history(able), 1);
+        EXPECT_EQ(picker->Query->RecordCount(), 2);
+    }
+}
+
 } // namespace

@@ -4,8 +4,15 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
+#include "platform/ui/FieldCheck.h"
+#include "platform/ui/MessageBox.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -101,17 +108,63 @@ TEST_F(DataAwareEdit, LeavingTheEditOrEnterWritesTheFieldBeforeAnyPost)
     }
 }
 
-TEST_F(DataAwareEdit, InvalidDateOnLeavingIsReportedAndStaysPending)
+// Leaving a field with input it refuses tells the user which field, once, and puts the focus back;
+// the input stays pending and nothing reaches the exception hook. Moving to Cancel says nothing.
+TEST_F(DataAwareEdit, RefusedInputOnLeavingNamesTheFieldAndKeepsTheFocus)
 {
-    openPerson(1);
-    DBDateEdit edit;
-    bind(edit, "BDATE");
-    clearAndType(edit, "02302021");
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(&edit, &out);
-    EXPECT_EQ(errors, QStringList({ "'02/30/2021' is not a valid date" }));
-    EXPECT_TRUE(edit.dataLink()->modified());
-    EXPECT_EQ(edit.displayText(), "02/30/2021");
+    struct Case {
+        const char* name;
+        bool date;
+        const char* label;
+        const char* field;
+        const char* typed;
+        bool toCancel;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        { "month out of range", true, "&Birthdate *", "BDATE", "13452020", false,
+            { "Birthdate is not a valid date. Please enter it as MM/DD/YYYY." } },
+        { "no leap day", true, "Birthdate:", "BDATE", "02291990", false,
+            { "Birthdate is not a valid date. Please enter it as MM/DD/YYYY." } },
+        { "incomplete mask", false, "P&hone", "PHONE", "555123", false, { "Phone is not complete." } },
+        { "to Cancel", true, "Birthdate", "BDATE", "13452020", true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPerson(1);
+        QStringList shown;
+        ui::setMessageAnswerer([&](const ui::ShownMessage& m) {
+            shown << m.text;
+            return ui::Answer::Ok;
+        });
+        QDialog window;
+        auto* label = new QLabel(QString::fromUtf8(c.label), &window);
+        std::unique_ptr<DBEdit> owned(c.date ? new DBDateEdit(&window) : new DBEdit(&window));
+        DBEdit& edit = *owned;
+        label->setBuddy(&edit);
+        auto* next = new QLineEdit(&window);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &window);
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*> { label, &edit, next, buttons })
+            layout->addWidget(w);
+        bind(edit, c.field);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit.setFocus();
+        clearAndType(edit, c.typed);
+        QWidget* target
+            = c.toCancel ? static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel)) : next;
+        target->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QApplication::focusWidget(), c.toCancel ? target : &edit);
+        EXPECT_TRUE(edit.dataLink()->modified());
+        EXPECT_TRUE(errors.isEmpty());
+        ui::setMessageAnswerer(nullptr);
+        person.Cancel();
+        owned.reset();
+    }
 }
 
 TEST_F(DataAwareEdit, TypingIsRefusedWhenTheDataSetMayNotBeEdited)
@@ -209,7 +262,8 @@ TEST_F(DataAwareEdit, InvalidDateStopsThePostAndKeepsTheInput)
     }
 }
 
-TEST_F(DataAwareEdit, InvalidDateMessageNamesTheText)
+// The message may reach an error report: it names the field, never what was typed.
+TEST_F(DataAwareEdit, InvalidDateStopsThePostNamingTheFieldNotTheText)
 {
     openPerson(1);
     DBDateEdit edit;
@@ -218,9 +272,11 @@ TEST_F(DataAwareEdit, InvalidDateMessageNamesTheText)
     try {
         person.Post();
         FAIL() << "the post went through";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "'13/45/2020' is not a valid date");
+    } catch (const ui::FieldInputError& e) {
+        EXPECT_EQ(e.message(), "BDATE is not a valid date. Please enter it as MM/DD/YYYY.");
+        EXPECT_EQ(e.input(), &edit);
     }
+    EXPECT_EQ(person.State(), db::DataSetState::Edit);
 }
 
 TEST_F(DataAwareEdit, DateEditKeepsTheTimeOfDayOfTheField)

@@ -121,7 +121,7 @@ TEST_F(Grid, ARowThatCannotBePostedKeepsTheSelectionOnIt)
     const QRect lastRow = grid.visualRect(grid.model()->index(2, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, lastRow.center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(errors, QStringList({ "'13/45/2020' is not a valid date" }));
+    EXPECT_EQ(errors, QStringList({ "BDATE is not a valid date. Please enter it as MM/DD/YYYY." }));
     EXPECT_EQ(people.RecNo(), 1);
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(people.State(), db::DataSetState::Edit);
