@@ -203,6 +203,25 @@ TEST(RtfRoundTrip, FontNamesAndLinkAddressesComeBackUnchanged)
     }
 }
 
+// A page break between two tables keeps them two, the second on a new page, after a round trip.
+TEST(RtfRoundTrip, PageBreakBetweenTablesIsKept)
+{
+    QTextDocument first;
+    readRtf("{\\rtf1\\ansi\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\page\\trowd\\cellx1000\\pard\\intbl "
+            "B\\cell"
+            "\\row}",
+        &first);
+    QTextDocument second;
+    readRtf(writeDocument(first), &second);
+    for (const QTextDocument* document : { &first, &second }) {
+        const QList<QTextFrame*> tables = document->rootFrame()->childFrames();
+        ASSERT_EQ(tables.size(), 2);
+        const QTextBlock beforeSecond = document->findBlock(tables[1]->firstPosition() - 1);
+        EXPECT_TRUE(beforeSecond.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_EQ(document->toPlainText(), first.toPlainText());
+    }
+}
+
 TEST(RtfRoundTrip, TablesMadeInTheEditorGetWidthsAndBorders)
 {
     QTextDocument document;
