@@ -4,8 +4,6 @@
 #include "platform/net/SoapEnvelope.h"
 #include "platform/net/SoapError.h"
 
-#include <QNetworkRequest>
-
 namespace tsln::net
 {
 
@@ -23,12 +21,12 @@ void checkAddress(const QUrl& address)
     }
 }
 
-QNetworkRequest requestFor(const SoapEndpoint& endpoint, const QString& operation)
+HttpRequest requestFor(const SoapEndpoint& endpoint, const QString& operation, QByteArray envelope)
 {
-    QNetworkRequest request(endpoint.address);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", '"' + (endpoint.serviceNamespace + operation).toUtf8() + '"');
-    return request;
+    return HttpRequest { endpoint.address,
+        { { "Content-Type", "text/xml; charset=utf-8" },
+            { "SOAPAction", '"' + (endpoint.serviceNamespace + operation).toUtf8() + '"' } },
+        std::move(envelope) };
 }
 
 [[noreturn]] void httpFailed(const HttpAnswer& answer)
@@ -69,8 +67,9 @@ std::optional<SoapElement> SoapClient::call(
 {
     checkAddress(m_endpoint.address);
     const SoapElement request { operation, {}, std::move(parameters) };
-    const HttpAnswer answer = postBlocking(requestFor(m_endpoint, operation),
-        writeRequestEnvelope(m_endpoint.serviceNamespace, request), m_endpoint.timeout);
+    const HttpAnswer answer = postBlocking(
+        requestFor(m_endpoint, operation, writeRequestEnvelope(m_endpoint.serviceNamespace, request)),
+        m_endpoint.timeout);
 
     SoapElement content = bodyContentOf(answer);
     if (content.name != operation + QStringLiteral("Response")) {

@@ -25,7 +25,7 @@ struct SoapEndpoint {
 // A SOAP 1.1 document/literal client. Each call POSTs one envelope to the endpoint with
 // Content-Type "text/xml; charset=utf-8" and SOAPAction "<namespace><operation>" (quoted), and
 // waits for the answer at most the endpoint's time-out (see postBlocking for threads). https
-// addresses get Qt's default certificate checks. Every failure throws SoapError.
+// addresses get the default certificate checks. Every failure throws SoapError.
 class SoapClient
 {
 public:

@@ -461,7 +461,13 @@ QString decode(const QByteArray& bytes, const Encoding& encoding)
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return decodeWith1252(bytes);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    // Some converters stand a control character (SUB) in for bytes they cannot read; the bytes
+    // were text, and a control character would not survive writing.
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 && c != u'\t')
+            c = QChar::ReplacementCharacter;
+    return text;
 }
 
 int encode1252(char16_t c)

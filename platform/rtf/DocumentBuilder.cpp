@@ -54,8 +54,13 @@ void DocumentBuilder::startTable(const RowDef& row)
     // A table must not swallow a paragraph: it starts in a fresh block after the current one.
     if (m_cursor.block().length() > 1 || m_cursor.currentTable())
         m_cursor.insertBlock(QTextBlockFormat());
-    // Qt keeps an empty paragraph before every table; it should take no room on the page.
-    m_cursor.setBlockFormat(tableAnchorFormat());
+    // Qt keeps an empty paragraph before every table; it should take no room on the page. A
+    // page break waiting for the next paragraph goes before the table with it.
+    QTextBlockFormat anchor = tableAnchorFormat();
+    if (m_breakBefore)
+        anchor.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    m_breakBefore = false;
+    m_cursor.setBlockFormat(anchor);
     m_cursor.setBlockCharFormat(tableAnchorCharFormat());
     QTextTableFormat format;
     format.setBorder(0);

@@ -14,7 +14,12 @@ Encoding ReaderEngine::currentEncoding() const
     const auto it = m_fonts.find(font);
     if (it == m_fonts.end())
         return Encoding { m_documentCodePage };
-    return it->encoding;
+    Encoding encoding = it->encoding;
+    // Only shown text is in a symbol font; a link's address or a font's name in the middle of
+    // symbol text are letters.
+    if (state().destination != Destination::Text)
+        encoding.symbol = SymbolFont::None;
+    return encoding;
 }
 
 QTextCharFormat ReaderEngine::charFormat() const

@@ -63,8 +63,14 @@ private:
                 QTextFrame::iterator next = it;
                 ++next;
                 const bool beforeTable = !next.atEnd() && qobject_cast<QTextTable*>(next.currentFrame());
-                if (beforeTable && it.currentBlock().length() <= 1)
-                    continue; // the empty paragraph Qt keeps before a table
+                if (beforeTable && it.currentBlock().length() <= 1) {
+                    // The empty paragraph Qt keeps before a table is not written, a page break
+                    // it carries is: between two tables it also keeps them apart.
+                    if (it.currentBlock().blockFormat().pageBreakPolicy()
+                        & QTextFormat::PageBreak_AlwaysBefore)
+                        m_out += "\\page\n";
+                    continue;
+                }
                 writeBlock(it.currentBlock(), false);
                 m_out += "\\par\n";
             }

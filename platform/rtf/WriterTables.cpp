@@ -29,6 +29,28 @@ QByteArray familyWord(const QString& family)
     return "fnil";
 }
 
+// A font's name exactly as it reads back: a name that lost a character could become another
+// font's, even a symbol font's, and turn the text written in it into symbols.
+QByteArray fontNameBytes(const QString& name)
+{
+    QByteArray out;
+    for (QChar qc : name) {
+        const char16_t c = qc.unicode();
+        const int b = codepage::encode1252(c);
+        if (c == u';') // a semicolon, even as \'3b, would end the entry
+            out += "\\u59?";
+        else if (c == u'\\' || c == u'{' || c == u'}')
+            out += '\\' + QByteArray(1, char(c));
+        else if (b >= 0x20 && b < 0x80)
+            out += char(b);
+        else if (b >= 0) // control characters too: a raw line break is not read
+            out += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+        else
+            out += "\\u" + QByteArray::number(c > 32767 ? int(c) - 65536 : int(c)) + '?';
+    }
+    return out;
+}
+
 } // namespace
 
 WriterTables::WriterTables(const QTextDocument& document)
@@ -125,15 +147,7 @@ QByteArray WriterTables::fontTable() const
         const bool symbol = codepage::symbolFontOf(m_fonts[i]) != SymbolFont::None;
         out += "{\\f" + QByteArray::number(i) + '\\' + familyWord(m_fonts[i]) + "\\fcharset"
             + (symbol ? "2" : "0") + ' ';
-        for (QChar c : m_fonts[i]) {
-            const int b = codepage::encode1252(c.unicode());
-            if (b < 0 || c == QLatin1Char(';') || c == QLatin1Char('\\') || c == QLatin1Char('{')
-                || c == QLatin1Char('}'))
-                continue;
-            out += b < 0x80 ? QByteArray(1, char(b))
-                            : "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
-        }
-        out += ";}";
+        out += fontNameBytes(m_fonts[i]) + ";}";
     }
     return out + '}';
 }

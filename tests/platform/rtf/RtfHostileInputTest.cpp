@@ -163,6 +163,11 @@ TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\u104?b}" },
         { "a symbol font's character as private Unicode",
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\u-3913?b}" },
+        { "a page break between two tables",
+            "{\\rtf1\\ansi\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\page"
+            "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row}" },
+        { "bytes the font's code page cannot read",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 Mincho;}}\\f1 \\'82%x}" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "DocProbe.h"
 
+#include "platform/rtf/FontMap.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
@@ -156,6 +157,69 @@ TEST(RtfRoundTrip, SymbolFontTextGoesBackToItsFontBytes)
     EXPECT_TRUE(rtf.contains("abg\\'b3")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\'fc\\'a7l")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\fcharset2 Symbol;")) << rtf.toStdString();
+}
+
+// A font's name is written as it was read: a name that lost a character on the way could
+// become a symbol font's, and its text would come back as Greek letters or pictographs. Text in
+// a symbol font keeps a link's address in letters.
+TEST(RtfRoundTrip, FontNamesAndLinkAddressesComeBackUnchanged)
+{
+    const struct {
+        const char* name;
+        QByteArray fontName;
+        QString family;
+    } cases[] = {
+        { "semicolon", "Sym\\u59?bol", QStringLiteral("Sym;bol") },
+        { "backslash", "Sym\\\\bol", QStringLiteral("Sym\\bol") },
+        { "brace", "Wing\\{dings", QStringLiteral("Wing{dings") },
+        { "beyond the code page", "Sym\\u1234?bol", QStringLiteral("Sym\u04d2bol") },
+        { "line break", "Sym\\'0abol", QStringLiteral("Sym\nbol") },
+        { "code page letter", "Caf\\'e9", QStringLiteral("Caf\u00e9") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument first;
+        readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 " + c.fontName + ";}}\\f1 abc}", &first);
+        QTextDocument second;
+        readRtf(writeDocument(first), &second);
+        for (const QTextDocument* document : { &first, &second }) {
+            EXPECT_EQ(document->toPlainText().toStdString(), "abc");
+            EXPECT_EQ(rtfFamilyOf(QTextCursor(document->begin()).block().begin().fragment().charFormat()),
+                c.family);
+        }
+    }
+
+    QTextDocument first;
+    readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\\f1 a{\\field{\\*\\fldinst{HYPERLINK "
+            "\"http://x.example/abc\"}}{\\fldrslt{b}}}}",
+        &first);
+    QTextDocument second;
+    readRtf(writeDocument(first), &second);
+    for (const QTextDocument* document : { &first, &second }) {
+        EXPECT_EQ(document->toPlainText(), QStringLiteral("\u03b1\u03b2"));
+        QTextCursor cursor(const_cast<QTextDocument*>(document));
+        cursor.setPosition(2);
+        EXPECT_EQ(cursor.charFormat().anchorHref(), QStringLiteral("http://x.example/abc"));
+    }
+}
+
+// A page break between two tables keeps them two, the second on a new page, after a round trip.
+TEST(RtfRoundTrip, PageBreakBetweenTablesIsKept)
+{
+    QTextDocument first;
+    readRtf("{\\rtf1\\ansi\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\page\\trowd\\cellx1000\\pard\\intbl "
+            "B\\cell"
+            "\\row}",
+        &first);
+    QTextDocument second;
+    readRtf(writeDocument(first), &second);
+    for (const QTextDocument* document : { &first, &second }) {
+        const QList<QTextFrame*> tables = document->rootFrame()->childFrames();
+        ASSERT_EQ(tables.size(), 2);
+        const QTextBlock beforeSecond = document->findBlock(tables[1]->firstPosition() - 1);
+        EXPECT_TRUE(beforeSecond.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_EQ(document->toPlainText(), first.toPlainText());
+    }
 }
 
 TEST(RtfRoundTrip, TablesMadeInTheEditorGetWidthsAndBorders)
