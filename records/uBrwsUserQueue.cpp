@@ -146,6 +146,8 @@ void TfrmBrwsUserQueue::buildLayout()
     // expanded list covers the others, so the content is placed by hand.
     ScrollBox1 = new QScrollArea(pnlClient);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    // The lists inside take the focus; the box around them only scrolls.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScrollBox1Content"));
     QFont bold = font();

@@ -12,9 +12,11 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include <memory>
 
@@ -54,17 +56,35 @@ bool reachable(const QWidget* w, const QWidget* form)
     return true;
 }
 
+// Where w stands in its window as the form lays it out: a scroll area's content counts unscrolled,
+// so a list scrolled into view keeps its place in the reading order.
 QRect inWindow(const QWidget* w)
 {
-    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    QPoint at;
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        const QWidget* viewport = p->parentWidget();
+        const auto* area = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+        if (!area || area->widget() != p)
+            at += p->pos();
+    }
+    return QRect(at, w->size());
+}
+
+// The outermost scroll area that holds w, if any: its content is read as one block of the form.
+const QScrollArea* scrollAreaOf(const QWidget* w)
+{
+    const QScrollArea* outer = nullptr;
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<const QScrollArea*>(p))
+            outer = area;
+    }
+    return outer;
 }
 
 // b follows a in reading order: it lies to a's right in the same band, or it does not start above
 // a and, beside a, lies to a's right.
-bool followsInReadingOrder(const QWidget* a, const QWidget* b)
+bool followsInReadingOrder(const QRect& ra, const QRect& rb)
 {
-    const QRect ra = inWindow(a);
-    const QRect rb = inWindow(b);
     const int tolerance = 3;
     const bool overlapping = rb.top() < ra.bottom() && ra.top() < rb.bottom();
     if (overlapping && rb.left() >= ra.right() - tolerance)
@@ -120,24 +140,42 @@ protected:
         return dialogs;
     }
 
-    // Tabs round the form once from its first reachable widget; answers the widgets met in order.
-    static QList<QWidget*> walk(QWidget* form, QWidget* start)
+    // A widget met on the walk, where it stood then: a tool bar that follows the list in use is
+    // met again beside the next list.
+    struct Stop {
+        QWidget* widget;
+        QRect place;
+        const QScrollArea* area;
+        bool operator==(const Stop& other) const { return widget == other.widget && place == other.place; }
+
+        static Stop of(QWidget* w) { return { w, inWindow(w), scrollAreaOf(w) }; }
+        // Inside one scroll area the content's own places count; across it, the area's place.
+        bool isFollowedBy(const Stop& next) const
+        {
+            if (area == next.area)
+                return followsInReadingOrder(place, next.place);
+            return followsInReadingOrder(
+                area ? inWindow(area) : place, next.area ? inWindow(next.area) : next.place);
+        }
+    };
+
+    // Tabs round the form once from its first reachable widget; answers the stops met in order.
+    static QList<Stop> walk(QWidget* form, QWidget* start)
     {
-        QList<QWidget*> met;
+        QList<Stop> met;
         start->setFocus(Qt::TabFocusReason);
         if (QApplication::focusWidget() != start)
             return met;
-        met.append(start);
+        met.append(Stop::of(start));
         for (int step = 0; step < 200; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
             if (!now || now == start || now->window() != form)
                 break;
-            if (met.contains(now)) { // a loop that never comes back to the start
-                met.append(now);
+            const Stop stop = Stop::of(now);
+            met.append(stop);
+            if (met.count(stop) > 1) // a loop that never comes back to the start
                 break;
-            }
-            met.append(now);
         }
         return met;
     }
@@ -157,26 +195,26 @@ protected:
             const QRect ra = inWindow(a), rb = inWindow(b);
             return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
         });
-        const QList<QWidget*> met = walk(form, start);
+        const QList<Stop> met = walk(form, start);
         ASSERT_FALSE(met.isEmpty()) << "the focus does not go to " << nameOf(start).toStdString();
 
         QStringList missed;
         for (QWidget* w : expected) {
-            if (!met.contains(w))
+            if (std::none_of(met.begin(), met.end(), [w](const Stop& stop) { return stop.widget == w; }))
                 missed << nameOf(w);
         }
         QStringList order;
-        for (QWidget* w : met)
-            order << nameOf(w);
+        for (const Stop& stop : met)
+            order << nameOf(stop.widget);
         EXPECT_TRUE(missed.isEmpty()) << "never reached: " << missed.join(", ").toStdString()
                                       << "\nTab order: " << order.join(" > ").toStdString();
         // Round the cycle, only the step from the last widget back to the first goes back up.
         QStringList backwards;
         for (qsizetype i = 0; i < met.size() && met.size() > 1; ++i) {
-            QWidget* from = met[i];
-            QWidget* to = met[(i + 1) % met.size()];
-            if (!followsInReadingOrder(from, to))
-                backwards << nameOf(from) + " > " + nameOf(to);
+            const Stop& from = met[i];
+            const Stop& to = met[(i + 1) % met.size()];
+            if (!from.isFollowedBy(to))
+                backwards << nameOf(from.widget) + " > " + nameOf(to.widget);
         }
         EXPECT_LE(backwards.size(), 1) << "out of reading order: " << backwards.join(", ").toStdString()
                                        << "\nTab order: " << order.join(" > ").toStdString();
