@@ -69,7 +69,7 @@ public:
 constexpr int32_t kMgMaxRunPasses = 10000;
 // A scan over a data set passes once per row, so its passes are bounded by the data: a letter of
 // 100,000 rows is a letter. Their own, far larger bound stops a body that rewinds its data set.
-constexpr int32_t kMgMaxRowPasses = 10000000;
+constexpr int32_t kMgMaxRowPasses = 1000000;
 
 class TMgScans
 {
