@@ -101,7 +101,7 @@ int AddUserBureau(const QString& TabName)
         throw;
     }
     closeDialog();
-    return newKey;
+    return newKey > 0 ? newKey : 0;
 }
 
 void SelectCheckListItem(QListWidget* List, int Id)

@@ -5,19 +5,21 @@
 class QGroupBox;
 class QListWidget;
 
-// What the letter wizards share beside the wizard base: radio groups, bureau check lists and
-// adding a bureau on the way.
+// What the wizards share beside the wizard base: radio groups, bureau check lists and adding a
+// bureau on the way.
 
 // The index of the chosen button of a radio group (in creation order); -1 when none is chosen.
 int RadioIndex(const QGroupBox* Group);
 
 // A left click on an item's text (15 pixels or more from the list's left edge) toggles its check
-// mark, as a click on its box does.
+// mark, as a click on its box does. The filter lives as long as the list.
 void CheckOnTextClick(QListWidget* List);
 
 // Adds one of the user's bureaus through the bureau dialog, showing only the address tab named by
-// TabName. A picked system bureau is saved at once, with its own three addresses; a bureau typed in
-// is shown for the user to fill in. Answers the new USERBUREAUID, 0 when nothing was added.
+// TabName ("shReport", "shPositive"; empty: all of them). A picked system bureau is saved at once,
+// with its own three addresses; a bureau typed in is shown for the user to fill in, and with a tab
+// named its one address stands for all three. Answers the new USERBUREAUID, 0 when nothing was
+// added.
 int AddUserBureau(const QString& TabName);
 
 // Selects (highlights, does not check) the item of the id.

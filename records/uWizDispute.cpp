@@ -13,7 +13,7 @@
 #include "platform/ui/IdCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "records/RecordFormHelpers.h"
-#include "records/uEdtUserBureau.h"
+#include "records/WizardHelpers.h"
 #include "records/uSelConsumerStatement.h"
 #include "records/uSelDisputeReasonLong.h"
 #include "ui_WizardDispute.h"
@@ -26,12 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -44,17 +41,6 @@ const QString ReportSectionSql
     = QStringLiteral("SELECT CREDITREPORTSECTIONID,TITLE FROM CREDITREPORTSECTION ORDER BY SEQ");
 // The "Credit Improvement Center" page.
 const int CreditCenterDocId = 58;
-
-// The index of the chosen button of a radio group; -1 when none is chosen.
-int radioIndex(const QGroupBox* Group)
-{
-    const QList<QRadioButton*> buttons = Group->findChildren<QRadioButton*>();
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked())
-            return int(i);
-    }
-    return -1;
-}
 
 void setRadioIndex(QGroupBox* Group, int Index)
 {
@@ -98,7 +84,7 @@ TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
     DontUse = new tsln::db::DataSource(this);
     DontUse->setObjectName(QStringLiteral("DontUse"));
 
-    ui->BureauList->viewport()->installEventFilter(this);
+    CheckOnTextClick(ui->BureauList);
     const auto guardedClick = [this](QPushButton* button, void (TfrmWizardDispute::*handler)()) {
         connect(button, &QPushButton::clicked, this,
             [this, handler] { tsln::ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -191,7 +177,7 @@ void TfrmWizardDispute::btnNextClick()
     // A failed save keeps the page, so the user can try again or cancel.
     if (!SaveDisputes())
         return;
-    if (radioIndex(ui->AddAnother) == 0) {
+    if (RadioIndex(ui->AddAnother) == 0) {
         ClearEntryPages();
         ForcedPage = pgBureau;
     }
@@ -249,41 +235,12 @@ bool TfrmWizardDispute::SaveDisputes()
 
 void TfrmWizardDispute::btnAddClick()
 {
-    std::unique_ptr<TFrmEdtUserBureau> dialog(CreateForm<TFrmEdtUserBureau>());
-    dialog->Query->ParamByName(QStringLiteral("ID"))->SetAsInteger(-1);
-    dialog->SetCaption(QStringLiteral("Add ") + dialog->Caption());
-    int newKey = 0;
-    const auto closeDialog = [&dialog] {
-        if (IsEditing(*dialog->Query))
-            dialog->Query->Cancel();
-        dialog->CloseDetailQueries();
-        if (dialog->Query->Active())
-            dialog->Query->Close();
-    };
-    try {
-        if (dialog->PrepareWindow() && dialog->NewRecord(nullptr)) {
-            if (dialog->Query->FieldByName(QStringLiteral("BUREAUID"))->AsInteger() != 0) {
-                // A copy of a system bureau needs nothing typed: it is saved as it is.
-                tsln::db::Transaction transaction(Data->DatabaseConnection());
-                dialog->Query->Post();
-                transaction.commit();
-                newKey = int(dialog->Query->Fields(0)->AsInteger());
-            } else if (dialog->OpenDetailQueries() && dialog->ExecuteWindow()) {
-                newKey = int(dialog->Query->Fields(0)->AsInteger());
-            }
-        }
-    } catch (...) {
-        closeDialog();
-        throw;
-    }
-    closeDialog();
+    // No tab named: the dialog shows all three of the bureau's addresses.
+    const int newKey = AddUserBureau(QString());
     if (newKey <= 0)
         return;
     FillBureauList();
-    for (int i = 0; i < ui->BureauList->count(); ++i) {
-        if (CheckListId(ui->BureauList->item(i)) == newKey)
-            ui->BureauList->setCurrentRow(i);
-    }
+    SelectCheckListItem(ui->BureauList, newKey);
 }
 
 void TfrmWizardDispute::btnSelReasonLongClick()
@@ -305,7 +262,7 @@ void TfrmWizardDispute::btnSelConsumerClick()
 void TfrmWizardDispute::Finish()
 {
     TfrmBaseWizard::Finish();
-    switch (radioIndex(ui->WhatNext)) {
+    switch (RadioIndex(ui->WhatNext)) {
     case 1:
         executeAction(FindActionByDocId(CreditCenterDocId));
         break;
@@ -315,24 +272,4 @@ void TfrmWizardDispute::Finish()
     default:
         break;
     }
-}
-
-bool TfrmWizardDispute::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click on a bureau's name checks it, as a click on its box does.
-    if (watched == ui->BureauList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        QListWidgetItem* item = ui->BureauList->itemAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && item && mouse->position().x() >= 15) {
-            QStyleOptionViewItem option;
-            option.initFrom(ui->BureauList->viewport());
-            option.rect = ui->BureauList->visualItemRect(item);
-            option.features |= QStyleOptionViewItem::HasCheckIndicator;
-            const QRect box = ui->BureauList->style()->subElementRect(
-                QStyle::SE_ItemViewItemCheckIndicator, &option, ui->BureauList);
-            if (!box.contains(mouse->position().toPoint()))
-                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        }
-    }
-    return TfrmBaseWizard::eventFilter(watched, event);
 }

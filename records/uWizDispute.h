@@ -47,9 +47,6 @@ public:
 
     enum { pgWelcome, pgBureau, pgSectionAccount, pgReason, pgConsumerStatement, pgWhatNext, pgLastPage };
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FillBureauList();
     void ClearEntryPages();

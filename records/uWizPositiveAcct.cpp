@@ -15,13 +15,12 @@
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
 #include "records/RecordFormHelpers.h"
-#include "records/WizardBureaus.h"
+#include "records/WizardHelpers.h"
 #include "ui_WizardPositiveAcct.h"
 
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 
 namespace
@@ -36,17 +35,6 @@ const QString BureauListSql = QStringLiteral("SELECT USERBUREAUID, PSTBUREAUNAME
 const QString AccountListSql
     = QStringLiteral("SELECT USERPACCOUNTID,NAME FROM USERPOSITIVEACCT WHERE USERID = :CurrentUserId AND "
                      "STATUSID = 1 ORDER BY NAME");
-
-// The index of the chosen button of a radio group; -1 when none is chosen.
-int radioIndex(const QGroupBox* Group)
-{
-    const QList<QRadioButton*> buttons = Group->findChildren<QRadioButton*>();
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked())
-            return i;
-    }
-    return -1;
-}
 
 // A masked value holding only its literals counts as empty, as in the record dialogs.
 bool isBlank(const tsln::db::Field& Field)
@@ -87,8 +75,8 @@ TfrmWizardPositiveAcct::TfrmWizardPositiveAcct(QObject* AOwner)
     tsln::ui::bindDataAwareChildren(ui->pgAddAccount2, PosAcctSource);
     bindLookupLists(ui->pgAddAccount1);
 
-    ToggleChecksOnClick(ui->BureauList);
-    ToggleChecksOnClick(ui->AccountList);
+    CheckOnTextClick(ui->BureauList);
+    CheckOnTextClick(ui->AccountList);
     connect(
         ui->btnAdd, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnAddClick(); }); });
 }
@@ -109,12 +97,12 @@ void TfrmWizardPositiveAcct::FormCreate()
         tsln::rtf::loadRichText(ui->reIntro, ActionDoc()->GetBody().toUtf8());
     // "Select Existing Account" (or nothing) skips the entry pages.
     AddDirector(pgAddOrSelect, pgBureau, pgAccounts,
-        [this](TPageDirector* d) { d->Use = radioIndex(ui->rgpSelectAction) != 0; });
+        [this](TPageDirector* d) { d->Use = RadioIndex(ui->rgpSelectAction) != 0; });
     // After an account: on to the accounts to print, or round for another one.
     AddDirector(pgWhatNext, pgAddOrSelect, pgAccounts,
-        [this](TPageDirector* d) { d->Use = radioIndex(ui->WhatNext) != 0; });
+        [this](TPageDirector* d) { d->Use = RadioIndex(ui->WhatNext) != 0; });
     AddDirector(pgWhatNext, pgAddOrSelect, pgAddAccount1,
-        [this](TPageDirector* d) { d->Use = radioIndex(ui->WhatNext) != 1; });
+        [this](TPageDirector* d) { d->Use = RadioIndex(ui->WhatNext) != 1; });
     AddDirector(pgAccounts, pgAddOrSelect, pgPrint);
 }
 
@@ -219,7 +207,7 @@ bool TfrmWizardPositiveAcct::ValidatePage()
             return Refuse(QStringLiteral("SELECTBUREAU"));
         break;
     case pgAddOrSelect:
-        if (radioIndex(ui->rgpSelectAction) < 0)
+        if (RadioIndex(ui->rgpSelectAction) < 0)
             return Refuse(QStringLiteral("SELECTNEWEXIST"), ui->rgpSelectAction);
         break;
     case pgAddAccount1:
@@ -234,7 +222,7 @@ bool TfrmWizardPositiveAcct::ValidatePage()
             return Refuse(required);
         return SaveAccount();
     case pgWhatNext:
-        if (radioIndex(ui->WhatNext) < 0)
+        if (RadioIndex(ui->WhatNext) < 0)
             return Refuse(QStringLiteral("SELECTWHATNEXT"), ui->WhatNext);
         break;
     case pgAccounts:
@@ -325,12 +313,9 @@ void TfrmWizardPositiveAcct::CreatePrintQue()
 
 void TfrmWizardPositiveAcct::btnAddClick()
 {
-    const int added = AddBureauFromWizard(QStringLiteral("shPositive"));
+    const int added = AddUserBureau(QStringLiteral("shPositive"));
     if (added <= 0)
         return;
     FillBureauList();
-    for (int i = 0; i < ui->BureauList->count(); ++i) {
-        if (CheckListId(ui->BureauList->item(i)) == added)
-            ui->BureauList->setCurrentRow(i);
-    }
+    SelectCheckListItem(ui->BureauList, added);
 }

@@ -3,6 +3,7 @@
 // guarded deletes, and the whole road in the running program from the navigator to a merged
 // letter.
 #include "tests/letters/LettersFixture.h"
+#include "tests/support/MainWindowDrive.h"
 
 #include "core/CoreForms.h"
 #include "core/ZephlinMsg.h"
@@ -416,29 +417,9 @@ protected:
     {
         ActionDocList->Clear();
         Data->LoadActions();
-        window = std::make_unique<TfrmMain>();
-        window->NewAdProcess
-            = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
-        window->StartStatus = [](int) {};
-        window->FormCreate();
+        window = test::startOfflineMainWindow();
         window->show();
         return *window;
-    }
-
-    // Clicks the section button, then the node in its tree, as the user does.
-    void navigate(const QString& section, const QString& node)
-    {
-        TNavButton* button = nullptr;
-        for (TNavButton* b : window->SectionButtons)
-            if (b->Action()->Caption() == section)
-                button = b;
-        ASSERT_NE(button, nullptr) << section.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        const auto items = button->Tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1) << node.toStdString();
-        button->Tree->setCurrentItem(items.first());
-        QTest::mouseClick(button->Tree->viewport(), Qt::LeftButton, {},
-            button->Tree->visualItemRect(items.first()).center());
     }
 
     std::unique_ptr<TfrmMain> window;
@@ -451,7 +432,7 @@ protected:
 TEST_F(LetterListInTheProgram, AShippedLetterEditedFromTheNavigatorMergesWithTheInsertedField)
 {
     startProgram();
-    navigate(QStringLiteral("Library"), QStringLiteral("Letter Templates"));
+    test::clickNavigatorEntry(*window, QStringLiteral("Letter Templates"), QStringLiteral("Library"));
     auto* list = qobject_cast<TfrmBrwsLetter*>(FindOpenForm(QStringLiteral("TfrmBrwsLetter")));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());

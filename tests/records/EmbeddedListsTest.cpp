@@ -1,10 +1,10 @@
 // The main window with the shipped navigation, as a user meets it: two embedded lists opened one
 // after the other from the menus, at 640x480 and maximised. Screenshots go to the test's folder.
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/MainWindowDrive.h"
 
 #include "core/ZephlinMsg.h"
 #include "core/uBaseEmbeddedClosableDBBrowse.h"
-#include "core/uGetAdThread.h"
 #include "core/uMain.h"
 #include "core/uZEPHLINMSGS.h"
 #include "platform/ui/DBGrid.h"
@@ -63,11 +63,7 @@ protected:
                  .arg(CurrentUserId));
         ActionDocList->Clear();
         Data->LoadActions();
-        window = std::make_unique<TfrmMain>();
-        window->NewAdProcess
-            = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
-        window->StartStatus = [](int) {};
-        window->FormCreate();
+        window = test::startOfflineMainWindow();
     }
 
     void TearDown() override

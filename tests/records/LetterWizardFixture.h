@@ -16,6 +16,26 @@
 namespace tsln::test
 {
 
+// Sends what the letters print into the PDF file Path without asking; each time a printer is
+// chosen counts in *Asked when given. stopPrintingIntoPdf undoes it.
+inline void printIntoPdf(const QString& Path, int* Asked = nullptr)
+{
+    letters::ResetChosenPrinter();
+    letters::SetPrinterChooser([Path, Asked](QPrinter& printer, QWidget*) {
+        if (Asked)
+            ++*Asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Path);
+        return true;
+    });
+}
+
+inline void stopPrintingIntoPdf()
+{
+    letters::SetPrinterChooser(nullptr);
+    letters::ResetChosenPrinter();
+}
+
 class LetterWizardFixture : public RecordsFixture
 {
 protected:
@@ -33,18 +53,12 @@ protected:
         Data->LoadActions();
 
         pdfPath = temp.file(QStringLiteral("letters.pdf"));
-        letters::ResetChosenPrinter();
-        letters::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdfPath);
-            return true;
-        });
+        printIntoPdf(pdfPath);
     }
 
     void TearDown() override
     {
-        letters::SetPrinterChooser(nullptr);
-        letters::ResetChosenPrinter();
+        stopPrintingIntoPdf();
         RecordsFixture::TearDown();
     }
 

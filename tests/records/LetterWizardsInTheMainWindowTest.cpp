@@ -1,5 +1,6 @@
 // The letter wizards reached as the user reaches them: the main window's navigator tree.
 #include "tests/records/LetterWizardFixture.h"
+#include "tests/support/MainWindowDrive.h"
 
 #include "core/ZephlinMsg.h"
 #include "core/uMain.h"
@@ -29,12 +30,7 @@ protected:
         exec(QString("INSERT INTO USERCREDITOR (USERID, NAME) VALUES (%1, 'Acme Bank')").arg(CurrentUserId));
         exec(QString("INSERT INTO USERBUREAU (USERID, RPTBUREAUNAME) VALUES (%1, 'Alpha Reports')")
                  .arg(CurrentUserId));
-        window = std::make_unique<TfrmMain>();
-        // Nothing leaves the process: no advertisement fetch, no status sweep.
-        window->NewAdProcess
-            = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
-        window->StartStatus = [](int) {};
-        window->FormCreate();
+        window = test::startOfflineMainWindow();
     }
 
     void TearDown() override
@@ -43,23 +39,6 @@ protected:
         delete ZEPHLINMSGS;
         SetZephlinChannelNameOverride(QString());
         LetterWizardFixture::TearDown();
-    }
-
-    // Clicks the navigator entry of the text in whichever section holds it.
-    void clickEntry(const QString& text)
-    {
-        for (TNavButton* section : window->SectionButtons) {
-            const auto items = section->Tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-            if (items.isEmpty())
-                continue;
-            section->click();
-            QTreeWidget* tree = section->Tree;
-            tree->setCurrentItem(items.first());
-            QTest::mouseClick(
-                tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.first()).center());
-            return;
-        }
-        ADD_FAILURE() << "no navigator entry " << text.toStdString();
     }
 
     std::unique_ptr<TfrmMain> window;
@@ -74,14 +53,14 @@ TEST_F(LetterWizardsInTheMainWindow, EachWizardOpensFromItsEntryWithTheUsersOwnR
             listed << w->ui->SelCreditor->itemText(i);
         w->btnCancel->click();
     });
-    clickEntry("Creditor Communication Wizard");
+    test::clickNavigatorEntry(*window, "Creditor Communication Wizard");
     onNext<TfrmWizardOrderReport>([&](TfrmWizardOrderReport* w) {
         w->btnNext->click();
         for (int i = 0; i < w->ui->BureauList->count(); ++i)
             listed << w->ui->BureauList->item(i)->text();
         w->btnCancel->click();
     });
-    clickEntry("Order Credit Report");
+    test::clickNavigatorEntry(*window, "Order Credit Report");
     EXPECT_EQ(listed, QStringList({ "Acme Bank", "Alpha Reports" }));
     EXPECT_TRUE(ReportErrors) << "both wizards are gone";
 }

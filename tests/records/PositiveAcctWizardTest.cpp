@@ -1,5 +1,5 @@
 #include "tests/platform/net/QStringPrinter.h"
-#include "tests/records/RecordsFixture.h"
+#include "tests/records/LetterWizardFixture.h"
 
 #include "core/FormRegistry.h"
 #include "core/PageLetterQueue.h"
@@ -53,19 +53,12 @@ protected:
         Data->LoadActions();
 
         pdfPath = temp.file("letters.pdf");
-        letters::ResetChosenPrinter();
-        letters::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
-            ++printerAsked;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdfPath);
-            return true;
-        });
+        test::printIntoPdf(pdfPath, &printerAsked);
     }
 
     void TearDown() override
     {
-        letters::SetPrinterChooser(nullptr);
-        letters::ResetChosenPrinter();
+        test::stopPrintingIntoPdf();
         SetPageLetterQueueMaker(nullptr);
         RecordsFixture::TearDown();
     }

@@ -2,6 +2,7 @@
 // Disputes opened from the tree, a dispute moved on with Next, and its letter printed to a PDF
 // file through Print Pending.
 #include "tests/records/QueueFixture.h"
+#include "tests/support/MainWindowDrive.h"
 
 #include "core/CoreForms.h"
 #include "core/ZephlinMsg.h"
@@ -51,31 +52,10 @@ protected:
     {
         ActionDocList->Clear();
         Data->LoadActions();
-        window = std::make_unique<TfrmMain>();
-        window->NewAdProcess
-            = [] { return std::make_unique<TGetAdProcess>(ServiceAccess { QString() }, QString()); };
-        window->StartStatus = [](int) {};
-        window->FormCreate();
+        window = test::startOfflineMainWindow();
         window->resize(1000, 760);
         window->show();
         return *window;
-    }
-
-    // Clicks the navigator's node as the user does: its section first, then the node.
-    void clickNode(TfrmMain& frm, const QString& caption)
-    {
-        for (TNavButton* section : frm.SectionButtons) {
-            const auto items = section->Tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-            if (items.isEmpty())
-                continue;
-            section->click();
-            section->Tree->scrollToItem(items.first());
-            section->Tree->setCurrentItem(items.first());
-            QTest::mouseClick(section->Tree->viewport(), Qt::LeftButton, {},
-                section->Tree->visualItemRect(items.first()).center());
-            return;
-        }
-        ADD_FAILURE() << "no node " << caption.toStdString();
     }
 
     std::unique_ptr<TfrmMain> window;
@@ -91,7 +71,7 @@ TEST_F(QueueDrive, NextAndPrintPendingMoveTheDisputeAndRecordItsLetter)
     ASSERT_EQ(CurrentUserId, consumer);
     messages.clear(); // the test folder has no navigator pictures
 
-    clickNode(frm, QStringLiteral("Manage Disputes"));
+    test::clickNavigatorEntry(frm, QStringLiteral("Manage Disputes"));
     auto* queues = frm.findChild<TfrmBrwsUserQueue*>();
     ASSERT_NE(queues, nullptr) << "the screen is embedded in the main window";
     ASSERT_TRUE(queues->isVisible());
@@ -142,7 +122,7 @@ TEST_F(QueueDrive, ChoosingAnotherUserAsksBeforeDroppingWaitingMoves)
 {
     addDispute({ "Alpha Bank", mailA, 1 });
     TfrmMain& frm = createWindow();
-    clickNode(frm, QStringLiteral("Manage Disputes"));
+    test::clickNavigatorEntry(frm, QStringLiteral("Manage Disputes"));
     QPointer<TfrmBrwsUserQueue> queues = frm.findChild<TfrmBrwsUserQueue*>();
     ASSERT_FALSE(queues.isNull());
     QTreeWidget* first = queues->QueueList(1);
