@@ -130,7 +130,9 @@ TEST_F(DisputeItem, AMissingRequiredFieldIsRefusedAndNothingIsSaved)
         { "ReasonLong", " \r\n " },
         { "UserBureauId", nullptr },
     };
-    for (const auto& [field, value] : cases) {
+    for (const auto& c : cases) {
+        const char* field = c.first;
+        const char* value = c.second;
         SCOPED_TRACE(field);
         messages.clear();
         bool stayedOpen = false;
