@@ -110,6 +110,11 @@ private:
     void nested(
         const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
     {
+        // Each level parses what it holds again, so depth costs its square: no letter nests this deep.
+        if (m_depth >= kMaxNesting)
+            throw EIllegalFunctionUse("Illegal function use: calls and operators nest more than "
+                + std::to_string(kMaxNesting) + " deep");
+        const DepthGuard guard(m_depth);
         std::vector<std::string> args;
         TMgFunctionId id;
         if (!ParseFunctionCall(m_ctx.UDFList(), callText, args, id))
@@ -117,8 +122,20 @@ private:
         compile(id, args, iif, parent, index);
     }
 
+    static constexpr int kMaxNesting = 100;
+
+    struct DepthGuard {
+        explicit DepthGuard(int& depth)
+            : m_depth(++depth)
+        {
+        }
+        ~DepthGuard() { --m_depth; }
+        int& m_depth;
+    };
+
     TMgEvalContext& m_ctx;
     std::vector<TMgCallStep>& m_steps;
+    int m_depth = 0;
 };
 
 class Runner

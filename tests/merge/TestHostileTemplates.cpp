@@ -73,6 +73,24 @@ TEST_F(HostileTemplates, sizesAnExpressionAsksForAreBounded)
     }
 }
 
+TEST_F(HostileTemplates, expressionsNestABoundedDepth)
+{
+    // Each level of a nested expression is parsed again by the levels inside it: without a bound,
+    // a few kilobytes of "!" took seconds to refuse.
+    const auto negated = [](int times) {
+        return "\\\\IF(" + std::string(times, '!') + "TRUE)\\\\yes\\\\ELSE\\\\no\\\\ENDIF\\\\";
+    };
+    for (const Case& c : std::vector<Case> {
+             { "deep, even", negated(90), "{\\rtf1 yes}" },
+             { "deep, odd", negated(91), "{\\rtf1 no}" },
+             { "deeper than any letter", negated(3000),
+                 "error: Illegal function use: calls and operators nest more than 100 deep" },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome(c.body), c.outcome);
+    }
+}
+
 TEST_F(HostileTemplates, dateArithmeticBeyondAnyCalendar)
 {
     for (const Case& c : std::vector<Case> {
