@@ -55,17 +55,6 @@ void executeAction(TActionDoc* Action)
 
 } // namespace
 
-bool PickLibraryText(QWidget* /*Parent*/, TLibraryText Library, int SectionId, QString& Text)
-{
-    // The pickers take the section from a source without a data set.
-    tsln::db::DataSource section;
-    section.SetTag(std::max(0, SectionId));
-    return SelectRecord(&section,
-        Library == TLibraryText::DisputeReason ? FormClass<TFrmSelDisputeReasonLong>()
-                                               : FormClass<TfrmSelConsumerStatement>(),
-        Text, QStringLiteral("Descr"));
-}
-
 TfrmWizardDispute::TfrmWizardDispute(QObject* AOwner)
     : TfrmBaseWizard(AOwner)
     , ui(std::make_unique<Ui::WizardDispute>())

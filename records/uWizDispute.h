@@ -52,11 +52,3 @@ private:
     void ClearEntryPages();
     bool Refuse(const QString& Key, const QString& FallbackKey = QString());
 };
-
-// Which library a text is picked from.
-enum class TLibraryText { DisputeReason, ConsumerStatement };
-
-// Lets the user pick a text of the library in its picker, starting at SectionId (0: every
-// section). True with the chosen text; false when the user cancelled or there was nothing to
-// choose.
-bool PickLibraryText(QWidget* Parent, TLibraryText Library, int SectionId, QString& Text);
