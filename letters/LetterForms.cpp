@@ -1,7 +1,6 @@
 #include "letters/LetterForms.h"
 
 #include "core/FormRegistry.h"
-#include "core/PageLetterQueue.h"
 #include "core/StoredLetterPreview.h"
 #include "core/uData.h"
 #include "core/uDocViewer.h"
@@ -9,11 +8,8 @@
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uEdtLetter.h"
 #include "letters/uPrintMerge.h"
-#include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "letters/uRichEdit.h"
-
-#include <QPointer>
 
 namespace
 {
@@ -33,46 +29,6 @@ void MergeTestTemplate(QWidget*, int LetterId, const QByteArray& Body, const QSt
 {
     TPrintQueItem::CreateForMergeTest(LetterId, Body, DataSet)->Preview();
 }
-
-// A wizard's print queue: the queue owns its items and frees them on the next load or with itself.
-class TWizardLetterQueue : public TPageLetterQueue
-{
-public:
-    explicit TWizardLetterQueue(QWidget* Page)
-        : m_queue(CreateForm<TfrmPrintQue>())
-    {
-        m_queue->OwnsItems = true;
-        m_queue->PlaceOnPage(Page);
-    }
-    ~TWizardLetterQueue() override { delete m_queue.data(); }
-
-    void Load(const QList<TLetterRequest>& Letters) override
-    {
-        std::vector<std::unique_ptr<TPrintQueItem>> built;
-        for (const TLetterRequest& letter : Letters) {
-            auto item = TPrintQueItem::CreateForLetter(letter.LetterId);
-            item->Where = letter.Where;
-            item->RcpName = letter.RcpName;
-            for (const TLetterRequest::TOwner& owner : letter.Owners) {
-                if (owner.ItemType == QLatin1String("POSACCT"))
-                    item->AddOwner(std::make_unique<TPrintQueItemOwnerPosAcct>(owner.ItemId));
-                else
-                    item->AddOwner(std::make_unique<TPrintQueItemOwner>(owner.ItemId, owner.ItemType));
-            }
-            built.push_back(std::move(item));
-        }
-        QList<TPrintQueItem*> items;
-        for (auto& item : built)
-            items.append(item.release());
-        m_queue->Load(items);
-    }
-
-    QWidget* Form() const override { return m_queue.data(); }
-
-private:
-    // The page owns the form once it is placed there; a page freed first takes the queue along.
-    QPointer<TfrmPrintQue> m_queue;
-};
 } // namespace
 
 void RegisterLetterForms()
@@ -83,6 +39,5 @@ void RegisterLetterForms()
     RichEditHooks::SetMergeTest(&MergeTestTemplate);
     RegisterForm(FormClass<TfrmBrwsLetter>());
     RegisterForm(FormClass<TfrmEdtLetter>());
-    SetPageLetterQueueMaker([](QWidget* Page) { return std::make_unique<TWizardLetterQueue>(Page); });
     SetStoredLetterPreview(&PreviewPrintedLetter);
 }

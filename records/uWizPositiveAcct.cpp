@@ -5,6 +5,8 @@
 #include "core/uData.h"
 #include "core/uError.h"
 #include "core/uTSLNActionDoc.h"
+#include "letters/uPrintQue.h"
+#include "letters/uPrintQueItem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -84,7 +86,7 @@ TfrmWizardPositiveAcct::TfrmWizardPositiveAcct(QObject* AOwner)
 TfrmWizardPositiveAcct::~TfrmWizardPositiveAcct()
 {
     // The queue's form goes before the page it is placed on; an account not saved is dropped.
-    PrintQueForm.reset();
+    delete PrintQueForm;
     if (PosAcct->Active() && IsEditing(*PosAcct))
         PosAcct->Cancel();
 }
@@ -172,7 +174,7 @@ void TfrmWizardPositiveAcct::PageShown(int Index)
         focus = ui->AccountList;
         break;
     case pgPrint:
-        focus = PrintQueForm ? PrintQueForm->Form() : nullptr;
+        focus = PrintQueForm;
         break;
     default:
         break;
@@ -284,31 +286,33 @@ QStringList TfrmWizardPositiveAcct::CheckedAccountIdList() const
     return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char(','));
 }
 
-QList<TLetterRequest> TfrmWizardPositiveAcct::BuildLetterItems() const
+QList<TPrintQueItem*> TfrmWizardPositiveAcct::BuildLetterItems() const
 {
     const QStringList accounts = CheckedAccountIdList();
-    QList<TLetterRequest> letters;
+    QList<TPrintQueItem*> items;
     for (int i = 0; i < ui->BureauList->count(); ++i) {
         const QListWidgetItem* bureau = ui->BureauList->item(i);
         const int bureauId = CheckListId(bureau);
         if (bureau->checkState() != Qt::Checked || bureauId <= 0)
             continue;
-        TLetterRequest letter;
-        letter.LetterId = PositiveAcctLetterId;
-        letter.Where = QStringLiteral("UserPAccountId in (") + accounts.join(QLatin1Char(','))
+        auto item = TPrintQueItem::CreateForLetter(PositiveAcctLetterId);
+        item->Where = QStringLiteral("UserPAccountId in (") + accounts.join(QLatin1Char(','))
             + QStringLiteral(") and UserBureauId=") + QString::number(bureauId);
-        letter.RcpName = bureau->text();
-        letter.Owners.append({ bureauId, QStringLiteral("BUREAU") });
+        item->RcpName = bureau->text();
+        item->AddOwner(std::make_unique<TPrintQueItemOwner>(bureauId, QStringLiteral("BUREAU")));
+        // A positive account is marked printed once its letter is printed.
         for (const QString& account : accounts)
-            letter.Owners.append({ account.toInt(), QStringLiteral("POSACCT") });
-        letters.append(letter);
+            item->AddOwner(std::make_unique<TPrintQueItemOwnerPosAcct>(account.toInt()));
+        items << item.release();
     }
-    return letters;
+    return items;
 }
 
 void TfrmWizardPositiveAcct::CreatePrintQue()
 {
-    PrintQueForm = CreatePageLetterQueue(ui->pnl1);
+    PrintQueForm = CreateForm<TfrmPrintQue>();
+    PrintQueForm->OwnsItems = true;
+    PrintQueForm->PlaceOnPage(ui->pnl1);
 }
 
 void TfrmWizardPositiveAcct::btnAddClick()

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "core/PageLetterQueue.h"
 #include "records/uBaseWizard.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
+
+class TfrmPrintQue;
+class TPrintQueItem;
 
 namespace Ui
 {
@@ -37,7 +41,7 @@ public:
     void btnAddClick();
 
     // The letters of the checked bureaus and accounts, one per bureau in list order.
-    QList<TLetterRequest> BuildLetterItems() const;
+    QList<TPrintQueItem*> BuildLetterItems() const;
     QString CheckedBureauIds() const;
     QStringList CheckedAccountIdList() const;
 
@@ -45,7 +49,7 @@ public:
     tsln::db::Query* PosAcct = nullptr;
     tsln::db::DataSource* PosAcctSource = nullptr;
     tsln::db::Query* AcctType = nullptr;
-    std::unique_ptr<TPageLetterQueue> PrintQueForm;
+    QPointer<TfrmPrintQue> PrintQueForm;
 
     enum {
         pgWelcome,

@@ -2,11 +2,11 @@
 #include "tests/records/LetterWizardFixture.h"
 
 #include "core/FormRegistry.h"
-#include "core/PageLetterQueue.h"
 #include "core/uTSLNActionDoc.h"
 #include "letters/LetterForms.h"
 #include "letters/LetterPrinter.h"
 #include "letters/uPrintQue.h"
+#include "letters/uPrintQueItem.h"
 #include "records/RecordForms.h"
 #include "records/uEdtUserBureau.h"
 #include "records/uSelBureau.h"
@@ -59,7 +59,6 @@ protected:
     void TearDown() override
     {
         test::stopPrintingIntoPdf();
-        SetPageLetterQueueMaker(nullptr);
         RecordsFixture::TearDown();
     }
 
@@ -318,7 +317,7 @@ TEST_F(PositiveAcctWizard, RunFromTheNavigatorPrintsOneLetterPerBureauAndMarksTh
     TActionDoc* action = FindActionByTitle("Positive Account Wizard");
     ASSERT_NE(action, nullptr);
     QStringList bureauList, accountList, recipients;
-    QList<TLetterRequest> letters;
+    std::vector<std::unique_ptr<TPrintQueItem>> letters;
     bool finished = false;
     onNext<TfrmWizardPositiveAcct>([&](TfrmWizardPositiveAcct* w) {
         EXPECT_EQ(w->Caption(), "Submit Positive Accounts Wizard");
@@ -339,7 +338,8 @@ TEST_F(PositiveAcctWizard, RunFromTheNavigatorPrintsOneLetterPerBureauAndMarksTh
         ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgAccounts);
         check(w->ui->AccountList, { "Mortgage Co" });
         accountList = listed(w->ui->AccountList);
-        letters = w->BuildLetterItems();
+        for (TPrintQueItem* item : w->BuildLetterItems())
+            letters.emplace_back(item);
         w->btnNext->click();
         ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgPrint);
         EXPECT_EQ(w->btnCancel->text(), "Finish");
@@ -363,19 +363,20 @@ TEST_F(PositiveAcctWizard, RunFromTheNavigatorPrintsOneLetterPerBureauAndMarksTh
     const qint64 autoLoans = scalar("SELECT USERPACCOUNTID FROM USERPOSITIVEACCT WHERE NAME = 'Auto Loans'");
     // The accounts in list order, the bureaus in list order.
     const QString ids = QString("%1,%2,%3").arg(autoLoans).arg(before).arg(zed);
-    ASSERT_EQ(letters.size(), 2);
+    ASSERT_EQ(letters.size(), 2u);
     const int letterBureaus[] = { bureaus["Alpha Positive"], bureaus["Gamma Positive"] };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(letters[i].LetterId, 12);
-        EXPECT_EQ(letters[i].Where,
+        const TPrintQueItem& letter = *letters[i];
+        EXPECT_EQ(letter.LetterId, 12);
+        EXPECT_EQ(letter.Where,
             QString("UserPAccountId in (%1) and UserBureauId=%2").arg(ids).arg(letterBureaus[i]));
-        ASSERT_EQ(letters[i].Owners.size(), 4);
-        EXPECT_EQ(letters[i].Owners[0].ItemId, letterBureaus[i]);
-        EXPECT_EQ(letters[i].Owners[0].ItemType, "BUREAU");
-        EXPECT_EQ(letters[i].Owners[1].ItemId, autoLoans);
-        EXPECT_EQ(letters[i].Owners[3].ItemId, zed);
-        EXPECT_EQ(letters[i].Owners[3].ItemType, "POSACCT");
+        ASSERT_EQ(letter.OwnerCount(), 4);
+        EXPECT_EQ(letter.GetOwners(0)->ItemId, letterBureaus[i]);
+        EXPECT_EQ(letter.GetOwners(0)->ItemType, "BUREAU");
+        EXPECT_EQ(letter.GetOwners(1)->ItemId, autoLoans);
+        EXPECT_EQ(letter.GetOwners(3)->ItemId, zed);
+        EXPECT_EQ(letter.GetOwners(3)->ItemType, "POSACCT");
     }
     EXPECT_EQ(recipients, QStringList({ "Alpha Positive", "Gamma Positive" }));
 
