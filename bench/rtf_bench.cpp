@@ -1,5 +1,6 @@
 // Reading RTF letters and laying them out in pages. Run: build/bench/rtf_bench
 //   BM_ReadRtf/N       reading a letter of N paragraphs (bytes_per_second: bytes of RTF read)
+//   BM_ReadRtfTable/N  reading a letter whose table of disputed items has N rows of four cells
 //   BM_LayOutPages/N   laying a letter of N paragraphs out in pages at the printer's resolution
 //   BM_ShowFirstPage/N laying out and drawing the first page for the preview
 
@@ -41,6 +42,32 @@ void BM_ReadRtf(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 BENCHMARK(BM_ReadRtf)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// A letter with a table of disputed items, one \\trowd row of four cells per item, as merged.
+QByteArray tableLetterOf(int rows)
+{
+    QByteArray rtf
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\r\n"
+          "\\pard\\f0\\fs24 The items I dispute:\\par\r\n";
+    for (int i = 0; i < rows; ++i)
+        rtf += "\\trowd\\trgaph108\\cellx2000\\cellx4500\\cellx7000\\cellx9000\\pard\\intbl First Card "
+               "Services\\cell ACCT-"
+            + QByteArray::number(i) + "\\cell Not mine\\cell {\\b 1,250.00}\\cell\\row\r\n";
+    return rtf + "\\pard Sincerely,\\par}";
+}
+
+void BM_ReadRtfTable(benchmark::State& state)
+{
+    const QByteArray rtf = tableLetterOf(int(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        tsln::rtf::RtfReader reader;
+        reader.read(rtf, &document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+BENCHMARK(BM_ReadRtfTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 QTextDocument* documentOf(int paragraphs)
 {

@@ -8,6 +8,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 namespace tsln::rtf
@@ -40,8 +41,7 @@ void DocumentBuilder::prepare(bool inTable, const RowDef& row)
         leaveTable();
         return;
     }
-    m_table->appendRows(1);
-    ++m_row;
+    takeNextRow();
     m_column = 0;
     m_rowEnded = false;
     if (m_table->columns() < row.cells.size())
@@ -73,14 +73,32 @@ void DocumentBuilder::startTable(const RowDef& row)
     m_table = m_cursor.insertTable(1, columns, format);
     m_mergeDownFrom.clear();
     m_row = 0;
+    m_spareRows = 0;
     m_column = 0;
     m_rowEnded = false;
     m_cursor = m_table->cellAt(0, 0).firstCursorPosition();
     m_list = nullptr;
 }
 
+// Qt rebuilds a table's whole cell grid after every change of its rows, so a table grown one row
+// at a time costs the square of its rows: rows are added in growing batches instead, no larger
+// than the rows the document still ends, and the unused ones are dropped when the table ends
+// (dropping rows costs Qt the square of their number too).
+void DocumentBuilder::takeNextRow()
+{
+    if (m_spareRows == 0) {
+        m_spareRows = std::clamp(m_row + 1, 1, std::max(1, m_rowsAhead));
+        m_table->appendRows(m_spareRows);
+    }
+    ++m_row;
+    --m_spareRows;
+}
+
 void DocumentBuilder::leaveTable()
 {
+    if (m_spareRows > 0)
+        m_table->removeRows(m_row + 1, m_spareRows);
+    m_spareRows = 0;
     m_cursor = m_table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_table = nullptr;
@@ -185,6 +203,7 @@ void DocumentBuilder::endRow(const RowDef& row)
         prepare(true, row); // a row without any \cell still makes a row
     applyRowFormats(row);
     m_rowEnded = true;
+    --m_rowsAhead;
 }
 
 void DocumentBuilder::applyRowFormats(const RowDef& row)

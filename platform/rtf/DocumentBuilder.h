@@ -24,6 +24,8 @@ public:
     // Called before anything is added: enters, continues or leaves a table as the paragraph's
     // \intbl says.
     void prepare(bool inTable, const RowDef& row);
+    // At most how many rows the rest of the document ends.
+    void expectRows(int count) { m_rowsAhead = count; }
 
     void insertText(const QString& text, const QTextCharFormat& format);
     void insertPicture(const PictureData& picture, const QTextCharFormat& around);
@@ -44,6 +46,7 @@ private:
     void applyBlock(const QTextBlockFormat& format, ListKind list, const QTextCharFormat& mark);
     void applyList(ListKind list);
     void startTable(const RowDef& row);
+    void takeNextRow();
     void leaveTable();
     void applyRowFormats(const RowDef& row);
     void mergeCells(const RowDef& row);
@@ -56,6 +59,8 @@ private:
     bool m_breakBefore = false;
     QTextTable* m_table = nullptr;
     int m_row = 0, m_column = 0;
+    int m_spareRows = 0; // rows added after m_row for the rows still to come
+    int m_rowsAhead = 0;
     bool m_rowEnded = false;
     QList<int> m_mergeDownFrom; // per column: the row a downward merge began in, or -1
 };

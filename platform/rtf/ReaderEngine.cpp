@@ -12,6 +12,18 @@ namespace tsln::rtf
 namespace
 {
 
+// How many \row words the data holds at most: the builder sizes its tables' growth by it.
+int countRowWords(const QByteArray& data)
+{
+    int count = 0;
+    for (qsizetype at = data.indexOf("\\row"); at >= 0; at = data.indexOf("\\row", at + 4)) {
+        const qsizetype after = at + 4;
+        if (after >= data.size() || !std::isalpha(static_cast<unsigned char>(data[after])))
+            ++count;
+    }
+    return count;
+}
+
 // The quoted argument of a field instruction; inside the quotes "\\" is a backslash and "\"" a quote.
 QString quotedArgument(const QString& text, bool* found)
 {
@@ -69,6 +81,7 @@ bool ReaderEngine::run(const QByteArray& data)
 {
     RtfLexer lexer(data);
     m_lexer = &lexer;
+    m_builder.expectRows(countRowWords(data));
     bool closed = false;
     while (!m_stopped) {
         const RtfToken token = lexer.next();

@@ -17,6 +17,8 @@ namespace tsln::rtf
 // they would overflow the sums made of them.
 constexpr int kMaxTwips = 65535; // 45 inches
 constexpr int kMaxHalfPoints = 3276;
+// The widest table row word processors make.
+constexpr int kMaxCellsPerRow = 63;
 
 struct FontEntry {
     QString name;

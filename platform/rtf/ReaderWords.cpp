@@ -253,7 +253,10 @@ bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
         m_borderSide = -1;
     } else if (w == "cellx") {
         m_cellDef.right = v;
-        m_row.cells.append(m_cellDef);
+        // A row's cells are defined once and every later row without \trowd repeats them, so
+        // each definition costs a cell in every such row; word processors stop at 63 columns.
+        if (m_row.cells.size() < kMaxCellsPerRow)
+            m_row.cells.append(m_cellDef);
         m_cellDef = CellDef();
         m_borderSide = -1;
     } else if (w == "trgaph") {

@@ -103,6 +103,28 @@ TEST(RtfHostileInput, LengthsAtTheEndsOfTheIntegerRange)
     }
 }
 
+// Rows without \trowd repeat the cells defined before them: a few bytes of definitions must not
+// make every row of a long table thousands of cells wide. Cells with text are all kept.
+TEST(RtfHostileInput, RowsDefineAtMost63Cells)
+{
+    QByteArray defined
+        = "{\\rtf1\\ansi\\trowd" + QByteArray("\\cellx100").repeated(1000) + "\\intbl\\row\\row}";
+    QTextDocument bare;
+    readRtf(defined, &bare, false);
+    ASSERT_EQ(1, tablesOf(bare).size());
+    EXPECT_EQ(63, tablesOf(bare).first()->columns());
+    EXPECT_EQ(2, tablesOf(bare).first()->rows());
+
+    QByteArray filled = "{\\rtf1\\ansi\\trowd" + QByteArray("\\cellx100").repeated(100) + "\\intbl";
+    for (int i = 0; i < 100; ++i)
+        filled += "c" + QByteArray::number(i) + "\\cell ";
+    QTextDocument full;
+    readRtf(filled + "\\row}", &full, false);
+    ASSERT_EQ(1, tablesOf(full).size());
+    EXPECT_EQ(100, tablesOf(full).first()->columns());
+    EXPECT_EQ("c99", cellText(tablesOf(full).first(), 0, 99).toStdString());
+}
+
 // Merging cells removes the paragraph a bulleted list lived in, and Qt deletes the list with
 // it; the next bulleted paragraph must start a list of its own, not use the deleted one.
 TEST(RtfHostileInput, BulletsAfterTheirListWasMergedAway)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -152,5 +153,49 @@ TEST(RtfReader, WindowsFontsShowInTheirLinuxTwins)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.shown,
             formatOf(document, QLatin1String(c.text)).fontFamilies().toStringList().value(0).toStdString());
+    }
+}
+
+// Long tables are built in batches of rows; whatever follows a table, it keeps exactly its rows.
+TEST(RtfReader, TablesKeepExactlyTheirRows)
+{
+    const auto rows = [](int count, int from = 0) {
+        QByteArray rtf;
+        for (int i = from; i < from + count; ++i)
+            rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl r" + QByteArray::number(i)
+                + "\\cell x\\cell\\row\n";
+        return rtf;
+    };
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QList<int> tableRows;
+        const char* lastCell; // of the last table
+        const char* textAfter;
+    } cases[] = {
+        { "a long table, then a paragraph", "{\\rtf1\\ansi " + rows(300) + "\\pard after\\par}", { 300 },
+            "r299", "after" },
+        { "two tables", "{\\rtf1\\ansi " + rows(40) + "\\pard between\\par " + rows(3, 40) + "}", { 40, 3 },
+            "r42", "" },
+        { "row words the document does not end rows with",
+            "{\\rtf1\\ansi{\\*\\unknown \\row\\row\\row}" + rows(5) + "\\pard after\\par}", { 5 }, "r4",
+            "after" },
+        { "the last row never ended",
+            "{\\rtf1\\ansi " + rows(20) + "\\trowd\\cellx1000\\pard\\intbl last\\cell}", { 21 }, "last", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        readRtf(c.rtf, &document, false);
+        const QList<QTextTable*> tables = tablesOf(document);
+        QList<int> counted;
+        for (QTextTable* table : tables)
+            counted.append(table->rows());
+        EXPECT_EQ(c.tableRows, counted);
+        if (tables.isEmpty())
+            continue;
+        QTextTable* last = tables.last();
+        EXPECT_EQ(c.lastCell, cellText(last, last->rows() - 1, 0).toStdString());
+        EXPECT_TRUE(document.toPlainText().endsWith(QLatin1String(c.textAfter)));
     }
 }
