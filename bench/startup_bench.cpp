@@ -1,9 +1,16 @@
 // Start-up to the drawn main window on the generated database (bench/BigDatabase.h), against an
-// empty Qt program. Each start is a process of its own: this program run with --start=empty or
-// --start=program, which reports its times from the start of main. Run: build/bench/startup_bench
+// empty Qt program. Each start is a process of its own: this program run with --start=empty,
+// --start=label or --start=program, which reports its times from the start of main.
+// Run: build/bench/startup_bench
 //   BM_StartUp/0   an empty Qt program: its window drawn
 //   BM_StartUp/1   the program: its main window drawn (status_ms: until the status bar shows the
 //                  counts of the start-up sweep)
+//   BM_StartUp/2   an empty Qt program whose window shows one label: the fonts any text costs
+// Instructions to the drawn window (the stable figure): --prepare=DIR, then for each start
+//   XDG_CONFIG_HOME=DIR/config QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind
+//     --separate-threads=yes build/bench/startup_bench --start=program --exit-at-window
+// and read the main thread's total (the file ending in -01). --exit-at-window leaves the process
+// as soon as the first paint is done, so neither the sweep's wait nor the shutdown is counted.
 
 #include "app/FormRegistration.h"
 #include "bench/BigDatabase.h"
@@ -21,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,12 +37,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
 {
 
 QElapsedTimer sinceMain;
+bool exitAtWindow = false;
 
 // Reports the first paint of the window, then (for the program) the status text of the sweep.
 class DrawnWatch : public QObject
@@ -54,6 +64,10 @@ protected:
             m_drawn = true;
             std::printf("window %.3f\n", sinceMain.nsecsElapsed() / 1e6);
             std::fflush(stdout);
+            // Once the whole window is drawn (the children paint in the same pass).
+            if (exitAtWindow)
+                QMetaObject::invokeMethod(
+                    this, [] { std::_Exit(0); }, Qt::QueuedConnection);
             QTimer::singleShot(0, this, [this] { waitForStatus(); });
         }
         return QObject::eventFilter(watched, event);
@@ -81,6 +95,18 @@ int startEmpty(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(800, 600);
+    DrawnWatch watch(&window, nullptr);
+    window.show();
+    return app.exec();
+}
+
+// The floor of any window with text: the first text loads the fonts.
+int startLabel(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    window.setCentralWidget(new QLabel(QStringLiteral("Tessaline"), &window));
     DrawnWatch watch(&window, nullptr);
     window.show();
     return app.exec();
@@ -135,7 +161,8 @@ struct ProgramSetup {
 void BM_StartUp(benchmark::State& state)
 {
     static ProgramSetup setup;
-    const bool program = state.range(0) == 1;
+    static const QString starts[] = { QStringLiteral("--start=empty"), QStringLiteral("--start=program"),
+        QStringLiteral("--start=label") };
     double status = 0;
     for (auto _ : state) {
         QProcess child;
@@ -144,8 +171,7 @@ void BM_StartUp(benchmark::State& state)
             QStringLiteral("XDG_CONFIG_HOME"), QDir(setup.home.path()).filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-            { program ? QStringLiteral("--start=program") : QStringLiteral("--start=empty") });
+        child.start(QCoreApplication::applicationFilePath(), { starts[state.range(0)] });
         if (!child.waitForFinished(60000)) {
             state.SkipWithError("the start did not finish");
             break;
@@ -165,18 +191,22 @@ void BM_StartUp(benchmark::State& state)
     }
     state.counters["status_ms"] = status;
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     sinceMain.start();
+    for (int i = 1; i < argc; ++i)
+        exitAtWindow = exitAtWindow || std::strcmp(argv[i], "--exit-at-window") == 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start=empty") == 0)
             return startEmpty(argc, argv);
         if (std::strcmp(argv[i], "--start=program") == 0)
             return startProgram(argc, argv);
+        if (std::strcmp(argv[i], "--start=label") == 0)
+            return startLabel(argc, argv);
     }
     QCoreApplication app(argc, argv);
     // --prepare=DIR leaves a home there, to count a start's instructions by hand:

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,6 +85,12 @@ TfrmBase::~TfrmBase()
 void TfrmBase::FormCreate()
 {
     const QString file = (My ? My->AppPath : QString()) + QStringLiteral("ToolTips.xml");
+    // Reading the file is most of a small form's creation: a form without places for hints
+    // (the start page) skips it, though a missing file is still told at once.
+    if (!HasHintPlaces(this) && QFile::exists(file)) {
+        ApplyHints(this); // buttons still take their actions' hints
+        return;
+    }
     if (OpenHints(file)) {
         ApplyHints(this);
         CloseHints();

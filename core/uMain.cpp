@@ -36,6 +36,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TfrmMain* frmMain = nullptr;
 
 namespace
@@ -224,7 +226,16 @@ void TfrmMain::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    // After the window is painted, so that the first question has a window behind it.
+    m_formShowPending = true;
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!std::exchange(m_formShowPending, false))
+        return;
+    // After the window is painted, so that the first question has a window behind it (and the
+    // welcome page's work does not hold up the first paint).
     QTimer::singleShot(0, this, [this] { tsln::ui::guarded([this] { FormShow(); }); });
 }
 

@@ -111,6 +111,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -127,6 +128,7 @@ private:
     QHash<QString, std::function<void()>> m_menuHandlers;
     std::optional<TOneLineAd> m_receivedAd; // handed over by the fetch, taken on a later tick
     bool m_shown = false;
+    bool m_formShowPending = false; // shown, FormShow waits for the first paint
 };
 
 extern TfrmMain* frmMain;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -100,6 +101,13 @@ void ApplyHints(QWidget* Form)
         if (button && button->defaultAction())
             button->setToolTip(button->defaultAction()->property("Hint").toString());
     }
+}
+
+bool HasHintPlaces(QWidget* Form)
+{
+    const QList<QObject*> components = tsln::ui::componentsInCreationOrder(Form);
+    return std::any_of(components.begin(), components.end(),
+        [](const QObject* component) { return tsln::ui::helpContextOf(component) > 0; });
 }
 
 void CloseHints()

@@ -13,4 +13,6 @@ void GetHint(int ContextId, const QString& Hint, QString& NewHint);
 // Gives the form's widgets and actions with a help context their hints, then controls with an
 // action their action's hint.
 void ApplyHints(QWidget* Form);
+// True when a component of the form has a help context, i.e. the form has places for hints.
+bool HasHintPlaces(QWidget* Form);
 void CloseHints();

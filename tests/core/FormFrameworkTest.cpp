@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace tsln;
 using tsln::test::CoreFixture;
 
@@ -134,6 +136,41 @@ TEST_F(Hints, LeadingZeroDoesNotMatch)
     GetHint(332, "", hint);
     EXPECT_EQ(hint, "Three hundred thirty-two");
     CloseHints();
+}
+
+// A form without places for hints is built without reading the hint file; its buttons still take
+// their actions' hints, and its own tooltips stay.
+TEST_F(Hints, AFormWithoutPlacesForHintsKeepsItsOwnAndItsActionsHints)
+{
+    struct Form : TfrmBase {
+        explicit Form(QObject* owner)
+            : TfrmBase(owner)
+        {
+            auto* action = new QAction("Open", this);
+            action->setObjectName("actOpen");
+            action->setProperty("Hint", "Opens the list");
+            button = new QToolButton(this);
+            button->setObjectName("btnOpen");
+            button->setDefaultAction(action);
+            edit = new QLineEdit(this);
+            edit->setObjectName("edtName");
+            edit->setToolTip("design hint");
+        }
+        QToolButton* button = nullptr;
+        QLineEdit* edit = nullptr;
+    };
+    test::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(TSLN_FIXTURES_DIR "/hints/ToolTips.xml", temp.file("ToolTips.xml")));
+    sys::setProgramFolderOverride(temp.path());
+    delete My;
+    My = nullptr;
+    InitializeMy();
+
+    std::unique_ptr<Form> form(CreateForm<Form>());
+    EXPECT_EQ(form->button->toolTip(), "Opens the list");
+    EXPECT_EQ(form->edit->toolTip(), "design hint");
+    EXPECT_TRUE(shown.empty());
+    sys::setProgramFolderOverride(QString());
 }
 
 TEST_F(Hints, MissingOrBrokenFileBuildsFormsWithoutHintsAndTellsOnce)

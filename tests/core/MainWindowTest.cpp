@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace tsln;
 using tsln::test::MainWindowFixture;
 using tsln::test::registerFormAs;
@@ -611,6 +613,51 @@ TEST_F(MainWindow, FirstShowAsksToAddAUser)
     messages.clear();
     createWindow().FormShow();
     EXPECT_FALSE(shown(question));
+}
+
+// The first question waits until the window has been drawn, so that it has a window behind it;
+// drawing the window again asks nothing more.
+TEST_F(MainWindow, FirstShowAsksOnceTheWindowHasBeenDrawn)
+{
+    const QString question
+        = "There are currently no Users setup in Tessaline. Would you like to add a User now?";
+    My->ShowWelcome = false;
+    TfrmMain& frm = createWindow();
+    messages.clear();
+    nextAnswer = ui::Answer::No;
+
+    bool drawnBeforeAsked = false;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    frm.installEventFilter(&counter);
+    ui::setMessageAnswerer([&](const ui::ShownMessage& m) {
+        messages.push_back(m);
+        drawnBeforeAsked = paints > 0;
+        return nextAnswer;
+    });
+
+    frm.show();
+    QTRY_VERIFY(shown(question));
+    EXPECT_TRUE(drawnBeforeAsked);
+
+    frm.repaint();
+    frm.hide();
+    frm.show();
+    QTRY_VERIFY(paints > 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [&](const ui::ShownMessage& m) { return m.text == question; }),
+        1);
+    frm.removeEventFilter(&counter);
 }
 
 class UserMenu : public MainWindow
