@@ -120,22 +120,31 @@ void TIndependantRecord::LoadFromDataSet(const tsln::db::Query& dataSet, const Q
     m_baseline.reset();
     m_names.clear();
     m_cells.clear();
+    m_texts.clear();
     const QStringList excluded = exclude.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         const tsln::db::Field* field = dataSet.Fields(i);
         if (excluded.contains(field->FieldName(), Qt::CaseInsensitive))
             continue;
         m_names.append(lineName(field->FieldName().toUpper()));
-        m_cells.push_back(textCell(storedText(field->AsString())));
+        m_cells.push_back(textCell(m_texts, storedText(field->AsString())));
     }
     m_baselineSize = m_cells.size();
 }
 
-void TIndependantRecord::setCells(
-    const QList<LineName>& names, std::vector<Cell>&& cells, size_t baselineSize)
+TIndependantRecord::Cell TIndependantRecord::textCell(
+    std::vector<QString>& texts, const QString& text, Cell::Kind kind)
+{
+    texts.push_back(text);
+    return { qint64(texts.size() - 1), kind, tsln::db::FieldType::Unknown };
+}
+
+void TIndependantRecord::setCells(const QList<LineName>& names, std::vector<Cell>&& cells,
+    std::vector<QString>&& texts, size_t baselineSize)
 {
     m_names = names;
     m_cells = std::move(cells);
+    m_texts = std::move(texts);
     m_baseline.reset();
     m_baselineSize = baselineSize;
 }
@@ -166,7 +175,7 @@ void TIndependantRecord::CheckField(const QString& name) const
     checkedIndex(name);
 }
 
-QVariant TIndependantRecord::storedValue(const Cell& cell)
+QVariant TIndependantRecord::storedValue(const Cell& cell) const
 {
     switch (cell.kind) {
     case Cell::Kind::StoredInteger:
@@ -184,18 +193,18 @@ QVariant TIndependantRecord::storedValue(const Cell& cell)
     }
     case Cell::Kind::StoredText:
     case Cell::Kind::Text:
-        return cell.text;
+        return textAt(cell);
     case Cell::Kind::StoredNull:
         break;
     }
     return {};
 }
 
-QString TIndependantRecord::textOf(const Cell& cell)
+QString TIndependantRecord::textOf(const Cell& cell) const
 {
     using Kind = Cell::Kind;
     if (cell.kind == Kind::Text)
-        return cell.text;
+        return textAt(cell);
     if (cell.kind == Kind::StoredNull)
         return NullText;
     // As a data set's field shows the stored value.
@@ -220,7 +229,8 @@ TIndependantRecord::Cell& TIndependantRecord::cellToChange(const QString& name)
 
 void TIndependantRecord::setText(const QString& name, const QString& text)
 {
-    cellToChange(name) = textCell(text);
+    Cell& cell = cellToChange(name);
+    cell = textCell(m_texts, text);
 }
 
 bool TIndependantRecord::IsNull(const QString& name) const
@@ -266,9 +276,10 @@ bool TIndependantRecord::AsBoolean(const QString& name) const
         return cell.number != 0;
     // The texts the setters and the loaders write.
     if (cell.kind == Cell::Kind::Text) {
-        if (cell.text == TrueText || cell.text == SetTrueText)
+        const QString& text = textAt(cell);
+        if (text == TrueText || text == SetTrueText)
             return true;
-        if (cell.text == FalseText || cell.text == SetFalseText || cell.text == NullText)
+        if (text == FalseText || text == SetFalseText || text == NullText)
             return false;
     }
     const QString text = textOf(cell);
@@ -321,7 +332,7 @@ void TIndependantRecord::SetDateTime(const QString& name, const QDateTime& value
 void TIndependantRecord::AddValue(const QString& name, const QString& value)
 {
     m_names.append(lineName(name));
-    m_cells.push_back(textCell(value));
+    m_cells.push_back(textCell(m_texts, value));
 }
 
 int TIndependantRecord::IncField(const QString& name)
@@ -343,25 +354,23 @@ int TIndependantRecord::KeyValue() const
     return AsInteger(KeyField);
 }
 
-QStringList TIndependantRecord::textOf(
-    const QList<LineName>& names, const std::vector<Cell>& cells, size_t count)
+QStringList TIndependantRecord::textOf(const std::vector<Cell>& cells, size_t count) const
 {
     QStringList text;
     text.reserve(qsizetype(count));
     for (size_t i = 0; i < count; ++i)
-        text << names[qsizetype(i)].text + QLatin1Char('=') + textOf(cells[i]);
+        text << m_names[qsizetype(i)].text + QLatin1Char('=') + textOf(cells[i]);
     return text;
 }
 
 QStringList TIndependantRecord::Lines() const
 {
-    return textOf(m_names, m_cells, m_cells.size());
+    return textOf(m_cells, m_cells.size());
 }
 
 QStringList TIndependantRecord::Baseline() const
 {
-    return m_baseline ? textOf(m_names, *m_baseline, m_baseline->size())
-                      : textOf(m_names, m_cells, m_baselineSize);
+    return m_baseline ? textOf(*m_baseline, m_baseline->size()) : textOf(m_cells, m_baselineSize);
 }
 
 QString TIndependantRecord::baselineValue(const QString& name) const
@@ -435,6 +444,9 @@ TLetter::TLetter(const tsln::db::Query& dataSet)
 namespace
 {
 
+const QString DisputeTable = QStringLiteral("USERDISPUTEITEM");
+// The name the key takes by default, made once for all disputes.
+const QString DisputeKey = DisputeTable + QStringLiteral("Id");
 const QString CurrentQId = QStringLiteral("CurrentQId");
 const QString NeedsPrintingLine = QStringLiteral("NeedsPrinting");
 const QString ListDateFormat = QStringLiteral("MM/dd/yy");
@@ -485,17 +497,18 @@ std::optional<PackedDate> packedDate(QByteArrayView text)
 } // namespace
 
 TDispute::TDispute(const tsln::db::Query& dataSet)
-    : TIndependantRecord(QStringLiteral("USERDISPUTEITEM"), QString())
+    : TIndependantRecord(DisputeTable, DisputeKey)
 {
     LoadFromDataSet(dataSet);
     AddValue(CurrentQId, Value(QStringLiteral("QueueId")));
     AddValue(NeedsPrintingLine, FalseText);
 }
 
-TDispute::TDispute(const QList<LineName>& names, std::vector<Cell>&& cells, size_t baselineSize)
-    : TIndependantRecord(QStringLiteral("USERDISPUTEITEM"), QString())
+TDispute::TDispute(const QList<LineName>& names, std::vector<Cell>&& cells, std::vector<QString>&& texts,
+    size_t baselineSize)
+    : TIndependantRecord(DisputeTable, DisputeKey)
 {
-    setCells(names, std::move(cells), baselineSize);
+    setCells(names, std::move(cells), std::move(texts), baselineSize);
 }
 
 std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
@@ -514,6 +527,7 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
     std::vector<tsln::db::FieldType> types;
     std::vector<bool> shared;
     int queueColumn = -1;
+    size_t textColumns = 0; // those that hold text, for reserving
     for (int i = 0; i < columns; ++i) {
         const QString name = statement.columnName(i).toUpper();
         const QString declared = statement.columnDeclaredType(i);
@@ -528,6 +542,9 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
                 != 0);
         if (name == u"QUEUEID")
             queueColumn = i;
+        if (type == tsln::db::FieldType::String || type == tsln::db::FieldType::Memo
+            || type == tsln::db::FieldType::Unknown)
+            ++textColumns;
     }
     names.append(lineName(CurrentQId));
     names.append(lineName(NeedsPrintingLine));
@@ -542,7 +559,7 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
             found = sharedTexts.emplace(std::string(key), QString::fromUtf8(bytes)).first;
         return found->second;
     };
-    const auto cellOf = [&](int column) {
+    const auto cellOf = [&](int column, std::vector<QString>& texts) {
         Cell cell;
         cell.type = types[size_t(column)];
         switch (statement.columnType(column)) {
@@ -565,8 +582,8 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
                     break;
                 }
             }
-            cell.kind = Cell::Kind::StoredText;
-            cell.text = textOfColumn(column, bytes);
+            cell = textCell(texts, textOfColumn(column, bytes), Cell::Kind::StoredText);
+            cell.type = types[size_t(column)];
             break;
         }
         default:
@@ -579,13 +596,16 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
     std::vector<std::unique_ptr<TDispute>> disputes;
     while (statement.step()) {
         std::vector<Cell> cells;
+        std::vector<QString> texts;
         cells.reserve(size_t(columns) + 2);
+        texts.reserve(textColumns + 1);
         for (int i = 0; i < columns; ++i)
-            cells.push_back(cellOf(i));
+            cells.push_back(cellOf(i, texts));
         // "CurrentQId" starts as the stored queue; the move waits for no letter yet.
-        cells.push_back(queueColumn >= 0 ? cells[size_t(queueColumn)] : textCell(NullText));
-        cells.push_back(textCell(FalseText));
-        disputes.push_back(std::unique_ptr<TDispute>(new TDispute(names, std::move(cells), size_t(columns))));
+        cells.push_back(queueColumn >= 0 ? cells[size_t(queueColumn)] : textCell(texts, NullText));
+        cells.push_back(textCell(texts, FalseText));
+        disputes.push_back(std::unique_ptr<TDispute>(
+            new TDispute(names, std::move(cells), std::move(texts), size_t(columns))));
     }
     return disputes;
 }

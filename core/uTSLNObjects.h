@@ -81,29 +81,29 @@ protected:
         quint32 key = 0;
     };
     // A line's value: text as set, or a value as SQLite stored it in a column of the given type.
+    // Sixteen bytes: a text is kept in the record's texts, and the cell holds its place there.
     struct Cell {
         enum class Kind : quint8 {
-            Text, // the line's text itself
+            Text, // the line's text itself (number: its place)
             StoredNull,
             StoredInteger, // number
             StoredFloat, // number holds the double's bits
-            StoredText, // text
+            StoredText, // number: the text's place
             StoredDateTime, // "YYYY-MM-DD HH:MM:SS" packed into number (day * 86400 + second of day)
             StoredDay, // "YYYY-MM-DD" packed into number (day * 86400)
         };
-        QString text;
         qint64 number = 0;
         Kind kind = Kind::Text;
         tsln::db::FieldType type = tsln::db::FieldType::Unknown;
     };
 
     static LineName lineName(const QString& Name);
-    static Cell textCell(const QString& Text)
-    {
-        return { Text, 0, Cell::Kind::Text, tsln::db::FieldType::Unknown };
-    }
+    // A cell of the text, kept in Texts.
+    static Cell textCell(
+        std::vector<QString>& Texts, const QString& Text, Cell::Kind Kind = Cell::Kind::Text);
     // Takes the lines as read by a statement; the first BaselineSize of them are the baseline.
-    void setCells(const QList<LineName>& Names, std::vector<Cell>&& Cells, size_t BaselineSize);
+    void setCells(const QList<LineName>& Names, std::vector<Cell>&& Cells, std::vector<QString>&& Texts,
+        size_t BaselineSize);
 
     virtual QString ClassName() const { return QStringLiteral("TIndependantRecord"); }
     // The value with its time of day; invalid for a null value.
@@ -111,9 +111,10 @@ protected:
 
 private:
     // The value as SQLite stored it, as the data set reads it.
-    static QVariant storedValue(const Cell& Stored);
-    static QString textOf(const Cell& cell);
-    static QStringList textOf(const QList<LineName>& names, const std::vector<Cell>& cells, size_t count);
+    QVariant storedValue(const Cell& Stored) const;
+    const QString& textAt(const Cell& Cell) const { return m_texts[size_t(Cell.number)]; }
+    QString textOf(const Cell& Cell) const;
+    QStringList textOf(const std::vector<Cell>& Cells, size_t Count) const;
     int indexOf(const QString& Name) const;
     // The line's position; raises when there is none.
     int checkedIndex(const QString& Name) const;
@@ -125,6 +126,8 @@ private:
 
     QList<LineName> m_names;
     std::vector<Cell> m_cells;
+    // Only ever appended to: the baseline's cells may still point at a text a line has replaced.
+    std::vector<QString> m_texts;
     // Empty while the baseline is the first m_baselineSize lines as they are.
     std::optional<std::vector<Cell>> m_baseline;
     size_t m_baselineSize = 0;
@@ -186,7 +189,8 @@ protected:
     QString ClassName() const override { return QStringLiteral("TDispute"); }
 
 private:
-    TDispute(const QList<LineName>& Names, std::vector<Cell>&& Cells, size_t BaselineSize);
+    TDispute(const QList<LineName>& Names, std::vector<Cell>&& Cells, std::vector<QString>&& Texts,
+        size_t BaselineSize);
     // The name of the date column shown in the list of the dispute's queue.
     QString listDateName() const;
     void setOnTrack();
