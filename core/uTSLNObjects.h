@@ -199,8 +199,8 @@ private:
 };
 
 // A row of a queue list that shows its dispute: texts and state image are made from the dispute
-// when the list asks for them (it draws a screenful of thousands of rows), so they always show
-// the dispute as it is now. Redraw tells the list that the dispute changed.
+// when the list asks for them (it draws a screenful of its thousands of rows), so they always
+// show the dispute as it is now. Redraw tells the list that the dispute changed.
 class TDisputeListItem : public QTreeWidgetItem
 {
 public:

@@ -5,6 +5,7 @@
 #include "tests/core/DisputeFixture.h"
 
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,25 @@ TEST_F(DisputeLoad, AStatementReadsEveryDisputeAsTheDataSetDoes)
         SCOPED_TRACE(RawCases[ids.indexOf(id) / 2].name);
         EXPECT_EQ(answers(*fast), answers(*loadDispute(id)));
     }
+}
+
+// Where the clocks go forward, an hour of that night does not exist and the time zone refuses it;
+// the day is still the stored day, and a list shows it rather than failing to open.
+TEST_F(DisputeLoad, AStoredHourTheClocksSkipKeepsItsDay)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+    });
+    addDispute({ .queue = 2, .dateDue = "2026-03-08 02:30:00", .acctName = "Ace" });
+    const auto disputes = TDispute::LoadUserDisputes(userId());
+    ASSERT_EQ(disputes.size(), size_t(1));
+    EXPECT_EQ(disputes.front()->ListTexts(), QStringList({ "Hometown Data", "03/08/26", "Ace" }));
+    EXPECT_EQ(disputes.front()->Value("DateDue"), "2026-03-08 02:30:00") << "the text as stored";
 }
 
 TEST_F(DisputeLoad, DisputesComeInDueDateThenEntryOrder)
