@@ -212,8 +212,6 @@ TEST_F(DisputeLoad, AListRowShowsItsDisputeAsItIsNow)
     for (int size = 4; size < 8; ++size)
         images << QIcon(QPixmap(size, size));
 
-    QTreeWidget list;
-    list.setColumnCount(3);
     const auto shown = [](const QTreeWidgetItem& row) {
         QStringList seen;
         for (int column = 0; column < 3; ++column)
@@ -222,7 +220,11 @@ TEST_F(DisputeLoad, AListRowShowsItsDisputeAsItIsNow)
         seen << QString::number(quintptr(TDispute::FromListItem(row)));
         return seen;
     };
-    for (const auto& dispute : TDispute::LoadUserDisputes(userId())) {
+    // The rows point at the disputes: these outlive the list.
+    const auto disputes = TDispute::LoadUserDisputes(userId());
+    QTreeWidget list;
+    list.setColumnCount(3);
+    for (const auto& dispute : disputes) {
         SCOPED_TRACE(dispute->KeyValue());
         auto* drawn = new TDisputeListItem(*dispute, images);
         list.addTopLevelItem(drawn);
