@@ -3,6 +3,7 @@
 //   BM_PrepareQueueScreen   the screen created and prepared: disputes read, the bureau filter
 //                           filled, the six lists filled (heap_bytes: memory the open screen holds)
 //   BM_FilterQueues         the lists filled again for a change of the bureau filter
+// Figures before and after the changes: bench/queue_figures.md
 
 #include "bench/BigDatabase.h"
 #include "core/uConsts.h"

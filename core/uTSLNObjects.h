@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FieldType.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -7,12 +9,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
-
-class QTreeWidgetItem;
 
 namespace tsln::db
 {
@@ -22,6 +25,10 @@ class Query;
 // One database row taken out of its data set: lines NAME=value (names compared without regard to
 // case, empty and null values held as "NULL"), typed getters and setters, the values as they were
 // read (the baseline), and an update that writes back the queue fields that changed.
+//
+// A value read by a bound statement (TDispute::LoadUserDisputes) is kept as SQLite stored it, with
+// its column's type, and becomes the line's text only when the text is asked for: the typed
+// getters read it directly. Names are shared by the records read together.
 class TIndependantRecord
 {
 public:
@@ -68,21 +75,62 @@ public:
     QStringList Baseline() const;
 
 protected:
+    // A line's name with a key that finds it without regard to case.
+    struct LineName {
+        QString text;
+        quint32 key = 0;
+    };
+    // A line's value: text as set, or a value as SQLite stored it in a column of the given type.
+    // Sixteen bytes: a text is kept in the record's texts, and the cell holds its place there.
+    struct Cell {
+        enum class Kind : quint8 {
+            Text, // the line's text itself (number: its place)
+            StoredNull,
+            StoredInteger, // number
+            StoredFloat, // number holds the double's bits
+            StoredText, // number: the text's place
+            StoredDateTime, // "YYYY-MM-DD HH:MM:SS" packed into number (day * 86400 + second of day)
+            StoredDay, // "YYYY-MM-DD" packed into number (day * 86400)
+        };
+        qint64 number = 0;
+        Kind kind = Kind::Text;
+        tsln::db::FieldType type = tsln::db::FieldType::Unknown;
+    };
+
+    static LineName lineName(const QString& Name);
+    // A cell of the text, kept in Texts.
+    static Cell textCell(
+        std::vector<QString>& Texts, const QString& Text, Cell::Kind Kind = Cell::Kind::Text);
+    // Takes the lines as read by a statement; the first BaselineSize of them are the baseline.
+    void setCells(const QList<LineName>& Names, std::vector<Cell>&& Cells, std::vector<QString>&& Texts,
+        size_t BaselineSize);
+
     virtual QString ClassName() const { return QStringLiteral("TIndependantRecord"); }
     // The value with its time of day; invalid for a null value.
     QDateTime fullDateTime(const QString& Name) const;
 
 private:
-    using Line = std::pair<QString, QString>;
-
-    static QStringList textOf(const std::vector<Line>& lines);
+    // The value as SQLite stored it, as the data set reads it.
+    QVariant storedValue(const Cell& Stored) const;
+    const QString& textAt(const Cell& Cell) const { return m_texts[size_t(Cell.number)]; }
+    QString textOf(const Cell& Cell) const;
+    QStringList textOf(const std::vector<Cell>& Cells, size_t Count) const;
     int indexOf(const QString& Name) const;
-    QString& valueRef(const QString& Name);
+    // The line's position; raises when there is none.
+    int checkedIndex(const QString& Name) const;
+    // The line about to change: the baseline is copied first if it is still the lines themselves.
+    Cell& cellToChange(const QString& Name);
+    void setText(const QString& Name, const QString& Text);
     QString baselineValue(const QString& Name) const;
     void writeChangedQueueFields();
 
-    std::vector<Line> m_lines;
-    std::vector<Line> m_baseline;
+    QList<LineName> m_names;
+    std::vector<Cell> m_cells;
+    // Only ever appended to: the baseline's cells may still point at a text a line has replaced.
+    std::vector<QString> m_texts;
+    // Empty while the baseline is the first m_baselineSize lines as they are.
+    std::optional<std::vector<Cell>> m_baseline;
+    size_t m_baselineSize = 0;
 };
 
 // A letter template row: every column but BODY as lines, BODY kept as RTF bytes.
@@ -108,8 +156,15 @@ public:
     static constexpr int ResolvedQueue = 6;
     static constexpr int NotResolved = 1;
 
+    // The user's disputes in load order (due date, then date entered), as the constructor reads
+    // them from TITLEDUSERDISPUTEITEM, read by one bound statement with their values as stored.
+    static std::vector<std::unique_ptr<TDispute>> LoadUserDisputes(int UserId);
+
     // The texts of the row in the list of its "CurrentQId", column by column.
     QStringList ListTexts() const;
+    QString ListText(int Column) const;
+    // The date the row shows; raises, as ListTexts does, for a date that cannot be read.
+    QDate ListDate() const;
     // Index into the list's state images; -1 for none.
     int StateImageIndex() const;
     // Fills a row of a queue list: texts, the state image, and a pointer back to this dispute.
@@ -134,9 +189,29 @@ protected:
     QString ClassName() const override { return QStringLiteral("TDispute"); }
 
 private:
+    TDispute(const QList<LineName>& Names, std::vector<Cell>&& Cells, std::vector<QString>&& Texts,
+        size_t BaselineSize);
+    // The name of the date column shown in the list of the dispute's queue.
+    QString listDateName() const;
     void setOnTrack();
     void setDueDate(const QString& Name);
     void addHistory(const QString& Title) const;
+};
+
+// A row of a queue list that shows its dispute: texts and state image are made from the dispute
+// when the list asks for them (it draws a screenful of its thousands of rows), so they always
+// show the dispute as it is now. Redraw tells the list that the dispute changed.
+class TDisputeListItem : public QTreeWidgetItem
+{
+public:
+    TDisputeListItem(TDispute& Dispute, const QList<QIcon>& StateImages);
+
+    QVariant data(int Column, int Role) const override;
+    void Redraw() { emitDataChanged(); }
+
+private:
+    TDispute& m_dispute;
+    const QList<QIcon>& m_stateImages;
 };
 
 // Texts the user sees from the dispute moves.

@@ -333,19 +333,7 @@ bool TfrmBrwsUserQueue::dropWaitingMovesAsked() const
 
 void TfrmBrwsUserQueue::LoadDisputes()
 {
-    tsln::db::Query disputes(&Data->DatabaseConnection());
-    disputes.SetSQL(
-        { QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
-                         "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
-                         "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail"),
-            QStringLiteral("from TitledUserDisputeItem"), QStringLiteral("Where UserId = :CurrentUserId"),
-            QStringLiteral("Order By DateDue, DateEntered") });
-    disputes.ParamByName(QStringLiteral("CurrentUserId"))->SetAsInteger(CurrentUserId);
-    disputes.Open();
-    m_disputes.reserve(size_t(disputes.RecordCount()));
-    for (disputes.First(); !disputes.Eof(); disputes.Next())
-        m_disputes.push_back(std::make_unique<TDispute>(disputes));
-    disputes.Close();
+    m_disputes = TDispute::LoadUserDisputes(CurrentUserId);
 
     tsln::db::Query bureaus(&Data->DatabaseConnection());
     bureaus.SetSQL(
@@ -376,9 +364,10 @@ void TfrmBrwsUserQueue::FillQueues()
         const int queue = dispute->CurrentQueue();
         if (queue < 1 || queue > QueueCount)
             continue;
-        auto* row = new QTreeWidgetItem;
-        dispute->FillListItem(*row, StateImages);
-        rows[queue - 1] << row;
+        // The row's texts are made when it is drawn; a date that cannot be read stops the
+        // filling here, as it did when every text was made up front.
+        dispute->ListDate();
+        rows[queue - 1] << new TDisputeListItem(*dispute, StateImages);
     }
     for (int queue = 1; queue <= QueueCount; ++queue)
         QueueList(queue)->addTopLevelItems(rows[queue - 1]);
@@ -389,8 +378,9 @@ void TfrmBrwsUserQueue::addToQueue(TDispute& dispute)
     const int queue = dispute.CurrentQueue();
     if (queue < 1 || queue > QueueCount)
         return;
-    auto* row = new QTreeWidgetItem(QueueList(queue));
-    dispute.FillListItem(*row, StateImages);
+    QueueList(queue)->addTopLevelItem(new TDisputeListItem(dispute, StateImages));
+    // A date of the new queue that cannot be read is reported now, not when the row is drawn.
+    dispute.ListDate();
 }
 
 void TfrmBrwsUserQueue::Q1Enter(QTreeWidget* list)
@@ -458,8 +448,12 @@ QTreeWidgetItem* TfrmBrwsUserQueue::rowOf(const TDispute& dispute) const
 
 void TfrmBrwsUserQueue::redrawRow(const TDispute& dispute)
 {
-    if (QTreeWidgetItem* row = rowOf(dispute))
-        dispute.FillListItem(*row, StateImages);
+    if (QTreeWidgetItem* row = rowOf(dispute)) {
+        if (auto* shown = dynamic_cast<TDisputeListItem*>(row))
+            shown->Redraw();
+        else
+            dispute.FillListItem(*row, StateImages);
+    }
 }
 
 void TfrmBrwsUserQueue::finishMove(TDispute& dispute, bool moved)
