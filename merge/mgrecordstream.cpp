@@ -73,20 +73,6 @@ int32_t TMgRecordStream::addString(const std::string& s)
     return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
 
-const std::string& TMgRecordStream::getString(int32_t index) const
-{
-    static const std::string kNone;
-    if (index < 0)
-        return kNone;
-    size_t at = static_cast<size_t>(index);
-    if (m_frozen) {
-        if (at < m_frozen->size())
-            return (*m_frozen)[at];
-        at -= m_frozen->size();
-    }
-    return at < m_strings.size() ? m_strings[at] : kNone;
-}
-
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
@@ -139,14 +125,10 @@ void TMgRecordStream::writeByte(uint8_t v)
     m_pos += 1;
 }
 
-int32_t TMgRecordStream::readInt32()
+const std::string TMgRecordStream::kNoString;
+
+int32_t TMgRecordStream::readInt32Tail()
 {
-    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(m_data.data()) + m_pos;
-        m_pos += 4;
-        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
-            | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    }
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t pos = static_cast<size_t>(m_pos + i);
@@ -155,21 +137,6 @@ int32_t TMgRecordStream::readInt32()
     }
     m_pos += 4;
     return static_cast<int32_t>(u);
-}
-
-uint16_t TMgRecordStream::readUInt16()
-{
-    const uint16_t lo = readByte();
-    const uint16_t hi = readByte();
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-uint8_t TMgRecordStream::readByte()
-{
-    const size_t pos = static_cast<size_t>(m_pos);
-    const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
-    m_pos += 1;
-    return b;
 }
 
 // ----- frame -----

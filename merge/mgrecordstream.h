@@ -8,7 +8,9 @@
 #include "merge/mgconsts.h"
 #include "merge/mgtemplatereader.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +95,19 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
-    const std::string& getString(int32_t index) const;
+    const std::string& getString(int32_t index) const
+    {
+        // Read for every tag of every row: kept inline.
+        if (index < 0)
+            return kNoString;
+        size_t at = static_cast<size_t>(index);
+        if (m_frozen) {
+            if (at < m_frozen->size())
+                return (*m_frozen)[at];
+            at -= m_frozen->size();
+        }
+        return at < m_strings.size() ? m_strings[at] : kNoString;
+    }
 
     // The compiled form kept for later runs: its bytes and its strings. A run on a kept form gets
     // its own copy of the bytes (field lookups are stored in them) and shares the strings; strings
@@ -179,12 +193,37 @@ private:
     void writeByte(uint8_t v);
     void writeStringIndex(const std::string& s) { writeInt32(addString(s)); }
     void writeRow(const TMgRowContent& row);
-    int32_t readInt32();
-    uint16_t readUInt16();
-    uint8_t readByte();
+    int32_t readInt32()
+    {
+        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {
+            uint32_t u;
+            std::memcpy(&u, m_data.data() + m_pos, 4);
+            m_pos += 4;
+            if constexpr (std::endian::native == std::endian::big)
+                u = __builtin_bswap32(u);
+            return static_cast<int32_t>(u);
+        }
+        return readInt32Tail();
+    }
+    int32_t readInt32Tail(); // a record cut short reads zeros past the end
+    uint16_t readUInt16()
+    {
+        const uint16_t lo = readByte();
+        const uint16_t hi = readByte();
+        return static_cast<uint16_t>(lo | (hi << 8));
+    }
+    uint8_t readByte()
+    {
+        const size_t pos = static_cast<size_t>(m_pos);
+        const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
+        m_pos += 1;
+        return b;
+    }
     std::string readStringIndex() { return getString(readInt32()); }
     TMgRowContent readRow();
     RowView readRowView();
+
+    static const std::string kNoString;
 
     TemplateReader& m_reader;
     std::string m_data;

@@ -3,6 +3,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace mg
@@ -80,11 +81,20 @@ std::string TMgVarList::VarName(int index) const
 
 int TMgVarList::VarIndexOf(const std::string& name) const
 {
-    const std::string wanted = UpperText(name);
+    // Compared in place, A to Z without regard to case, as UpperText would compare them.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const size_t size = name.size();
     for (int i = 0; i < Count(); ++i) {
         const std::string& text = m_lines[i].Text;
-        const size_t eq = text.find('=');
-        if (eq != std::string::npos && eq >= 1 && UpperText(text.substr(0, eq)) == wanted)
+        if (text.size() <= size || text[size] != '=' || size == 0)
+            continue;
+        // The name must be the text before the first "=".
+        if (name.find('=') != std::string::npos)
+            continue;
+        size_t k = 0;
+        while (k < size && upper(text[k]) == upper(name[k]))
+            ++k;
+        if (k == size)
             return i + 1;
     }
     return 0;
@@ -106,9 +116,19 @@ TMgValueType TMgVarList::VarDataType(int index) const
 void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
-    line.Text = name + "=" + value;
+    // Written over the line's own room: a total set on every row allocates nothing.
+    line.Text.assign(name).append(1, '=').append(value);
     line.HasObject = true;
     line.DataType = type;
+    line.NumberKept = false;
+}
+
+void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
+{
+    SetLine(index, name, NumberToText(value), TMgValueType::Number);
+    Line& line = m_lines[static_cast<size_t>(index - 1)];
+    line.NumberKept = NumberReadsBack(value);
+    line.Number = value;
 }
 
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
@@ -171,6 +191,17 @@ void TMgReportVariable::SetLocal(bool local)
     m_local = local;
     m_value.clear();
     m_dataType = TMgValueType::None;
+    m_numberKept = false;
+    m_textDue = false;
+}
+
+const std::string& TMgReportVariable::localText() const
+{
+    if (m_textDue) {
+        m_value = NumberToText(m_number);
+        m_textDue = false;
+    }
+    return m_value;
 }
 
 int TMgReportVariable::VarIndex(const std::string& context) const
@@ -191,7 +222,7 @@ bool TMgReportVariable::Exists() const
 std::string TMgReportVariable::RawText() const
 {
     if (m_local)
-        return m_value;
+        return localText();
     return m_owner->VarList().VarValue(VarIndex("Get variable"));
 }
 
@@ -200,6 +231,8 @@ void TMgReportVariable::SetRaw(const std::string& text, TMgValueType type)
     if (m_local) {
         m_value = text;
         m_dataType = type;
+        m_numberKept = false;
+        m_textDue = false;
         return;
     }
     m_owner->VarList().SetLine(VarIndex("Set variable"), m_name, text, type);
@@ -249,6 +282,14 @@ void TMgReportVariable::SetAsString(const std::string& value)
 
 double TMgReportVariable::GetAsFloat() const
 {
+    if (m_local) {
+        if (m_numberKept)
+            return m_number;
+    } else if (m_owner) {
+        const TMgVarList& list = m_owner->VarList();
+        if (const double* kept = list.KeptNumber(VarIndex("Get variable")))
+            return *kept;
+    }
     std::string text = RawText();
     if (TrimText(text).empty())
         text = "0";
@@ -258,7 +299,19 @@ double TMgReportVariable::GetAsFloat() const
 
 void TMgReportVariable::SetAsFloat(double value)
 {
-    SetRaw(NumberToText(value), TMgValueType::Number);
+    const bool readsBack = NumberReadsBack(value);
+    if (!m_local) {
+        m_owner->VarList().SetNumberLine(VarIndex("Set variable"), m_name, value);
+        return;
+    }
+    if (!readsBack) {
+        SetRaw(NumberToText(value), TMgValueType::Number);
+        return;
+    }
+    m_dataType = TMgValueType::Number;
+    m_number = value;
+    m_numberKept = true;
+    m_textDue = true;
 }
 
 int64_t TMgReportVariable::GetAsInteger() const
@@ -272,6 +325,12 @@ int64_t TMgReportVariable::GetAsInteger() const
 void TMgReportVariable::SetAsInteger(int64_t value)
 {
     SetRaw(std::to_string(value), TMgValueType::Number);
+    // Whole numbers up to 2^53 read back exactly as doubles.
+    constexpr int64_t kExact = int64_t { 1 } << 53;
+    if (m_local && value > -kExact && value < kExact) {
+        m_number = static_cast<double>(value);
+        m_numberKept = true;
+    }
 }
 
 TMgDateTime TMgReportVariable::GetAsDate() const
@@ -327,6 +386,19 @@ void TMgReportVariable::SetDataType(TMgValueType type)
 std::string NumberToText(double value)
 {
     return FloatToStr(value, '.');
+}
+
+bool NumberReadsBack(double value)
+{
+    // value is the double nearest to k / 10^4 for a whole k below 10^15: a decimal of at most
+    // fifteen digits, which FloatToStr writes as the shortest text that reads back as value.
+    if (!std::isfinite(value) || (std::signbit(value) && value == 0))
+        return false;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e11)
+        return false;
+    const double k = std::nearbyint(magnitude * 10000.0);
+    return k / 10000.0 == magnitude;
 }
 
 std::string DateToLiteral(TMgDateTime value)
