@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace mg
@@ -165,6 +166,23 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
+    if (uint64_t k = 0; TenThousandths(value, k) && k != 0) {
+        // The digits of k are the shortest that read back as the value: no other decimal of four
+        // places lies as close, and a double there is finer than a ten-thousandth.
+        char digits[24];
+        int count = 0;
+        for (; k != 0; k /= 10)
+            digits[count++] = static_cast<char>('0' + k % 10);
+        int first = 0;
+        while (digits[first] == '0')
+            ++first;
+        if (count - first <= significant) {
+            d.Digits.assign(
+                std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits + first));
+            d.DecimalPoint = count - 4;
+            return d;
+        }
+    }
     // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
     // as the value are quicker to find; for a normal number they are those digits whenever there
     // are no more of them than wanted, as a double lies closer to them than half a unit of the
@@ -199,6 +217,20 @@ TMgDecimal ToDecimal(double value, int significant)
     return d;
 }
 
+bool TenThousandths(double value, uint64_t& k)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e11)
+        return false;
+    const double whole = std::nearbyint(magnitude * 10000.0);
+    if (whole / 10000.0 != magnitude)
+        return false;
+    k = static_cast<uint64_t>(whole);
+    return true;
+}
+
 void RoundDecimals(TMgDecimal& d, int decimals)
 {
     roundToDigits(d, d.DecimalPoint + decimals);
@@ -225,7 +257,8 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     if (format == TMgFloatFormat::General)
         return generalText(value, std::min(precision, kDoubleDigits), sep);
 
-    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    const TMgDecimal exact = ToDecimal(value, kDoubleDigits);
+    TMgDecimal d = exact;
     RoundSignificant(d, precision);
     if (format == TMgFloatFormat::Exponent) {
         std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
@@ -241,7 +274,7 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     if (d.DecimalPoint > precision)
         return generalText(value, std::min(precision, kDoubleDigits), sep);
     digits = std::clamp(digits, 0, kMaxPrecision);
-    d = ToDecimal(value, kDoubleDigits);
+    d = exact;
     RoundDecimals(d, digits);
     std::string whole = integerDigits(d);
     if (format != TMgFloatFormat::Fixed)

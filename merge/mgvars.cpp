@@ -73,6 +73,15 @@ void TMgVarList::Delete(int index)
     m_lines.erase(m_lines.begin() + index);
 }
 
+const TMgVarList::Line& TMgVarList::written(Line& line) const
+{
+    if (line.ValueDue) {
+        line.Text += NumberToText(line.Number);
+        line.ValueDue = false;
+    }
+    return line;
+}
+
 std::string TMgVarList::VarName(int index) const
 {
     const std::string& text = m_lines.at(index - 1).Text;
@@ -102,7 +111,7 @@ int TMgVarList::VarIndexOf(const std::string& name) const
 
 std::string TMgVarList::VarValue(int index) const
 {
-    const std::string& text = m_lines.at(index - 1).Text;
+    const std::string& text = written(m_lines.at(index - 1)).Text;
     const size_t eq = text.find('=');
     return (eq != std::string::npos && eq >= 1) ? text.substr(eq + 1) : std::string();
 }
@@ -121,14 +130,22 @@ void TMgVarList::SetLine(int index, const std::string& name, const std::string& 
     line.HasObject = true;
     line.DataType = type;
     line.NumberKept = false;
+    line.ValueDue = false;
 }
 
 void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
 {
-    SetLine(index, name, NumberToText(value), TMgValueType::Number);
-    Line& line = m_lines[static_cast<size_t>(index - 1)];
-    line.NumberKept = NumberReadsBack(value);
+    if (!NumberReadsBack(value)) {
+        SetLine(index, name, NumberToText(value), TMgValueType::Number);
+        return;
+    }
+    Line& line = m_lines.at(index - 1);
+    line.Text.assign(name).append(1, '=');
+    line.HasObject = true;
+    line.DataType = TMgValueType::Number;
+    line.NumberKept = true;
     line.Number = value;
+    line.ValueDue = true;
 }
 
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
@@ -299,12 +316,11 @@ double TMgReportVariable::GetAsFloat() const
 
 void TMgReportVariable::SetAsFloat(double value)
 {
-    const bool readsBack = NumberReadsBack(value);
     if (!m_local) {
         m_owner->VarList().SetNumberLine(VarIndex("Set variable"), m_name, value);
         return;
     }
-    if (!readsBack) {
+    if (!NumberReadsBack(value)) {
         SetRaw(NumberToText(value), TMgValueType::Number);
         return;
     }
@@ -390,15 +406,9 @@ std::string NumberToText(double value)
 
 bool NumberReadsBack(double value)
 {
-    // value is the double nearest to k / 10^4 for a whole k below 10^15: a decimal of at most
-    // fifteen digits, which FloatToStr writes as the shortest text that reads back as value.
-    if (!std::isfinite(value) || (std::signbit(value) && value == 0))
-        return false;
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e11)
-        return false;
-    const double k = std::nearbyint(magnitude * 10000.0);
-    return k / 10000.0 == magnitude;
+    // FloatToStr writes such a number as its shortest digits.
+    uint64_t k = 0;
+    return !(std::signbit(value) && value == 0) && TenThousandths(value, k);
 }
 
 std::string DateToLiteral(TMgDateTime value)

@@ -29,10 +29,12 @@ public:
         // The number its text reads as, when a number was set whose text reads back exactly.
         bool NumberKept = false;
         double Number = 0;
+        // Text holds "Name=" only: the kept number's text is written when the value is read.
+        bool ValueDue = false;
     };
 
     int Count() const { return static_cast<int>(m_lines.size()); }
-    const Line& Lines(int index) const { return m_lines.at(index); } // 0-based
+    const Line& Lines(int index) const { return written(m_lines.at(index)); } // 0-based
     void Add(const std::string& text); // a line without type object
     void Add(const std::string& text, TMgValueType type);
     void Delete(int index); // 0-based
@@ -63,7 +65,9 @@ public:
     void LoadVarDataTypes(const std::string& bytes);
 
 private:
-    std::vector<Line> m_lines;
+    const Line& written(Line& line) const;
+
+    mutable std::vector<Line> m_lines;
 };
 
 // A value (Local) or a reference to a line of its owner's VarList by Name. Without owner a
