@@ -109,7 +109,7 @@ bool isAggregate(TMgFunctionId id)
     return id == F::SUM || id == F::CTN || id == F::CTS;
 }
 
-void requireExisting(const TMgArg& arg, const std::string& prefix, const std::string& exprText)
+void requireExisting(const TMgArg& arg, const char* prefix, const std::string& exprText)
 {
     if (isReference(arg) && !arg.Variable->Exists())
         throw EIllegalFunctionUse(

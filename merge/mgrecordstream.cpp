@@ -161,20 +161,6 @@ void TMgRecordStream::writeEmpty(TMgRecordKind kind)
     writeLink();
 }
 
-TMgRecordKind TMgRecordStream::readHeader()
-{
-    LastKind = static_cast<TMgRecordKind>(readInt32());
-    PrevPos = m_reader.ReadPos;
-    m_reader.ReadPos = readInt32();
-    RecordSize = readInt32();
-    return LastKind;
-}
-
-void TMgRecordStream::readLink()
-{
-    LastLink = readInt32();
-}
-
 void TMgRecordStream::skipRecord()
 {
     m_pos += RecordSize;
@@ -223,14 +209,8 @@ void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block
 
 TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 {
-    TMgBlockRecord block;
-    block.Codes = readStringIndex();
-    block.TrailCodes = readStringIndex();
-    block.BlockIndex = readUInt16();
-    if (kind == TMgRecordKind::If)
-        block.ElseBranch = readInt32() == 1;
-    readLink();
-    return block;
+    const BlockView view = readBlockView(kind);
+    return { *view.Codes, *view.TrailCodes, view.BlockIndex, view.ElseBranch };
 }
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)

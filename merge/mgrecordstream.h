@@ -134,11 +134,36 @@ public:
     void writeCall(const TMgCallRecord& call);
 
     // Readers: the frame first, then the payload of its kind (each reads the link at the end).
-    TMgRecordKind readHeader();
-    void readLink();
+    TMgRecordKind readHeader()
+    {
+        LastKind = static_cast<TMgRecordKind>(readInt32());
+        PrevPos = m_reader.ReadPos;
+        m_reader.ReadPos = readInt32();
+        RecordSize = readInt32();
+        return LastKind;
+    }
+    void readLink() { LastLink = readInt32(); }
     void skipRecord(); // passes over payload and link by the record's size
     std::string readStringRecord();
     TMgBlockRecord readBlock(TMgRecordKind kind);
+    // A block record whose codes stay in the string table, as readExpressionView.
+    struct BlockView {
+        const std::string* Codes = nullptr;
+        const std::string* TrailCodes = nullptr;
+        uint16_t BlockIndex = 0;
+        bool ElseBranch = false;
+    };
+    BlockView readBlockView(TMgRecordKind kind)
+    {
+        BlockView block;
+        block.Codes = &getString(readInt32());
+        block.TrailCodes = &getString(readInt32());
+        block.BlockIndex = readUInt16();
+        if (kind == TMgRecordKind::If)
+            block.ElseBranch = readInt32() == 1;
+        readLink();
+        return block;
+    }
     uint16_t readScanBodyEnd();
     uint16_t readSpare();
     TMgRowContent readExpression();

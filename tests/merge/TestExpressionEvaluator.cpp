@@ -580,4 +580,40 @@ TEST_F(Evaluator, SkippedCallsStillDeclareAndPrepare)
     EXPECT_EQ(ctx.vars.VarValue(ctx.vars.VarIndexOf("sum")), "20");
 }
 
+// A call in a scan body runs once per row and takes the values of its earlier results again:
+// each run answers its own row, and a result the caller still holds keeps its value.
+TEST_F(Evaluator, CallsRunAgainAnswerEachRowAfresh)
+{
+    static const struct {
+        const char* expression;
+        const char* rows[3];
+    } cases[] = {
+        { "Q1.AMOUNT*2+1", { "21", "41", "1" } },
+        { "IIF(Q1.PAID,Q1.CODE+'!',TRIM(Q1.CODE)+'?')", { "A!", "?", "C!" } },
+        { "Q1.AMOUNT>5&&Q1.PAID", { "True", "False", "False" } },
+        { "UPPER(Q1.CODE)+STR(Q1.AMOUNT+x)", { "A15", "25", "C5" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        std::string text = c.expression;
+        TMgFormatSpec spec;
+        if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
+            text = CompileExpression(text, ctx.DotAsColon());
+        TMgCompiledCall call;
+        ASSERT_TRUE(CompileCall(ctx, text, call));
+        amounts.First();
+        TMgCallResult held = ExecuteCall(ctx, call, c.expression);
+        ASSERT_TRUE(held.Value);
+        EXPECT_EQ(held.Value->GetAsString(), c.rows[0]);
+        for (int row = 1; row < 3; ++row) {
+            amounts.Next();
+            TMgCallResult result = ExecuteCall(ctx, call, c.expression);
+            ASSERT_TRUE(result.Value);
+            EXPECT_EQ(result.Value->GetAsString(), c.rows[row]);
+            RecycleCallResult(call, std::move(result));
+        }
+        EXPECT_EQ(held.Value->GetAsString(), c.rows[0]);
+    }
+}
+
 } // namespace
