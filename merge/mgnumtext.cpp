@@ -290,45 +290,50 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
 
 bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)
 {
+    // The text is checked in place; it is copied only when its separator is not a dot.
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
-    std::string c;
+    const size_t start = i;
     if (i < n && (text[i] == '+' || text[i] == '-'))
-        c += text[i++];
+        ++i;
     bool digits = false;
     while (i < n && isDigit(text[i])) {
-        c += text[i++];
+        ++i;
         digits = true;
     }
+    size_t separator = std::string::npos;
     if (i < n && text[i] == decimalSeparator) {
-        c += '.';
+        separator = i - start;
         ++i;
         while (i < n && isDigit(text[i])) {
-            c += text[i++];
+            ++i;
             digits = true;
         }
     }
     if (!digits)
         return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        c += 'e';
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-'))
-            c += text[i++];
+            ++i;
         bool expDigits = false;
         while (i < n && isDigit(text[i])) {
-            c += text[i++];
+            ++i;
             expDigits = true;
         }
         if (!expDigits)
             return false;
     }
+    const size_t end = i;
     while (i < n && text[i] == ' ')
         ++i;
     if (i != n)
         return false;
+    std::string c = text.substr(start, end - start);
+    if (separator != std::string::npos)
+        c[separator] = '.';
     // Correctly rounded as strtod is; strtod keeps the cases it answers differently (a sign of
     // "+", a value out of range).
     const char* const first = c.data() + (c[0] == '+' ? 1 : 0);

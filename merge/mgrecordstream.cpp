@@ -94,35 +94,38 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
 
 // ----- primitives -----
 
+// Records are written at the stream's end but for the few a later record updates in place.
+void TMgRecordStream::writeBytes(const char* bytes, size_t count)
+{
+    const size_t pos = static_cast<size_t>(m_pos);
+    if (pos == m_data.size()) {
+        m_data.append(bytes, count);
+    } else {
+        if (pos + count > m_data.size())
+            m_data.resize(pos + count);
+        std::memcpy(m_data.data() + pos, bytes, count);
+    }
+    m_pos += static_cast<int64_t>(count);
+}
+
 void TMgRecordStream::writeInt32(int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);
     const char bytes[4] = { static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
         static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF) };
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 4 > m_data.size())
-        m_data.resize(pos + 4);
-    std::memcpy(m_data.data() + pos, bytes, 4);
-    m_pos += 4;
+    writeBytes(bytes, 4);
 }
 
 void TMgRecordStream::writeUInt16(uint16_t v)
 {
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 2 > m_data.size())
-        m_data.resize(pos + 2);
-    m_data[pos] = static_cast<char>(v & 0xFF);
-    m_data[pos + 1] = static_cast<char>(v >> 8);
-    m_pos += 2;
+    const char bytes[2] = { static_cast<char>(v & 0xFF), static_cast<char>(v >> 8) };
+    writeBytes(bytes, 2);
 }
 
 void TMgRecordStream::writeByte(uint8_t v)
 {
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 1 > m_data.size())
-        m_data.resize(pos + 1);
-    m_data[pos] = static_cast<char>(v);
-    m_pos += 1;
+    const char byte = static_cast<char>(v);
+    writeBytes(&byte, 1);
 }
 
 const std::string TMgRecordStream::kNoString;

@@ -213,6 +213,7 @@ private:
     void writeHeader(TMgRecordKind kind, int32_t payloadSize, int32_t position);
     void writeLink();
     void writeEmpty(TMgRecordKind kind);
+    void writeBytes(const char* bytes, size_t count);
     void writeInt32(int32_t v);
     void writeUInt16(uint16_t v);
     void writeByte(uint8_t v);
