@@ -231,6 +231,19 @@ bool TenThousandths(double value, uint64_t& k)
     return true;
 }
 
+double FifteenDigitValue(double value)
+{
+    // FloatToStr writes the shortest digits when there are at most fifteen, and those read back
+    // as the value; the nearest fifteen digits then read back as the value too, as two of them
+    // lie further apart than a double's step. Otherwise it writes the nearest fifteen digits.
+    char buf[48];
+    const std::to_chars_result written
+        = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDoubleDigits - 1);
+    double readBack = value;
+    std::from_chars(buf, written.ptr, readBack);
+    return readBack;
+}
+
 void RoundDecimals(TMgDecimal& d, int decimals)
 {
     roundToDigits(d, d.DecimalPoint + decimals);

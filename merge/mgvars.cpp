@@ -76,7 +76,7 @@ void TMgVarList::Delete(int index)
 const TMgVarList::Line& TMgVarList::written(Line& line) const
 {
     if (line.ValueDue) {
-        line.Text += NumberToText(line.Number);
+        line.Text += NumberToText(line.TextOf);
         line.ValueDue = false;
     }
     return line;
@@ -135,7 +135,8 @@ void TMgVarList::SetLine(int index, const std::string& name, const std::string& 
 
 void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
 {
-    if (!NumberReadsBack(value)) {
+    double readBack = 0;
+    if (!NumberTextValue(value, readBack)) {
         SetLine(index, name, NumberToText(value), TMgValueType::Number);
         return;
     }
@@ -144,7 +145,8 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
     line.HasObject = true;
     line.DataType = TMgValueType::Number;
     line.NumberKept = true;
-    line.Number = value;
+    line.Number = readBack;
+    line.TextOf = value;
     line.ValueDue = true;
 }
 
@@ -215,7 +217,7 @@ void TMgReportVariable::SetLocal(bool local)
 const std::string& TMgReportVariable::localText() const
 {
     if (m_textDue) {
-        m_value = NumberToText(m_number);
+        m_value = NumberToText(m_textOf);
         m_textDue = false;
     }
     return m_value;
@@ -320,12 +322,14 @@ void TMgReportVariable::SetAsFloat(double value)
         m_owner->VarList().SetNumberLine(VarIndex("Set variable"), m_name, value);
         return;
     }
-    if (!NumberReadsBack(value)) {
+    double readBack = 0;
+    if (!NumberTextValue(value, readBack)) {
         SetRaw(NumberToText(value), TMgValueType::Number);
         return;
     }
     m_dataType = TMgValueType::Number;
-    m_number = value;
+    m_number = readBack;
+    m_textOf = value;
     m_numberKept = true;
     m_textDue = true;
 }
@@ -402,6 +406,20 @@ void TMgReportVariable::SetDataType(TMgValueType type)
 std::string NumberToText(double value)
 {
     return FloatToStr(value, '.');
+}
+
+bool NumberTextValue(double value, double& readBack)
+{
+    if (NumberReadsBack(value)) {
+        readBack = value;
+        return true;
+    }
+    // Far from the ends of the double's range the text is read back without being written.
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-300 && magnitude <= 1e300))
+        return false;
+    readBack = FifteenDigitValue(value);
+    return true;
 }
 
 bool NumberReadsBack(double value)

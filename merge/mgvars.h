@@ -29,6 +29,7 @@ public:
         // The number its text reads as, when a number was set whose text reads back exactly.
         bool NumberKept = false;
         double Number = 0;
+        double TextOf = 0; // the number whose text the line holds, or is due to
         // Text holds "Name=" only: the kept number's text is written when the value is read.
         bool ValueDue = false;
     };
@@ -132,7 +133,8 @@ private:
     TMgValueType m_dataType = TMgValueType::None;
     // Numbers move through the evaluator on every row: one whose text reads back as itself is
     // kept as a number, and its text is written only when something reads it.
-    double m_number = 0;
+    double m_number = 0; // as the text reads back
+    double m_textOf = 0; // the number whose text is due
     bool m_numberKept = false;
     mutable bool m_textDue = false;
 };
@@ -140,6 +142,8 @@ private:
 // True when FloatToStr's text of value reads back as exactly value (a finite number of at most
 // fifteen digits with no more than four decimals), so the text need not be made to know it.
 bool NumberReadsBack(double value);
+// The number FloatToStr's text of value reads back as, when it is known without the text.
+bool NumberTextValue(double value, double& readBack);
 
 // The number text of a value: FloatToStr with "." as separator.
 std::string NumberToText(double value);

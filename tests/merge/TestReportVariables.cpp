@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace mg;
 using mgtest::TestContext;
@@ -221,6 +222,19 @@ TEST(ReportVariables, NumbersReadBackAsTheirTextReads)
         ref.SetAsFloat(number);
         ref.SetRaw("7.25", TMgValueType::Number);
         EXPECT_EQ(ref.GetAsFloat(), 7.25);
+    }
+    // A fixed walk through doubles of every size and sign.
+    uint64_t bits = 0x3FF0000000000001;
+    for (int i = 0; i < 3000; ++i) {
+        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+        double number;
+        std::memcpy(&number, &bits, sizeof number);
+        if (!std::isfinite(number) || std::fabs(number) > 1e307)
+            continue;
+        const std::string text = FloatToStr(number, '.');
+        v.SetAsFloat(number);
+        ASSERT_EQ(v.GetAsFloat(), StrToFloat(text, '.')) << text;
+        ASSERT_EQ(v.RawText(), text);
     }
     v.SetAsInteger(42);
     EXPECT_EQ(v.GetAsFloat(), 42);
