@@ -191,7 +191,9 @@ TMgDecimal ToDecimal(double value, int significant)
     const double magnitude = std::fabs(value);
     std::to_chars_result written { buf, std::errc() };
     bool shortest = false;
-    if (magnitude >= std::numeric_limits<double>::min()) {
+    // At fifteen digits the shortest digits, when there are no more, are the nearest fifteen:
+    // fifteen-digit decimals lie more than four steps of a double apart. One conversion does.
+    if (magnitude >= std::numeric_limits<double>::min() && significant < kDoubleDigits) {
         written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
         int digits = 0;
         for (const char* c = buf; c != written.ptr && *c != 'e'; ++c)

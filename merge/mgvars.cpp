@@ -262,18 +262,20 @@ const TMgLocale& TMgReportVariable::Settings() const
     return m_owner ? m_owner->FormatSettings() : defaultLocale();
 }
 
-std::string TMgReportVariable::TrueText() const
+const std::string& TMgReportVariable::TrueText() const
 {
     // Without an owner, or when both texts are alike, the plain words keep true and false apart.
+    static const std::string kTrue = "True";
     if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
-        return "True";
+        return kTrue;
     return m_owner->TrueValue();
 }
 
-std::string TMgReportVariable::FalseText() const
+const std::string& TMgReportVariable::FalseText() const
 {
+    static const std::string kFalse = "False";
     if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
-        return "False";
+        return kFalse;
     return m_owner->FalseValue();
 }
 
@@ -375,10 +377,20 @@ void TMgReportVariable::SetAsDateTime(TMgDateTime value)
 
 bool TMgReportVariable::GetAsBoolean() const
 {
-    const std::string text = RawText();
+    // A local value is read where it is held; "TRUE" is compared in place, A to Z without case.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
     if (m_owner && text == m_owner->TrueValue())
         return true;
-    return UpperText(text) == "TRUE";
+    static constexpr char kWord[] = "TRUE";
+    if (text.size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const char ch = text[i];
+        if ((ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch) != kWord[i])
+            return false;
+    }
+    return true;
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)

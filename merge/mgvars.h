@@ -121,8 +121,8 @@ public:
 
 private:
     const TMgLocale& Settings() const;
-    std::string TrueText() const;
-    std::string FalseText() const;
+    const std::string& TrueText() const;
+    const std::string& FalseText() const;
     // A local value's text, written out first when only its number was kept.
     const std::string& localText() const;
 
