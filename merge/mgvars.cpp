@@ -92,13 +92,13 @@ int TMgVarList::VarIndexOf(const std::string& name) const
 {
     // Compared in place, A to Z without regard to case, as UpperText would compare them.
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    // A name is the text before a line's first "=": an empty one or one holding "=" is none.
     const size_t size = name.size();
+    if (size == 0 || name.find('=') != std::string::npos)
+        return 0;
     for (int i = 0; i < Count(); ++i) {
         const std::string& text = m_lines[i].Text;
-        if (text.size() <= size || text[size] != '=' || size == 0)
-            continue;
-        // The name must be the text before the first "=".
-        if (name.find('=') != std::string::npos)
+        if (text.size() <= size || text[size] != '=')
             continue;
         size_t k = 0;
         while (k < size && upper(text[k]) == upper(name[k]))
