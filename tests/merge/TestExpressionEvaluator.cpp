@@ -580,6 +580,34 @@ TEST_F(Evaluator, SkippedCallsStillDeclareAndPrepare)
     EXPECT_EQ(ctx.vars.VarValue(ctx.vars.VarIndexOf("sum")), "20");
 }
 
+// A number field reads as its printed number does: the digits a total or a comparison sees are
+// those the letter shows, for money (kept to four decimals) and plain numbers alike.
+TEST_F(Evaluator, NumberFieldsReadAsTheirPrintedNumber)
+{
+    TMgMemDataSet money { "M",
+        { { "PRICE", TMgFieldType::ftCurrency }, { "RATE", TMgFieldType::ftFloat },
+            { "COUNT", TMgFieldType::ftInteger } } };
+    money.AppendRow({ 1234.05 * 3, 0.1 + 0.2, int64_t(7) });
+    money.AppendRow({ 2.00005, 1e-320, int64_t(-3) });
+    ctx.dataSets.push_back(&money);
+    money.First();
+    static const Case first[] = {
+        { "M.PRICE=3702.15", "True", B },
+        { "M.PRICE*1", "3702.15", N },
+        { "M.RATE=0.3", "True", B },
+        { "M.RATE*10", "3", N },
+        { "M.COUNT+M.RATE", "7.3", N },
+    };
+    check(first, std::size(first));
+    money.Next();
+    static const Case second[] = {
+        { "M.PRICE*1", "2.0001", N },
+        { "M.RATE*1E300", "9.99988867182683E-21", N },
+        { "M.COUNT*2", "-6", N },
+    };
+    check(second, std::size(second));
+}
+
 // A call in a scan body runs once per row and takes the values of its earlier results again:
 // each run answers its own row, and a result the caller still holds keeps its value.
 TEST_F(Evaluator, CallsRunAgainAnswerEachRowAfresh)
