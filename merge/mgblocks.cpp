@@ -168,14 +168,14 @@ void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind clo
         if (kind == TMgRecordKind::CloseMarker)
             return;
         if (isBlockRecord(kind)) {
-            const TMgBlockRecord record = m_records.readBlock(kind);
+            const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
             selectBlock(record.BlockIndex);
             if (kind == open || kind == open2) {
                 ++depth;
             } else if (kind == close && --depth == 0) {
                 WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
-                WriteOutput(record.Codes);
-                WriteOutput(record.TrailCodes);
+                WriteOutput(*record.Codes);
+                WriteOutput(*record.TrailCodes);
                 return;
             }
             continue;

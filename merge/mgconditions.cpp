@@ -110,8 +110,8 @@ void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
 
 void TMgRTF::runBranch()
 {
-    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::If);
-    WriteOutput(record.Codes);
+    const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::If);
+    WriteOutput(*record.Codes);
     const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
@@ -119,7 +119,7 @@ void TMgRTF::runBranch()
     if (!block.Prepared) {
         const RecordCursor after = cursor();
         block.SkipBraces = collectSkipBraces(
-            record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
+            *record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
         restore(after);
         block.Prepared = true;
     }
@@ -129,17 +129,17 @@ void TMgRTF::runBranch()
         block.Done = true;
         return;
     }
-    WriteOutput(record.TrailCodes);
+    WriteOutput(*record.TrailCodes);
     block.Done = false;
 }
 
 void TMgRTF::runBlockEnd()
 {
-    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::BlockEnd);
+    const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::BlockEnd);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo* block = m_scans->RunInfo();
-    WriteOutput(record.Codes);
-    WriteOutput(record.TrailCodes);
+    WriteOutput(*record.Codes);
+    WriteOutput(*record.TrailCodes);
     if (!block)
         return;
     block->FirstPass = false;

@@ -45,6 +45,27 @@ TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType ty
 
 double Number(TMgEvalContext& ctx, const TMgArg& arg)
 {
+    if (arg.IsField()) {
+        // What a variable set from the field reads back as, without making the variable.
+        const TMgFieldType type = arg.Field->DataType();
+        switch (type) {
+        case TMgFieldType::ftSmallint:
+        case TMgFieldType::ftInteger:
+        case TMgFieldType::ftWord:
+        case TMgFieldType::ftAutoInc:
+        case TMgFieldType::ftLargeint:
+            break;
+        default: {
+            double value = arg.Field->AsFloat();
+            if (type == TMgFieldType::ftCurrency)
+                value = std::round(value * 10000.0) / 10000.0;
+            double readBack = 0;
+            if (NumberTextValue(value, readBack))
+                return readBack;
+            break;
+        }
+        }
+    }
     return ReadAs(ctx, arg, TMgValueType::Number).GetAsFloat();
 }
 
@@ -109,7 +130,7 @@ bool isAggregate(TMgFunctionId id)
     return id == F::SUM || id == F::CTN || id == F::CTS;
 }
 
-void requireExisting(const TMgArg& arg, const std::string& prefix, const std::string& exprText)
+void requireExisting(const TMgArg& arg, const char* prefix, const std::string& exprText)
 {
     if (isReference(arg) && !arg.Variable->Exists())
         throw EIllegalFunctionUse(

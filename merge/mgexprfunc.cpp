@@ -17,6 +17,24 @@ constexpr auto kNone = TMgUDFResultType::udfrNil;
 
 const TMgFunctionRow* builtIn(TMgFunctionId id)
 {
+    // Built-in ids are negative: each run looks its functions up by the id's place in a table
+    // made once, the first row of an id as a walk through the rows would find it.
+    static const std::vector<const TMgFunctionRow*> byId = [] {
+        std::vector<const TMgFunctionRow*> index;
+        for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
+            const int32_t place = -static_cast<int32_t>(row.Id);
+            if (place < 0 || place > 4096)
+                continue;
+            if (static_cast<size_t>(place) >= index.size())
+                index.resize(static_cast<size_t>(place) + 1, nullptr);
+            if (!index[static_cast<size_t>(place)])
+                index[static_cast<size_t>(place)] = &row;
+        }
+        return index;
+    }();
+    const int64_t place = -static_cast<int64_t>(id);
+    if (place >= 0 && static_cast<uint64_t>(place) < byId.size() && byId[static_cast<size_t>(place)])
+        return byId[static_cast<size_t>(place)];
     for (const TMgFunctionRow& row : TMGBaseFunctionIDs())
         if (row.Id == id)
             return &row;

@@ -152,19 +152,21 @@ public:
         m_kept.swap(room.Kept);
         m_args.swap(room.Args);
         m_variables.swap(room.Variables);
+        m_spare.swap(room.SpareValues);
         m_stack.clear();
-        m_kept.clear();
+        spareKept();
     }
     ~Runner()
     {
         m_stack.clear();
-        m_kept.clear();
+        spareKept();
         m_args.clear();
         TMgCallRoom& room = m_call.Room;
         m_stack.swap(room.Stack);
         m_kept.swap(room.Kept);
         m_args.swap(room.Args);
         m_variables.swap(room.Variables);
+        m_spare.swap(room.SpareValues);
     }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -333,6 +335,12 @@ private:
         case TMgUDFResultType::udfrNil:
             break;
         case TMgUDFResultType::udfrTMgReportVariable:
+            if (!m_spare.empty()) {
+                r.Value = std::move(m_spare.back());
+                m_spare.pop_back();
+                r.Value->Reset(&m_ctx, true);
+                break;
+            }
             r.Value = std::make_unique<TMgReportVariable>(&m_ctx);
             r.Value->SetLocal(true);
             break;
@@ -369,6 +377,15 @@ private:
     // The result objects of inner calls live until the end of the run; the last one is handed out.
     void keep(TMgCallResult& r) { m_kept.push_back(std::move(r)); }
 
+    // The values of inner results outlive no run: the next run takes them again.
+    void spareKept()
+    {
+        for (TMgCallResult& r : m_kept)
+            if (r.Value)
+                m_spare.push_back(std::move(r.Value));
+        m_kept.clear();
+    }
+
     TMgCallResult takeLast()
     {
         if (m_kept.empty())
@@ -387,6 +404,7 @@ private:
     size_t m_usedVariables = 0;
     std::vector<TMgCallResult> m_kept;
     TMgUDFArgs m_args;
+    std::vector<std::unique_ptr<TMgReportVariable>> m_spare;
 };
 
 } // namespace
@@ -406,6 +424,12 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     return Runner(ctx, call, exprText).run();
+}
+
+void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)
+{
+    if (result.Value)
+        call.Room.SpareValues.push_back(std::move(result.Value));
 }
 
 void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)

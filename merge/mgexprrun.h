@@ -63,6 +63,8 @@ struct TMgCallRoom {
     std::vector<TMgCallResult> Kept;
     TMgUDFArgs Args;
     std::vector<std::unique_ptr<TMgReportVariable>> Variables;
+    // Result values of earlier runs, taken again for the results of the next.
+    std::vector<std::unique_ptr<TMgReportVariable>> SpareValues;
 
     TMgCallRoom() = default;
     TMgCallRoom(const TMgCallRoom&) { }
@@ -85,6 +87,9 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
 // Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
 // branch it chooses.
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
+// Gives the result of a run back to the call, whose next run takes its value again.
+void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);
 
 // Passes over a call without running it: only VAR declarations and aggregate set-up happen
 // (a scan skips its aggregates this way).

@@ -204,7 +204,7 @@ void TMgRTF::RunCall()
     TMgCompiledCall& call = decoded->second.Call;
     const int64_t next = m_records.position();
     const int32_t link = m_records.LastLink;
-    const TMgCallResult result = ExecuteCall(*this, call, *head.Row.Name);
+    TMgCallResult result = ExecuteCall(*this, call, *head.Row.Name);
     // Field lookups made by this run are kept in their records.
     for (const auto& [recordStart, stepIndex] : unresolved) {
         const TMgCallStep& step = call.Steps[stepIndex];
@@ -219,6 +219,7 @@ void TMgRTF::RunCall()
         writeCallResult(result, *head.Row.Name, *head.Row.Codes, head.Row.Format);
     if (head.Condition)
         m_conditionResult = result.Value && result.Value->GetAsBoolean();
+    RecycleCallResult(call, TMgCallResult(std::move(result)));
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

@@ -3,6 +3,7 @@
 #include "merge/mgdatetext.h"
 #include "merge/mgexpr.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace mg
@@ -95,20 +96,27 @@ bool LookupFormat(const std::string& upperName, TMgFormatId& id)
 std::string FormatNumberText(
     const std::string& value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs)
 {
-    if (TrimText(value).empty())
+    // Blank as TrimText counts it: nothing above a space.
+    if (std::all_of(value.begin(), value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 33; }))
         return value;
-    std::string text = value;
+    double number = 0;
     if (fs.DecimalSeparator != '.') {
+        std::string text = value;
         const size_t dot = text.find('.');
         if (dot != std::string::npos)
             text[dot] = fs.DecimalSeparator;
+        if (!TryStrToFloat(text, number, fs.DecimalSeparator))
+            return value; // a text that is no number ("St. Louis") is written as it is
+    } else if (!TryStrToFloat(value, number, '.')) {
+        return value;
     }
-    double number = 0;
-    if (!TryStrToFloat(text, number, fs.DecimalSeparator))
-        return value; // a text that is no number ("St. Louis") is written as it is
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     const TMgBaseFormatIDs& row = FormatRow(id);
-    std::string result = TrimText(FloatToStrF(number, row.FloatFormat, spec.Width, spec.Decimals, fs));
+    std::string result = FloatToStrF(number, row.FloatFormat, spec.Width, spec.Decimals, fs);
+    if (!result.empty()
+        && (static_cast<unsigned char>(result.front()) < 33
+            || static_cast<unsigned char>(result.back()) < 33))
+        result = TrimText(result);
     if (options.NumericFormatClearZero && !hasSignificantDigit(result))
         return "";
     if (id == TMgFormatId::FFIXR || id == TMgFormatId::FNUMR)
@@ -156,8 +164,9 @@ std::string FieldText(
     std::string s = field.AsString();
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
-    if (id == TMgFormatId::NOFORMAT || isNumberFormat(id) || id == TMgFormatId::FDTM
-        || id == TMgFormatId::FBOOL)
+    if (id == TMgFormatId::NOFORMAT)
+        return s; // as ValueText answers it, without a copy
+    if (isNumberFormat(id) || id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
         return ValueText(s, spec, options, fs);
     unknownFormat(id);
 }

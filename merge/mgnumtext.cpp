@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace mg
@@ -165,6 +166,23 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
+    if (uint64_t k = 0; TenThousandths(value, k) && k != 0) {
+        // The digits of k are the shortest that read back as the value: no other decimal of four
+        // places lies as close, and a double there is finer than a ten-thousandth.
+        char digits[24];
+        int count = 0;
+        for (; k != 0; k /= 10)
+            digits[count++] = static_cast<char>('0' + k % 10);
+        int first = 0;
+        while (digits[first] == '0')
+            ++first;
+        if (count - first <= significant) {
+            d.Digits.assign(
+                std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits + first));
+            d.DecimalPoint = count - 4;
+            return d;
+        }
+    }
     // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
     // as the value are quicker to find; for a normal number they are those digits whenever there
     // are no more of them than wanted, as a double lies closer to them than half a unit of the
@@ -173,7 +191,9 @@ TMgDecimal ToDecimal(double value, int significant)
     const double magnitude = std::fabs(value);
     std::to_chars_result written { buf, std::errc() };
     bool shortest = false;
-    if (magnitude >= std::numeric_limits<double>::min()) {
+    // At fifteen digits the shortest digits, when there are no more, are the nearest fifteen:
+    // fifteen-digit decimals lie more than four steps of a double apart. One conversion does.
+    if (magnitude >= std::numeric_limits<double>::min() && significant < kDoubleDigits) {
         written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
         int digits = 0;
         for (const char* c = buf; c != written.ptr && *c != 'e'; ++c)
@@ -197,6 +217,33 @@ TMgDecimal ToDecimal(double value, int significant)
     d.DecimalPoint = exponent + 1;
     stripTrailingZeros(d);
     return d;
+}
+
+bool TenThousandths(double value, uint64_t& k)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e11)
+        return false;
+    const double whole = std::nearbyint(magnitude * 10000.0);
+    if (whole / 10000.0 != magnitude)
+        return false;
+    k = static_cast<uint64_t>(whole);
+    return true;
+}
+
+double FifteenDigitValue(double value)
+{
+    // FloatToStr writes the shortest digits when there are at most fifteen, and those read back
+    // as the value; the nearest fifteen digits then read back as the value too, as two of them
+    // lie further apart than a double's step. Otherwise it writes the nearest fifteen digits.
+    char buf[48];
+    const std::to_chars_result written
+        = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDoubleDigits - 1);
+    double readBack = value;
+    std::from_chars(buf, written.ptr, readBack);
+    return readBack;
 }
 
 void RoundDecimals(TMgDecimal& d, int decimals)
@@ -225,7 +272,8 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     if (format == TMgFloatFormat::General)
         return generalText(value, std::min(precision, kDoubleDigits), sep);
 
-    TMgDecimal d = ToDecimal(value, kDoubleDigits);
+    const TMgDecimal exact = ToDecimal(value, kDoubleDigits);
+    TMgDecimal d = exact;
     RoundSignificant(d, precision);
     if (format == TMgFloatFormat::Exponent) {
         std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
@@ -241,7 +289,7 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     if (d.DecimalPoint > precision)
         return generalText(value, std::min(precision, kDoubleDigits), sep);
     digits = std::clamp(digits, 0, kMaxPrecision);
-    d = ToDecimal(value, kDoubleDigits);
+    d = exact;
     RoundDecimals(d, digits);
     std::string whole = integerDigits(d);
     if (format != TMgFloatFormat::Fixed)
@@ -257,45 +305,50 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
 
 bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)
 {
+    // The text is checked in place; it is copied only when its separator is not a dot.
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
-    std::string c;
+    const size_t start = i;
     if (i < n && (text[i] == '+' || text[i] == '-'))
-        c += text[i++];
+        ++i;
     bool digits = false;
     while (i < n && isDigit(text[i])) {
-        c += text[i++];
+        ++i;
         digits = true;
     }
+    size_t separator = std::string::npos;
     if (i < n && text[i] == decimalSeparator) {
-        c += '.';
+        separator = i - start;
         ++i;
         while (i < n && isDigit(text[i])) {
-            c += text[i++];
+            ++i;
             digits = true;
         }
     }
     if (!digits)
         return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        c += 'e';
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-'))
-            c += text[i++];
+            ++i;
         bool expDigits = false;
         while (i < n && isDigit(text[i])) {
-            c += text[i++];
+            ++i;
             expDigits = true;
         }
         if (!expDigits)
             return false;
     }
+    const size_t end = i;
     while (i < n && text[i] == ' ')
         ++i;
     if (i != n)
         return false;
+    std::string c = text.substr(start, end - start);
+    if (separator != std::string::npos)
+        c[separator] = '.';
     // Correctly rounded as strtod is; strtod keeps the cases it answers differently (a sign of
     // "+", a value out of range).
     const char* const first = c.data() + (c[0] == '+' ? 1 : 0);

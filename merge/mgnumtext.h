@@ -45,6 +45,12 @@ struct TMgDecimal {
     int DecimalPoint = 0;
 };
 TMgDecimal ToDecimal(double value, int significant = 15);
+// True when value is the double nearest to k / 10^4 for a whole k below 10^15 (every amount of
+// money): its shortest digits are then k's, and that text reads back as exactly value.
+bool TenThousandths(double value, uint64_t& k);
+// The number FloatToStr's text of value reads back as, for a normal value of magnitude between
+// 1e-300 and 1e300: its fifteen significant digits, read back.
+double FifteenDigitValue(double value);
 void RoundDecimals(TMgDecimal& d, int decimals);
 void RoundSignificant(TMgDecimal& d, int significant);
 

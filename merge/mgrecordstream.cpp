@@ -73,20 +73,6 @@ int32_t TMgRecordStream::addString(const std::string& s)
     return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
 
-const std::string& TMgRecordStream::getString(int32_t index) const
-{
-    static const std::string kNone;
-    if (index < 0)
-        return kNone;
-    size_t at = static_cast<size_t>(index);
-    if (m_frozen) {
-        if (at < m_frozen->size())
-            return (*m_frozen)[at];
-        at -= m_frozen->size();
-    }
-    return at < m_strings.size() ? m_strings[at] : kNone;
-}
-
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
@@ -108,45 +94,44 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
 
 // ----- primitives -----
 
+// Records are written at the stream's end but for the few a later record updates in place.
+void TMgRecordStream::writeBytes(const char* bytes, size_t count)
+{
+    const size_t pos = static_cast<size_t>(m_pos);
+    if (pos == m_data.size()) {
+        m_data.append(bytes, count);
+    } else {
+        if (pos + count > m_data.size())
+            m_data.resize(pos + count);
+        std::memcpy(m_data.data() + pos, bytes, count);
+    }
+    m_pos += static_cast<int64_t>(count);
+}
+
 void TMgRecordStream::writeInt32(int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);
     const char bytes[4] = { static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
         static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF) };
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 4 > m_data.size())
-        m_data.resize(pos + 4);
-    std::memcpy(m_data.data() + pos, bytes, 4);
-    m_pos += 4;
+    writeBytes(bytes, 4);
 }
 
 void TMgRecordStream::writeUInt16(uint16_t v)
 {
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 2 > m_data.size())
-        m_data.resize(pos + 2);
-    m_data[pos] = static_cast<char>(v & 0xFF);
-    m_data[pos + 1] = static_cast<char>(v >> 8);
-    m_pos += 2;
+    const char bytes[2] = { static_cast<char>(v & 0xFF), static_cast<char>(v >> 8) };
+    writeBytes(bytes, 2);
 }
 
 void TMgRecordStream::writeByte(uint8_t v)
 {
-    const size_t pos = static_cast<size_t>(m_pos);
-    if (pos + 1 > m_data.size())
-        m_data.resize(pos + 1);
-    m_data[pos] = static_cast<char>(v);
-    m_pos += 1;
+    const char byte = static_cast<char>(v);
+    writeBytes(&byte, 1);
 }
 
-int32_t TMgRecordStream::readInt32()
+const std::string TMgRecordStream::kNoString;
+
+int32_t TMgRecordStream::readInt32Tail()
 {
-    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(m_data.data()) + m_pos;
-        m_pos += 4;
-        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
-            | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    }
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t pos = static_cast<size_t>(m_pos + i);
@@ -155,21 +140,6 @@ int32_t TMgRecordStream::readInt32()
     }
     m_pos += 4;
     return static_cast<int32_t>(u);
-}
-
-uint16_t TMgRecordStream::readUInt16()
-{
-    const uint16_t lo = readByte();
-    const uint16_t hi = readByte();
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-uint8_t TMgRecordStream::readByte()
-{
-    const size_t pos = static_cast<size_t>(m_pos);
-    const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
-    m_pos += 1;
-    return b;
 }
 
 // ----- frame -----
@@ -192,20 +162,6 @@ void TMgRecordStream::writeEmpty(TMgRecordKind kind)
 {
     writeHeader(kind, 0, m_reader.ReadPos);
     writeLink();
-}
-
-TMgRecordKind TMgRecordStream::readHeader()
-{
-    LastKind = static_cast<TMgRecordKind>(readInt32());
-    PrevPos = m_reader.ReadPos;
-    m_reader.ReadPos = readInt32();
-    RecordSize = readInt32();
-    return LastKind;
-}
-
-void TMgRecordStream::readLink()
-{
-    LastLink = readInt32();
 }
 
 void TMgRecordStream::skipRecord()
@@ -256,14 +212,8 @@ void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block
 
 TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 {
-    TMgBlockRecord block;
-    block.Codes = readStringIndex();
-    block.TrailCodes = readStringIndex();
-    block.BlockIndex = readUInt16();
-    if (kind == TMgRecordKind::If)
-        block.ElseBranch = readInt32() == 1;
-    readLink();
-    return block;
+    const BlockView view = readBlockView(kind);
+    return { *view.Codes, *view.TrailCodes, view.BlockIndex, view.ElseBranch };
 }
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)

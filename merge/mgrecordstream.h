@@ -8,7 +8,9 @@
 #include "merge/mgconsts.h"
 #include "merge/mgtemplatereader.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +95,19 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
-    const std::string& getString(int32_t index) const;
+    const std::string& getString(int32_t index) const
+    {
+        // Read for every tag of every row: kept inline.
+        if (index < 0)
+            return kNoString;
+        size_t at = static_cast<size_t>(index);
+        if (m_frozen) {
+            if (at < m_frozen->size())
+                return (*m_frozen)[at];
+            at -= m_frozen->size();
+        }
+        return at < m_strings.size() ? m_strings[at] : kNoString;
+    }
 
     // The compiled form kept for later runs: its bytes and its strings. A run on a kept form gets
     // its own copy of the bytes (field lookups are stored in them) and shares the strings; strings
@@ -120,11 +134,36 @@ public:
     void writeCall(const TMgCallRecord& call);
 
     // Readers: the frame first, then the payload of its kind (each reads the link at the end).
-    TMgRecordKind readHeader();
-    void readLink();
+    TMgRecordKind readHeader()
+    {
+        LastKind = static_cast<TMgRecordKind>(readInt32());
+        PrevPos = m_reader.ReadPos;
+        m_reader.ReadPos = readInt32();
+        RecordSize = readInt32();
+        return LastKind;
+    }
+    void readLink() { LastLink = readInt32(); }
     void skipRecord(); // passes over payload and link by the record's size
     std::string readStringRecord();
     TMgBlockRecord readBlock(TMgRecordKind kind);
+    // A block record whose codes stay in the string table, as readExpressionView.
+    struct BlockView {
+        const std::string* Codes = nullptr;
+        const std::string* TrailCodes = nullptr;
+        uint16_t BlockIndex = 0;
+        bool ElseBranch = false;
+    };
+    BlockView readBlockView(TMgRecordKind kind)
+    {
+        BlockView block;
+        block.Codes = &getString(readInt32());
+        block.TrailCodes = &getString(readInt32());
+        block.BlockIndex = readUInt16();
+        if (kind == TMgRecordKind::If)
+            block.ElseBranch = readInt32() == 1;
+        readLink();
+        return block;
+    }
     uint16_t readScanBodyEnd();
     uint16_t readSpare();
     TMgRowContent readExpression();
@@ -174,17 +213,43 @@ private:
     void writeHeader(TMgRecordKind kind, int32_t payloadSize, int32_t position);
     void writeLink();
     void writeEmpty(TMgRecordKind kind);
+    void writeBytes(const char* bytes, size_t count);
     void writeInt32(int32_t v);
     void writeUInt16(uint16_t v);
     void writeByte(uint8_t v);
     void writeStringIndex(const std::string& s) { writeInt32(addString(s)); }
     void writeRow(const TMgRowContent& row);
-    int32_t readInt32();
-    uint16_t readUInt16();
-    uint8_t readByte();
+    int32_t readInt32()
+    {
+        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {
+            uint32_t u;
+            std::memcpy(&u, m_data.data() + m_pos, 4);
+            m_pos += 4;
+            if constexpr (std::endian::native == std::endian::big)
+                u = __builtin_bswap32(u);
+            return static_cast<int32_t>(u);
+        }
+        return readInt32Tail();
+    }
+    int32_t readInt32Tail(); // a record cut short reads zeros past the end
+    uint16_t readUInt16()
+    {
+        const uint16_t lo = readByte();
+        const uint16_t hi = readByte();
+        return static_cast<uint16_t>(lo | (hi << 8));
+    }
+    uint8_t readByte()
+    {
+        const size_t pos = static_cast<size_t>(m_pos);
+        const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
+        m_pos += 1;
+        return b;
+    }
     std::string readStringIndex() { return getString(readInt32()); }
     TMgRowContent readRow();
     RowView readRowView();
+
+    static const std::string kNoString;
 
     TemplateReader& m_reader;
     std::string m_data;

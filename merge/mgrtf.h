@@ -185,7 +185,8 @@ private:
     // Writing values into the current output.
     void OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes);
     void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
-    TMgValueTextOptions valueTextOptions(const TMgFormatSpec& format);
+    // The options of one value, valid until the next value asks for them.
+    const TMgValueTextOptions& valueTextOptions(const TMgFormatSpec& format);
     void writeText(const std::string& text, const std::string& codes);
     void WriteHyperlink(const std::string& value, const std::string& codes);
 
@@ -197,6 +198,9 @@ private:
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;
     std::string m_valueBuffer;
+    TMgValueTextOptions m_textOptions;
+    std::string m_langCode; // "\\langN " of m_langCodeOf
+    int32_t m_langCodeOf = -1;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
     std::shared_ptr<const CompiledTemplate> m_compiled;
     bool m_lastRunSucceeded = false;

@@ -30,15 +30,15 @@ void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
 
 void TMgRTF::runScan(TMgRecordKind kind)
 {
-    const TMgBlockRecord record = m_records.readBlock(kind);
-    WriteOutput(record.Codes);
+    const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
+    WriteOutput(*record.Codes);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
     scan.Passes = 0;
     countRunPass(*m_scans, scan);
     if (!scan.Prepared) {
-        prepareScan(scan, record.TrailCodes);
+        prepareScan(scan, *record.TrailCodes);
     }
     fire(OnScanBefore, scan);
     // Position before the test, so a data set that an earlier scan left at its end shows its rows.
@@ -49,16 +49,16 @@ void TMgRTF::runScan(TMgRecordKind kind)
         scan.Done = true;
         return;
     }
-    WriteOutput(record.TrailCodes);
+    WriteOutput(*record.TrailCodes);
     scan.Done = false;
     fire(OnScanRecord, scan);
 }
 
 void TMgRTF::runScanEntry()
 {
-    const TMgBlockRecord record = m_records.readBlock(TMgRecordKind::ScanEntry);
-    WriteOutput(record.Codes);
-    WriteOutput(record.TrailCodes);
+    const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::ScanEntry);
+    WriteOutput(*record.Codes);
+    WriteOutput(*record.TrailCodes);
     m_scans->SelectRun(record.BlockIndex);
 }
 
@@ -73,11 +73,11 @@ void TMgRTF::runBodyEnd()
 
 void TMgRTF::runScanEnd(TMgRecordKind kind)
 {
-    const TMgBlockRecord record = m_records.readBlock(kind);
+    const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
-    WriteOutput(record.Codes);
+    WriteOutput(*record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
@@ -86,14 +86,14 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
         WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));
         m_records.seek(scan.EntryRecordPos);
         const TMgRecordKind entryKind = m_records.readHeader();
-        const TMgBlockRecord entry = m_records.readBlock(entryKind);
+        const TMgRecordStream::BlockView entry = m_records.readBlockView(entryKind);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        WriteOutput(entry.TrailCodes);
+        WriteOutput(*entry.TrailCodes);
         if (scan.PageBreak)
             WriteOutput("\\page ");
         return;
     }
-    WriteOutput(record.TrailCodes);
+    WriteOutput(*record.TrailCodes);
     scan.FirstPass = true;
     if (!scan.Done) {
         fire(OnScanEof, scan);

@@ -8,11 +8,14 @@
 namespace mg
 {
 
-TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
+const TMgValueTextOptions& TMgRTF::valueTextOptions(const TMgFormatSpec& format)
 {
-    TMgValueTextOptions options;
+    // Filled in the room of the value before: a value written on every row copies into it.
+    TMgValueTextOptions& options = m_textOptions;
     options.TrueValue = TrueValue();
     options.FalseValue = FalseValue();
+    options.DateFormat.clear();
+    options.Format = TMgFormatOptions();
     options.Format.NumericFormatClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
     if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::FDTM) {
         // A quoted format is the format itself; a name is the report variable that holds it.
@@ -28,10 +31,12 @@ TMgValueTextOptions TMgRTF::valueTextOptions(const TMgFormatSpec& format)
 void TMgRTF::writeText(const std::string& text, const std::string& codes)
 {
     // One buffer for every value of the run: the text goes out in one write, without temporaries.
+    if (m_langCodeOf != Lang()) {
+        m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
+        m_langCodeOf = Lang();
+    }
     std::string& out = m_valueBuffer;
-    out.assign("\\lang");
-    out += std::to_string(Lang());
-    out.push_back(' ');
+    out.assign(m_langCode);
     AppendRtfText(out, text);
     out += codes;
     WriteOutput(out);

@@ -3,6 +3,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace mg
@@ -72,6 +73,15 @@ void TMgVarList::Delete(int index)
     m_lines.erase(m_lines.begin() + index);
 }
 
+const TMgVarList::Line& TMgVarList::written(Line& line) const
+{
+    if (line.ValueDue) {
+        line.Text += NumberToText(line.TextOf);
+        line.ValueDue = false;
+    }
+    return line;
+}
+
 std::string TMgVarList::VarName(int index) const
 {
     const std::string& text = m_lines.at(index - 1).Text;
@@ -80,11 +90,20 @@ std::string TMgVarList::VarName(int index) const
 
 int TMgVarList::VarIndexOf(const std::string& name) const
 {
-    const std::string wanted = UpperText(name);
+    // Compared in place, A to Z without regard to case, as UpperText would compare them.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    // A name is the text before a line's first "=": an empty one or one holding "=" is none.
+    const size_t size = name.size();
+    if (size == 0 || name.find('=') != std::string::npos)
+        return 0;
     for (int i = 0; i < Count(); ++i) {
         const std::string& text = m_lines[i].Text;
-        const size_t eq = text.find('=');
-        if (eq != std::string::npos && eq >= 1 && UpperText(text.substr(0, eq)) == wanted)
+        if (text.size() <= size || text[size] != '=')
+            continue;
+        size_t k = 0;
+        while (k < size && upper(text[k]) == upper(name[k]))
+            ++k;
+        if (k == size)
             return i + 1;
     }
     return 0;
@@ -92,7 +111,7 @@ int TMgVarList::VarIndexOf(const std::string& name) const
 
 std::string TMgVarList::VarValue(int index) const
 {
-    const std::string& text = m_lines.at(index - 1).Text;
+    const std::string& text = written(m_lines.at(index - 1)).Text;
     const size_t eq = text.find('=');
     return (eq != std::string::npos && eq >= 1) ? text.substr(eq + 1) : std::string();
 }
@@ -106,9 +125,29 @@ TMgValueType TMgVarList::VarDataType(int index) const
 void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
-    line.Text = name + "=" + value;
+    // Written over the line's own room: a total set on every row allocates nothing.
+    line.Text.assign(name).append(1, '=').append(value);
     line.HasObject = true;
     line.DataType = type;
+    line.NumberKept = false;
+    line.ValueDue = false;
+}
+
+void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
+{
+    double readBack = 0;
+    if (!NumberTextValue(value, readBack)) {
+        SetLine(index, name, NumberToText(value), TMgValueType::Number);
+        return;
+    }
+    Line& line = m_lines.at(index - 1);
+    line.Text.assign(name).append(1, '=');
+    line.HasObject = true;
+    line.DataType = TMgValueType::Number;
+    line.NumberKept = true;
+    line.Number = readBack;
+    line.TextOf = value;
+    line.ValueDue = true;
 }
 
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
@@ -171,6 +210,17 @@ void TMgReportVariable::SetLocal(bool local)
     m_local = local;
     m_value.clear();
     m_dataType = TMgValueType::None;
+    m_numberKept = false;
+    m_textDue = false;
+}
+
+const std::string& TMgReportVariable::localText() const
+{
+    if (m_textDue) {
+        m_value = NumberToText(m_textOf);
+        m_textDue = false;
+    }
+    return m_value;
 }
 
 int TMgReportVariable::VarIndex(const std::string& context) const
@@ -191,7 +241,7 @@ bool TMgReportVariable::Exists() const
 std::string TMgReportVariable::RawText() const
 {
     if (m_local)
-        return m_value;
+        return localText();
     return m_owner->VarList().VarValue(VarIndex("Get variable"));
 }
 
@@ -200,6 +250,8 @@ void TMgReportVariable::SetRaw(const std::string& text, TMgValueType type)
     if (m_local) {
         m_value = text;
         m_dataType = type;
+        m_numberKept = false;
+        m_textDue = false;
         return;
     }
     m_owner->VarList().SetLine(VarIndex("Set variable"), m_name, text, type);
@@ -210,18 +262,20 @@ const TMgLocale& TMgReportVariable::Settings() const
     return m_owner ? m_owner->FormatSettings() : defaultLocale();
 }
 
-std::string TMgReportVariable::TrueText() const
+const std::string& TMgReportVariable::TrueText() const
 {
     // Without an owner, or when both texts are alike, the plain words keep true and false apart.
+    static const std::string kTrue = "True";
     if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
-        return "True";
+        return kTrue;
     return m_owner->TrueValue();
 }
 
-std::string TMgReportVariable::FalseText() const
+const std::string& TMgReportVariable::FalseText() const
 {
+    static const std::string kFalse = "False";
     if (!m_owner || m_owner->TrueValue() == m_owner->FalseValue())
-        return "False";
+        return kFalse;
     return m_owner->FalseValue();
 }
 
@@ -249,6 +303,14 @@ void TMgReportVariable::SetAsString(const std::string& value)
 
 double TMgReportVariable::GetAsFloat() const
 {
+    if (m_local) {
+        if (m_numberKept)
+            return m_number;
+    } else if (m_owner) {
+        const TMgVarList& list = m_owner->VarList();
+        if (const double* kept = list.KeptNumber(VarIndex("Get variable")))
+            return *kept;
+    }
     std::string text = RawText();
     if (TrimText(text).empty())
         text = "0";
@@ -258,7 +320,20 @@ double TMgReportVariable::GetAsFloat() const
 
 void TMgReportVariable::SetAsFloat(double value)
 {
-    SetRaw(NumberToText(value), TMgValueType::Number);
+    if (!m_local) {
+        m_owner->VarList().SetNumberLine(VarIndex("Set variable"), m_name, value);
+        return;
+    }
+    double readBack = 0;
+    if (!NumberTextValue(value, readBack)) {
+        SetRaw(NumberToText(value), TMgValueType::Number);
+        return;
+    }
+    m_dataType = TMgValueType::Number;
+    m_number = readBack;
+    m_textOf = value;
+    m_numberKept = true;
+    m_textDue = true;
 }
 
 int64_t TMgReportVariable::GetAsInteger() const
@@ -272,6 +347,12 @@ int64_t TMgReportVariable::GetAsInteger() const
 void TMgReportVariable::SetAsInteger(int64_t value)
 {
     SetRaw(std::to_string(value), TMgValueType::Number);
+    // Whole numbers up to 2^53 read back exactly as doubles.
+    constexpr int64_t kExact = int64_t { 1 } << 53;
+    if (m_local && value > -kExact && value < kExact) {
+        m_number = static_cast<double>(value);
+        m_numberKept = true;
+    }
 }
 
 TMgDateTime TMgReportVariable::GetAsDate() const
@@ -296,10 +377,20 @@ void TMgReportVariable::SetAsDateTime(TMgDateTime value)
 
 bool TMgReportVariable::GetAsBoolean() const
 {
-    const std::string text = RawText();
+    // A local value is read where it is held; "TRUE" is compared in place, A to Z without case.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
     if (m_owner && text == m_owner->TrueValue())
         return true;
-    return UpperText(text) == "TRUE";
+    static constexpr char kWord[] = "TRUE";
+    if (text.size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const char ch = text[i];
+        if ((ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch) != kWord[i])
+            return false;
+    }
+    return true;
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)
@@ -327,6 +418,27 @@ void TMgReportVariable::SetDataType(TMgValueType type)
 std::string NumberToText(double value)
 {
     return FloatToStr(value, '.');
+}
+
+bool NumberTextValue(double value, double& readBack)
+{
+    if (NumberReadsBack(value)) {
+        readBack = value;
+        return true;
+    }
+    // Far from the ends of the double's range the text is read back without being written.
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-300 && magnitude <= 1e300))
+        return false;
+    readBack = FifteenDigitValue(value);
+    return true;
+}
+
+bool NumberReadsBack(double value)
+{
+    // FloatToStr writes such a number as its shortest digits.
+    uint64_t k = 0;
+    return !(std::signbit(value) && value == 0) && TenThousandths(value, k);
 }
 
 std::string DateToLiteral(TMgDateTime value)

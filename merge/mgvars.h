@@ -26,10 +26,16 @@ public:
         std::string Text;
         bool HasObject = false; // a line without its type object reads as type None
         TMgValueType DataType = TMgValueType::None;
+        // The number its text reads as, when a number was set whose text reads back exactly.
+        bool NumberKept = false;
+        double Number = 0;
+        double TextOf = 0; // the number whose text the line holds, or is due to
+        // Text holds "Name=" only: the kept number's text is written when the value is read.
+        bool ValueDue = false;
     };
 
     int Count() const { return static_cast<int>(m_lines.size()); }
-    const Line& Lines(int index) const { return m_lines.at(index); } // 0-based
+    const Line& Lines(int index) const { return written(m_lines.at(index)); } // 0-based
     void Add(const std::string& text); // a line without type object
     void Add(const std::string& text, TMgValueType type);
     void Delete(int index); // 0-based
@@ -40,6 +46,14 @@ public:
     std::string VarValue(int index) const;
     TMgValueType VarDataType(int index) const;
     void SetLine(int index, const std::string& name, const std::string& value, TMgValueType type);
+    // A number line: its text, and the number kept beside it when the text reads back as it.
+    void SetNumberLine(int index, const std::string& name, double value);
+    // The kept number of a line, if any (index 1-based).
+    const double* KeptNumber(int index) const
+    {
+        const Line& line = m_lines.at(index - 1);
+        return line.NumberKept ? &line.Number : nullptr;
+    }
     void SetVarDataType(int index, TMgValueType type);
 
     // Throw EIOError "Can't add report variable x - variable already exists".
@@ -52,7 +66,9 @@ public:
     void LoadVarDataTypes(const std::string& bytes);
 
 private:
-    std::vector<Line> m_lines;
+    const Line& written(Line& line) const;
+
+    mutable std::vector<Line> m_lines;
 };
 
 // A value (Local) or a reference to a line of its owner's VarList by Name. Without owner a
@@ -75,6 +91,8 @@ public:
         m_local = local;
         m_value.clear();
         m_dataType = TMgValueType::None;
+        m_numberKept = false;
+        m_textDue = false;
     }
 
     // The 1-based line of Name; 0 for a local variable. Throws EIOError
@@ -103,15 +121,29 @@ public:
 
 private:
     const TMgLocale& Settings() const;
-    std::string TrueText() const;
-    std::string FalseText() const;
+    const std::string& TrueText() const;
+    const std::string& FalseText() const;
+    // A local value's text, written out first when only its number was kept.
+    const std::string& localText() const;
 
     TMgEvalContext* m_owner;
     std::string m_name;
     bool m_local;
-    std::string m_value;
+    mutable std::string m_value;
     TMgValueType m_dataType = TMgValueType::None;
+    // Numbers move through the evaluator on every row: one whose text reads back as itself is
+    // kept as a number, and its text is written only when something reads it.
+    double m_number = 0; // as the text reads back
+    double m_textOf = 0; // the number whose text is due
+    bool m_numberKept = false;
+    mutable bool m_textDue = false;
 };
+
+// True when FloatToStr's text of value reads back as exactly value (a finite number of at most
+// fifteen digits with no more than four decimals), so the text need not be made to know it.
+bool NumberReadsBack(double value);
+// The number FloatToStr's text of value reads back as, when it is known without the text.
+bool NumberTextValue(double value, double& readBack);
 
 // The number text of a value: FloatToStr with "." as separator.
 std::string NumberToText(double value);

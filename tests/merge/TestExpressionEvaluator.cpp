@@ -580,4 +580,68 @@ TEST_F(Evaluator, SkippedCallsStillDeclareAndPrepare)
     EXPECT_EQ(ctx.vars.VarValue(ctx.vars.VarIndexOf("sum")), "20");
 }
 
+// A number field reads as its printed number does: the digits a total or a comparison sees are
+// those the letter shows, for money (kept to four decimals) and plain numbers alike.
+TEST_F(Evaluator, NumberFieldsReadAsTheirPrintedNumber)
+{
+    TMgMemDataSet money { "M",
+        { { "PRICE", TMgFieldType::ftCurrency }, { "RATE", TMgFieldType::ftFloat },
+            { "COUNT", TMgFieldType::ftInteger } } };
+    money.AppendRow({ 1234.05 * 3, 0.1 + 0.2, int64_t(7) });
+    money.AppendRow({ 2.00005, 1e-320, int64_t(-3) });
+    ctx.dataSets.push_back(&money);
+    money.First();
+    static const Case first[] = {
+        { "M.PRICE=3702.15", "True", B },
+        { "M.PRICE*1", "3702.15", N },
+        { "M.RATE=0.3", "True", B },
+        { "M.RATE*10", "3", N },
+        { "M.COUNT+M.RATE", "7.3", N },
+    };
+    check(first, std::size(first));
+    money.Next();
+    static const Case second[] = {
+        { "M.PRICE*1", "2.0001", N },
+        { "M.RATE*1E300", "9.99988867182683E-21", N },
+        { "M.COUNT*2", "-6", N },
+    };
+    check(second, std::size(second));
+}
+
+// A call in a scan body runs once per row and takes the values of its earlier results again:
+// each run answers its own row, and a result the caller still holds keeps its value.
+TEST_F(Evaluator, CallsRunAgainAnswerEachRowAfresh)
+{
+    static const struct {
+        const char* expression;
+        const char* rows[3];
+    } cases[] = {
+        { "Q1.AMOUNT*2+1", { "21", "41", "1" } },
+        { "IIF(Q1.PAID,Q1.CODE+'!',TRIM(Q1.CODE)+'?')", { "A!", "?", "C!" } },
+        { "Q1.AMOUNT>5&&Q1.PAID", { "True", "False", "False" } },
+        { "UPPER(Q1.CODE)+STR(Q1.AMOUNT+x)", { "A15", "25", "C5" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        std::string text = c.expression;
+        TMgFormatSpec spec;
+        if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
+            text = CompileExpression(text, ctx.DotAsColon());
+        TMgCompiledCall call;
+        ASSERT_TRUE(CompileCall(ctx, text, call));
+        amounts.First();
+        TMgCallResult held = ExecuteCall(ctx, call, c.expression);
+        ASSERT_TRUE(held.Value);
+        EXPECT_EQ(held.Value->GetAsString(), c.rows[0]);
+        for (int row = 1; row < 3; ++row) {
+            amounts.Next();
+            TMgCallResult result = ExecuteCall(ctx, call, c.expression);
+            ASSERT_TRUE(result.Value);
+            EXPECT_EQ(result.Value->GetAsString(), c.rows[row]);
+            RecycleCallResult(call, std::move(result));
+        }
+        EXPECT_EQ(held.Value->GetAsString(), c.rows[0]);
+    }
+}
+
 } // namespace

@@ -49,6 +49,10 @@ TEST(FormatFunctions, NumberFormats)
         { "123456789", spec(F::FFIXR, 5), false, false, "1.2346E8" },
         { "1.5", spec(F::FFIX), false, true, "1,50" },
         { "", spec(F::FFIX), false, false, "" },
+        // Blanks alone stay as they are; blanks around a number go.
+        { " \t ", spec(F::FFIX), false, false, " \t " },
+        { " 2.5 ", spec(F::FFIX), false, false, "2.50" },
+        { " 2.5 ", spec(F::FFIX), false, true, "2,50" },
         // A text that is no number is written unchanged, in any locale.
         { "St. Louis", spec(F::FFIX), false, false, "St. Louis" },
         { "St. Louis", spec(F::FFIX), false, true, "St. Louis" },

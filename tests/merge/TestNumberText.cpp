@@ -57,7 +57,13 @@ TEST(NumberText, DecimalDigitsAreThoseOfPrintf)
         if (std::isfinite(v))
             values.push_back(v);
         values.push_back(std::round(std::fabs(static_cast<double>(bits % 100000000)) * 1.05) / 100);
+        // Amounts of up to four decimals and fifteen digits, and whole numbers, of either sign.
+        values.push_back(-static_cast<double>(bits % 1000000000000000ULL) / 10000);
+        values.push_back(static_cast<double>(bits % (uint64_t { 1 } << (i % 50))) / 10000);
+        values.push_back(static_cast<double>(bits % 100000000000ULL));
     }
+    for (const double edge : { 0.0001, 0.0005, 99999999999.9999, 1e11 - 1, 1e11, 0.12345, 100000.00001 })
+        values.push_back(edge);
     for (const double v : values) {
         for (const int significant : { 1, 2, 6, 14, 15 }) {
             char buf[64];

@@ -3,7 +3,12 @@
 
 #include "MgTestContext.h"
 
+#include "merge/mgnumtext.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 using namespace mg;
 using mgtest::TestContext;
@@ -184,6 +189,57 @@ TEST(ReportVariables, ReferencesReadAndWriteTheirLine)
     } catch (const EIOError& e) {
         EXPECT_STREQ(e.what(), "Can't add report variable total - variable already exists");
     }
+}
+
+// A number is what its text reads back as: a sum whose last digits the text drops carries on
+// from the text's value, in a local value and in a line of the store alike.
+TEST(ReportVariables, NumbersReadBackAsTheirTextReads)
+{
+    TestContext ctx;
+    ctx.vars.AddVariable("Total", 0.0);
+    TMgReportVariable ref(&ctx);
+    ref.SetName("total");
+    TMgReportVariable v = local(ctx);
+    const double cases[] = { 0.1 + 0.2, 1234.05 * 3, 1.0 / 3, 2.5, 1234.0501, -99999999999.9999, 1e11 + 0.5,
+        123456789012345.0, 1e-5, 0.0001, -0.0, 1e300, 9007199254740993.0 };
+    for (const double number : cases) {
+        SCOPED_TRACE(number);
+        const std::string text = FloatToStr(number, '.');
+        const double readBack = StrToFloat(text, '.');
+        for (TMgReportVariable* target : { &v, &ref }) {
+            target->SetAsFloat(number);
+            EXPECT_EQ(target->GetAsFloat(), readBack);
+            EXPECT_EQ(std::signbit(target->GetAsFloat()), std::signbit(readBack));
+            EXPECT_EQ(target->RawText(), text);
+            // Adding to the total goes on from the value as read back.
+            target->SetAsFloat(target->GetAsFloat() + 0.1);
+            EXPECT_EQ(target->RawText(), FloatToStr(readBack + 0.1, '.'));
+        }
+        // A text set over a number is read, not the number before it.
+        v.SetAsFloat(number);
+        v.SetRaw("7.25", TMgValueType::Number);
+        EXPECT_EQ(v.GetAsFloat(), 7.25);
+        ref.SetAsFloat(number);
+        ref.SetRaw("7.25", TMgValueType::Number);
+        EXPECT_EQ(ref.GetAsFloat(), 7.25);
+    }
+    // A fixed walk through doubles of every size and sign.
+    uint64_t bits = 0x3FF0000000000001;
+    for (int i = 0; i < 3000; ++i) {
+        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+        double number;
+        std::memcpy(&number, &bits, sizeof number);
+        if (!std::isfinite(number) || std::fabs(number) > 1e307)
+            continue;
+        const std::string text = FloatToStr(number, '.');
+        v.SetAsFloat(number);
+        ASSERT_EQ(v.GetAsFloat(), StrToFloat(text, '.')) << text;
+        ASSERT_EQ(v.RawText(), text);
+    }
+    v.SetAsInteger(42);
+    EXPECT_EQ(v.GetAsFloat(), 42);
+    v.SetAsString("3.5");
+    EXPECT_EQ(v.GetAsFloat(), 3.5);
 }
 
 TEST(ReportVariables, StoreLinesWithoutTypeOrName)
