@@ -101,7 +101,8 @@ bool ReaderEngine::run(const QByteArray& data)
             break;
         }
         dispatch(token);
-        closed = m_seenRtf && m_stack.size() == 1;
+        // The document ends with its outermost group, even when its header was not read.
+        closed = m_stack.size() == 1 && (m_seenRtf || token.kind == RtfToken::GroupEnd);
     }
     if (!m_stopped && m_stack.size() > 1)
         error(-1, QStringLiteral("The document ends inside %1 open group(s)").arg(m_stack.size() - 1));

@@ -188,6 +188,7 @@ TEST(RtfHostileInput, WhatWasReadWritesAndReadsBackTheSame)
         { "a page break between two tables",
             "{\\rtf1\\ansi\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\page"
             "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row}" },
+        { "a cell after a document without its header has ended", "{\\rtfl\\row}\\cell" },
         { "bytes the font's code page cannot read",
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 Mincho;}}\\f1 \\'82%x}" },
     };
