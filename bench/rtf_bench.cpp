@@ -30,9 +30,8 @@ QByteArray letterOf(int paragraphs)
     return rtf + "}";
 }
 
-void BM_ReadRtf(benchmark::State& state)
+void readEachIteration(benchmark::State& state, const QByteArray& rtf)
 {
-    const QByteArray rtf = letterOf(int(state.range(0)));
     for (auto _ : state) {
         QTextDocument document;
         tsln::rtf::RtfReader reader;
@@ -40,6 +39,11 @@ void BM_ReadRtf(benchmark::State& state)
         benchmark::DoNotOptimize(document.characterCount());
     }
     state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+
+void BM_ReadRtf(benchmark::State& state)
+{
+    readEachIteration(state, letterOf(int(state.range(0))));
 }
 BENCHMARK(BM_ReadRtf)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
@@ -58,14 +62,7 @@ QByteArray tableLetterOf(int rows)
 
 void BM_ReadRtfTable(benchmark::State& state)
 {
-    const QByteArray rtf = tableLetterOf(int(state.range(0)));
-    for (auto _ : state) {
-        QTextDocument document;
-        tsln::rtf::RtfReader reader;
-        reader.read(rtf, &document);
-        benchmark::DoNotOptimize(document.characterCount());
-    }
-    state.SetBytesProcessed(state.iterations() * rtf.size());
+    readEachIteration(state, tableLetterOf(int(state.range(0))));
 }
 BENCHMARK(BM_ReadRtfTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
