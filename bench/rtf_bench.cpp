@@ -47,7 +47,7 @@ void BM_ReadRtf(benchmark::State& state)
 }
 BENCHMARK(BM_ReadRtf)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-// A letter with a table of disputed items, one \\trowd row of four cells per item, as merged.
+// A letter with a table of disputed items, one \trowd row of four cells per item, as merged.
 QByteArray tableLetterOf(int rows)
 {
     QByteArray rtf
