@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Connection;
 class DataSource;
@@ -45,7 +46,8 @@ using DataSetHandler = std::function<void(class Query&)>;
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
 // same name, whose slots must not throw. The notifications StateChange, DataChange and
 // DataSetChanged are for data-aware controls and pause while the controls are disabled.
-class Query : public QObject {
+class Query : public QObject
+{
     Q_OBJECT
 public:
     explicit Query(Connection* connection = nullptr, QObject* parent = nullptr);
@@ -95,7 +97,13 @@ public:
     int MoveBy(int distance); // answers the distance moved
     bool Bof() const;
     bool Eof() const;
+    // A long result is read as its rows are reached and counted when RecordCount is first asked.
     int RecordCount() const;
+    // For grids that show rows as they come, without counting: the rows read so far (those the
+    // filter lets through), whether the result has more, and reading up to `count` more.
+    int RowsRead() const;
+    bool AllRowsRead() const;
+    void ReadMoreRows(int count);
     bool IsEmpty() const;
     int RecNo() const; // 1-based; 0 when there is no current row
     void SetRecNo(int recNo);
@@ -167,7 +175,15 @@ private:
     // reading
     QString sqlToOpen();
     void describeFields(const Statement& statement);
-    void fetchRows(Statement& statement);
+    void startReading(const QString& sql);
+    // Rows are read from the result as they are reached; these may read on from a const call,
+    // which changes nothing that the query shows.
+    bool readNextRow() const; // false when the result has no more rows
+    bool hasRow(int shownIndex) const; // reads up to that row
+    void readAll() const;
+    int unreadRows() const;
+    void finishReading() const;
+    void inferTypes();
     std::unique_ptr<Field> takeRetiredField(const QString& name);
     void retireFields();
     std::vector<int> shownRows() const;
