@@ -17,7 +17,8 @@
 //   build/bench/db_bench --save-db /tmp/big.db
 //   valgrind --tool=callgrind --toggle-collect='*probe*' build/bench/db_bench --probe-open 10000 /tmp/big.db
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep probe
-// probeFirstOpen is the first list of a run, probeOpenList one opened again as the benchmark does.
+// probeFirstOpen is the first list of a run, probeOpenList one opened again as the benchmark does,
+// probeCount its RecordCount asked afterwards.
 
 #include "bench/BigDatabase.h"
 #include "core/uDataStatus.h"
@@ -199,17 +200,21 @@ void BM_OpenAfterKilledRun(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAfterKilledRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-[[gnu::noinline]] int probeFirstOpen(Query& query)
+// noipa: identical probes must not be folded into one.
+[[gnu::noipa]] void probeFirstOpen(Query& query)
 {
     query.Open();
     readFirstScreen(query);
-    return query.RecordCount();
 }
 
-[[gnu::noinline]] int probeOpenList(Query& query)
+[[gnu::noipa]] void probeOpenList(Query& query)
 {
     query.Open();
     readFirstScreen(query);
+}
+
+[[gnu::noipa]] int probeCount(Query& query)
+{
     return query.RecordCount();
 }
 
@@ -218,13 +223,14 @@ int probeOpen(qint64 rows, const QString& path)
     auto connection = Connection::openExisting(path);
     Query query(connection.get());
     setDisputeList(query, rows);
-    const int first = probeFirstOpen(query);
+    probeFirstOpen(query);
     query.Close();
     const size_t before = heapInUse();
-    const int again = probeOpenList(query);
+    probeOpenList(query);
     const size_t held = heapInUse() - before;
-    std::printf("rows %d/%d heap_bytes %zu\n", first, again, held);
-    return first == rows && again == rows ? 0 : 1;
+    const int count = probeCount(query);
+    std::printf("rows %d heap_bytes %zu\n", count, held);
+    return count == rows ? 0 : 1;
 }
 
 } // namespace
