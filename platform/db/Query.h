@@ -34,12 +34,15 @@ using Bookmark = quint64;
 
 using DataSetHandler = std::function<void(class Query&)>;
 
-// A query and its result: SQL lines with named parameters (":ID"), a static snapshot of all rows
-// fetched by Open, navigation with the component library's Bof/Eof flags, typed fields, and the
-// editing states. Post writes only the changed columns to the query's base table by its key;
-// Delete deletes by the key. The base table is the single table named after FROM (a view cannot be
-// written), or the one given by SetUpdateTable; the key is the first field (the table's primary
-// key) unless one is given. Rows of a table without any key are found by their rowid, which Open
+// A query and its result: SQL lines with named parameters (":ID"), a static snapshot of the rows
+// as they were at Open, navigation with the component library's Bof/Eof flags, typed fields, and
+// the editing states. A long result is read as its rows are reached: until its last row is read
+// (or the query closes) it holds a read transaction on a connection of its own, so the rows read
+// later are still those of Open; inside a transaction of its connection a query reads everything
+// at Open, as it must see the transaction's own rows. Post writes only the changed columns to the query's
+// base table by its key; Delete deletes by the key. The base table is the single table named after FROM (a
+// view cannot be written), or the one given by SetUpdateTable; the key is the first field (the table's
+// primary key) unless one is given. Rows of a table without any key are found by their rowid, which Open
 // reads along without making it a field.
 //
 // Each event (DataSetEvent) first calls its handler, which may throw to abort the operation
