@@ -7,9 +7,18 @@
 //   BM_StatusCount            the status bar's count of one user's due and over-due disputes
 //   BM_OpenDisputeList/N      a list of N disputes opened and its first screen of cells read
 //                             (heap_bytes: memory the open list holds)
+//   BM_CountDisputeList/N     a list of N disputes opened and its RecordCount asked
 //   BM_DeleteRuleCount        the rule that keeps a bureau with disputes from being deleted
 //   BM_OpenAfterKilledRun     opening the database and its first query after a run that was
 //                             killed while writing (wal_bytes: the log left on disk after the open)
+//
+// Instruction counts are the stable figure on a shared machine. The probes open one list of N rows
+// and read its first screen, nothing else inside; the database is generated once beforehand:
+//   build/bench/db_bench --save-db /tmp/big.db
+//   valgrind --tool=callgrind --toggle-collect='*probe*' build/bench/db_bench --probe-open 10000 /tmp/big.db
+//   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep probe
+// probeFirstOpen is the first list of a run, probeOpenList one opened again as the benchmark does,
+// probeCount its RecordCount asked afterwards.
 
 #include "bench/BigDatabase.h"
 #include "core/uDataStatus.h"
@@ -18,10 +27,12 @@
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,25 +87,31 @@ void BM_StatusCount(benchmark::State& state)
 }
 BENCHMARK(BM_StatusCount)->Unit(benchmark::kMillisecond);
 
-// A grid shows about forty rows: their cells are what a list reads at first.
+// A grid shows about forty rows: their cells are what a list reads at first. The grid shows rows
+// as they are read and does not count them (every list here has more than forty).
 void readFirstScreen(Query& query)
 {
-    const int rows = std::min(query.RecordCount(), 40);
-    for (int row = 0; row < rows; ++row)
+    for (int row = 0; row < 40; ++row)
         for (int i = 0; i < query.FieldCount(); ++i)
             benchmark::DoNotOptimize(query.Fields(i)->TextAt(row));
 }
 
-void BM_OpenDisputeList(benchmark::State& state)
+// The disputes of the first user (10,000) or of everyone (100,000).
+void setDisputeList(Query& query, qint64 rows)
 {
-    auto connection = Connection::openExisting(sharedBigDatabase());
-    const bool oneUser = state.range(0) == tsln::bench::BenchDisputesPerUser;
-    Query query(connection.get());
+    const bool oneUser = rows == tsln::bench::BenchDisputesPerUser;
     query.SetSQL({ QStringLiteral("SELECT * FROM TITLEDUSERDISPUTEITEM"),
         oneUser ? QStringLiteral("WHERE USERID = :USERID") : QString(),
         QStringLiteral("ORDER BY USERDISPUTEITEMID") });
     if (oneUser)
         query.ParamByName(QStringLiteral("USERID"))->SetAsInteger(tsln::bench::firstUserId());
+}
+
+void BM_OpenDisputeList(benchmark::State& state)
+{
+    auto connection = Connection::openExisting(sharedBigDatabase());
+    Query query(connection.get());
+    setDisputeList(query, state.range(0));
     size_t held = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
@@ -110,6 +127,23 @@ void BM_OpenDisputeList(benchmark::State& state)
     state.counters["heap_bytes"] = double(held);
 }
 BENCHMARK(BM_OpenDisputeList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What a caller that asks a freshly opened list for its RecordCount pays.
+void BM_CountDisputeList(benchmark::State& state)
+{
+    auto connection = Connection::openExisting(sharedBigDatabase());
+    Query query(connection.get());
+    setDisputeList(query, state.range(0));
+    for (auto _ : state) {
+        query.Open();
+        if (query.RecordCount() != state.range(0))
+            state.SkipWithError("unexpected row count");
+        state.PauseTiming();
+        query.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CountDisputeList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRuleCount(benchmark::State& state)
 {
@@ -166,11 +200,49 @@ void BM_OpenAfterKilledRun(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAfterKilledRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// noipa: identical probes must not be folded into one.
+[[gnu::noipa]] void probeFirstOpen(Query& query)
+{
+    query.Open();
+    readFirstScreen(query);
+}
+
+[[gnu::noipa]] void probeOpenList(Query& query)
+{
+    query.Open();
+    readFirstScreen(query);
+}
+
+[[gnu::noipa]] int probeCount(Query& query)
+{
+    return query.RecordCount();
+}
+
+int probeOpen(qint64 rows, const QString& path)
+{
+    auto connection = Connection::openExisting(path);
+    Query query(connection.get());
+    setDisputeList(query, rows);
+    probeFirstOpen(query);
+    query.Close();
+    const size_t before = heapInUse();
+    probeOpenList(query);
+    const size_t held = heapInUse() - before;
+    const int count = probeCount(query);
+    std::printf("rows %d heap_bytes %zu\n", count, held);
+    return count == rows ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--save-db"))
+        return QFile::copy(tsln::bench::generateBigDatabase(), args[2]) ? 0 : 1;
+    if (args.size() == 4 && args[1] == QStringLiteral("--probe-open"))
+        return probeOpen(args[2].toLongLong(), args[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

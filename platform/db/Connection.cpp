@@ -55,7 +55,7 @@ void createPrivateFile(const QString& path)
 // owner stays as it is.
 void restrictToOwner(const QString& path)
 {
-    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+    for (const QString& file : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") })
         ::chmod(QFile::encodeName(file).constData(), S_IRUSR | S_IWUSR);
 }
 
@@ -76,7 +76,7 @@ std::unique_ptr<Connection> Connection::openExisting(const QString& path)
     return openFile(path, false);
 }
 
-std::unique_ptr<Connection> Connection::openFile(const QString& path, bool create)
+std::unique_ptr<Connection> Connection::openFile(const QString& path, bool create, bool reader)
 {
     if (!QFile::exists(path)) {
         if (!create)
@@ -94,9 +94,11 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, bool creat
             raw ? sqlite3_extended_errcode(raw) : rc);
     }
     std::unique_ptr<Connection> connection(new Connection(path, std::move(db)));
+    connection->m_reader = reader;
     connection->configure();
     // A run that was killed left its log behind: it goes into the database file now.
-    connection->checkpointLog();
+    if (!reader)
+        connection->checkpointLog();
     return connection;
 }
 
@@ -108,8 +110,27 @@ Connection::Connection(const QString& path, std::unique_ptr<sqlite3, SqliteClose
 
 Connection::~Connection()
 {
+    m_idleReaders.clear(); // their read locks would keep the log from being cut back
     // At exit the log goes back into the database file, so the next start reads no long log.
-    checkpointLog();
+    if (!m_reader)
+        checkpointLog();
+}
+
+std::unique_ptr<Connection> Connection::takeReader()
+{
+    if (m_idleReaders.empty())
+        return openFile(m_path, false, true);
+    std::unique_ptr<Connection> reader = std::move(m_idleReaders.back());
+    m_idleReaders.pop_back();
+    return reader;
+}
+
+void Connection::returnReader(std::unique_ptr<Connection> reader)
+{
+    // A few are enough: lists that read at the same time are few.
+    constexpr size_t KeptReaders = 4;
+    if (reader && !reader->inTransaction() && m_idleReaders.size() < KeptReaders)
+        m_idleReaders.push_back(std::move(reader));
 }
 
 void Connection::checkpointLog() noexcept

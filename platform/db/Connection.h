@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -50,6 +51,14 @@ public:
     // and closing a connection do it; it never throws.
     void checkpointLog() noexcept;
 
+    // A connection of its own to the same file for a list that reads its rows as they are shown:
+    // its read transaction keeps the rows as they were when the list opened, whatever this
+    // connection writes meanwhile. Idle ones are kept for the next list; DbError when the file
+    // cannot be opened again.
+    std::unique_ptr<Connection> takeReader();
+    // Takes back a reader that holds no transaction and no statement.
+    void returnReader(std::unique_ptr<Connection> reader);
+
     // The type a result column without a declared type takes from the COLUMNTYPES table
     // (names compared without regard to case); empty when the table or the entry is missing.
     std::optional<FieldType> mappedColumnType(const QString& columnName) const;
@@ -60,7 +69,7 @@ public:
 
 private:
     Connection(const QString& path, std::unique_ptr<sqlite3, SqliteCloser> db);
-    static std::unique_ptr<Connection> openFile(const QString& path, bool create);
+    static std::unique_ptr<Connection> openFile(const QString& path, bool create, bool reader = false);
     void configure();
     void loadColumnTypes() const;
 
@@ -68,6 +77,8 @@ private:
     std::unique_ptr<sqlite3, SqliteCloser> m_db;
     mutable QHash<QString, FieldType> m_columnTypes; // keys in upper case
     mutable bool m_columnTypesLoaded = false;
+    bool m_reader = false; // only reads: the connection it serves checkpoints the log
+    std::vector<std::unique_ptr<Connection>> m_idleReaders;
 };
 
 } // namespace tsln::db

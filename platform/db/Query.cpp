@@ -8,6 +8,8 @@
 #include "platform/db/RowWriter.h"
 #include "platform/db/Statement.h"
 
+#include <algorithm>
+
 namespace tsln::db
 {
 
@@ -35,6 +37,10 @@ QString uniqueName(const QString& name, const std::vector<std::unique_ptr<Field>
     return candidate;
 }
 
+// Rows read at Open: a grid's first screen, and the whole of most lists, whose reader is then
+// given back at once.
+constexpr int RowsReadAtOpen = 64;
+
 // A column without any declared or mapped type takes the kind of its first value.
 FieldType inferredType(const std::vector<Row>& rows, size_t column)
 {
@@ -53,7 +59,7 @@ FieldType inferredType(const std::vector<Row>& rows, size_t column)
             break;
         }
     }
-    return FieldType::String;
+    return FieldType::Unknown;
 }
 
 } // namespace
@@ -185,16 +191,21 @@ void Query::Open()
                     d->params.Items(i)->SetValue(field->AsVariant());
         }
         d->sourceTable = singleSourceTable(SQLText());
-        Statement statement(*d->connection, sqlToOpen());
-        requireSingle(statement);
-        for (int i = 0; i < d->params.Count(); ++i)
-            statement.bind(i + 1, d->params.Items(i)->Value());
-        if (statement.columnCount() == 0)
+        startReading(sqlToOpen());
+        if (d->pending->statement->columnCount() == 0)
             throw failure(QStringLiteral("the SQL returns no rows to open; it is run with ExecSQL."));
-        describeFields(statement);
-        fetchRows(statement);
+        describeFields(*d->pending->statement);
+        d->rows.clear();
+        d->shown.clear();
+        if (d->pending->reader) {
+            for (int i = 0; i < RowsReadAtOpen && readNextRow(); ++i) { }
+        } else {
+            readAll();
+        }
+        inferTypes();
         d->shown = shownRows();
     } catch (...) {
+        d->pending.reset();
         d->rows.clear();
         d->shown.clear();
         retireFields();
@@ -266,21 +277,132 @@ void Query::retireFields()
     d->fields.clear();
 }
 
-void Query::fetchRows(Statement& statement)
+// A plain SELECT outside a transaction is read on a reader of its own, so that its rows can be
+// read as they are reached. Anything else (a statement that writes, or a read inside this
+// connection's transaction, which must see the transaction's own rows) is read whole at once.
+void Query::startReading(const QString& sql)
 {
-    const int count = static_cast<int>(d->fields.size());
-    d->rows.clear();
-    while (statement.step()) {
-        Row row { d->nextRowId++, {} };
-        row.stored = packedrow::pack(statement, count);
-        if (d->rowIds)
-            row.rowId = statement.columnValue(count).toLongLong();
-        d->rows.push_back(std::move(row));
+    auto pending = std::make_unique<PendingRows>();
+    pending->sql = sql;
+    for (int i = 0; i < d->params.Count(); ++i)
+        pending->values.push_back(d->params.Items(i)->Value());
+    if (!d->connection->inTransaction()) {
+        try {
+            pending->reader = d->connection->takeReader();
+        } catch (const DbError&) {
+            // the file cannot be opened a second time: everything is read at once instead
+        }
     }
+    if (pending->reader) {
+        pending->statement = std::make_unique<Statement>(*pending->reader, sql);
+        if (!pending->statement->isReadOnly()) {
+            pending->statement.reset();
+            d->connection->returnReader(std::move(pending->reader));
+        }
+    }
+    if (!pending->statement)
+        pending->statement = std::make_unique<Statement>(*d->connection, sql);
+    requireSingle(*pending->statement);
+    for (size_t i = 0; i < pending->values.size(); ++i)
+        pending->statement->bind(static_cast<int>(i) + 1, pending->values[i]);
+    if (pending->reader)
+        pending->reader->exec(QStringLiteral("BEGIN"));
+    d->pending = std::move(pending);
+}
+
+bool Query::readNextRow() const
+{
+    PendingRows* pending = d->pending.get();
+    if (!pending)
+        return false;
+    bool more = false;
+    try {
+        more = pending->statement->step();
+    } catch (...) {
+        finishReading();
+        throw;
+    }
+    if (!more) {
+        finishReading();
+        return false;
+    }
+    const int count = static_cast<int>(d->fields.size());
+    Row row { d->nextRowId++, {} };
+    row.stored = packedrow::pack(*pending->statement, count);
+    if (d->rowIds)
+        row.rowId = pending->statement->columnValue(count).toLongLong();
+    d->rows.push_back(std::move(row));
+    // Rows are pending only while no filter is set: every row read is shown.
+    d->shown.push_back(static_cast<int>(d->rows.size()) - 1);
+    ++pending->read;
+    return true;
+}
+
+bool Query::hasRow(int shownIndex) const
+{
+    while (static_cast<int>(d->shown.size()) <= shownIndex)
+        if (!readNextRow())
+            return false;
+    return shownIndex >= 0;
+}
+
+void Query::readAll() const
+{
+    while (readNextRow()) { }
+}
+
+// The rows still to read, counted in the reader's transaction, so they are the rows the
+// statement will give.
+int Query::unreadRows() const
+{
+    PendingRows* pending = d->pending.get();
+    if (!pending)
+        return 0;
+    if (pending->total < 0) {
+        try {
+            Statement count(*pending->reader,
+                QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(withoutFinalOrderBy(pending->sql)));
+            const int bound = std::min(count.parameterCount(), static_cast<int>(pending->values.size()));
+            for (int i = 0; i < bound; ++i)
+                count.bind(i + 1, pending->values[static_cast<size_t>(i)]);
+            pending->total = count.step() ? static_cast<int>(count.columnInt64(0)) : 0;
+        } catch (const DbError&) {
+            // SQL that cannot be wrapped (a trailing comment after a semicolon): read it all
+            readAll();
+            return 0;
+        }
+    }
+    return std::max(0, pending->total - pending->read);
+}
+
+void Query::finishReading() const
+{
+    std::unique_ptr<PendingRows> pending = std::move(d->pending);
+    if (!pending)
+        return;
+    pending->statement.reset();
+    if (!pending->reader)
+        return;
+    try {
+        pending->reader->exec(QStringLiteral("COMMIT"));
+        d->connection->returnReader(std::move(pending->reader));
+    } catch (const DbError&) {
+        // the reader is closed instead, which ends its transaction
+    }
+}
+
+void Query::inferTypes()
+{
     for (size_t i = 0; i < d->fields.size(); ++i) {
         Field& field = *d->fields[i];
-        if (field.DataType() == FieldType::Unknown)
-            field.m_type = inferredType(d->rows, i);
+        if (field.DataType() != FieldType::Unknown)
+            continue;
+        FieldType type = inferredType(d->rows, i);
+        if (type == FieldType::Unknown && d->pending) {
+            readAll(); // no value among the rows read so far: the type is that of the first one
+            type = inferredType(d->rows, i);
+        }
+        field.m_type = type == FieldType::Unknown ? FieldType::String : type;
     }
 }
 
@@ -310,6 +432,7 @@ void Query::Close()
     if (!Active())
         return;
     d->state = DataSetState::Inactive;
+    finishReading();
     d->buffer.clear();
     d->changed.clear();
     d->modified = false;
@@ -391,7 +514,7 @@ QVariant Query::currentValue(int fieldIndex) const
 QVariant Query::rowValue(int row, int fieldIndex) const
 {
     requireActive();
-    if (row < 0 || row >= RecordCount())
+    if (!hasRow(row))
         throw failure(QStringLiteral("there is no row %1.").arg(row + 1));
     if (d->state == DataSetState::Edit && row == d->cursor)
         return d->buffer[static_cast<size_t>(fieldIndex)];

@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 class Connection;
 class DataSource;
@@ -33,19 +34,23 @@ using Bookmark = quint64;
 
 using DataSetHandler = std::function<void(class Query&)>;
 
-// A query and its result: SQL lines with named parameters (":ID"), a static snapshot of all rows
-// fetched by Open, navigation with the component library's Bof/Eof flags, typed fields, and the
-// editing states. Post writes only the changed columns to the query's base table by its key;
-// Delete deletes by the key. The base table is the single table named after FROM (a view cannot be
-// written), or the one given by SetUpdateTable; the key is the first field (the table's primary
-// key) unless one is given. Rows of a table without any key are found by their rowid, which Open
+// A query and its result: SQL lines with named parameters (":ID"), a static snapshot of the rows
+// as they were at Open, navigation with the component library's Bof/Eof flags, typed fields, and
+// the editing states. A long result is read as its rows are reached: until its last row is read
+// (or the query closes) it holds a read transaction on a connection of its own, so the rows read
+// later are still those of Open; inside a transaction of its connection a query reads everything
+// at Open, as it must see the transaction's own rows. Post writes only the changed columns to the query's
+// base table by its key; Delete deletes by the key. The base table is the single table named after FROM (a
+// view cannot be written), or the one given by SetUpdateTable; the key is the first field (the table's
+// primary key) unless one is given. Rows of a table without any key are found by their rowid, which Open
 // reads along without making it a field.
 //
 // Each event (DataSetEvent) first calls its handler, which may throw to abort the operation
 // (BeforeOpen, BeforePost and BeforeDelete handlers stop it), and then emits the signal of the
 // same name, whose slots must not throw. The notifications StateChange, DataChange and
 // DataSetChanged are for data-aware controls and pause while the controls are disabled.
-class Query : public QObject {
+class Query : public QObject
+{
     Q_OBJECT
 public:
     explicit Query(Connection* connection = nullptr, QObject* parent = nullptr);
@@ -95,7 +100,13 @@ public:
     int MoveBy(int distance); // answers the distance moved
     bool Bof() const;
     bool Eof() const;
+    // A long result is read as its rows are reached and counted when RecordCount is first asked.
     int RecordCount() const;
+    // For grids that show rows as they come, without counting: the rows read so far (those the
+    // filter lets through), whether the result has more, and reading up to `count` more.
+    int RowsRead() const;
+    bool AllRowsRead() const;
+    void ReadMoreRows(int count);
     bool IsEmpty() const;
     int RecNo() const; // 1-based; 0 when there is no current row
     void SetRecNo(int recNo);
@@ -167,7 +178,15 @@ private:
     // reading
     QString sqlToOpen();
     void describeFields(const Statement& statement);
-    void fetchRows(Statement& statement);
+    void startReading(const QString& sql);
+    // Rows are read from the result as they are reached; these may read on from a const call,
+    // which changes nothing that the query shows.
+    bool readNextRow() const; // false when the result has no more rows
+    bool hasRow(int shownIndex) const; // reads up to that row
+    void readAll() const;
+    int unreadRows() const;
+    void finishReading() const;
+    void inferTypes();
     std::unique_ptr<Field> takeRetiredField(const QString& name);
     void retireFields();
     std::vector<int> shownRows() const;

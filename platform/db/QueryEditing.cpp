@@ -228,8 +228,11 @@ void Query::postInsert(const WriteTarget& target, const std::vector<ColumnValue>
     if (!target.byRowId && !d->buffer[key].isValid())
         d->buffer[key] = typedValue(d->fields[key]->DataType(), qlonglong(rowId));
 
-    // The new row stands where it was inserted: before the current row, or at the end.
+    // The new row stands where it was inserted: before the current row, or after the last row,
+    // which must be read first. The reader's rows are from before this insert: none is read twice.
     const bool atEnd = d->appending || !d->currentRow();
+    if (atEnd)
+        readAll();
     const int rowIndex = atEnd ? static_cast<int>(d->rows.size()) : d->shown[static_cast<size_t>(d->cursor)];
     d->rows.insert(d->rows.begin() + rowIndex, Row { d->nextRowId++, d->buffer, rowId });
     for (int& shown : d->shown)
@@ -261,6 +264,7 @@ void Query::Delete()
     for (int& shown : d->shown)
         if (shown > rowIndex)
             --shown;
+    hasRow(d->cursor); // the row after the deleted one takes its place
     d->cursor = std::min(d->cursor, static_cast<int>(d->shown.size()) - 1);
     d->bof = d->eof = d->shown.empty();
     notifyDataSet();

@@ -31,7 +31,7 @@ void Query::First()
 {
     requireActive();
     CheckBrowseMode();
-    const bool empty = d->shown.empty();
+    const bool empty = !hasRow(0);
     scrolled(empty ? -1 : 0, true, empty);
 }
 
@@ -39,6 +39,7 @@ void Query::Last()
 {
     requireActive();
     CheckBrowseMode();
+    readAll();
     const bool empty = d->shown.empty();
     scrolled(static_cast<int>(d->shown.size()) - 1, empty, true);
 }
@@ -59,7 +60,10 @@ int Query::MoveBy(int distance)
     CheckBrowseMode();
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
         return 0;
-    // Moving past either end stays on the end row and raises the flag of that end.
+    // Moving past either end stays on the end row and raises the flag of that end. Rows are read
+    // as far as the move goes: the end is known once a row is missing.
+    if (distance > 0)
+        hasRow(d->cursor + distance);
     const int last = static_cast<int>(d->shown.size()) - 1;
     const int wanted = d->cursor + distance;
     const int target = std::clamp(wanted, std::min(0, last), last);
@@ -80,12 +84,28 @@ bool Query::Eof() const
 
 int Query::RecordCount() const
 {
+    const int unread = unreadRows(); // first: it may read the rest
+    return static_cast<int>(d->shown.size()) + unread;
+}
+
+int Query::RowsRead() const
+{
     return static_cast<int>(d->shown.size());
+}
+
+bool Query::AllRowsRead() const
+{
+    return !d->pending;
+}
+
+void Query::ReadMoreRows(int count)
+{
+    for (int i = 0; i < count && readNextRow(); ++i) { }
 }
 
 bool Query::IsEmpty() const
 {
-    return d->shown.empty();
+    return !hasRow(0);
 }
 
 int Query::RecNo() const
@@ -97,7 +117,7 @@ void Query::SetRecNo(int recNo)
 {
     requireActive();
     CheckBrowseMode();
-    if (recNo < 1 || recNo > RecordCount())
+    if (recNo < 1 || !hasRow(recNo - 1))
         throw failure(QStringLiteral("there is no row %1.").arg(recNo));
     scrolled(recNo - 1, false, false);
 }
@@ -120,7 +140,7 @@ bool Query::Locate(const QString& fieldName, const QVariant& value, LocateOption
         }
     }
     const QString wantedText = textOfValue(FieldType::Unknown, value);
-    for (size_t i = 0; i < d->shown.size(); ++i) {
+    for (size_t i = 0; hasRow(static_cast<int>(i)); ++i) {
         const QVariant candidate
             = d->value(d->rows[static_cast<size_t>(d->shown[i])], static_cast<size_t>(field->Index()));
         bool match = false;
@@ -175,6 +195,8 @@ void Query::GotoBookmark(Bookmark bookmark)
 std::vector<int> Query::shownRows() const
 {
     std::vector<int> shown;
+    if (d->filtered && d->rowFilter)
+        readAll(); // a filter looks at every row
     if (!d->filtered || !d->rowFilter) {
         for (size_t i = 0; i < d->rows.size(); ++i)
             shown.push_back(static_cast<int>(i));
@@ -229,7 +251,7 @@ void Query::refilter()
     d->shown = shownRows();
     d->cursor = -2; // forces the record notification
     notifyDataSet();
-    const bool empty = d->shown.empty();
+    const bool empty = !hasRow(0);
     scrolled(empty ? -1 : 0, true, empty);
 }
 

@@ -2,6 +2,7 @@
 
 // The state behind a Query; shared by the files that implement it.
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RowFilter.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Statement.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -32,6 +34,19 @@ struct Row {
 // The name of the extra result column that carries the rowid; it never becomes a field.
 inline const QString RowIdColumn = QStringLiteral("tsln rowid");
 
+// The rows of a result not read yet. They come from a connection of their own whose read
+// transaction holds the database as it was at Open, so rows read later are the rows an Open that
+// read everything would have given, whatever is written meanwhile; the transaction ends when the
+// last row is read or the query closes.
+struct PendingRows {
+    std::unique_ptr<Connection> reader;
+    std::unique_ptr<Statement> statement; // after the reader: finalized before it closes
+    QString sql; // as run, for counting the rows
+    std::vector<QVariant> values; // the parameters as bound at Open
+    int read = 0; // rows taken from the statement so far
+    int total = -1; // rows of the whole result once counted
+};
+
 constexpr size_t DataSetEventCount = static_cast<size_t>(DataSetEvent::AfterScroll) + 1;
 
 struct Query::Private {
@@ -49,6 +64,8 @@ struct Query::Private {
     std::vector<std::unique_ptr<Field>> retiredFields; // kept for their properties across a reopen
     std::vector<Row> rows;
     std::vector<int> shown; // indexes into rows that the filter lets through, in order
+    // Rows still to read, only while no filter is set: they follow the rows read so far.
+    std::unique_ptr<PendingRows> pending;
     int cursor = -1; // index into shown; -1 when there is no row
     bool bof = true;
     bool eof = true;

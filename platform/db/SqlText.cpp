@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
-namespace {
+namespace
+{
 
 bool isNameChar(QChar c)
 {
@@ -234,6 +236,21 @@ QString selectWithRowId(const QString& sql, const QString& alias)
         return {};
     return sql.left(select->fromOffset) + QStringLiteral(", rowid AS ") + quoteIdentifier(alias)
         + QLatin1Char(' ') + sql.mid(select->fromOffset);
+}
+
+QString withoutFinalOrderBy(const QString& sql)
+{
+    const std::vector<Token> tokens = tokenize(sql);
+    std::optional<size_t> order;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].depth != 0)
+            continue;
+        if (isWord(tokens[i], "ORDER") && i + 1 < tokens.size() && isWord(tokens[i + 1], "BY"))
+            order = i;
+        else if (order && isWord(tokens[i], "LIMIT"))
+            return sql;
+    }
+    return order ? sql.left(tokens[*order].offset) : sql;
 }
 
 } // namespace tsln::db

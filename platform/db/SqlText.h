@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tsln::db {
+namespace tsln::db
+{
 
 // The one way an identifier (a table or column name) enters generated SQL: in double quotes,
 // inner double quotes doubled.
@@ -26,5 +27,9 @@ QString singleSourceTable(const QString& sql);
 // Such a SELECT with the rowid of its table added as the last result column named `alias`;
 // empty when the SQL is no such SELECT.
 QString selectWithRowId(const QString& sql, const QString& alias);
+
+// The SQL without the ORDER BY that ends it, to count its rows more cheaply; as it is when no
+// ORDER BY ends it or a LIMIT follows one (the order then picks the rows).
+QString withoutFinalOrderBy(const QString& sql);
 
 } // namespace tsln::db

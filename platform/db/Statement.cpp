@@ -33,6 +33,11 @@ Statement::Statement(const Connection& connection, const QString& sql)
     sqlite3_finalize(next);
 }
 
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt.get()) != 0;
+}
+
 int Statement::parameterCount() const
 {
     return sqlite3_bind_parameter_count(m_stmt.get());

@@ -27,6 +27,9 @@ public:
     // True when the SQL held nothing but this one statement (and comments or blanks after it).
     bool isSingle() const { return m_single; }
 
+    // True when the statement writes nothing (a SELECT).
+    bool isReadOnly() const;
+
     int parameterCount() const;
     void bind(int index, const QVariant& value, bool asText = false);
     void clearBindings();

@@ -115,6 +115,8 @@ void DBGrid::selectCurrentRow()
     db::Query* query = m_model->dataSet();
     const int row = query && query->Active() ? query->RecNo() - 1 : -1;
     QScopedValueRollback following(m_following, true);
+    if (row >= m_model->rowCount())
+        m_model->showRowsRead(); // the data set moved to a row the grid has not shown yet
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clear();
         return;

@@ -79,7 +79,7 @@ void DataSetModel::reload()
 {
     beginResetModel();
     m_active = dataSetActive();
-    m_rows = m_active ? dataSet()->RecordCount() : 0;
+    m_rows = m_active ? dataSet()->RowsRead() : 0;
     m_shown = m_given.isEmpty() ? visibleFieldColumns() : m_given;
     for (int i = 0; i < m_shown.size(); ++i) {
         const db::Field* field = fieldOf(i);
@@ -111,8 +111,39 @@ void DataSetModel::currentRowChanged(db::Field*)
     if (!query || !query->Active() || m_shown.isEmpty())
         return;
     const int row = query->RecNo() - 1;
+    if (row >= m_rows)
+        showRowsRead();
     if (row >= 0 && row < m_rows)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    const db::Query* query = dataSet();
+    return !parent.isValid() && m_active && query && query->Active()
+        && (m_rows < query->RowsRead() || !query->AllRowsRead());
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    // A few screens at a time: reading is cheap, telling the view of new rows is not.
+    constexpr int RowsPerFetch = 256;
+    db::Query* query = dataSet();
+    if (!canFetchMore(parent))
+        return;
+    if (m_rows >= query->RowsRead())
+        query->ReadMoreRows(RowsPerFetch);
+    showRowsRead();
+}
+
+void DataSetModel::showRowsRead()
+{
+    const db::Query* query = dataSet();
+    if (!m_active || !query || !query->Active() || query->RowsRead() <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, query->RowsRead() - 1);
+    m_rows = query->RowsRead();
+    endInsertRows();
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const

@@ -32,9 +32,9 @@ struct GridColumn {
     std::function<QString(const db::Query& dataSet, int row)> text; // overrides the field's text
 };
 
-// A read-only table over the rows of a data source's data set: one row per data-set row, columns
-// from a column list or, without one, from the visible fields. Cells show the field's display
-// text. The model resets whenever the data set is opened, closed or re-read.
+// A read-only table over the rows of a data source's data set: one row per data-set row read so
+// far, columns from a column list or, without one, from the visible fields. Cells show the
+// field's display text. The model resets whenever the data set is opened, closed or re-read.
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -57,6 +57,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // A long data set is shown as its rows are read: the view asks for more as it scrolls down.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Shows the rows the data set has read meanwhile (moving to a row reads up to it).
+    void showRowsRead();
 
     // Reads the data set again (rows and columns).
     void reload();

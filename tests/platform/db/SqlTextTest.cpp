@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace tsln::db::test {
-namespace {
+namespace tsln::db::test
+{
+namespace
+{
 
 TEST(SqlText, ParametersBecomeNumberedPlaceholders)
 {
@@ -72,6 +74,27 @@ TEST(SqlText, TheRowIdJoinsTheSelectList)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(
             selectWithRowId(QString::fromUtf8(c.sql), QStringLiteral("r")), QString::fromUtf8(c.withRowId));
+    }
+}
+
+TEST(SqlText, TheFinalOrderByIsLeftOutForCounting)
+{
+    const struct Case {
+        const char* sql;
+        const char* counted;
+    } cases[] = {
+        { "SELECT * FROM A WHERE X = ?1 ORDER BY B, C DESC", "SELECT * FROM A WHERE X = ?1 " },
+        { "SELECT * FROM A ORDER BY B; -- by name", "SELECT * FROM A " },
+        { "SELECT * FROM (SELECT * FROM A ORDER BY B)", "SELECT * FROM (SELECT * FROM A ORDER BY B)" },
+        { "SELECT X, ROW_NUMBER() OVER (ORDER BY X) FROM A",
+            "SELECT X, ROW_NUMBER() OVER (ORDER BY X) FROM A" },
+        { "SELECT * FROM A ORDER BY B LIMIT 10", "SELECT * FROM A ORDER BY B LIMIT 10" },
+        { "SELECT \"ORDER\" FROM A WHERE N = 'ORDER BY'", "SELECT \"ORDER\" FROM A WHERE N = 'ORDER BY'" },
+        { "SELECT A FROM X UNION SELECT A FROM Y ORDER BY 1", "SELECT A FROM X UNION SELECT A FROM Y " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(withoutFinalOrderBy(QString::fromUtf8(c.sql)), QString::fromUtf8(c.counted));
     }
 }
 

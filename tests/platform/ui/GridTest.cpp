@@ -144,6 +144,42 @@ TEST_F(Grid, ReloadsWhenTheDataSetIsReadAgain)
     EXPECT_EQ(grid.model()->rowCount(), 5);
 }
 
+// A long list is shown as its rows are read: scrolling down reads on, and moving the data set to
+// a row not shown yet shows it.
+TEST_F(Grid, ALongListShowsEveryRowAsTheGridReachesIt)
+{
+    connection->exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200)"
+                     " INSERT INTO PERSON (NAME) SELECT 'Zed ' || substr('00' || i, -3) FROM k;");
+    constexpr int Rows = 203;
+    people.Open();
+    showGrid();
+    for (int i = 0; i < Rows && grid.model()->rowCount() < Rows; ++i) {
+        grid.scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(grid.model()->rowCount(), Rows);
+    EXPECT_EQ(cell(Rows - 1, 1), "Zed 200");
+    EXPECT_FALSE(grid.model()->canFetchMore({}));
+
+    const QRect lastRow = grid.visualRect(grid.model()->index(Rows - 1, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, lastRow.center());
+    EXPECT_EQ(people.RecNo(), Rows);
+    EXPECT_EQ(people.FieldByName("NAME")->AsString(), "Zed 200");
+    people.Delete();
+    EXPECT_EQ(grid.model()->rowCount(), Rows - 1);
+    EXPECT_EQ(selectedRow(), Rows - 2);
+    EXPECT_EQ(cell(Rows - 2, 1), "Zed 199");
+
+    people.Close();
+    people.Open();
+    EXPECT_EQ(people.RecordCount(), Rows - 1);
+    people.Last();
+    EXPECT_EQ(selectedRow(), Rows - 2);
+    EXPECT_EQ(cell(Rows - 2, 1), "Zed 199");
+    people.SetRecNo(100);
+    EXPECT_EQ(selectedRow(), 99);
+}
+
 TEST_F(Grid, LastColumnFillsTheClientWidth)
 {
     struct Case {
