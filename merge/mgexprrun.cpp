@@ -147,12 +147,7 @@ public:
         , m_exprText(exprText)
     {
         // The room of the call's last run; a call run inside its own run would start with none.
-        TMgCallRoom& room = m_call.Room;
-        m_stack.swap(room.Stack);
-        m_kept.swap(room.Kept);
-        m_args.swap(room.Args);
-        m_variables.swap(room.Variables);
-        m_spare.swap(room.SpareValues);
+        swapRoom();
         m_stack.clear();
         spareKept();
     }
@@ -161,12 +156,7 @@ public:
         m_stack.clear();
         spareKept();
         m_args.clear();
-        TMgCallRoom& room = m_call.Room;
-        m_stack.swap(room.Stack);
-        m_kept.swap(room.Kept);
-        m_args.swap(room.Args);
-        m_variables.swap(room.Variables);
-        m_spare.swap(room.SpareValues);
+        swapRoom();
     }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -376,6 +366,17 @@ private:
 
     // The result objects of inner calls live until the end of the run; the last one is handed out.
     void keep(TMgCallResult& r) { m_kept.push_back(std::move(r)); }
+
+    // Takes the room the call keeps between runs, or gives it back.
+    void swapRoom()
+    {
+        TMgCallRoom& room = m_call.Room;
+        m_stack.swap(room.Stack);
+        m_kept.swap(room.Kept);
+        m_args.swap(room.Args);
+        m_variables.swap(room.Variables);
+        m_spare.swap(room.SpareValues);
+    }
 
     // The values of inner results outlive no run: the next run takes them again.
     void spareKept()

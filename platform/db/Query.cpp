@@ -197,11 +197,10 @@ void Query::Open()
         describeFields(*d->pending->statement);
         d->rows.clear();
         d->shown.clear();
-        if (d->pending->reader) {
-            for (int i = 0; i < RowsReadAtOpen && readNextRow(); ++i) { }
-        } else {
+        if (d->pending->reader)
+            ReadMoreRows(RowsReadAtOpen);
+        else
             readAll();
-        }
         inferTypes();
         d->shown = shownRows();
     } catch (...) {
