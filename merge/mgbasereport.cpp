@@ -260,9 +260,14 @@ void TMgBaseReport::WriteOutput(std::string_view text)
     if (!m_output)
         return;
     if (m_output->position() + static_cast<int64_t>(text.size()) > kMgMaxRunOutput)
-        throw EMgError("The merged letter would exceed " + std::to_string(kMgMaxRunOutput / (1024 * 1024))
-            + " MB: the template repeats without end");
+        OutputTooLong();
     m_output->write(text);
+}
+
+void TMgBaseReport::OutputTooLong()
+{
+    throw EMgError("The merged letter would exceed " + std::to_string(kMgMaxRunOutput / (1024 * 1024))
+        + " MB: the template repeats without end");
 }
 
 // ----- TMgBaseRTFReport -----

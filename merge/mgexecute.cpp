@@ -13,20 +13,74 @@ void TMgRTF::executeRecords()
     m_tableMode = false;
     CreateWorkStream();
     m_output = m_workStream.get();
+    m_workMemory = dynamic_cast<MemoryStream*>(m_workStream.get());
     // A template merged before takes about the room it took then.
-    if (auto* work = dynamic_cast<MemoryStream*>(m_workStream.get()); work && m_compiled)
-        work->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
+    if (m_workMemory && m_compiled)
+        m_workMemory->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
+    const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
+    if (program)
+        runProgram(*program);
+    else
+        runRecordsFrom(0);
+    AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+void TMgRTF::runRecordsFrom(int64_t position)
+{
+    m_records.seek(position);
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
             break;
         executeRecord(kind);
     }
-    AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+// The instructions stand for the records one for one; each leaves the reader's template position
+// where reading its record would, so the text after it starts there.
+void TMgRTF::runProgram(const TMgProgram& program)
+{
+    m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
+    const TMgInstruction* const code = program.Code.data();
+    size_t at = 0;
+    for (;;) {
+        const TMgInstruction& in = code[at];
+        switch (in.Code) {
+        case TMgInstruction::Op::Skip:
+            m_reader.ReadPos = in.TemplatePos;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Text:
+            WriteOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
+            m_reader.ReadPos = in.TemplatePos;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Field:
+            m_reader.ReadPos = in.TemplatePos;
+            runFieldInstruction(in);
+            ++at;
+            continue;
+        case TMgInstruction::Op::End:
+            m_records.seek(in.Record);
+            m_records.readHeader();
+            return;
+        case TMgInstruction::Op::Record:
+            break;
+        }
+        m_records.seek(in.Record);
+        executeRecord(m_records.readHeader());
+        // Blocks and scans move the stream on or back; where no record starts, the rest is run
+        // record by record.
+        at = program.indexOf(m_records.position(), at);
+        if (at == TMgProgram::npos) {
+            runRecordsFrom(m_records.position());
+            return;
+        }
+    }
 }
 
 void TMgRTF::executeRecord(TMgRecordKind kind)
@@ -167,6 +221,7 @@ void TMgRTF::cleanUp() noexcept
     m_tableMode = false;
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
+    m_workMemory = nullptr;
     m_scans.reset();
     m_executing = false;
     clearRunDataSets();

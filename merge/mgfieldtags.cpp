@@ -173,6 +173,34 @@ void TMgRTF::RunFieldTag()
     OutputField(*field, row.Format, *row.Codes);
 }
 
+// As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
+void TMgRTF::runFieldInstruction(const TMgInstruction& in)
+{
+    FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
+    if (!slot.Resolved) {
+        const std::string& alias = m_records.getString(in.Alias);
+        int dataSet = -1, field = -1;
+        if (FindDataSetField(alias, m_records.getString(in.Name), dataSet, field)) {
+            slot.DataSet = DataSet(aliasDataSetIndex(in.Alias, alias));
+            slot.Field = slot.DataSet ? slot.DataSet->Fields(field) : nullptr;
+        }
+        slot.Resolved = true;
+    }
+    const std::string& codes = m_records.getString(in.Codes);
+    if (!slot.Field) {
+        WriteOutput(
+            Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));
+        return;
+    }
+    if (slot.DataSet->Eof()) {
+        WriteOutput(" ");
+        WriteOutput(codes);
+        return;
+    }
+    if (!writeFieldText(*slot.Field, in.Format, codes))
+        OutputField(*slot.Field, in.Format, codes);
+}
+
 // An alias names the same data set for the whole run: it is looked up once per alias text.
 int TMgRTF::aliasDataSetIndex(int32_t stringIndex, const std::string& alias)
 {

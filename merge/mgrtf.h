@@ -14,6 +14,7 @@
 #include "merge/mgexprrun.h"
 #include "merge/mgformat.h"
 #include "merge/mgpicture.h"
+#include "merge/mgprogram.h"
 #include "merge/mgscans.h"
 #include "merge/mgtags.h"
 
@@ -68,6 +69,10 @@ public:
 
     bool ScanFirstPass() const override;
 
+    // Runs the kept template's decoded instructions (on by default); off, the record stream is run
+    // record by record. Both write the same letter.
+    void SetTypedRun(bool on) { m_typedRun = on; }
+
 protected:
     virtual void ProcessTemplate();
 
@@ -82,6 +87,7 @@ public:
         std::unique_ptr<TMgScans> Scans;
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
         mutable std::atomic<size_t> WorkSize { 0 }; // the last run's work stream, room made for the next
+        std::shared_ptr<const TMgProgram> Program; // null when the records could not be decoded
         size_t bytes() const { return Template.size() + Settings.size() + Records.size(); }
     };
 
@@ -170,6 +176,10 @@ private:
     // Pass 2 and assembly.
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
+    void runProgram(const TMgProgram& program);
+    void runRecordsFrom(int64_t position);
+    void runFieldInstruction(const TMgInstruction& in);
+    bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;
 
@@ -203,6 +213,16 @@ private:
     int32_t m_langCodeOf = -1;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
     std::shared_ptr<const CompiledTemplate> m_compiled;
+    // A field tag's lookup, made the first time the tag runs in a run.
+    struct FieldSlot {
+        TMgDataSet* DataSet = nullptr;
+        TMgField* Field = nullptr;
+        bool Resolved = false;
+    };
+    std::vector<FieldSlot> m_fieldSlots;
+    std::string m_fieldText; // a field's text where its data set has to make it
+    MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
+    bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
 };
 

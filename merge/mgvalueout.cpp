@@ -79,6 +79,45 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
 }
 
+// The common value, a text field without format, goes straight into the work stream: its text as
+// the data set holds it, escaped in stretches, with one check of the output's limit. Answers false
+// for any other value, which OutputField writes.
+bool TMgRTF::writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+{
+    if (static_cast<TMgFormatId>(format.FormatId) != TMgFormatId::NOFORMAT || m_output != m_workMemory
+        || !m_workMemory)
+        return false;
+    switch (field.DataType()) {
+    case TMgFieldType::ftBoolean:
+    case TMgFieldType::ftDate:
+    case TMgFieldType::ftDateTime:
+    case TMgFieldType::ftGraphic:
+        return false;
+    default:
+        break;
+    }
+    std::string* const out = m_workMemory->appendTarget();
+    if (!out)
+        return false;
+    std::string_view text = field.TextView(m_fieldText);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (m_langCodeOf != Lang()) {
+        m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
+        m_langCodeOf = Lang();
+    }
+    const size_t before = out->size();
+    out->append(m_langCode);
+    AppendRtfText(*out, text);
+    out->append(codes);
+    if (static_cast<int64_t>(out->size()) > kMgMaxRunOutput) {
+        out->resize(before);
+        OutputTooLong();
+    }
+    m_workMemory->settle();
+    return true;
+}
+
 // "address" or "address|shown text" as a hyperlink field.
 void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
 {
