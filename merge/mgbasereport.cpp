@@ -257,7 +257,7 @@ void TMgBaseReport::CloseOutput() noexcept
 
 void TMgBaseReport::WriteOutput(std::string_view text)
 {
-    if (!m_output)
+    if (!m_output || text.empty())
         return;
     if (m_output->position() + static_cast<int64_t>(text.size()) > kMgMaxRunOutput)
         OutputTooLong();

@@ -45,6 +45,7 @@ void TMgRTF::runRecordsFrom(int64_t position)
 void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
+    m_landings.assign(program.Code.size(), UINT32_MAX);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     for (;;) {
@@ -73,13 +74,20 @@ void TMgRTF::runProgram(const TMgProgram& program)
         }
         m_records.seek(in.Record);
         executeRecord(m_records.readHeader());
-        // Blocks and scans move the stream on or back; where no record starts, the rest is run
-        // record by record.
-        at = program.indexOf(m_records.position(), at);
+        // Calls, blocks and scans move the stream on or back, mostly to where they moved it the
+        // time before; where no record starts, the rest is run record by record.
+        const int64_t position = m_records.position();
+        uint32_t& landing = m_landings[at];
+        if (landing < program.Code.size() && code[landing].Record == position) {
+            at = landing;
+            continue;
+        }
+        at = program.indexOf(position, at);
         if (at == TMgProgram::npos) {
-            runRecordsFrom(m_records.position());
+            runRecordsFrom(position);
             return;
         }
+        landing = static_cast<uint32_t>(at);
     }
 }
 

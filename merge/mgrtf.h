@@ -220,6 +220,7 @@ private:
         bool Resolved = false;
     };
     std::vector<FieldSlot> m_fieldSlots;
+    std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     bool m_typedRun = true;
