@@ -133,13 +133,49 @@ void TMgRTF::runBranch()
     block.Done = false;
 }
 
+// As runBranch, for a decoded branch whose block is prepared and whose end is known: a branch not
+// shown is passed over by jumping past its end.
+size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    WriteOutput(m_records.getString(in.Codes));
+    const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
+    m_scans->SelectRun(in.BlockIndex);
+    TMgScanInfo& block = *m_scans->RunInfo();
+    block.FirstPass = inherited;
+    block.ConditionValue = m_conditionResult;
+    if (m_conditionResult != in.ElseBranch) {
+        WriteOutput(m_records.getString(in.Trail));
+        block.Done = false;
+        return at + 1;
+    }
+    // What passing over the records would do: each block record selects its block.
+    const auto close = static_cast<size_t>(in.Close);
+    for (size_t i = at + 1; i <= close; ++i)
+        if (program.Code[i].isBlock())
+            selectBlock(program.Code[i].BlockIndex);
+    const TMgInstruction& end = program.Code[close];
+    m_reader.ReadPos = end.TemplatePos;
+    if (const TMgScanInfo* ended = m_scans->RunInfo())
+        WriteOutput(ended->SkipBraces);
+    WriteOutput(m_records.getString(end.Codes));
+    WriteOutput(m_records.getString(end.Trail));
+    block.Done = true;
+    return close + 1;
+}
+
 void TMgRTF::runBlockEnd()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::BlockEnd);
-    m_scans->SelectRun(record.BlockIndex);
+    blockEnd(record.BlockIndex, *record.Codes, *record.TrailCodes);
+}
+
+void TMgRTF::blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail)
+{
+    m_scans->SelectRun(blockIndex);
     TMgScanInfo* block = m_scans->RunInfo();
-    WriteOutput(*record.Codes);
-    WriteOutput(*record.TrailCodes);
+    WriteOutput(codes);
+    WriteOutput(trail);
     if (!block)
         return;
     block->FirstPass = false;

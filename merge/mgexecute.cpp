@@ -65,6 +65,31 @@ void TMgRTF::runProgram(const TMgProgram& program)
             runFieldInstruction(in);
             ++at;
             continue;
+        case TMgInstruction::Op::Branch:
+            if (in.Close >= 0) {
+                if (const TMgScanInfo* block = m_scans->Info(in.BlockIndex); block && block->Prepared) {
+                    m_reader.ReadPos = in.TemplatePos;
+                    at = runBranchAt(program, at);
+                    continue;
+                }
+            }
+            break;
+        case TMgInstruction::Op::BlockEnd:
+            m_reader.ReadPos = in.TemplatePos;
+            blockEnd(in.BlockIndex, m_records.getString(in.Codes), m_records.getString(in.Trail));
+            ++at;
+            continue;
+        case TMgInstruction::Op::BodyEnd:
+            m_reader.ReadPos = in.TemplatePos;
+            bodyEnd(in.BlockIndex);
+            ++at;
+            continue;
+        case TMgInstruction::Op::ScanEnd:
+            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos) {
+                at = next;
+                continue;
+            }
+            break;
         case TMgInstruction::Op::End:
             m_records.seek(in.Record);
             m_records.readHeader();

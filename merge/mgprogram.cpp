@@ -75,12 +75,62 @@ TMgInstruction::Op opOf(TMgRecordKind kind)
         return TMgInstruction::Op::Field;
     case TMgRecordKind::CloseMarker:
         return TMgInstruction::Op::End;
+    case TMgRecordKind::If:
+        return TMgInstruction::Op::Branch;
+    case TMgRecordKind::BlockEnd:
+        return TMgInstruction::Op::BlockEnd;
+    case TMgRecordKind::ScanBodyEnd:
+        return TMgInstruction::Op::BodyEnd;
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+        return TMgInstruction::Op::ScanEnd;
     default:
         return TMgInstruction::Op::Record;
     }
 }
 
+uint16_t uint16At(std::string_view bytes, size_t at)
+{
+    return static_cast<uint16_t>(
+        static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+bool isBlockKind(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+    case TMgRecordKind::ScanEntry:
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+    case TMgRecordKind::If:
+    case TMgRecordKind::BlockEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each branch learns the record that ends it, as passing over it counts IFs and their ends.
+void linkBranches(std::vector<TMgInstruction>& code)
+{
+    std::vector<size_t> open;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i].Kind == TMgRecordKind::If) {
+            open.push_back(i);
+        } else if (code[i].Kind == TMgRecordKind::BlockEnd && !open.empty()) {
+            code[open.back()].Close = static_cast<int32_t>(i);
+            open.pop_back();
+        }
+    }
+}
+
 } // namespace
+
+bool TMgInstruction::isBlock() const
+{
+    return isBlockKind(Kind);
+}
 
 std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
 {
@@ -108,10 +158,20 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
             in.Format.Width = int32At(records, row + 20);
             in.Format.Decimals = int32At(records, row + 24);
             in.Slot = program->FieldSlots++;
+        } else if (isBlockKind(in.Kind)) {
+            const size_t block = at + kFrameBytes;
+            in.Codes = int32At(records, block);
+            in.Trail = int32At(records, block + 4);
+            in.BlockIndex = uint16At(records, block + 8);
+            in.ElseBranch = in.Kind == TMgRecordKind::If && int32At(records, block + 10) == 1;
+        } else if (in.Kind == TMgRecordKind::ScanBodyEnd) {
+            in.BlockIndex = uint16At(records, at + kFrameBytes);
         }
         program->Code.push_back(in);
-        if (in.Code == TMgInstruction::Op::End)
+        if (in.Code == TMgInstruction::Op::End) {
+            linkBranches(program->Code);
             return program;
+        }
         at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
     }
 }

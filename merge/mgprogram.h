@@ -21,6 +21,10 @@ struct TMgInstruction {
         Text, // template text up to TemplatePos
         Field, // a single field tag
         Record, // any other record: run by the record code
+        Branch, // IF, ELSIF or ELSE, with the end of its block
+        BlockEnd,
+        BodyEnd, // a scan body's end: the next row
+        ScanEnd, // a scan's footer or end: the next pass, or on
         End,
     };
     Op Code = Op::Record;
@@ -35,6 +39,14 @@ struct TMgInstruction {
     int32_t Codes = -1;
     int32_t Slot = -1;
     TMgFormatSpec Format;
+    // A block record: its kept codes (in Codes), the codes after its paragraph, its block and for
+    // a branch the instruction of the record that ends it (-1 when the stream has none).
+    int32_t Trail = -1;
+    int32_t Close = -1;
+    uint16_t BlockIndex = 0;
+    bool ElseBranch = false;
+
+    bool isBlock() const; // a record of an IF chain or a scan
 };
 
 struct TMgProgram {

@@ -114,6 +114,8 @@ private:
     void compileEndIf(const std::string& tag, const std::string& codes);
     void runBranch();
     void runBlockEnd();
+    void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
+    size_t runBranchAt(const TMgProgram& program, size_t at);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -125,6 +127,9 @@ private:
     void runScan(TMgRecordKind kind);
     void runScanEntry();
     void runBodyEnd();
+    void bodyEnd(uint16_t blockIndex);
+    size_t runScanEndAt(const TMgProgram& program, size_t at);
+    void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
