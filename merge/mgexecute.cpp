@@ -56,8 +56,13 @@ void TMgRTF::runProgram(const TMgProgram& program)
             ++at;
             continue;
         case TMgInstruction::Op::Text:
-            WriteOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
+            appendOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
             m_reader.ReadPos = in.TemplatePos;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Mode:
+            m_reader.ReadPos = in.TemplatePos;
+            m_tableMode = in.Kind == TMgRecordKind::ModeOn;
             ++at;
             continue;
         case TMgInstruction::Op::Field:
@@ -179,6 +184,21 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
         m_records.skipRecord();
         break;
     }
+}
+
+// WriteOutput without the stream's virtual calls while the run writes into memory at its end.
+void TMgRTF::appendOutput(std::string_view text)
+{
+    std::string* const out
+        = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
+    if (!out) {
+        WriteOutput(text);
+        return;
+    }
+    if (static_cast<int64_t>(out->size() + text.size()) > kMgMaxRunOutput)
+        OutputTooLong();
+    out->append(text);
+    m_workMemory->settle();
 }
 
 void TMgRTF::assembleOutput()

@@ -70,6 +70,9 @@ TMgInstruction::Op opOf(TMgRecordKind kind)
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         return TMgInstruction::Op::Text;
+    case TMgRecordKind::ModeOn:
+    case TMgRecordKind::ModeOff:
+        return TMgInstruction::Op::Mode;
     case TMgRecordKind::DotField:
     case TMgRecordKind::ColonField:
         return TMgInstruction::Op::Field;

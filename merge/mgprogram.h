@@ -19,6 +19,7 @@ struct TMgInstruction {
     enum class Op : uint8_t {
         Skip, // a record that writes nothing: only its template position counts
         Text, // template text up to TemplatePos
+        Mode, // a table's start or end
         Field, // a single field tag
         Record, // any other record: run by the record code
         Branch, // IF, ELSIF or ELSE, with the end of its block
