@@ -203,7 +203,7 @@ private:
     void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     // The options of one value, valid until the next value asks for them.
     const TMgValueTextOptions& valueTextOptions(const TMgFormatSpec& format);
-    void writeText(const std::string& text, const std::string& codes);
+    void writeText(std::string_view text, const std::string& codes);
     void WriteHyperlink(const std::string& value, const std::string& codes);
 
     TMgTagScanner m_scanner { m_reader, m_records, m_tables };
