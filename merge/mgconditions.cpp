@@ -111,7 +111,7 @@ void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
 void TMgRTF::runBranch()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::If);
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
@@ -129,7 +129,7 @@ void TMgRTF::runBranch()
         block.Done = true;
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     block.Done = false;
 }
 
@@ -138,14 +138,14 @@ void TMgRTF::runBranch()
 size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    WriteOutput(m_records.getString(in.Codes));
+    appendOutput(m_records.getString(in.Codes));
     const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
     m_scans->SelectRun(in.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult != in.ElseBranch) {
-        WriteOutput(m_records.getString(in.Trail));
+        appendOutput(m_records.getString(in.Trail));
         block.Done = false;
         return at + 1;
     }
@@ -157,9 +157,9 @@ size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
     const TMgInstruction& end = program.Code[close];
     m_reader.ReadPos = end.TemplatePos;
     if (const TMgScanInfo* ended = m_scans->RunInfo())
-        WriteOutput(ended->SkipBraces);
-    WriteOutput(m_records.getString(end.Codes));
-    WriteOutput(m_records.getString(end.Trail));
+        appendOutput(ended->SkipBraces);
+    appendOutput(m_records.getString(end.Codes));
+    appendOutput(m_records.getString(end.Trail));
     block.Done = true;
     return close + 1;
 }
@@ -174,8 +174,8 @@ void TMgRTF::blockEnd(uint16_t blockIndex, const std::string& codes, const std::
 {
     m_scans->SelectRun(blockIndex);
     TMgScanInfo* block = m_scans->RunInfo();
-    WriteOutput(codes);
-    WriteOutput(trail);
+    appendOutput(codes);
+    appendOutput(trail);
     if (!block)
         return;
     block->FirstPass = false;

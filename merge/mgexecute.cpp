@@ -127,7 +127,7 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         m_records.readLink();
-        WriteOutput(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
+        appendOutput(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
         break;
     case TMgRecordKind::ModeOn:
     case TMgRecordKind::ModeOff:
@@ -135,7 +135,7 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
         m_tableMode = kind == TMgRecordKind::ModeOn;
         break;
     case TMgRecordKind::String:
-        WriteOutput(m_records.readStringRecord());
+        appendOutput(m_records.readStringRecord());
         break;
     case TMgRecordKind::FontTableMark:
     case TMgRecordKind::ColorTableMark:
@@ -189,6 +189,8 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
 // WriteOutput without the stream's virtual calls while the run writes into memory at its end.
 void TMgRTF::appendOutput(std::string_view text)
 {
+    if (text.empty())
+        return; // most kept codes are empty
     std::string* const out
         = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
     if (!out) {

@@ -113,7 +113,7 @@ void TMgRTF::RunNameTag()
     if (VarIndexOf(row.Name) > 0)
         OutputValue(VariableByName(row.Name).GetAsString(), row.Format, row.Codes);
     else
-        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
 }
 
 void TMgRTF::RunLiteralTag(TMgRecordKind kind)
@@ -162,12 +162,12 @@ void TMgRTF::RunFieldTag()
     TMgDataSet* dataSet = row.Missing ? nullptr : DataSet(aliasDataSetIndex(row.AliasIndex, *row.Alias));
     TMgField* field = dataSet ? dataSet->Fields(row.Index) : nullptr;
     if (!field) {
-        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
+        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
         return;
     }
     if (dataSet->Eof()) {
-        WriteOutput(" ");
-        WriteOutput(*row.Codes);
+        appendOutput(" ");
+        appendOutput(*row.Codes);
         return;
     }
     OutputField(*field, row.Format, *row.Codes);
@@ -188,13 +188,13 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
     }
     const std::string& codes = m_records.getString(in.Codes);
     if (!slot.Field) {
-        WriteOutput(
+        appendOutput(
             Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));
         return;
     }
     if (slot.DataSet->Eof()) {
-        WriteOutput(" ");
-        WriteOutput(codes);
+        appendOutput(" ");
+        appendOutput(codes);
         return;
     }
     if (!writeFieldText(*slot.Field, in.Format, codes))

@@ -33,7 +33,7 @@ void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
 void TMgRTF::runScan(TMgRecordKind kind)
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
@@ -51,7 +51,7 @@ void TMgRTF::runScan(TMgRecordKind kind)
         scan.Done = true;
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     scan.Done = false;
     fire(OnScanRecord, scan);
 }
@@ -59,8 +59,8 @@ void TMgRTF::runScan(TMgRecordKind kind)
 void TMgRTF::runScanEntry()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::ScanEntry);
-    WriteOutput(*record.Codes);
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.Codes);
+    appendOutput(*record.TrailCodes);
     m_scans->SelectRun(record.BlockIndex);
 }
 
@@ -84,7 +84,7 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
@@ -94,12 +94,12 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
         const TMgRecordKind entryKind = m_records.readHeader();
         const TMgRecordStream::BlockView entry = m_records.readBlockView(entryKind);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        WriteOutput(*entry.TrailCodes);
+        appendOutput(*entry.TrailCodes);
         if (scan.PageBreak)
-            WriteOutput("\\page ");
+            appendOutput("\\page ");
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     scan.FirstPass = true;
     if (!scan.Done) {
         fire(OnScanEof, scan);
@@ -128,19 +128,19 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     m_scans->SelectRun(in.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
-    WriteOutput(m_records.getString(in.Codes));
+    appendOutput(m_records.getString(in.Codes));
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
         fire(OnScanRecord, scan);
         writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        WriteOutput(m_records.getString(entry.Trail));
+        appendOutput(m_records.getString(entry.Trail));
         if (scan.PageBreak)
-            WriteOutput("\\page ");
+            appendOutput("\\page ");
         return landing + 1;
     }
-    WriteOutput(m_records.getString(in.Trail));
+    appendOutput(m_records.getString(in.Trail));
     scan.FirstPass = true;
     if (!scan.Done) {
         fire(OnScanEof, scan);
@@ -157,7 +157,7 @@ void TMgRTF::writeBraces(int balance)
     const std::string_view braces = balance > 0 ? kClose : kOpen;
     for (size_t left = static_cast<size_t>(std::abs(balance)); left > 0;) {
         const size_t n = std::min(left, braces.size());
-        WriteOutput(braces.substr(0, n));
+        appendOutput(braces.substr(0, n));
         left -= n;
     }
 }
