@@ -89,6 +89,13 @@ const Case kCases[] = {
         "\\\\SCAN(e)\\\\[\\\\e.X\\\\]\\\\ENDSCAN\\\\ \\\\SCAN(e),noeof\\\\{\\b [\\\\e.X\\\\]}\\\\ENDSCAN\\\\ "
         "after \\\\e.X\\\\" },
     { "a field after its scan ended", "\\\\SCAN(b)\\\\x\\\\ENDSCAN\\\\[\\\\b.{\\b ITEM}\\\\]" },
+    { "a chain in every row, a page between passes",
+        "\\\\SCAN(b),page\\\\<\\\\IF(b.QTY=1)\\\\one\\\\ELSIF(b.QTY=4)\\\\four {\\b \\\\b.ITEM\\\\}"
+        "\\\\ELSE\\\\none\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "a pass that leaves a group open", "\\\\SCAN(b)\\\\{\\b \\\\b.ITEM\\\\\\\\ENDSCAN\\\\}" },
+    { "a branch not shown holding scans and branches",
+        "[\\\\IF(a.N>9)\\\\{\\i \\\\SCAN(b)\\\\x\\\\IF(b.QTY>1)\\\\y\\\\ENDIF\\\\\\\\ENDSCAN\\\\"
+        "\\\\ELSE\\\\\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\\\\\ENDIF\\\\]" },
     { "a scan of an unknown alias", "\\\\SCAN(q)\\\\x\\\\ENDSCAN\\\\" },
     { "an IF without its end", "\\\\IF(a.N>1)\\\\x" },
 };
