@@ -88,7 +88,11 @@ public:
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
         mutable std::atomic<size_t> WorkSize { 0 }; // the last run's work stream, room made for the next
         std::shared_ptr<const TMgProgram> Program; // null when the records could not be decoded
-        size_t bytes() const { return Template.size() + Settings.size() + Records.size(); }
+        size_t bytes() const
+        {
+            return Template.size() + Settings.size() + Records.size()
+                + (Program ? Program->Code.size() * sizeof(TMgInstruction) : 0);
+        }
     };
 
 private:
