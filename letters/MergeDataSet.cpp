@@ -84,6 +84,14 @@ public:
             return m_field->AsBytes().toStdString();
         return m_field->AsString().toStdString();
     }
+    // As AsString, into the engine's buffer: a field written on every row reuses its room.
+    std::string_view TextView(std::string& buffer) const override
+    {
+        const QByteArray bytes
+            = holdsBytes(m_field->DataType()) ? m_field->AsBytes() : m_field->AsString().toUtf8();
+        buffer.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        return buffer;
+    }
     double AsFloat() const override { return m_field->AsFloat(); }
     int64_t AsInteger() const override { return m_field->AsInteger(); }
     bool AsBoolean() const override { return m_field->AsBoolean(); }

@@ -257,12 +257,17 @@ void TMgBaseReport::CloseOutput() noexcept
 
 void TMgBaseReport::WriteOutput(std::string_view text)
 {
-    if (!m_output)
+    if (!m_output || text.empty())
         return;
     if (m_output->position() + static_cast<int64_t>(text.size()) > kMgMaxRunOutput)
-        throw EMgError("The merged letter would exceed " + std::to_string(kMgMaxRunOutput / (1024 * 1024))
-            + " MB: the template repeats without end");
+        OutputTooLong();
     m_output->write(text);
+}
+
+void TMgBaseReport::OutputTooLong()
+{
+    throw EMgError("The merged letter would exceed " + std::to_string(kMgMaxRunOutput / (1024 * 1024))
+        + " MB: the template repeats without end");
 }
 
 // ----- TMgBaseRTFReport -----

@@ -96,6 +96,7 @@ public:
     // The run's current output: the work stream during pass 2, the final output during assembly.
     // A run stops with an error rather than write more than kMgMaxRunOutput bytes.
     void WriteOutput(std::string_view text);
+    [[noreturn]] static void OutputTooLong(); // what WriteOutput raises past kMgMaxRunOutput
     ByteStream* CurrentOutput() const { return m_output; }
 
     // The run's data sets in alias order.

@@ -52,6 +52,10 @@ public:
 
     const std::string& data() const { return m_data; }
     void reserve(size_t size) { m_data.reserve(size); }
+    // The bytes themselves while the stream stands at its end (else nullptr), for a writer that
+    // builds its piece in place; settle() then moves the position to the new end.
+    std::string* appendTarget() { return static_cast<size_t>(m_pos) == m_data.size() ? &m_data : nullptr; }
+    void settle() { m_pos = static_cast<int64_t>(m_data.size()); }
     // Hands the bytes over, leaving the stream empty at 0.
     std::string release()
     {

@@ -127,6 +127,7 @@ void TMgRTF::keepCompiled()
     compiled->Template = m_reader.text();
     compiled->Settings = compileSettings();
     compiled->Records = m_records.bytes();
+    compiled->Program = TMgProgram::decode(compiled->Records);
     compiled->Strings = m_records.freezeStrings();
     compiled->Tables = m_tables;
     // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
@@ -162,6 +163,7 @@ void TMgRTF::keepPreparedBlocks()
     compiled->Template = m_compiled->Template;
     compiled->Settings = m_compiled->Settings;
     compiled->Records = m_compiled->Records;
+    compiled->Program = m_compiled->Program;
     compiled->Strings = m_compiled->Strings;
     compiled->Tables = m_compiled->Tables;
     compiled->Scans = kept.clone(nullptr);

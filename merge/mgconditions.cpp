@@ -111,7 +111,7 @@ void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
 void TMgRTF::runBranch()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::If);
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
@@ -129,17 +129,53 @@ void TMgRTF::runBranch()
         block.Done = true;
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     block.Done = false;
+}
+
+// As runBranch, for a decoded branch whose block is prepared and whose end is known: a branch not
+// shown is passed over by jumping past its end.
+size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    appendOutput(m_records.getString(in.Codes));
+    const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
+    m_scans->SelectRun(in.BlockIndex);
+    TMgScanInfo& block = *m_scans->RunInfo();
+    block.FirstPass = inherited;
+    block.ConditionValue = m_conditionResult;
+    if (m_conditionResult != in.ElseBranch) {
+        appendOutput(m_records.getString(in.Trail));
+        block.Done = false;
+        return at + 1;
+    }
+    // What passing over the records would do: each block record selects its block.
+    const auto close = static_cast<size_t>(in.Close);
+    for (size_t i = at + 1; i <= close; ++i)
+        if (program.Code[i].isBlock())
+            selectBlock(program.Code[i].BlockIndex);
+    const TMgInstruction& end = program.Code[close];
+    m_reader.ReadPos = end.TemplatePos;
+    if (const TMgScanInfo* ended = m_scans->RunInfo())
+        appendOutput(ended->SkipBraces);
+    appendOutput(m_records.getString(end.Codes));
+    appendOutput(m_records.getString(end.Trail));
+    block.Done = true;
+    return close + 1;
 }
 
 void TMgRTF::runBlockEnd()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::BlockEnd);
-    m_scans->SelectRun(record.BlockIndex);
+    blockEnd(record.BlockIndex, *record.Codes, *record.TrailCodes);
+}
+
+void TMgRTF::blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail)
+{
+    m_scans->SelectRun(blockIndex);
     TMgScanInfo* block = m_scans->RunInfo();
-    WriteOutput(*record.Codes);
-    WriteOutput(*record.TrailCodes);
+    appendOutput(codes);
+    appendOutput(trail);
     if (!block)
         return;
     block->FirstPass = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace mg {
 
@@ -46,6 +47,13 @@ public:
     virtual bool AsBoolean() const = 0;
     virtual double AsDateTime() const = 0;      // days since 1899-12-30, fraction = time of day
     virtual std::string AsBytes() const = 0;    // raw bytes of blobs and pictures
+    // AsString without a copy where the data set holds the text: valid until the row moves or the
+    // field or buffer is read again. Others make the text in buffer.
+    virtual std::string_view TextView(std::string& buffer) const
+    {
+        buffer = AsString();
+        return buffer;
+    }
 };
 
 // A bookmark remembers a row; only the data set that made it can go back to it.

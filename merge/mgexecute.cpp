@@ -13,20 +13,112 @@ void TMgRTF::executeRecords()
     m_tableMode = false;
     CreateWorkStream();
     m_output = m_workStream.get();
+    m_workMemory = dynamic_cast<MemoryStream*>(m_workStream.get());
     // A template merged before takes about the room it took then.
-    if (auto* work = dynamic_cast<MemoryStream*>(m_workStream.get()); work && m_compiled)
-        work->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
+    if (m_workMemory && m_compiled)
+        m_workMemory->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
+    const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
+    if (program)
+        runProgram(*program);
+    else
+        runRecordsFrom(0);
+    AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+void TMgRTF::runRecordsFrom(int64_t position)
+{
+    m_records.seek(position);
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
             break;
         executeRecord(kind);
     }
-    AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+// The instructions stand for the records one for one; each leaves the reader's template position
+// where reading its record would, so the text after it starts there.
+void TMgRTF::runProgram(const TMgProgram& program)
+{
+    m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
+    m_landings.assign(program.Code.size(), UINT32_MAX);
+    const TMgInstruction* const code = program.Code.data();
+    size_t at = 0;
+    for (;;) {
+        const TMgInstruction& in = code[at];
+        switch (in.Code) {
+        case TMgInstruction::Op::Skip:
+            m_reader.ReadPos = in.TemplatePos;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Text:
+            appendOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
+            m_reader.ReadPos = in.TemplatePos;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Mode:
+            m_reader.ReadPos = in.TemplatePos;
+            m_tableMode = in.Kind == TMgRecordKind::ModeOn;
+            ++at;
+            continue;
+        case TMgInstruction::Op::Field:
+            m_reader.ReadPos = in.TemplatePos;
+            runFieldInstruction(in);
+            ++at;
+            continue;
+        case TMgInstruction::Op::Branch:
+            if (in.Close >= 0) {
+                if (const TMgScanInfo* block = m_scans->Info(in.BlockIndex); block && block->Prepared) {
+                    m_reader.ReadPos = in.TemplatePos;
+                    at = runBranchAt(program, at);
+                    continue;
+                }
+            }
+            break;
+        case TMgInstruction::Op::BlockEnd:
+            m_reader.ReadPos = in.TemplatePos;
+            blockEnd(in.BlockIndex, m_records.getString(in.Codes), m_records.getString(in.Trail));
+            ++at;
+            continue;
+        case TMgInstruction::Op::BodyEnd:
+            m_reader.ReadPos = in.TemplatePos;
+            bodyEnd(in.BlockIndex);
+            ++at;
+            continue;
+        case TMgInstruction::Op::ScanEnd:
+            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos) {
+                at = next;
+                continue;
+            }
+            break;
+        case TMgInstruction::Op::End:
+            m_records.seek(in.Record);
+            m_records.readHeader();
+            return;
+        case TMgInstruction::Op::Record:
+            break;
+        }
+        m_records.seek(in.Record);
+        executeRecord(m_records.readHeader());
+        // Calls, blocks and scans move the stream on or back, mostly to where they moved it the
+        // time before; where no record starts, the rest is run record by record.
+        const int64_t position = m_records.position();
+        uint32_t& landing = m_landings[at];
+        if (landing < program.Code.size() && code[landing].Record == position) {
+            at = landing;
+            continue;
+        }
+        at = program.indexOf(position, at);
+        if (at == TMgProgram::npos) {
+            runRecordsFrom(position);
+            return;
+        }
+        landing = static_cast<uint32_t>(at);
+    }
 }
 
 void TMgRTF::executeRecord(TMgRecordKind kind)
@@ -35,7 +127,7 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         m_records.readLink();
-        WriteOutput(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
+        appendOutput(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
         break;
     case TMgRecordKind::ModeOn:
     case TMgRecordKind::ModeOff:
@@ -43,7 +135,7 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
         m_tableMode = kind == TMgRecordKind::ModeOn;
         break;
     case TMgRecordKind::String:
-        WriteOutput(m_records.readStringRecord());
+        appendOutput(m_records.readStringRecord());
         break;
     case TMgRecordKind::FontTableMark:
     case TMgRecordKind::ColorTableMark:
@@ -92,6 +184,23 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
         m_records.skipRecord();
         break;
     }
+}
+
+// WriteOutput without the stream's virtual calls while the run writes into memory at its end.
+void TMgRTF::appendOutput(std::string_view text)
+{
+    if (text.empty())
+        return; // most kept codes are empty
+    std::string* const out
+        = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
+    if (!out) {
+        WriteOutput(text);
+        return;
+    }
+    if (static_cast<int64_t>(out->size() + text.size()) > kMgMaxRunOutput)
+        OutputTooLong();
+    out->append(text);
+    m_workMemory->settle();
 }
 
 void TMgRTF::assembleOutput()
@@ -167,6 +276,7 @@ void TMgRTF::cleanUp() noexcept
     m_tableMode = false;
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
+    m_workMemory = nullptr;
     m_scans.reset();
     m_executing = false;
     clearRunDataSets();

@@ -113,7 +113,7 @@ void TMgRTF::RunNameTag()
     if (VarIndexOf(row.Name) > 0)
         OutputValue(VariableByName(row.Name).GetAsString(), row.Format, row.Codes);
     else
-        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
 }
 
 void TMgRTF::RunLiteralTag(TMgRecordKind kind)
@@ -162,15 +162,43 @@ void TMgRTF::RunFieldTag()
     TMgDataSet* dataSet = row.Missing ? nullptr : DataSet(aliasDataSetIndex(row.AliasIndex, *row.Alias));
     TMgField* field = dataSet ? dataSet->Fields(row.Index) : nullptr;
     if (!field) {
-        WriteOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
+        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
         return;
     }
     if (dataSet->Eof()) {
-        WriteOutput(" ");
-        WriteOutput(*row.Codes);
+        appendOutput(" ");
+        appendOutput(*row.Codes);
         return;
     }
     OutputField(*field, row.Format, *row.Codes);
+}
+
+// As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
+void TMgRTF::runFieldInstruction(const TMgInstruction& in)
+{
+    FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
+    if (!slot.Resolved) {
+        const std::string& alias = m_records.getString(in.Alias);
+        int dataSet = -1, field = -1;
+        if (FindDataSetField(alias, m_records.getString(in.Name), dataSet, field)) {
+            slot.DataSet = DataSet(aliasDataSetIndex(in.Alias, alias));
+            slot.Field = slot.DataSet ? slot.DataSet->Fields(field) : nullptr;
+        }
+        slot.Resolved = true;
+    }
+    const std::string& codes = m_records.getString(in.Codes);
+    if (!slot.Field) {
+        appendOutput(
+            Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));
+        return;
+    }
+    if (slot.DataSet->Eof()) {
+        appendOutput(" ");
+        appendOutput(codes);
+        return;
+    }
+    if (!writeFieldText(*slot.Field, in.Format, codes))
+        OutputField(*slot.Field, in.Format, codes);
 }
 
 // An alias names the same data set for the whole run: it is looked up once per alias text.

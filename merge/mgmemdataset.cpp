@@ -75,6 +75,14 @@ public:
             return "";
         return std::visit(ToText { m_column.Type }, *cell());
     }
+    std::string_view TextView(std::string& buffer) const override
+    {
+        if (const TMgMemCell& c = cell(); c)
+            if (const auto* text = std::get_if<std::string>(&*c))
+                return *text;
+        buffer = AsString();
+        return buffer;
+    }
     double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
     int64_t AsInteger() const override
     {

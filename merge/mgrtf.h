@@ -14,6 +14,7 @@
 #include "merge/mgexprrun.h"
 #include "merge/mgformat.h"
 #include "merge/mgpicture.h"
+#include "merge/mgprogram.h"
 #include "merge/mgscans.h"
 #include "merge/mgtags.h"
 
@@ -68,6 +69,10 @@ public:
 
     bool ScanFirstPass() const override;
 
+    // Runs the kept template's decoded instructions (on by default); off, the record stream is run
+    // record by record. Both write the same letter.
+    void SetTypedRun(bool on) { m_typedRun = on; }
+
 protected:
     virtual void ProcessTemplate();
 
@@ -82,7 +87,12 @@ public:
         std::unique_ptr<TMgScans> Scans;
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
         mutable std::atomic<size_t> WorkSize { 0 }; // the last run's work stream, room made for the next
-        size_t bytes() const { return Template.size() + Settings.size() + Records.size(); }
+        std::shared_ptr<const TMgProgram> Program; // null when the records could not be decoded
+        size_t bytes() const
+        {
+            return Template.size() + Settings.size() + Records.size()
+                + (Program ? Program->Code.size() * sizeof(TMgInstruction) : 0);
+        }
     };
 
 private:
@@ -108,6 +118,8 @@ private:
     void compileEndIf(const std::string& tag, const std::string& codes);
     void runBranch();
     void runBlockEnd();
+    void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
+    size_t runBranchAt(const TMgProgram& program, size_t at);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -119,6 +131,9 @@ private:
     void runScan(TMgRecordKind kind);
     void runScanEntry();
     void runBodyEnd();
+    void bodyEnd(uint16_t blockIndex);
+    size_t runScanEndAt(const TMgProgram& program, size_t at);
+    void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
@@ -170,6 +185,11 @@ private:
     // Pass 2 and assembly.
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
+    void runProgram(const TMgProgram& program);
+    void runRecordsFrom(int64_t position);
+    void appendOutput(std::string_view text);
+    void runFieldInstruction(const TMgInstruction& in);
+    bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;
 
@@ -187,7 +207,7 @@ private:
     void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     // The options of one value, valid until the next value asks for them.
     const TMgValueTextOptions& valueTextOptions(const TMgFormatSpec& format);
-    void writeText(const std::string& text, const std::string& codes);
+    void writeText(std::string_view text, const std::string& codes);
     void WriteHyperlink(const std::string& value, const std::string& codes);
 
     TMgTagScanner m_scanner { m_reader, m_records, m_tables };
@@ -203,6 +223,17 @@ private:
     int32_t m_langCodeOf = -1;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
     std::shared_ptr<const CompiledTemplate> m_compiled;
+    // A field tag's lookup, made the first time the tag runs in a run.
+    struct FieldSlot {
+        TMgDataSet* DataSet = nullptr;
+        TMgField* Field = nullptr;
+        bool Resolved = false;
+    };
+    std::vector<FieldSlot> m_fieldSlots;
+    std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
+    std::string m_fieldText; // a field's text where its data set has to make it
+    MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
+    bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
 };
 

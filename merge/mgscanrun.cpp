@@ -3,6 +3,8 @@
 
 #include "merge/mgrtf.h"
 
+#include <algorithm>
+
 namespace mg
 {
 
@@ -31,7 +33,7 @@ void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
 void TMgRTF::runScan(TMgRecordKind kind)
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = true;
@@ -49,7 +51,7 @@ void TMgRTF::runScan(TMgRecordKind kind)
         scan.Done = true;
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     scan.Done = false;
     fire(OnScanRecord, scan);
 }
@@ -57,14 +59,19 @@ void TMgRTF::runScan(TMgRecordKind kind)
 void TMgRTF::runScanEntry()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::ScanEntry);
-    WriteOutput(*record.Codes);
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.Codes);
+    appendOutput(*record.TrailCodes);
     m_scans->SelectRun(record.BlockIndex);
 }
 
 void TMgRTF::runBodyEnd()
 {
-    m_scans->SelectRun(m_records.readScanBodyEnd());
+    bodyEnd(m_records.readScanBodyEnd());
+}
+
+void TMgRTF::bodyEnd(uint16_t blockIndex)
+{
+    m_scans->SelectRun(blockIndex);
     if (m_scans->NotEof())
         m_scans->Next();
     if (m_scans->RunInfo() && m_scans->RunInfo()->Conditional)
@@ -77,27 +84,81 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
-    WriteOutput(*record.Codes);
+    appendOutput(*record.Codes);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
         fire(OnScanRecord, scan);
-        const int balance = scan.BraceBalance;
-        WriteOutput(std::string(static_cast<size_t>(std::abs(balance)), balance > 0 ? '}' : '{'));
+        writeBraces(scan.BraceBalance);
         m_records.seek(scan.EntryRecordPos);
         const TMgRecordKind entryKind = m_records.readHeader();
         const TMgRecordStream::BlockView entry = m_records.readBlockView(entryKind);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        WriteOutput(*entry.TrailCodes);
+        appendOutput(*entry.TrailCodes);
         if (scan.PageBreak)
-            WriteOutput("\\page ");
+            appendOutput("\\page ");
         return;
     }
-    WriteOutput(*record.TrailCodes);
+    appendOutput(*record.TrailCodes);
     scan.FirstPass = true;
     if (!scan.Done) {
         fire(OnScanEof, scan);
         scan.Done = true;
+    }
+}
+
+// As runScanEnd, for a decoded footer or end whose scan's entry is an instruction: the next pass
+// jumps to the instruction after the entry. Answers npos, having done nothing, when the entry is
+// not one.
+size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    const TMgScanInfo* info = m_scans->Info(in.BlockIndex);
+    if (!info)
+        return TMgProgram::npos;
+    uint32_t& landing = m_landings[at];
+    if (landing >= program.Code.size() || program.Code[landing].Record != info->EntryRecordPos) {
+        const size_t entry = program.indexOf(info->EntryRecordPos, at);
+        if (entry == TMgProgram::npos || !program.Code[entry].isBlock())
+            return TMgProgram::npos;
+        landing = static_cast<uint32_t>(entry);
+    }
+    const TMgInstruction& entry = program.Code[landing];
+    m_reader.ReadPos = in.TemplatePos;
+    m_scans->SelectRun(in.BlockIndex);
+    TMgScanInfo& scan = *m_scans->RunInfo();
+    scan.FirstPass = false;
+    appendOutput(m_records.getString(in.Codes));
+    if (m_scans->Continues(m_conditionResult) && !scan.Done) {
+        ++scan.Passes;
+        countRunPass(*m_scans, scan);
+        fire(OnScanRecord, scan);
+        writeBraces(scan.BraceBalance);
+        m_reader.ReadPos = scan.EntryTemplatePos;
+        appendOutput(m_records.getString(entry.Trail));
+        if (scan.PageBreak)
+            appendOutput("\\page ");
+        return landing + 1;
+    }
+    appendOutput(m_records.getString(in.Trail));
+    scan.FirstPass = true;
+    if (!scan.Done) {
+        fire(OnScanEof, scan);
+        scan.Done = true;
+    }
+    return at + 1;
+}
+
+// The braces that close (balance > 0) or reopen the groups one pass leaves open or closed.
+void TMgRTF::writeBraces(int balance)
+{
+    static constexpr std::string_view kClose = "}}}}}}}}}}}}}}}}";
+    static constexpr std::string_view kOpen = "{{{{{{{{{{{{{{{{";
+    const std::string_view braces = balance > 0 ? kClose : kOpen;
+    for (size_t left = static_cast<size_t>(std::abs(balance)); left > 0;) {
+        const size_t n = std::min(left, braces.size());
+        appendOutput(braces.substr(0, n));
+        left -= n;
     }
 }
 

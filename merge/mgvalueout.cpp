@@ -28,18 +28,32 @@ const TMgValueTextOptions& TMgRTF::valueTextOptions(const TMgFormatSpec& format)
     return options;
 }
 
-void TMgRTF::writeText(const std::string& text, const std::string& codes)
+void TMgRTF::writeText(std::string_view text, const std::string& codes)
 {
-    // One buffer for every value of the run: the text goes out in one write, without temporaries.
     if (m_langCodeOf != Lang()) {
         m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
         m_langCodeOf = Lang();
     }
-    std::string& out = m_valueBuffer;
-    out.assign(m_langCode);
+    // Into the work stream in place where it can be, else through one buffer for every value of
+    // the run: the text goes out in one write, without temporaries.
+    std::string* const work
+        = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
+    std::string& out = work ? *work : m_valueBuffer;
+    const size_t before = work ? out.size() : 0;
+    if (!work)
+        out.clear();
+    out.append(m_langCode);
     AppendRtfText(out, text);
-    out += codes;
-    WriteOutput(out);
+    out.append(codes);
+    if (!work) {
+        WriteOutput(out);
+        return;
+    }
+    if (static_cast<int64_t>(out.size()) > kMgMaxRunOutput) {
+        out.resize(before);
+        OutputTooLong();
+    }
+    m_workMemory->settle();
 }
 
 void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes)
@@ -77,6 +91,28 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
         return;
     }
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
+}
+
+// The common value, a text field without format, is written from the text as the data set holds
+// it. Answers false for any other value, which OutputField writes.
+bool TMgRTF::writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+{
+    if (static_cast<TMgFormatId>(format.FormatId) != TMgFormatId::NOFORMAT)
+        return false;
+    switch (field.DataType()) {
+    case TMgFieldType::ftBoolean:
+    case TMgFieldType::ftDate:
+    case TMgFieldType::ftDateTime:
+    case TMgFieldType::ftGraphic:
+        return false;
+    default:
+        break;
+    }
+    std::string_view text = field.TextView(m_fieldText);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    writeText(text, codes);
+    return true;
 }
 
 // "address" or "address|shown text" as a hyperlink field.

@@ -97,6 +97,12 @@ TEST_F(MergeDataSets, ValuesReachTheEngineAsItReadsThem)
     // Blobs keep every byte, also those that are not UTF-8 and the zero byte.
     EXPECT_EQ(data.FindField("BL")->AsBytes(), blob.toStdString());
     EXPECT_EQ(data.FindField("BL")->AsString(), blob.toStdString());
+    // The text the engine writes a field from is its AsString, whatever the field held before.
+    std::string buffer = "left over from a longer value";
+    for (int i = 0; i < data.FieldCount(); ++i) {
+        const mg::TMgField* field = data.Fields(i);
+        EXPECT_EQ(std::string(field->TextView(buffer)), field->AsString()) << field->FieldName();
+    }
 }
 
 TEST_F(MergeDataSets, NullsReadEmptyAndZero)

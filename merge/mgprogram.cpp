@@ -1,0 +1,191 @@
+#include "merge/mgprogram.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace mg
+{
+
+namespace
+{
+
+constexpr size_t kFrameBytes = 12; // kind, template position, size
+constexpr size_t kLinkBytes = 4;
+
+int32_t int32At(std::string_view bytes, size_t at)
+{
+    uint32_t u;
+    std::memcpy(&u, bytes.data() + at, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    return static_cast<int32_t>(u);
+}
+
+// The payload each kind is written with; -1 for a kind the compiler never writes.
+int32_t payloadOf(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::OpenMarker:
+    case TMgRecordKind::CloseMarker:
+    case TMgRecordKind::TextRun:
+    case TMgRecordKind::CopyBlock:
+    case TMgRecordKind::ModeOn:
+    case TMgRecordKind::ModeOff:
+    case TMgRecordKind::CallEnd:
+    case TMgRecordKind::FontTableMark:
+    case TMgRecordKind::ColorTableMark:
+    case TMgRecordKind::StyleSheetMark:
+    case TMgRecordKind::InfoMark:
+        return 0;
+    case TMgRecordKind::String:
+        return 4;
+    case TMgRecordKind::ScanBodyEnd:
+    case TMgRecordKind::Spare:
+        return 2;
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+    case TMgRecordKind::ScanEntry:
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+    case TMgRecordKind::BlockEnd:
+        return 10;
+    case TMgRecordKind::If:
+        return 14;
+    case TMgRecordKind::Call:
+        return 20;
+    case TMgRecordKind::CallHead:
+        return 48;
+    default:
+        return isOperandKind(kind) ? 38 : -1;
+    }
+}
+
+TMgInstruction::Op opOf(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::OpenMarker:
+    case TMgRecordKind::Spare:
+        return TMgInstruction::Op::Skip;
+    case TMgRecordKind::TextRun:
+    case TMgRecordKind::CopyBlock:
+        return TMgInstruction::Op::Text;
+    case TMgRecordKind::ModeOn:
+    case TMgRecordKind::ModeOff:
+        return TMgInstruction::Op::Mode;
+    case TMgRecordKind::DotField:
+    case TMgRecordKind::ColonField:
+        return TMgInstruction::Op::Field;
+    case TMgRecordKind::CloseMarker:
+        return TMgInstruction::Op::End;
+    case TMgRecordKind::If:
+        return TMgInstruction::Op::Branch;
+    case TMgRecordKind::BlockEnd:
+        return TMgInstruction::Op::BlockEnd;
+    case TMgRecordKind::ScanBodyEnd:
+        return TMgInstruction::Op::BodyEnd;
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+        return TMgInstruction::Op::ScanEnd;
+    default:
+        return TMgInstruction::Op::Record;
+    }
+}
+
+uint16_t uint16At(std::string_view bytes, size_t at)
+{
+    return static_cast<uint16_t>(
+        static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+bool isBlockKind(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+    case TMgRecordKind::ScanEntry:
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+    case TMgRecordKind::If:
+    case TMgRecordKind::BlockEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each branch learns the record that ends it, as passing over it counts IFs and their ends.
+void linkBranches(std::vector<TMgInstruction>& code)
+{
+    std::vector<size_t> open;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i].Kind == TMgRecordKind::If) {
+            open.push_back(i);
+        } else if (code[i].Kind == TMgRecordKind::BlockEnd && !open.empty()) {
+            code[open.back()].Close = static_cast<int32_t>(i);
+            open.pop_back();
+        }
+    }
+}
+
+} // namespace
+
+bool TMgInstruction::isBlock() const
+{
+    return isBlockKind(Kind);
+}
+
+std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
+{
+    auto program = std::make_shared<TMgProgram>();
+    size_t at = 0;
+    for (;;) {
+        if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
+            return nullptr;
+        TMgInstruction in;
+        in.Kind = static_cast<TMgRecordKind>(int32At(records, at));
+        in.Record = static_cast<int32_t>(at);
+        in.TemplatePos = int32At(records, at + 4);
+        const int32_t payload = payloadOf(in.Kind);
+        if (payload < 0 || int32At(records, at + 8) != payload + static_cast<int32_t>(kLinkBytes)
+            || records.size() - at < kFrameBytes + static_cast<size_t>(payload) + kLinkBytes)
+            return nullptr;
+        in.Code = opOf(in.Kind);
+        if (in.Code == TMgInstruction::Op::Field) {
+            const size_t row = at + kFrameBytes;
+            in.Text = int32At(records, row);
+            in.Alias = int32At(records, row + 4);
+            in.Name = int32At(records, row + 8);
+            in.Codes = int32At(records, row + 12);
+            in.Format.FormatId = int32At(records, row + 16);
+            in.Format.Width = int32At(records, row + 20);
+            in.Format.Decimals = int32At(records, row + 24);
+            in.Slot = program->FieldSlots++;
+        } else if (isBlockKind(in.Kind)) {
+            const size_t block = at + kFrameBytes;
+            in.Codes = int32At(records, block);
+            in.Trail = int32At(records, block + 4);
+            in.BlockIndex = uint16At(records, block + 8);
+            in.ElseBranch = in.Kind == TMgRecordKind::If && int32At(records, block + 10) == 1;
+        } else if (in.Kind == TMgRecordKind::ScanBodyEnd) {
+            in.BlockIndex = uint16At(records, at + kFrameBytes);
+        }
+        program->Code.push_back(in);
+        if (in.Code == TMgInstruction::Op::End) {
+            linkBranches(program->Code);
+            return program;
+        }
+        at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
+    }
+}
+
+size_t TMgProgram::search(int64_t recordPos) const
+{
+    const auto it = std::lower_bound(Code.begin(), Code.end(), recordPos,
+        [](const TMgInstruction& in, int64_t pos) { return in.Record < pos; });
+    if (it == Code.end() || it->Record != recordPos)
+        return npos;
+    return static_cast<size_t>(it - Code.begin());
+}
+
+} // namespace mg

@@ -1,0 +1,228 @@
+// A kept template runs as decoded instructions; the same template run record by record must give
+// the same letter, byte for byte, and the same errors.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+#include "merge/mgprogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+// Fresh data sets for every merge: scans leave them where they end.
+struct Data {
+    TMgMemDataSet a { "a",
+        { { "NAME", TMgFieldType::ftString }, { "CITY", TMgFieldType::ftString },
+            { "N", TMgFieldType::ftInteger }, { "D", TMgFieldType::ftDate }, { "B", TMgFieldType::ftBoolean },
+            { "EMPTY", TMgFieldType::ftString }, { "TOTAL", TMgFieldType::ftFloat },
+            { "MEMO", TMgFieldType::ftMemo } } };
+    TMgMemDataSet b { "b",
+        { { "ITEM", TMgFieldType::ftString }, { "QTY", TMgFieldType::ftInteger },
+            { "PRICE", TMgFieldType::ftFloat } } };
+    TMgMemDataSet c { "c", { { "X", TMgFieldType::ftString } } };
+    TMgMemDataSet e { "e", { { "X", TMgFieldType::ftString } } };
+
+    Data()
+    {
+        a.AppendRow(
+            { std::string("Ann {x}\\ Lee  "), std::string("\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x9D\x8E"),
+                int64_t { 3 }, 45000.0, true, std::nullopt, 1234.5, std::string("line one\r\nline\ttwo") });
+        b.AppendRow({ std::string("Card"), int64_t { 1 }, 10.25 });
+        b.AppendRow({ std::string("Loan {2}"), int64_t { 4 }, 900.0 });
+        b.AppendRow({ std::string("   "), std::nullopt, std::nullopt });
+        c.AppendRow({ std::string("x1") });
+        c.AppendRow({ std::string("x2") });
+    }
+    std::vector<TMgDataSet*> sets() { return { &a, &b, &c, &e }; }
+};
+
+std::string mergeOrError(TMgRTF& rtf, const TempDir& dir, const std::string& body)
+{
+    Data data;
+    try {
+        return mergeText(rtf, dir, "{\\rtf1 " + body + "}", data.sets());
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct Case {
+    const char* name;
+    std::string body;
+    bool clearMissed = false;
+};
+
+const Case kCases[] = {
+    { "plain fields of every type",
+        "\\\\a.NAME\\\\|\\\\a.CITY\\\\|\\\\a.N\\\\|\\\\a.D\\\\|\\\\a.B\\\\|\\\\a.EMPTY\\\\|\\\\a.TOTAL\\\\|"
+        "\\\\a.MEMO\\\\|\\\\a:NAME\\\\" },
+    { "fields with codes and formats",
+        "{\\b \\\\a.{\\i NA}ME\\\\} \\\\FCUR(a.TOTAL)\\\\ \\\\FDTM(a.D,'mm/dd/yyyy')\\\\ "
+        "\\\\UPPER(a.NAME)\\\\" },
+    { "missing fields and aliases", "[\\\\a.NOPE\\\\][\\\\z.NAME\\\\][\\\\a.NO{\\b PE}\\\\][\\\\NOVAR\\\\]" },
+    { "missing fields and aliases cleared",
+        "[\\\\a.NOPE\\\\][\\\\z.NAME\\\\][\\\\a.NO{\\b PE}\\\\][\\\\NOVAR\\\\]", true },
+    { "nested conditions",
+        "\\\\IF(a.N>1)\\\\<\\\\IF(a.N>5)\\\\big\\\\ELSIF(a.N>2)\\\\mid "
+        "\\\\a.NAME\\\\\\\\ELSE\\\\low\\\\ENDIF\\\\>"
+        "\\\\ELSE\\\\small\\\\ENDIF\\\\ \\\\IF(a.N>9)\\\\{\\b no\\\\ENDIF\\\\} end" },
+    { "scan with entry, footer and a condition per row",
+        "\\\\SCAN(b)\\\\H\\\\SCANENTRY\\\\[\\\\b.ITEM\\\\ "
+        "\\\\IF(b.QTY>1)\\\\many\\\\ELSE\\\\one\\\\ENDIF\\\\]"
+        "\\\\SCANFOOTER\\\\F\\\\ENDSCAN\\\\." },
+    { "scan totals in a table",
+        "\\\\SCAN(b),SUM(b.PRICE,total)\\\\\\par\r\n\\trowd\\cellx2000\\pard\\intbl \\\\b.ITEM\\\\\\cell "
+        "\\\\FCUR(b.PRICE)\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\par total \\\\FCUR(total)\\\\" },
+    { "scan while a condition holds",
+        "\\\\VAR(i)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<3)\\\\\\\\SET(i,i+1)\\\\<\\\\i\\\\ \\\\a.NAME\\\\>"
+        "\\\\ENDSCAN\\\\" },
+    { "nested scans",
+        "\\\\SCAN(b)\\\\(\\\\b.ITEM\\\\:\\\\SCAN(c)\\\\\\\\c.X\\\\,\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\" },
+    { "empty data sets",
+        "\\\\SCAN(e)\\\\[\\\\e.X\\\\]\\\\ENDSCAN\\\\ \\\\SCAN(e),noeof\\\\{\\b [\\\\e.X\\\\]}\\\\ENDSCAN\\\\ "
+        "after \\\\e.X\\\\" },
+    { "a field after its scan ended", "\\\\SCAN(b)\\\\x\\\\ENDSCAN\\\\[\\\\b.{\\b ITEM}\\\\]" },
+    { "a chain in every row, a page between passes",
+        "\\\\SCAN(b),page\\\\<\\\\IF(b.QTY=1)\\\\one\\\\ELSIF(b.QTY=4)\\\\four {\\b \\\\b.ITEM\\\\}"
+        "\\\\ELSE\\\\none\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "a pass that leaves a group open", "\\\\SCAN(b)\\\\{\\b \\\\b.ITEM\\\\\\\\ENDSCAN\\\\}" },
+    { "a branch not shown holding scans and branches",
+        "[\\\\IF(a.N>9)\\\\{\\i \\\\SCAN(b)\\\\x\\\\IF(b.QTY>1)\\\\y\\\\ENDIF\\\\\\\\ENDSCAN\\\\"
+        "\\\\ELSE\\\\\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\\\\\ENDIF\\\\]" },
+    { "a scan of an unknown alias", "\\\\SCAN(q)\\\\x\\\\ENDSCAN\\\\" },
+    { "an IF without its end", "\\\\IF(a.N>1)\\\\x" },
+};
+
+} // namespace
+
+TEST(TypedRun, writesWhatTheRecordByRecordRunWrites)
+{
+    TempDir dir;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TMgRTFOptions options
+            = c.clearMissed ? TMgRTFOptions { TMgRTFOption::eoClearMissedFields } : TMgRTFOptions {};
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF generic;
+        generic.SetOptions(options);
+        generic.SetTypedRun(false);
+        const std::string expected = mergeOrError(generic, dir, c.body);
+        ASSERT_FALSE(expected.empty());
+
+        // Compiling, then on the kept form with the same engine and with a fresh one.
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF typed;
+        typed.SetOptions(options);
+        EXPECT_EQ(mergeOrError(typed, dir, c.body), expected);
+        EXPECT_EQ(mergeOrError(typed, dir, c.body), expected);
+        TMgRTF fresh;
+        fresh.SetOptions(options);
+        EXPECT_EQ(mergeOrError(fresh, dir, c.body), expected);
+        // And record by record on the kept form.
+        generic.SetTypedRun(false);
+        EXPECT_EQ(mergeOrError(generic, dir, c.body), expected);
+    }
+}
+
+// The output limit holds for values written straight into the work stream too.
+TEST(TypedRun, aFieldRepeatedWithoutEndStopsAtTheOutputLimit)
+{
+    TempDir dir;
+    TMgMemDataSet big("a", { { "TEXT", TMgFieldType::ftString } });
+    big.AppendRow({ std::string(1024 * 1024, 'x') });
+    TMgRTF typed;
+    const std::string error
+        = mergeError(typed, dir, "\\\\SCAN(),while(TRUE)\\\\\\\\a.TEXT\\\\\\\\ENDSCAN\\\\", { &big });
+    EXPECT_NE(error.find("The merged letter would exceed 64 MB"), std::string::npos) << error;
+}
+
+namespace
+{
+
+struct Stream {
+    TemplateReader reader;
+    TMgRecordStream records { reader };
+    Stream()
+    {
+        reader.load(std::string(40, 'x'));
+        records.create();
+        reader.ReadPos = 1;
+        records.writeOpenMarker();
+        reader.ReadPos = 10;
+        records.writeTextBlock();
+        TMgRowContent field;
+        field.Text = "\\\\a.NAME\\\\";
+        field.Alias = "A";
+        field.Name = "NAME";
+        field.Codes = "{\\b }";
+        field.Format = { 0, 18, 2 };
+        reader.ReadPos = 20;
+        records.writeExpression(TMgRecordKind::DotField, field);
+        reader.ReadPos = 30;
+        records.writeTextBlock();
+        records.writeCloseMarker();
+    }
+};
+
+} // namespace
+
+TEST(TypedRun, decodesRecordsOneInstructionEach)
+{
+    Stream s;
+    const auto program = TMgProgram::decode(s.records.bytes());
+    ASSERT_TRUE(program);
+    using Op = TMgInstruction::Op;
+    ASSERT_EQ(program->Code.size(), 5u);
+    const Op ops[] = { Op::Skip, Op::Text, Op::Field, Op::Text, Op::End };
+    const int32_t positions[] = { 1, 10, 20, 30, 30 };
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(program->Code[i].Code, ops[i]) << i;
+        EXPECT_EQ(program->Code[i].TemplatePos, positions[i]) << i;
+    }
+    const TMgInstruction& field = program->Code[2];
+    EXPECT_EQ(s.records.getString(field.Alias), "A");
+    EXPECT_EQ(s.records.getString(field.Name), "NAME");
+    EXPECT_EQ(s.records.getString(field.Codes), "{\\b }");
+    EXPECT_EQ(field.Slot, 0);
+    EXPECT_EQ(program->FieldSlots, 1);
+    // Only record starts are instructions.
+    EXPECT_EQ(program->indexOf(program->Code[3].Record, 0), 3u);
+    EXPECT_EQ(program->indexOf(program->Code[3].Record + 1, 0), TMgProgram::npos);
+}
+
+TEST(TypedRun, aMalformedStreamDecodesToNothing)
+{
+    Stream s;
+    const std::string good = s.records.bytes();
+    const size_t field = 32; // the field record follows the open marker and the text run
+    auto with = [&](size_t at, int32_t value) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)]
+                = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "cut inside a record", good.substr(0, good.size() - 3) },
+        { "cut before the close marker", good.substr(0, good.size() - 16) },
+        { "an unknown kind", with(field, 77) },
+        { "a size that is not its kind's", with(field + 8, 10) },
+        { "a negative size", with(field + 8, -40) },
+        { "nothing at all", std::string() },
+    };
+    int32_t kind = 0;
+    std::memcpy(&kind, good.data() + field, 4);
+    ASSERT_EQ(static_cast<TMgRecordKind>(kind), TMgRecordKind::DotField);
+    for (const auto& c : cases)
+        EXPECT_FALSE(TMgProgram::decode(c.bytes)) << c.name;
+}
