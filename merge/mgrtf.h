@@ -84,6 +84,8 @@ public:
         mutable std::atomic<size_t> WorkSize { 0 }; // the last run's work stream, room made for the next
         size_t bytes() const { return Template.size() + Settings.size() + Records.size(); }
     };
+    // The compiled form the last run used or made; empty before a run.
+    std::shared_ptr<const CompiledTemplate> CompiledForm() const { return m_compiled; }
 
 private:
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);
