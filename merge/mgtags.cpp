@@ -251,7 +251,7 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
 {
     if (upperChar(c) != static_cast<unsigned char>(word[0]))
         return false;
-    // Compared in place, skipping control bytes as peekText does: this runs for every backslash.
+    // Compared in place, skipping control bytes as peekText does.
     int pos = m_reader.ReadPos;
     for (const char* w = word + 1; *w; ++w) {
         while (pos <= m_reader.length() && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
@@ -263,59 +263,124 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
     return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
-bool TMgTagScanner::breakWordAt(unsigned char c) const
+void TMgTagScanner::peekAt(Peek& peek) const
+{
+    const int length = m_reader.length();
+    int pos = m_reader.ReadPos;
+    int n = 0;
+    while (n < kPeekLength) {
+        while (pos <= length && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
+            ++pos;
+        if (pos > length) {
+            // Past the end every character reads as 26, as peekText gives it.
+            for (; n < 3; ++n) {
+                peek.Raw[n] = peek.Up[n] = kMgEndOfText;
+                peek.Pos[n] = length + 1;
+            }
+            break;
+        }
+        const unsigned char c = m_reader.byteAt(pos);
+        if (n >= 3 && !isAsciiLetter(c))
+            break;
+        peek.Raw[n] = c;
+        peek.Up[n] = upperChar(c);
+        peek.Pos[n] = pos;
+        ++n;
+        ++pos;
+    }
+    peek.Count = n;
+}
+
+bool TMgTagScanner::follows(const Peek& peek, const char* rest, bool needNonLetter) const
+{
+    int k = 0;
+    for (; rest[k]; ++k) {
+        if (k >= peek.Count || peek.Pos[k] > m_reader.length()
+            || peek.Up[k] != static_cast<unsigned char>(rest[k]))
+            return false;
+    }
+    if (!needNonLetter)
+        return true;
+    const int after = k == 0 ? m_reader.ReadPos : peek.Pos[k - 1] + 1;
+    return after > m_reader.length() || !isAsciiLetter(m_reader.byteAt(after));
+}
+
+bool TMgTagScanner::breakWordAt(unsigned char c, const Peek& peek) const
 {
     if (c != '\\')
         return false;
-    for (const char* w : { "\\PAR", "\\LINE", "\\PAGE", "\\SECT", "\\CELL", "\\ROW", "\\TROWD" })
-        if (wordAt(c, w, true))
-            return true;
-    return false;
+    switch (peek.Up[0]) {
+    case 'P':
+        return follows(peek, "PAR", true) || follows(peek, "PAGE", true);
+    case 'L':
+        return follows(peek, "LINE", true);
+    case 'S':
+        return follows(peek, "SECT", true);
+    case 'C':
+        return follows(peek, "CELL", true);
+    case 'R':
+        return follows(peek, "ROW", true);
+    case 'T':
+        return follows(peek, "TROWD", true);
+    default:
+        return false;
+    }
 }
 
-bool TMgTagScanner::specialGroupAt(unsigned char c) const
+bool TMgTagScanner::specialGroupAt(unsigned char c, const Peek& peek) const
 {
-    if (c != '{')
+    if (c != '{' || peek.Up[0] != '\\')
         return false;
-    for (const char* w : { "{\\FIELD", "{\\PICT", "{\\OBJECT", "{\\SHPRSLT" })
-        if (wordAt(c, w, true))
-            return true;
-    return false;
+    return follows(peek, "\\FIELD", true) || follows(peek, "\\PICT", true) || follows(peek, "\\OBJECT", true)
+        || follows(peek, "\\SHPRSLT", true);
 }
 
 // Length of the rest of an opening delimiter at c (1 for "\\", 3 for "\'5c"), 0 when none.
-int TMgTagScanner::delimiterRestAt(unsigned char c) const
+int TMgTagScanner::delimiterRestAt(unsigned char c, const Peek& peek)
 {
     if (c != '\\')
         return 0;
-    const std::string next = m_reader.peekText(3);
-    if (next[0] == '\\')
-        return next[1] == '*' ? 0 : 1;
-    if (next[0] == '\'' && next[1] == '5' && upperChar(static_cast<unsigned char>(next[2])) == 'C')
+    if (peek.Raw[0] == '\\')
+        return peek.Raw[1] == '*' ? 0 : 1;
+    if (peek.Raw[0] == '\'' && peek.Raw[1] == '5' && peek.Up[2] == 'C')
         return 3;
     return 0;
 }
 
-TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
+namespace
 {
-    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
+
+// Whether the three characters after a backslash are the hex escape "'xy" (x, y upper case).
+bool hexIs(unsigned char c, const unsigned char* up, char x, char y)
+{
+    return c == '\\' && up[0] == '\'' && up[1] == static_cast<unsigned char>(x)
+        && up[2] == static_cast<unsigned char>(y);
+}
+
+} // namespace
+
+TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c, const Peek& peek) const
+{
+    const unsigned char* up = peek.Up;
     if (c == 147)
         return { 1, 1 };
-    if (hex == "'93")
+    if (hexIs(c, up, '9', '3'))
         return { 1, 4 };
     if (c == 148)
         return { 1, 1 };
-    if (hex == "'94")
+    if (hexIs(c, up, '9', '4'))
         return { 1, 4 };
-    if (wordAt(c, "\\LQUOTE", true))
-        return { 2, 7 };
-    if (wordAt(c, "\\LDBLQUOTE", false) || wordAt(c, "\\RDBLQUOTE", false))
-        return { 8, 10 };
-    if (wordAt(c, "\\RQUOTE", true))
-        return { 2, 7 };
+    if (c == '\\') {
+        if (follows(peek, "LQUOTE", true))
+            return { 2, 7 };
+        if (follows(peek, "LDBLQUOTE", false) || follows(peek, "RDBLQUOTE", false))
+            return { 8, 10 };
+        if (follows(peek, "RQUOTE", true))
+            return { 2, 7 };
+    }
     if (c == 171 || c == 187)
         return { 3, 1 };
-    if (hex == "'AB" || hex == "'BB")
+    if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
         return { 3, 4 };
     switch (c) {
     case '"':
@@ -332,26 +397,25 @@ TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
 }
 
 // Length of the form at c that closes the open quote, 0 when it does not close it.
-int TMgTagScanner::quoteClosesAt(unsigned char c) const
+int TMgTagScanner::quoteClosesAt(unsigned char c, const Peek& peek) const
 {
-    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
     switch (m_quoteKind) {
     case 1:
     case 8:
         if (c == 148)
             return 1;
-        if (hex == "'94")
+        if (hexIs(c, peek.Up, '9', '4'))
             return 4;
-        return wordAt(c, "\\RDBLQUOTE", false) ? 10 : 0;
+        return c == '\\' && follows(peek, "RDBLQUOTE", false) ? 10 : 0;
     case 2:
     case 5:
         if (c == '\'')
             return 1;
-        return wordAt(c, "\\RQUOTE", true) ? 7 : 0;
+        return c == '\\' && follows(peek, "RQUOTE", true) ? 7 : 0;
     case 3:
         if (c == 187)
             return 1;
-        return hex == "'BB" ? 4 : 0;
+        return hexIs(c, peek.Up, 'B', 'B') ? 4 : 0;
     case 4:
         return c == '"' ? 1 : 0;
     case 6:
@@ -373,29 +437,29 @@ void TMgTagScanner::tableModeOnBeforeCurrent()
     m_reader.ReadPos = after;
 }
 
-bool TMgTagScanner::readDocumentTable(unsigned char c)
+bool TMgTagScanner::readDocumentTable(unsigned char c, const Peek& peek)
 {
-    if (c != '{')
+    if (c != '{' || peek.Up[0] != '\\')
         return false;
-    if (!m_tables.FontTableRead && wordAt(c, "{\\FONTTBL", true)) {
+    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true)) {
         readFontTable(m_reader, m_tables, m_charset);
         m_records.writeMark(TMgRecordKind::FontTableMark);
         m_tables.FontTableRead = true;
         return true;
     }
-    if (!m_tables.ColorTableRead && wordAt(c, "{\\COLORTBL", true)) {
+    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true)) {
         readColorTable(m_reader, m_tables);
         m_records.writeMark(TMgRecordKind::ColorTableMark);
         m_tables.ColorTableRead = true;
         return true;
     }
-    if (!m_tables.StyleSheetRead && wordAt(c, "{\\STYLESHEET", true)) {
+    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true)) {
         readGroupList(m_reader, m_tables.StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
     }
-    if (!m_tables.InfoGroupRead && wordAt(c, "{\\INFO", true)) {
+    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true)) {
         readGroupList(m_reader, m_tables.InfoList, 5);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
@@ -432,6 +496,7 @@ void TMgTagScanner::skipSpecialGroup()
 std::string TMgTagScanner::ReadUpToTag()
 {
     unsigned char c;
+    Peek peek;
     while (m_reader.next(c)) {
         if (c != '\\' && c != '{') {
             // Plain text only lengthens the current run: jump to where something may start.
@@ -439,44 +504,45 @@ std::string TMgTagScanner::ReadUpToTag()
             m_records.writeTextBlock();
             continue;
         }
+        peekAt(peek);
         const int cPos = m_reader.ReadPos - 1;
-        if (breakWordAt(c))
+        if (breakWordAt(c, peek))
             m_lastBreakPos = cPos;
-        if (readDocumentTable(c))
+        if (readDocumentTable(c, peek))
             continue;
-        if (specialGroupAt(c)) {
+        if (specialGroupAt(c, peek)) {
             skipSpecialGroup();
             m_records.writeCopyBlock();
             continue;
         }
         if (c == '\\') {
-            if (wordAt(c, "\\TROWD", true)) {
+            if (follows(peek, "TROWD", true)) {
                 tableModeOnBeforeCurrent();
                 m_inTable = m_rowStarted = true;
                 m_records.writeTextBlock();
                 continue;
             }
-            if (wordAt(c, "\\ROW", true)) {
+            if (follows(peek, "ROW", true)) {
                 m_reader.skipChars(3);
                 m_records.writeTextBlock();
                 m_records.writeModeOff();
                 m_inTable = m_rowStarted = false;
                 continue;
             }
-            if (wordAt(c, "\\INTBL", false)) {
+            if (follows(peek, "INTBL", false)) {
                 tableModeOnBeforeCurrent();
                 m_inTable = true;
                 m_records.writeTextBlock();
                 continue;
             }
-            if (m_inTable && !m_rowStarted && wordAt(c, "\\PARD", false)) {
+            if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
                 m_reader.skipChars(4);
                 m_records.writeTextBlock();
                 m_records.writeModeOff();
                 m_inTable = false;
                 continue;
             }
-            if (delimiterRestAt(c) > 0) {
+            if (delimiterRestAt(c, peek) > 0) {
                 m_tagStartPos = cPos;
                 return readRawTag();
             }
@@ -488,17 +554,17 @@ std::string TMgTagScanner::ReadUpToTag()
     return {};
 }
 
-void TMgTagScanner::appendPlain(unsigned char c, std::string& raw, int& count)
+void TMgTagScanner::appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count)
 {
     if (c == '\\') {
-        const std::string next = m_reader.peekText(3);
-        if (next[0] == '\'') {
-            raw += "\\" + next;
+        if (peek.Raw[0] == '\'') {
+            raw.push_back('\\');
+            raw.append(reinterpret_cast<const char*>(peek.Raw), 3);
             count += 4;
             m_reader.skipChars(3);
             return;
         }
-        if (next[0] == '~') {
+        if (peek.Raw[0] == '~') {
             raw += "\\~";
             count += 2;
             m_reader.skipChars(1);
@@ -509,9 +575,36 @@ void TMgTagScanner::appendPlain(unsigned char c, std::string& raw, int& count)
     ++count;
 }
 
+namespace
+{
+
+// Characters that may open or close a quote, or start a word or group, inside a tag.
+bool plainInTag(unsigned char c)
+{
+    switch (c) {
+    case '\\':
+    case '{':
+    case '"':
+    case '\'':
+    case '`':
+    case '~':
+    case 147:
+    case 148:
+    case 171:
+    case 187:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 std::string TMgTagScanner::readRawTag()
 {
-    m_reader.skipChars(delimiterRestAt('\\'));
+    Peek peek;
+    peekAt(peek);
+    m_reader.skipChars(delimiterRestAt('\\', peek));
     const int afterOpening = m_reader.ReadPos;
     std::string raw;
     int count = 0;
@@ -519,30 +612,39 @@ std::string TMgTagScanner::readRawTag()
     m_quoteKind = 0;
     unsigned char c;
     while (count < kMaxRawTag && m_reader.next(c)) {
+        if (plainInTag(c)) {
+            raw.push_back(static_cast<char>(c));
+            ++count;
+            continue;
+        }
+        if (c == '\\' || c == '{')
+            peekAt(peek);
+        else
+            peek.Raw[0] = peek.Up[0] = 0; // only a backslash is tested against what follows
         if (m_quoteKind == 0) {
-            const QuoteForm open = quoteOpensAt(c);
+            const QuoteForm open = quoteOpensAt(c, peek);
             if (open.Kind != 0) {
                 raw.push_back(static_cast<char>(c));
-                raw += m_reader.peekText(open.Length - 1);
+                raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(open.Length - 1));
                 m_reader.skipChars(open.Length - 1);
                 count += open.Length;
                 m_quoteKind = open.Kind;
                 continue;
             }
-            if (const int rest = delimiterRestAt(c)) {
+            if (const int rest = delimiterRestAt(c, peek)) {
                 m_reader.skipChars(rest);
                 closed = true;
                 break;
             }
-            const bool ends = breakWordAt(c) || specialGroupAt(c);
-            appendPlain(c, raw, count);
+            const bool ends = breakWordAt(c, peek) || specialGroupAt(c, peek);
+            appendPlain(c, peek, raw, count);
             if (ends)
                 break;
             continue;
         }
-        if (const int len = quoteClosesAt(c)) {
+        if (const int len = quoteClosesAt(c, peek)) {
             raw.push_back(static_cast<char>(c));
-            raw += m_reader.peekText(len - 1);
+            raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(len - 1));
             m_reader.skipChars(len - 1);
             count += len;
             // A literal opened by a word takes the blank after its closing form too.
@@ -554,14 +656,14 @@ std::string TMgTagScanner::readRawTag()
             m_quoteKind = 0;
             continue;
         }
-        if (const int rest = delimiterRestAt(c)) {
+        if (const int rest = delimiterRestAt(c, peek)) {
             raw.push_back('\\');
-            raw += m_reader.peekText(rest);
+            raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(rest));
             m_reader.skipChars(rest);
             count += rest + 1;
             continue;
         }
-        appendPlain(c, raw, count);
+        appendPlain(c, peek, raw, count);
     }
     m_quoteKind = 0;
     if (closed)

@@ -84,17 +84,31 @@ private:
         int Length = 0;
     };
 
+    // The characters after a backslash or brace, read once and tested in place: control bytes
+    // other than tab are passed over, 26 stands for each one past the end. The first three are
+    // always read, then letters only, since every word tested is letters after its first three.
+    static constexpr int kPeekLength = 12;
+    struct Peek {
+        unsigned char Raw[kPeekLength];
+        unsigned char Up[kPeekLength];
+        int Pos[kPeekLength]; // positions of the characters read from the text
+        int Count = 0;
+    };
+    void peekAt(Peek& peek) const;
+    // Whether the word's rest (its characters after the first) follows; with needNonLetter no
+    // letter may come right after it.
+    bool follows(const Peek& peek, const char* rest, bool needNonLetter) const;
     bool wordAt(unsigned char c, const char* word, bool needNonLetter) const;
-    bool breakWordAt(unsigned char c) const;
-    bool specialGroupAt(unsigned char c) const;
-    int delimiterRestAt(unsigned char c) const;
-    QuoteForm quoteOpensAt(unsigned char c) const;
-    int quoteClosesAt(unsigned char c) const;
-    bool readDocumentTable(unsigned char c);
+    bool breakWordAt(unsigned char c, const Peek& peek) const;
+    bool specialGroupAt(unsigned char c, const Peek& peek) const;
+    static int delimiterRestAt(unsigned char c, const Peek& peek);
+    QuoteForm quoteOpensAt(unsigned char c, const Peek& peek) const;
+    int quoteClosesAt(unsigned char c, const Peek& peek) const;
+    bool readDocumentTable(unsigned char c, const Peek& peek);
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
     std::string readRawTag();
-    void appendPlain(unsigned char c, std::string& raw, int& count);
+    void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
     TMgRecordStream& m_records;
