@@ -50,33 +50,188 @@ constexpr QuoteWord kQuoteWords[] = {
     { "rdblquote", static_cast<char>(148) },
 };
 
-// Drops blanks and square brackets outside quoted literals; inside brackets blanks stay.
-std::string normaliseTag(const std::string& tag)
+// Drops blanks and square brackets outside quoted literals (inside brackets blanks stay), in
+// place: what is kept never runs ahead of what is read.
+void normaliseTag(std::string& tag)
 {
-    std::string out;
     unsigned char quote = 0;
     bool brackets = false;
-    for (const char ch : tag) {
+    size_t out = 0;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        const char ch = tag[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         if (quote) {
-            out.push_back(ch);
+            tag[out++] = ch;
             if (IsQuotePair(quote, c))
                 quote = 0;
             continue;
         }
         if (IsQuoteChar(c)) {
             quote = c;
-            out.push_back(ch);
+            tag[out++] = ch;
         } else if (c == '[') {
             brackets = true;
         } else if (c == ']') {
             brackets = false;
         } else if (c != ' ' || brackets) {
-            out.push_back(ch);
+            tag[out++] = ch;
         }
     }
-    return out;
+    tag.resize(out);
 }
+
+void trimInPlace(std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    if (e < s.size())
+        s.resize(e);
+    if (b > 0)
+        s.erase(0, b);
+}
+
+// Splits a raw tag into tag text and RTF codes for a sink; a sink may stop the walk early by
+// answering false for text. Past the end the tag reads as blanks.
+template <class Sink> void walkTag(std::string_view raw, Sink& sink)
+{
+    const size_t n = raw.size();
+    auto at = [&](size_t k) {
+        return k < n ? static_cast<unsigned char>(raw[k]) : static_cast<unsigned char>(' ');
+    };
+    auto wordFollows = [&](size_t from, const char* word, size_t len) {
+        for (size_t k = 0; k < len; ++k)
+            if (at(from + k) != static_cast<unsigned char>(word[k]))
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == '\\') {
+            const unsigned char next = at(i + 1);
+            if (next == '{' || next == '}' || next == '\\') {
+                if (!sink.text(static_cast<char>(next)))
+                    return;
+                i += 2;
+                continue;
+            }
+            if (next == '~') {
+                if (!sink.text(' '))
+                    return;
+                i += 2;
+                continue;
+            }
+            if (next == '\'') {
+                const int hi = hexValue(at(i + 2));
+                const int lo = hexValue(at(i + 3));
+                if (hi >= 0 && lo >= 0 && hi * 16 + lo > 0 && !sink.text(static_cast<char>(hi * 16 + lo)))
+                    return;
+                i += 4;
+                continue;
+            }
+            bool quoteWord = false;
+            if (next == 'l' || next == 'r') {
+                for (const QuoteWord& q : kQuoteWords) {
+                    const size_t len = std::strlen(q.Word);
+                    if (wordFollows(i + 1, q.Word, len) && !isAlnum(at(i + 1 + len))) {
+                        if (!sink.text(q.Replacement))
+                            return;
+                        i += 1 + len;
+                        if (at(i) == ' ')
+                            ++i;
+                        quoteWord = true;
+                        break;
+                    }
+                }
+            }
+            if (quoteWord)
+                continue;
+            // A control word ends as RTF ends it, so text right after it stays tag text.
+            const size_t len = rtfControlLength(raw, i);
+            sink.codes(raw.substr(i, len));
+            i += len;
+            continue;
+        }
+        if (c == '{') {
+            const unsigned char after = at(i + 6);
+            if (wordFollows(i + 1, "\\*\\pn", 5) && (after == ' ' || isAsciiLetter(after))) {
+                // Paragraph numbering never becomes tag text: its whole group goes to the codes.
+                int depth = 0;
+                size_t j = i;
+                for (; j < n; ++j) {
+                    if (raw[j] == '\\') {
+                        ++j;
+                        continue;
+                    }
+                    if (raw[j] == '{')
+                        ++depth;
+                    else if (raw[j] == '}' && --depth == 0)
+                        break;
+                }
+                const size_t end = std::min(j + 1, n);
+                sink.codes(raw.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            sink.codes(raw.substr(i, 1));
+            ++i;
+            continue;
+        }
+        if (isTagTextChar(c)) {
+            // A run of plain tag text goes over at once.
+            size_t end = i + 1;
+            while (end < n && raw[end] != '\\' && raw[end] != '{'
+                && isTagTextChar(static_cast<unsigned char>(raw[end])))
+                ++end;
+            if (!sink.run(raw.substr(i, end - i)))
+                return;
+            i = end;
+            continue;
+        }
+        sink.codes(raw.substr(i, 1));
+        ++i;
+    }
+}
+
+struct CleanSink {
+    TMgCleanTag& Out;
+    bool text(char c)
+    {
+        Out.Tag.push_back(c);
+        return true;
+    }
+    bool run(std::string_view t)
+    {
+        Out.Tag.append(t);
+        return true;
+    }
+    void codes(std::string_view t) { Out.Codes.append(t); }
+};
+
+// A tag whose text is only blanks and square brackets cleans to nothing.
+struct BlankSink {
+    static bool blank(char c) { return static_cast<unsigned char>(c) < 33 || c == '[' || c == ']'; }
+    bool text(char c) { return Blank = Blank && blank(c); }
+    bool run(std::string_view t)
+    {
+        for (const char c : t)
+            if (!blank(c))
+                return Blank = false;
+        return true;
+    }
+    void codes(std::string_view) { }
+    bool Blank = true;
+};
+
+struct CodesSink {
+    std::string& Codes;
+    bool text(char) { return true; }
+    bool run(std::string_view) { return true; }
+    void codes(std::string_view t) { Codes.append(t); }
+};
 
 } // namespace
 
@@ -115,89 +270,29 @@ bool IsQuotedLiteral(const std::string& s)
     return s.find(static_cast<char>(close), 1) == s.size() - 1;
 }
 
+void CleanTagInto(std::string_view rawTag, TMgCleanTag& out)
+{
+    out.Tag.clear();
+    out.Codes.clear();
+    CleanSink sink { out };
+    walkTag(rawTag, sink);
+    trimInPlace(out.Tag);
+    normaliseTag(out.Tag);
+    trimInPlace(out.Tag);
+}
+
 TMgCleanTag CleanTag(const std::string& rawTag)
 {
     TMgCleanTag out;
-    const size_t n = rawTag.size();
-    const std::string s = rawTag + std::string(10, ' '); // look-ahead past the end reads blanks
-    const std::string_view raw(rawTag);
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\\') {
-            const unsigned char next = static_cast<unsigned char>(s[i + 1]);
-            if (next == '{' || next == '}' || next == '\\') {
-                out.Tag.push_back(static_cast<char>(next));
-                i += 2;
-                continue;
-            }
-            if (next == '~') {
-                out.Tag.push_back(' ');
-                i += 2;
-                continue;
-            }
-            if (next == '\'') {
-                const int hi = hexValue(static_cast<unsigned char>(s[i + 2]));
-                const int lo = hexValue(static_cast<unsigned char>(s[i + 3]));
-                if (hi >= 0 && lo >= 0 && hi * 16 + lo > 0)
-                    out.Tag.push_back(static_cast<char>(hi * 16 + lo));
-                i += 4;
-                continue;
-            }
-            bool quoteWord = false;
-            for (const QuoteWord& q : kQuoteWords) {
-                const size_t len = std::strlen(q.Word);
-                if (s.compare(i + 1, len, q.Word) == 0
-                    && !isAlnum(static_cast<unsigned char>(s[i + 1 + len]))) {
-                    out.Tag.push_back(q.Replacement);
-                    i += 1 + len;
-                    if (s[i] == ' ')
-                        ++i;
-                    quoteWord = true;
-                    break;
-                }
-            }
-            if (quoteWord)
-                continue;
-            // A control word ends as RTF ends it, so text right after it stays tag text.
-            const size_t len = rtfControlLength(raw, i);
-            out.Codes.append(raw.substr(i, len));
-            i += len;
-            continue;
-        }
-        if (c == '{') {
-            const unsigned char after = static_cast<unsigned char>(s[i + 6]);
-            if (s.compare(i + 1, 5, "\\*\\pn") == 0 && (after == ' ' || isAsciiLetter(after))) {
-                // Paragraph numbering never becomes tag text: its whole group goes to the codes.
-                int depth = 0;
-                size_t j = i;
-                for (; j < n; ++j) {
-                    if (s[j] == '\\') {
-                        ++j;
-                        continue;
-                    }
-                    if (s[j] == '{')
-                        ++depth;
-                    else if (s[j] == '}' && --depth == 0)
-                        break;
-                }
-                const size_t end = std::min(j + 1, n);
-                out.Codes.append(raw.substr(i, end - i));
-                i = end;
-                continue;
-            }
-            out.Codes.push_back('{');
-            ++i;
-            continue;
-        }
-        if (isTagTextChar(c))
-            out.Tag.push_back(static_cast<char>(c));
-        else
-            out.Codes.push_back(static_cast<char>(c));
-        ++i;
-    }
-    out.Tag = TrimText(normaliseTag(TrimText(out.Tag)));
+    CleanTagInto(rawTag, out);
     return out;
+}
+
+bool CleansToNothing(std::string_view rawTag)
+{
+    BlankSink sink;
+    walkTag(rawTag, sink);
+    return sink.Blank;
 }
 
 std::optional<TMgTagCode> classifyCommand(const std::string& tag)
@@ -679,7 +774,7 @@ std::string TMgTagScanner::TakeCommandParagraph()
     const int start = m_reader.ReadPos;
     bool alone = true;
     if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
-        alone = CleanTag(std::string(m_reader.slice(m_lastBreakPos, m_tagStartPos))).Tag.empty();
+        alone = CleansToNothing(m_reader.slice(m_lastBreakPos, m_tagStartPos));
 
     if (!alone)
         return {};
@@ -696,8 +791,8 @@ std::string TMgTagScanner::TakeCommandParagraph()
         m_reader.ReadPos = start;
         return {};
     }
-    const TMgCleanTag between = CleanTag(std::string(m_reader.slice(start, parPos)));
-    if (!between.Tag.empty()) {
+    const std::string_view between = m_reader.slice(start, parPos);
+    if (!CleansToNothing(between)) {
         m_reader.ReadPos = start;
         return {};
     }
@@ -705,7 +800,10 @@ std::string TMgTagScanner::TakeCommandParagraph()
     m_reader.skipChars(3);
     if (m_reader.peekText(1) == " ")
         m_reader.skipChars(1);
-    return between.Codes;
+    std::string codes;
+    CodesSink sink { codes };
+    walkTag(between, sink);
+    return codes;
 }
 
 } // namespace mg

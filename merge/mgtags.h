@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mg
 {
@@ -46,6 +47,10 @@ struct TMgCleanTag {
 // Splits a raw tag into its text and its RTF codes, and normalises the text: blanks outside
 // quotes and square brackets are dropped, and the brackets themselves.
 TMgCleanTag CleanTag(const std::string& rawTag);
+// The same into a tag kept for reuse, so a compile cleans every tag in the same room.
+void CleanTagInto(std::string_view rawTag, TMgCleanTag& out);
+// Whether the raw text cleans to an empty tag; it stops at the first character that does not.
+bool CleansToNothing(std::string_view rawTag);
 
 // Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
 // typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
