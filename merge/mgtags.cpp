@@ -297,29 +297,48 @@ bool CleansToNothing(std::string_view rawTag)
 
 std::optional<TMgTagCode> classifyCommand(const std::string& tag)
 {
-    const std::string t = UpperText(tag);
-    auto startsWith = [&](const char* prefix) { return t.rfind(prefix, 0) == 0; };
+    // Compared in place without regard to case; only ASCII letters fold, as UpperText folds them.
+    auto startsWith = [&](const char* prefix) {
+        size_t k = 0;
+        for (; prefix[k]; ++k)
+            if (k >= tag.size()
+                || upperChar(static_cast<unsigned char>(tag[k])) != static_cast<unsigned char>(prefix[k]))
+                return false;
+        return true;
+    };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {
-        const size_t close = t.find(')');
+        const size_t close = tag.find(')');
         return close != std::string::npos && close + 1 > pos;
     };
-    if (startsWith("SCAN(") && bracketAfter(5))
-        return TMgTagCode::Scan;
-    if (startsWith("SCANENTRY"))
-        return TMgTagCode::ScanEntry;
-    if (startsWith("SCANFOOTER"))
-        return TMgTagCode::ScanFooter;
-    if (startsWith("ENDSCAN"))
-        return TMgTagCode::EndScan;
-    if (startsWith("IF(") && bracketAfter(4))
-        return TMgTagCode::If;
-    if (startsWith("ENDIF"))
-        return TMgTagCode::EndIf;
-    if (startsWith("ELSE"))
-        return TMgTagCode::Else;
-    if (startsWith("ELSIF(") && bracketAfter(7))
-        return TMgTagCode::ElsIf;
+    if (tag.empty())
+        return std::nullopt;
+    switch (upperChar(static_cast<unsigned char>(tag[0]))) {
+    case 'S':
+        if (startsWith("SCAN(") && bracketAfter(5))
+            return TMgTagCode::Scan;
+        if (startsWith("SCANENTRY"))
+            return TMgTagCode::ScanEntry;
+        if (startsWith("SCANFOOTER"))
+            return TMgTagCode::ScanFooter;
+        break;
+    case 'E':
+        if (startsWith("ENDSCAN"))
+            return TMgTagCode::EndScan;
+        if (startsWith("ENDIF"))
+            return TMgTagCode::EndIf;
+        if (startsWith("ELSE"))
+            return TMgTagCode::Else;
+        if (startsWith("ELSIF(") && bracketAfter(7))
+            return TMgTagCode::ElsIf;
+        break;
+    case 'I':
+        if (startsWith("IF(") && bracketAfter(4))
+            return TMgTagCode::If;
+        break;
+    default:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -588,8 +607,9 @@ void TMgTagScanner::skipSpecialGroup()
     }
 }
 
-std::string TMgTagScanner::ReadUpToTag()
+const std::string& TMgTagScanner::ReadUpToTag()
 {
+    m_raw.clear();
     unsigned char c;
     Peek peek;
     while (m_reader.next(c)) {
@@ -646,7 +666,7 @@ std::string TMgTagScanner::ReadUpToTag()
     }
     // Control bytes at the very end still belong to the text.
     m_records.writeTextBlock();
-    return {};
+    return m_raw;
 }
 
 void TMgTagScanner::appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count)
@@ -695,13 +715,14 @@ bool plainInTag(unsigned char c)
 
 } // namespace
 
-std::string TMgTagScanner::readRawTag()
+const std::string& TMgTagScanner::readRawTag()
 {
     Peek peek;
     peekAt(peek);
     m_reader.skipChars(delimiterRestAt('\\', peek));
     const int afterOpening = m_reader.ReadPos;
-    std::string raw;
+    std::string& raw = m_raw;
+    raw.clear();
     int count = 0;
     bool closed = false;
     m_quoteKind = 0;
@@ -766,7 +787,8 @@ std::string TMgTagScanner::readRawTag()
     // No complete tag: the opening delimiter is plain document text.
     m_reader.ReadPos = afterOpening;
     m_records.writeTextBlock();
-    return {};
+    raw.clear();
+    return raw;
 }
 
 std::string TMgTagScanner::TakeCommandParagraph()

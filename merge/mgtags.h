@@ -71,8 +71,13 @@ public:
     void setCharset(uint8_t charset) { m_charset = charset; }
 
     // Copies template text up to the next tag into text records and answers the raw tag; ""
-    // when the text is used up or the backslash opened no complete tag.
-    std::string ReadUpToTag();
+    // when the text is used up or the backslash opened no complete tag. The answer is the
+    // scanner's own room, valid until the next call.
+    const std::string& ReadUpToTag();
+
+    // Room for cleaning one tag at a time, reused for the whole compile.
+    TMgCleanTag& cleanRoom() { return m_clean; }
+    std::string& tokenRoom() { return m_token; }
 
     // After a block command's tag: when the command stands alone in its paragraph, takes the rest
     // of that paragraph away and answers the RTF codes in it; otherwise moves nothing.
@@ -112,7 +117,7 @@ private:
     bool readDocumentTable(unsigned char c, const Peek& peek);
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
-    std::string readRawTag();
+    const std::string& readRawTag();
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
@@ -125,6 +130,9 @@ private:
     bool m_inTable = false;
     bool m_rowStarted = false;
     int m_quoteKind = 0;
+    std::string m_raw;
+    TMgCleanTag m_clean;
+    std::string m_token;
 };
 
 } // namespace mg
