@@ -3,6 +3,7 @@
 
 #include "merge/mgexpr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -248,40 +249,36 @@ bool SplitArguments(const std::string& text, std::vector<std::string>& args)
 {
     if (TrimText(text).empty())
         return true;
-    const std::string t = text + ",";
-    std::string current;
+    // Each argument is copied once, whole, from where it starts to the comma that ends it; the
+    // text reads as if a comma followed it.
+    const size_t n = text.size();
+    size_t start = 0;
     int depth = 0;
     char quote = 0;
-    for (char c : t) {
+    for (size_t i = 0; i <= n; ++i) {
+        const char c = i < n ? text[i] : ',';
         if (quote) {
-            current += c;
             if (IsQuotePair(quote, c))
                 quote = 0;
         } else if (IsQuoteChar(c)) {
             quote = c;
-            current += c;
         } else if (c == '(') {
             ++depth;
-            current += c;
         } else if (c == ')') {
             if (--depth < 0) {
-                args.push_back(current);
+                args.emplace_back(text, start, i - start);
                 return false;
             }
-            current += c;
         } else if (c == ',' && depth == 0) {
-            args.push_back(current);
-            current.clear();
-        } else {
-            current += c;
+            args.emplace_back(text, start, std::min(i, n) - start);
+            start = i + 1;
         }
     }
     if (quote) {
         // An open quote swallowed the rest: keep that text as the last argument, not lost.
-        current.pop_back();
-        args.push_back(current);
+        args.emplace_back(text, start);
     } else if (depth > 0) {
-        args.push_back(current);
+        args.emplace_back(text.substr(start) + ",");
     }
     return depth == 0;
 }

@@ -1,5 +1,6 @@
 #include "merge/mgrecordstream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mg
@@ -39,10 +40,14 @@ TMgRecordStream::TMgRecordStream(TemplateReader& reader)
 void TMgRecordStream::create()
 {
     m_data.clear();
-    m_data.reserve(kInitialSize);
+    // A template's records take about as many bytes as its text, and a string for every tenth
+    // byte or so: room for both is made once.
+    const size_t length = static_cast<size_t>(std::max(m_reader.length(), 0));
+    m_data.reserve(std::max(kInitialSize, length + length / 2));
     m_pos = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_strings.reserve(length / 12 + 16);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -69,6 +74,13 @@ void TMgRecordStream::rewind()
 int32_t TMgRecordStream::addString(const std::string& s)
 {
     m_strings.push_back(s);
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    return static_cast<int32_t>(frozen + m_strings.size() - 1);
+}
+
+int32_t TMgRecordStream::addString(std::string&& s)
+{
+    m_strings.push_back(std::move(s));
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
@@ -261,6 +273,21 @@ uint16_t TMgRecordStream::readSpare()
     return readScanBodyEnd();
 }
 
+void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
+{
+    record.int32(addString(std::move(row.Text)));
+    record.int32(addString(std::move(row.Alias)));
+    record.int32(addString(std::move(row.Name)));
+    record.int32(addString(std::move(row.Codes)));
+    record.int32(row.Format.FormatId);
+    record.int32(row.Format.Width);
+    record.int32(row.Format.Decimals);
+    record.byte(row.Operand);
+    record.int32(row.Index);
+    record.byte(row.Missing);
+    record.int32(row.Resolved ? 1 : 0);
+}
+
 void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
 {
     record.int32(addString(row.Text));
@@ -322,6 +349,13 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& r
 {
     Framed record(kind, m_reader.ReadPos, kRowBytes);
     writeRow(record, row);
+    put(record);
+}
+
+void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
+{
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    writeRow(record, std::move(row));
     put(record);
 }
 

@@ -95,6 +95,7 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
+    int32_t addString(std::string&& s);
     const std::string& getString(int32_t index) const
     {
         // Read for every tag of every row: kept inline.
@@ -129,6 +130,7 @@ public:
     void writeScanBodyEnd(uint16_t blockIndex);
     void writeSpare(uint16_t value);
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
+    void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
     void writeCall(const TMgCallRecord& call);
@@ -226,6 +228,7 @@ private:
     void writeInt32(int32_t v);
     void writeByte(uint8_t v);
     void writeRow(Framed& record, const TMgRowContent& row);
+    void writeRow(Framed& record, TMgRowContent&& row);
     int32_t readInt32()
     {
         if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {
