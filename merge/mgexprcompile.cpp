@@ -245,9 +245,9 @@ std::string CompileExpression(const std::string& text, bool dotAsColon)
     return Compiler(text, dotAsColon).compile();
 }
 
-bool SplitArguments(const std::string& text, std::vector<std::string>& args)
+bool SplitArguments(std::string_view text, std::vector<std::string>& args)
 {
-    if (TrimText(text).empty())
+    if (TrimView(text).empty())
         return true;
     // Each argument is copied once, whole, from where it starts to the comma that ends it; the
     // text reads as if a comma followed it.
@@ -266,19 +266,21 @@ bool SplitArguments(const std::string& text, std::vector<std::string>& args)
             ++depth;
         } else if (c == ')') {
             if (--depth < 0) {
-                args.emplace_back(text, start, i - start);
+                args.emplace_back(text.substr(start, i - start));
                 return false;
             }
         } else if (c == ',' && depth == 0) {
-            args.emplace_back(text, start, std::min(i, n) - start);
+            args.emplace_back(text.substr(start, std::min(i, n) - start));
             start = i + 1;
         }
     }
     if (quote) {
         // An open quote swallowed the rest: keep that text as the last argument, not lost.
-        args.emplace_back(text, start);
+        args.emplace_back(text.substr(start));
     } else if (depth > 0) {
-        args.emplace_back(text.substr(start) + ",");
+        std::string last(text.substr(start));
+        last.push_back(',');
+        args.push_back(std::move(last));
     }
     return depth == 0;
 }

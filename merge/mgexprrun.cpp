@@ -77,7 +77,7 @@ private:
         TMgFormatSpec spec;
         // A block command is no value.
         const TMgOperandKind kind
-            = classifyCommand(TrimText(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
+            = classifyCommand(TrimView(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
         if (spec.FormatId > 0)
             throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
                 + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name

@@ -295,7 +295,7 @@ bool CleansToNothing(std::string_view rawTag)
     return sink.Blank;
 }
 
-std::optional<TMgTagCode> classifyCommand(const std::string& tag)
+std::optional<TMgTagCode> classifyCommand(std::string_view tag)
 {
     // Compared in place without regard to case; only ASCII letters fold, as UpperText folds them.
     auto startsWith = [&](const char* prefix) {

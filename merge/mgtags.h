@@ -59,7 +59,7 @@ bool IsQuotePair(unsigned char open, unsigned char close);
 bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 // The block commands; nothing when the tag is no command.
-std::optional<TMgTagCode> classifyCommand(const std::string& tag);
+std::optional<TMgTagCode> classifyCommand(std::string_view tag);
 
 class TMgTagScanner
 {
