@@ -2,6 +2,7 @@
 
 #include "merge/mgexpr.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mg
@@ -234,30 +235,6 @@ struct CodesSink {
 };
 
 } // namespace
-
-bool IsQuoteChar(unsigned char c)
-{
-    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
-}
-
-bool IsQuotePair(unsigned char open, unsigned char close)
-{
-    switch (open) {
-    case 147:
-    case 148:
-        return close == 148;
-    case 171:
-    case 187:
-        return close == 187;
-    case 34:
-    case 39:
-    case 96:
-    case 126:
-        return close == open;
-    default:
-        return false;
-    }
-}
 
 bool IsQuotedLiteral(const std::string& s)
 {
@@ -731,6 +708,22 @@ const std::string& TMgTagScanner::readRawTag()
         if (plainInTag(c)) {
             raw.push_back(static_cast<char>(c));
             ++count;
+            // The rest of a run of plain characters goes over at once, as reading it one by one
+            // would take it: control bytes other than tab and line feed end the run.
+            const std::string& text = m_reader.text();
+            const size_t from = static_cast<size_t>(m_reader.ReadPos - 1);
+            const size_t limit
+                = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - std::min(count, kMaxRawTag)));
+            size_t end = from;
+            while (end < limit) {
+                const unsigned char b = static_cast<unsigned char>(text[end]);
+                if ((b < 32 && b != 9 && b != 10) || !plainInTag(b))
+                    break;
+                ++end;
+            }
+            raw.append(text, from, end - from);
+            count += static_cast<int>(end - from);
+            m_reader.ReadPos += static_cast<int>(end - from);
             continue;
         }
         if (c == '\\' || c == '{')

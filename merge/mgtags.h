@@ -54,8 +54,29 @@ bool CleansToNothing(std::string_view rawTag);
 
 // Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
 // typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
-bool IsQuoteChar(unsigned char c);
-bool IsQuotePair(unsigned char open, unsigned char close);
+// Inline: the cleaner, the argument splitter and the token readers ask for every character.
+inline bool IsQuoteChar(unsigned char c)
+{
+    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
+}
+inline bool IsQuotePair(unsigned char open, unsigned char close)
+{
+    switch (open) {
+    case 147:
+    case 148:
+        return close == 148;
+    case 171:
+    case 187:
+        return close == 187;
+    case 34:
+    case 39:
+    case 96:
+    case 126:
+        return close == open;
+    default:
+        return false;
+    }
+}
 bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 // The block commands; nothing when the tag is no command.
