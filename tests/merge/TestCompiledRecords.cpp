@@ -6,6 +6,7 @@
 #include "MergeTestSupport.h"
 
 #include "merge/mgmemdataset.h"
+#include "merge/mgtags.h"
 
 #include <gtest/gtest.h>
 
@@ -198,5 +199,19 @@ TEST(CompiledRecords, everyTemplateCompilesToTheSameRecordsAndStrings)
         a->First();
         b->First();
         EXPECT_EQ(got, c.Expected);
+    }
+}
+
+// A block command's paragraph is tested by a walk that stops at the first character of tag text;
+// it must answer as cleaning the whole stretch would.
+TEST(CompiledRecords, aStretchCleansToNothingExactlyWhenItsCleanTagIsEmpty)
+{
+    const char* const stretches[] = { "", " ", "\\par ", "\\par\r\n", "{\\b }", "[ ]", "[x]", "\\~", "\\'20",
+        "\\'00", "\\'0a", "\\'41", "\\{", "\\}", "\\\\", "\\lquote ", "\\lquotex", "\\rdblquote", "^", "\t",
+        "{\\*\\pn \\pnlvlbody{\\pntxta .}}", "{\\*\\pnx}", "\\", "\\'", "\\'4", " x", "\x93", "\xAB", "~",
+        "\\cf1 \\b0 ", "a.NAME" };
+    for (const char* s : stretches) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(CleansToNothing(s), CleanTag(s).Tag.empty());
     }
 }
