@@ -44,10 +44,16 @@ const OperatorInfo kOperators[] = {
     { "!", "SYS_NOT", 8, 1, false },
 };
 
+// The first character rules out nearly every text before a whole comparison is needed.
+bool same(const std::string& op, const char* text)
+{
+    return !op.empty() && op[0] == text[0] && op == text;
+}
+
 const OperatorInfo& info(const std::string& op)
 {
     for (const OperatorInfo& o : kOperators)
-        if (op == o.Text)
+        if (same(op, o.Text))
             return o;
     throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
 }
@@ -60,9 +66,22 @@ bool isPrefix(const std::string& op)
 bool in(const std::string& op, std::initializer_list<const char*> set)
 {
     for (const char* s : set)
-        if (op == s)
+        if (same(op, s))
             return true;
     return false;
+}
+
+void trimInPlace(std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    if (e < s.size())
+        s.resize(e);
+    if (b > 0)
+        s.erase(0, b);
 }
 
 // Whether operator o may follow operator q directly (q is " " at the start).
@@ -127,7 +146,8 @@ private:
                 addOperator(token);
             else
                 addOperand(token);
-            work = TrimText(rest);
+            work.swap(rest);
+            trimInPlace(work);
             if (work.empty())
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {
@@ -215,16 +235,20 @@ private:
                 continue;
             }
             const OperatorInfo& op = info(e.Text);
-            std::string call = std::string(op.Function) + "(";
+            std::string call(op.Function);
+            call.push_back('(');
             for (int i = 0; i < op.Operands; ++i) {
                 if (stack.empty())
                     throw EMgError("TMgOperationStack GetOperation -1 - invalid index of operation");
-                call += (i ? "," : "") + stack.back();
+                if (i)
+                    call.push_back(',');
+                call.append(stack.back());
                 stack.pop_back();
             }
-            stack.push_back(call + ")");
+            call.push_back(')');
+            stack.push_back(std::move(call));
         }
-        return stack.empty() ? std::string() : stack.back();
+        return stack.empty() ? std::string() : std::move(stack.back());
     }
 
     std::string m_text;

@@ -157,8 +157,10 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
         }
     }
     const std::string wanted = UpperText(TrimText(name));
+    const char first = wanted.empty() ? '\0' : wanted[0];
     for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
-        if (wanted == row.Name) {
+        // The first letters decide for nearly every row before a whole comparison is needed.
+        if (row.Name[0] == first && wanted == row.Name) {
             id = row.Id;
             return true;
         }
