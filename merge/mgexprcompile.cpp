@@ -120,6 +120,7 @@ public:
 
     std::string compile()
     {
+        m_infix.reserve(16);
         tokenise();
         return buildCalls(toPostfix());
     }
@@ -195,6 +196,8 @@ private:
     {
         std::vector<Element> output;
         std::vector<std::string> stack;
+        output.reserve(m_infix.size());
+        stack.reserve(m_infix.size());
         for (const Element& e : m_infix) {
             if (e.IsOperand) {
                 output.push_back(e);
@@ -229,6 +232,7 @@ private:
     std::string buildCalls(const std::vector<Element>& postfix) const
     {
         std::vector<std::string> stack;
+        stack.reserve(postfix.size());
         for (const Element& e : postfix) {
             if (e.IsOperand) {
                 stack.push_back(e.Text);
@@ -276,6 +280,9 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& args)
     // Each argument is copied once, whole, from where it starts to the comma that ends it; the
     // text reads as if a comma followed it.
     const size_t n = text.size();
+    // Room for a few arguments at once instead of growing one by one.
+    if (args.capacity() < args.size() + 4)
+        args.reserve(args.size() + 4);
     size_t start = 0;
     int depth = 0;
     char quote = 0;

@@ -418,6 +418,7 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
         return false;
     call.FunctionId = id;
     call.Steps.clear();
+    call.Steps.reserve(args.size() * 2 + 4); // room for a usual call's steps at once
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
     return true;
 }
