@@ -208,11 +208,13 @@ void TMgRecordStream::writeTextBlock()
         writeEmpty(TMgRecordKind::TextRun);
         return;
     }
-    // Consecutive runs are one record: move its end to the current position.
-    const int64_t end = m_pos;
-    m_pos = end - 12;
-    writeInt32(m_reader.ReadPos);
-    m_pos = end;
+    // Consecutive runs are one record: move its end to the current position, in place.
+    const uint32_t u = static_cast<uint32_t>(m_reader.ReadPos);
+    char* const at = m_data.data() + (m_pos - 12);
+    at[0] = static_cast<char>(u & 0xFF);
+    at[1] = static_cast<char>((u >> 8) & 0xFF);
+    at[2] = static_cast<char>((u >> 16) & 0xFF);
+    at[3] = static_cast<char>((u >> 24) & 0xFF);
 }
 
 void TMgRecordStream::writeStringRecord(const std::string& s)

@@ -356,28 +356,30 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
 
 void TMgTagScanner::peekAt(Peek& peek) const
 {
-    const int length = m_reader.length();
-    int pos = m_reader.ReadPos;
+    const std::string& text = m_reader.text();
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t at = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
     int n = 0;
     while (n < kPeekLength) {
-        while (pos <= length && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
-            ++pos;
-        if (pos > length) {
+        while (at < size && data[at] < 32 && data[at] != 9)
+            ++at;
+        if (at >= size) {
             // Past the end every character reads as 26, as peekText gives it.
             for (; n < 3; ++n) {
                 peek.Raw[n] = peek.Up[n] = kMgEndOfText;
-                peek.Pos[n] = length + 1;
+                peek.Pos[n] = static_cast<int>(size) + 1;
             }
             break;
         }
-        const unsigned char c = m_reader.byteAt(pos);
+        const unsigned char c = data[at];
         if (n >= 3 && !isAsciiLetter(c))
             break;
         peek.Raw[n] = c;
         peek.Up[n] = upperChar(c);
-        peek.Pos[n] = pos;
+        peek.Pos[n] = static_cast<int>(at) + 1;
         ++n;
-        ++pos;
+        ++at;
     }
     peek.Count = n;
 }
