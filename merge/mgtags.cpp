@@ -354,7 +354,7 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
     return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
-void TMgTagScanner::peekAt(Peek& peek) const
+void TMgTagScanner::peekAt(Peek& peek, bool group) const
 {
     const std::string& text = m_reader.text();
     const unsigned char* const data = reinterpret_cast<const unsigned char*>(text.data());
@@ -373,7 +373,9 @@ void TMgTagScanner::peekAt(Peek& peek) const
             break;
         }
         const unsigned char c = data[at];
-        if (n >= 3 && !isAsciiLetter(c))
+        // Past the first three only a word's letters matter: a control word's own, or a group's
+        // first word after its backslash.
+        if (n >= 3 && (!isAsciiLetter(c) || !(isAsciiLetter(peek.Raw[0]) || (group && peek.Raw[0] == '\\'))))
             break;
         peek.Raw[n] = c;
         peek.Up[n] = upperChar(c);
@@ -598,7 +600,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
             m_records.writeTextBlock();
             continue;
         }
-        peekAt(peek);
+        peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c, peek))
             m_lastBreakPos = cPos;
@@ -697,7 +699,7 @@ bool plainInTag(unsigned char c)
 const std::string& TMgTagScanner::readRawTag()
 {
     Peek peek;
-    peekAt(peek);
+    peekAt(peek, false);
     m_reader.skipChars(delimiterRestAt('\\', peek));
     const int afterOpening = m_reader.ReadPos;
     std::string& raw = m_raw;
@@ -729,7 +731,7 @@ const std::string& TMgTagScanner::readRawTag()
             continue;
         }
         if (c == '\\' || c == '{')
-            peekAt(peek);
+            peekAt(peek, c == '{');
         else
             peek.Raw[0] = peek.Up[0] = 0; // only a backslash is tested against what follows
         if (m_quoteKind == 0) {

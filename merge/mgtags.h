@@ -117,7 +117,7 @@ private:
 
     // The characters after a backslash or brace, read once and tested in place: control bytes
     // other than tab are passed over, 26 stands for each one past the end. The first three are
-    // always read, then letters only, since every word tested is letters after its first three.
+    // always read, then the letters of a word, since every word tested is letters after them.
     static constexpr int kPeekLength = 12;
     struct Peek {
         unsigned char Raw[kPeekLength];
@@ -125,7 +125,7 @@ private:
         int Pos[kPeekLength]; // positions of the characters read from the text
         int Count = 0;
     };
-    void peekAt(Peek& peek) const;
+    void peekAt(Peek& peek, bool group) const; // group: after a "{"
     // Whether the word's rest (its characters after the first) follows; with needNonLetter no
     // letter may come right after it.
     bool follows(const Peek& peek, const char* rest, bool needNonLetter) const;
