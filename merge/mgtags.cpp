@@ -18,10 +18,26 @@ unsigned char upperChar(unsigned char c)
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
-bool isTagTextChar(unsigned char c)
+constexpr bool tagTextChar(unsigned char c)
 {
     return (c >= 32 && c <= 91) || c == 93 || (c >= 95 && c <= 122) || c == 124 || c == 126 || c == 147
         || c == 148 || c == 171 || c == 187;
+}
+
+// Asked for every character of every tag: a table made at compile time.
+struct TagTextTable {
+    bool Is[256] = {};
+    constexpr TagTextTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = tagTextChar(static_cast<unsigned char>(c));
+    }
+};
+constexpr TagTextTable kTagText;
+
+inline bool isTagTextChar(unsigned char c)
+{
+    return kTagText.Is[c];
 }
 
 int hexValue(unsigned char c)
