@@ -259,21 +259,27 @@ TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColo
 
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
 {
-    text = TrimText(text);
+    trimInPlace(text);
     static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
-    for (const char* op : twoChar) {
-        if (text.compare(0, 2, op) == 0) {
-            token = op;
-            rest = text.substr(2);
-            return true;
+    if (text.size() >= 2) {
+        for (const char* op : twoChar) {
+            if (text[0] == op[0] && text[1] == op[1]) {
+                token.assign(op, 2);
+                rest.assign(text, 2, std::string::npos);
+                return true;
+            }
         }
     }
     if (text.empty() || !std::strchr("!%()*+-/<=>", text[0]))
         return false;
-    token = text.substr(0, 1);
-    if (signAllowed && (token == "+" || token == "-"))
-        token = "u" + token;
-    rest = text.substr(1);
+    const char c = text[0];
+    if (signAllowed && (c == '+' || c == '-')) {
+        token.assign("u", 1);
+        token.push_back(c);
+    } else {
+        token.assign(1, c);
+    }
+    rest.assign(text, 1, std::string::npos);
     return true;
 }
 
