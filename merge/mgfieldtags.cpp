@@ -85,7 +85,7 @@ void TMgRTF::writeCallGroup(const TMgCompiledCall& call, const std::string& name
     head.Operand = 0;
     head.Missing = 0;
     head.Resolved = true;
-    m_records.writeFormattedField(head, output, condition, blockIndex);
+    m_records.writeFormattedField(std::move(head), output, condition, blockIndex);
     writeCompiledCall(call);
     m_records.writeCallEnd();
 }

@@ -389,6 +389,17 @@ void TMgRecordStream::writeFormattedField(
     put(record);
 }
 
+void TMgRecordStream::writeFormattedField(
+    TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex)
+{
+    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    writeRow(record, std::move(row));
+    record.int32(output ? 1 : 0);
+    record.int32(condition ? 1 : 0);
+    record.uint16(blockIndex);
+    put(record);
+}
+
 TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 {
     CallHead head;

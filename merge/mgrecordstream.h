@@ -132,6 +132,7 @@ public:
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
     void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
+    void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
     void writeCall(const TMgCallRecord& call);
 
