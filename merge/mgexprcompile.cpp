@@ -273,6 +273,22 @@ std::string CompileExpression(const std::string& text, bool dotAsColon)
     return Compiler(text, dotAsColon).compile();
 }
 
+namespace
+{
+
+// The characters an argument list is split on or quoted by; every other one is passed over.
+struct SplitStops {
+    bool Is[256] = {};
+    constexpr SplitStops()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = IsQuoteChar(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ',';
+    }
+};
+constexpr SplitStops kSplitStop;
+
+} // namespace
+
 bool SplitArguments(std::string_view text, std::vector<std::string>& args)
 {
     if (TrimView(text).empty())
@@ -288,6 +304,8 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& args)
     char quote = 0;
     for (size_t i = 0; i <= n; ++i) {
         const char c = i < n ? text[i] : ',';
+        if (!quote && !kSplitStop.Is[static_cast<unsigned char>(c)])
+            continue;
         if (quote) {
             if (IsQuotePair(quote, c))
                 quote = 0;

@@ -55,11 +55,11 @@ bool CleansToNothing(std::string_view rawTag);
 // Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
 // typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
 // Inline: the cleaner, the argument splitter and the token readers ask for every character.
-inline bool IsQuoteChar(unsigned char c)
+constexpr bool IsQuoteChar(unsigned char c)
 {
     return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
 }
-inline bool IsQuotePair(unsigned char open, unsigned char close)
+constexpr bool IsQuotePair(unsigned char open, unsigned char close)
 {
     switch (open) {
     case 147:
