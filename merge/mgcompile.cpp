@@ -51,8 +51,11 @@ void TMgRTF::compileTemplate()
 
 void TMgRTF::compileTag(const std::string& rawTag)
 {
-    const TMgCleanTag clean = CleanTag(rawTag);
-    std::string tag = clean.Tag;
+    // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
+    TMgCleanTag& clean = m_scanner.cleanRoom();
+    CleanTagInto(rawTag, clean);
+    std::string& tag = m_scanner.tokenRoom();
+    tag.assign(clean.Tag);
     TMgFormatSpec format;
     const TMgTagCode code = ClassifyTag(tag, format);
     switch (code) {

@@ -28,14 +28,15 @@ void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
     const std::vector<std::string> items = commandItems(tag);
     if (items.size() > 1)
         throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
-    const std::string item = items.empty() ? tag : items[0];
-    if (!endsWithBracket(item))
+    const std::string& item = items.empty() ? tag : items[0];
+    std::string condition = TrimText(item);
+    if (condition.empty() || condition.back() != ')')
         throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
-    writeCondition(TrimText(item), m_scans->CurrentIndex());
+    writeCondition(condition, m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();
-    openBlock(
-        TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, TrimText(item), true }, { codes, trail });
+    openBlock(TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, std::move(condition), true },
+        { codes, trail });
     m_elsifCounts.push_back(0);
     markLookAheadStart();
 }

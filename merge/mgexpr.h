@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mg
@@ -88,6 +89,7 @@ enum class TMgOperandKind : int32_t {
 
 std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)
+std::string_view TrimView(std::string_view s); // TrimText without a copy
 
 // Both trim text in place; rest is what follows the token (not trimmed).
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
@@ -99,7 +101,7 @@ bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::
 std::string CompileExpression(const std::string& text, bool dotAsColon);
 
 // Appends the top-level arguments; false when the brackets do not balance.
-bool SplitArguments(const std::string& text, std::vector<std::string>& args);
+bool SplitArguments(std::string_view text, std::vector<std::string>& args);
 
 // Function ids: the built-in functions are negative; a user-defined function's id is its index
 // in the UDF list (0 and above).

@@ -3,6 +3,7 @@
 
 #include "merge/mgexpr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -43,10 +44,16 @@ const OperatorInfo kOperators[] = {
     { "!", "SYS_NOT", 8, 1, false },
 };
 
+// The first character rules out nearly every text before a whole comparison is needed.
+bool same(const std::string& op, const char* text)
+{
+    return !op.empty() && op[0] == text[0] && op == text;
+}
+
 const OperatorInfo& info(const std::string& op)
 {
     for (const OperatorInfo& o : kOperators)
-        if (op == o.Text)
+        if (same(op, o.Text))
             return o;
     throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
 }
@@ -59,9 +66,22 @@ bool isPrefix(const std::string& op)
 bool in(const std::string& op, std::initializer_list<const char*> set)
 {
     for (const char* s : set)
-        if (op == s)
+        if (same(op, s))
             return true;
     return false;
+}
+
+void trimInPlace(std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    if (e < s.size())
+        s.resize(e);
+    if (b > 0)
+        s.erase(0, b);
 }
 
 // Whether operator o may follow operator q directly (q is " " at the start).
@@ -100,6 +120,7 @@ public:
 
     std::string compile()
     {
+        m_infix.reserve(16);
         tokenise();
         return buildCalls(toPostfix());
     }
@@ -126,7 +147,8 @@ private:
                 addOperator(token);
             else
                 addOperand(token);
-            work = TrimText(rest);
+            work.swap(rest);
+            trimInPlace(work);
             if (work.empty())
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {
@@ -174,6 +196,8 @@ private:
     {
         std::vector<Element> output;
         std::vector<std::string> stack;
+        output.reserve(m_infix.size());
+        stack.reserve(m_infix.size());
         for (const Element& e : m_infix) {
             if (e.IsOperand) {
                 output.push_back(e);
@@ -208,22 +232,27 @@ private:
     std::string buildCalls(const std::vector<Element>& postfix) const
     {
         std::vector<std::string> stack;
+        stack.reserve(postfix.size());
         for (const Element& e : postfix) {
             if (e.IsOperand) {
                 stack.push_back(e.Text);
                 continue;
             }
             const OperatorInfo& op = info(e.Text);
-            std::string call = std::string(op.Function) + "(";
+            std::string call(op.Function);
+            call.push_back('(');
             for (int i = 0; i < op.Operands; ++i) {
                 if (stack.empty())
                     throw EMgError("TMgOperationStack GetOperation -1 - invalid index of operation");
-                call += (i ? "," : "") + stack.back();
+                if (i)
+                    call.push_back(',');
+                call.append(stack.back());
                 stack.pop_back();
             }
-            stack.push_back(call + ")");
+            call.push_back(')');
+            stack.push_back(std::move(call));
         }
-        return stack.empty() ? std::string() : stack.back();
+        return stack.empty() ? std::string() : std::move(stack.back());
     }
 
     std::string m_text;
@@ -244,44 +273,63 @@ std::string CompileExpression(const std::string& text, bool dotAsColon)
     return Compiler(text, dotAsColon).compile();
 }
 
-bool SplitArguments(const std::string& text, std::vector<std::string>& args)
+namespace
 {
-    if (TrimText(text).empty())
+
+// The characters an argument list is split on or quoted by; every other one is passed over.
+struct SplitStops {
+    bool Is[256] = {};
+    constexpr SplitStops()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = IsQuoteChar(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ',';
+    }
+};
+constexpr SplitStops kSplitStop;
+
+} // namespace
+
+bool SplitArguments(std::string_view text, std::vector<std::string>& args)
+{
+    if (TrimView(text).empty())
         return true;
-    const std::string t = text + ",";
-    std::string current;
+    // Each argument is copied once, whole, from where it starts to the comma that ends it; the
+    // text reads as if a comma followed it.
+    const size_t n = text.size();
+    // Room for a few arguments at once instead of growing one by one.
+    if (args.capacity() < args.size() + 4)
+        args.reserve(args.size() + 4);
+    size_t start = 0;
     int depth = 0;
     char quote = 0;
-    for (char c : t) {
+    for (size_t i = 0; i <= n; ++i) {
+        const char c = i < n ? text[i] : ',';
+        if (!quote && !kSplitStop.Is[static_cast<unsigned char>(c)])
+            continue;
         if (quote) {
-            current += c;
             if (IsQuotePair(quote, c))
                 quote = 0;
         } else if (IsQuoteChar(c)) {
             quote = c;
-            current += c;
         } else if (c == '(') {
             ++depth;
-            current += c;
         } else if (c == ')') {
             if (--depth < 0) {
-                args.push_back(current);
+                args.emplace_back(text.substr(start, i - start));
                 return false;
             }
-            current += c;
         } else if (c == ',' && depth == 0) {
-            args.push_back(current);
-            current.clear();
-        } else {
-            current += c;
+            args.emplace_back(text.substr(start, std::min(i, n) - start));
+            start = i + 1;
         }
     }
     if (quote) {
         // An open quote swallowed the rest: keep that text as the last argument, not lost.
-        current.pop_back();
-        args.push_back(current);
+        args.emplace_back(text.substr(start));
     } else if (depth > 0) {
-        args.push_back(current);
+        std::string last(text.substr(start));
+        last.push_back(',');
+        args.push_back(std::move(last));
     }
     return depth == 0;
 }

@@ -157,8 +157,10 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
         }
     }
     const std::string wanted = UpperText(TrimText(name));
+    const char first = wanted.empty() ? '\0' : wanted[0];
     for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
-        if (wanted == row.Name) {
+        // The first letters decide for nearly every row before a whole comparison is needed.
+        if (row.Name[0] == first && wanted == row.Name) {
             id = row.Id;
             return true;
         }
@@ -221,11 +223,14 @@ bool ParseFunctionCall(
         open = text.empty() ? std::string::npos : text.find('(');
         if (open == std::string::npos || open + 1 >= text.size() || text.back() != ')')
             return false;
-        name = UpperText(TrimText(text.substr(0, open)));
+        name.assign(TrimView(std::string_view(text).substr(0, open)));
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
     }
     if (!LookupFunction(udfs, name, id))
         return false;
-    if (!SplitArguments(text.substr(open + 1, text.size() - open - 2), args))
+    if (!SplitArguments(std::string_view(text).substr(open + 1, text.size() - open - 2), args))
         throw EIllegalFunctionUse("Brackets balance violation in function " + text);
     const int count = static_cast<int>(args.size());
     if (count < FunctionMinArgs(udfs, id))
@@ -245,11 +250,15 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
         return;
     TMgFormatId id;
-    if (!LookupFormat(UpperText(text.substr(0, n)), id) || id == TMgFormatId::NOFORMAT)
+    std::string upperName(text, 0, n);
+    for (char& c : upperName)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (!LookupFormat(upperName, id) || id == TMgFormatId::NOFORMAT)
         return;
     const TMgBaseFormatIDs& row = FormatRow(id);
     std::vector<std::string> items;
-    if (!SplitArguments(text.substr(n + 1, text.size() - n - 2), items))
+    if (!SplitArguments(std::string_view(text).substr(n + 1, text.size() - n - 2), items))
         throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
     const int count = static_cast<int>(items.size());
     if (count < row.MinArgs)
@@ -298,14 +307,20 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
 {
     ParseFormatCall(ctx, text, spec);
-    text = TrimText(text);
-    std::string work = text, token, rest;
-    const TMgOperandKind kind = NextOperand(work, token, ctx.DotAsColon(), rest);
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.size() != text.size()) {
+        const size_t from = static_cast<size_t>(trimmed.data() - text.data());
+        text.resize(from + trimmed.size());
+        text.erase(0, from);
+    }
+    // NextOperand trims the text it reads, which is trimmed already: it reads the text itself.
+    std::string token, rest;
+    const TMgOperandKind kind = NextOperand(text, token, ctx.DotAsColon(), rest);
     if (kind == TMgOperandKind::None)
         return kind;
-    if (kind == TMgOperandKind::OperatorFirst || !TrimText(rest).empty())
+    if (kind == TMgOperandKind::OperatorFirst || !TrimView(rest).empty())
         return TMgOperandKind::OperatorFirst;
-    text = token;
+    text.swap(token);
     return kind;
 }
 

@@ -17,20 +17,23 @@ namespace
 
 using F = TMgFunctionId;
 
-TMgCallStep operandStep(TMgOperandKind kind, const std::string& token)
+TMgCallStep operandStep(TMgOperandKind kind, std::string&& token)
 {
     TMgCallStep step;
     step.StepKind = TMgCallStep::Kind::Operand;
     step.OperandKind = kind;
-    step.Name = token;
     if (kind == TMgOperandKind::String) {
-        step.Name = token.substr(1, token.size() - 2);
+        step.Name.assign(token, 1, token.size() - 2);
     } else if (kind == TMgOperandKind::FieldDot || kind == TMgOperandKind::FieldColon) {
         const size_t sep = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
-        step.Alias = token.substr(0, sep);
+        step.Alias.assign(token, 0, sep);
         if (step.Alias.size() > 1)
-            step.Alias = UpperText(step.Alias);
-        step.Name = token.substr(sep + 1);
+            for (char& c : step.Alias)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+        step.Name.assign(token, sep + 1, std::string::npos);
+    } else {
+        step.Name = std::move(token);
     }
     return step;
 }
@@ -77,7 +80,7 @@ private:
         TMgFormatSpec spec;
         // A block command is no value.
         const TMgOperandKind kind
-            = classifyCommand(TrimText(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
+            = classifyCommand(TrimView(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
         if (spec.FormatId > 0)
             throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
                 + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
@@ -90,7 +93,7 @@ private:
         case TMgOperandKind::Date:
         case TMgOperandKind::FieldDot:
         case TMgOperandKind::FieldColon:
-            m_steps.push_back(operandStep(kind, text));
+            m_steps.push_back(operandStep(kind, std::move(text)));
             break;
         case TMgOperandKind::Call:
             nested(text, arg, iif, parent, index);
@@ -418,6 +421,7 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
         return false;
     call.FunctionId = id;
     call.Steps.clear();
+    call.Steps.reserve(args.size() * 2 + 4); // room for a usual call's steps at once
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
     return true;
 }

@@ -112,12 +112,40 @@ size_t nameEnd(const std::string& t, size_t from)
     return i;
 }
 
-TMgOperandKind found(TMgOperandKind kind, const std::string& text, const std::string& tokenText,
-    size_t consumed, std::string& token, std::string& rest)
+TMgOperandKind found(TMgOperandKind kind, const std::string& text, std::string tokenText, size_t consumed,
+    std::string& token, std::string& rest)
 {
-    token = tokenText;
-    rest = text.substr(consumed);
+    token = std::move(tokenText);
+    rest.assign(text, consumed, std::string::npos);
     return kind;
+}
+
+void trimInPlace(std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && byte(s[b]) < 33)
+        ++b;
+    while (e > b && byte(s[e - 1]) < 33)
+        --e;
+    if (e < s.size())
+        s.resize(e);
+    if (b > 0)
+        s.erase(0, b);
+}
+
+// Whether text starts with the upper-case word, A..Z compared without regard to case.
+bool startsWithWord(const std::string& text, const char* word)
+{
+    for (size_t k = 0; word[k]; ++k) {
+        if (k >= text.size())
+            return false;
+        char c = text[k];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[k])
+            return false;
+    }
+    return true;
 }
 
 // Alias, separator and field after a name that stopped at ":" or ".".
@@ -178,6 +206,16 @@ std::string TrimText(const std::string& s)
     return s.substr(b, e - b);
 }
 
+std::string_view TrimView(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && byte(s[b]) < 33)
+        ++b;
+    while (e > b && byte(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
+
 std::string UpperText(const std::string& s)
 {
     std::string u = s;
@@ -189,18 +227,18 @@ std::string UpperText(const std::string& s)
 
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
 {
-    text = TrimText(text);
-    rest = text;
+    trimInPlace(text);
     token.clear();
-    if (text.empty() || std::strchr(":<>=*/%)", text[0]))
+    if (text.empty() || std::strchr(":<>=*/%)", text[0])) {
+        rest = text;
         return TMgOperandKind::None;
+    }
     if (isDateLiteral(text))
         return found(TMgOperandKind::Date, text, text.substr(0, 12), 12, token, rest);
     // No delimiter is needed after the words: TRUEX is TRUE followed by X.
-    const std::string head = UpperText(text.substr(0, 5));
-    if (head.compare(0, 4, "TRUE") == 0)
+    if (startsWithWord(text, "TRUE"))
         return found(TMgOperandKind::Boolean, text, "TRUE", 4, token, rest);
-    if (head == "FALSE")
+    if (startsWithWord(text, "FALSE"))
         return found(TMgOperandKind::Boolean, text, "FALSE", 5, token, rest);
     if (const size_t n = numberLength(text))
         return found(TMgOperandKind::Number, text, text.substr(0, n), n, token, rest);
@@ -214,28 +252,34 @@ TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColo
         if (kind != TMgOperandKind::None)
             return kind;
         token.clear();
-        rest = text;
     }
+    rest = text;
     return std::strchr("(-+!", text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
 }
 
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
 {
-    text = TrimText(text);
+    trimInPlace(text);
     static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
-    for (const char* op : twoChar) {
-        if (text.compare(0, 2, op) == 0) {
-            token = op;
-            rest = text.substr(2);
-            return true;
+    if (text.size() >= 2) {
+        for (const char* op : twoChar) {
+            if (text[0] == op[0] && text[1] == op[1]) {
+                token.assign(op, 2);
+                rest.assign(text, 2, std::string::npos);
+                return true;
+            }
         }
     }
     if (text.empty() || !std::strchr("!%()*+-/<=>", text[0]))
         return false;
-    token = text.substr(0, 1);
-    if (signAllowed && (token == "+" || token == "-"))
-        token = "u" + token;
-    rest = text.substr(1);
+    const char c = text[0];
+    if (signAllowed && (c == '+' || c == '-')) {
+        token.assign("u", 1);
+        token.push_back(c);
+    } else {
+        token.assign(1, c);
+    }
+    rest.assign(text, 1, std::string::npos);
     return true;
 }
 

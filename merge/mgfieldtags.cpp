@@ -32,7 +32,8 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
     // A single operand's record kind is its token kind; the tag codes share those numbers.
     const auto kind = static_cast<TMgOperandKind>(static_cast<int>(code));
     TMgRowContent row;
-    row.Text = kDelimiter + rawTag + kDelimiter;
+    row.Text.reserve(rawTag.size() + 4);
+    row.Text.append(kDelimiter).append(rawTag).append(kDelimiter);
     row.Name = token;
     row.Codes = codes;
     row.Format = format;
@@ -45,7 +46,7 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
             row.Alias = UpperText(row.Alias);
         row.Name = token.substr(separator + 1);
     }
-    m_records.writeExpression(recordKindOf(kind), row);
+    m_records.writeExpression(recordKindOf(kind), std::move(row));
 }
 
 void TMgRTF::CompileExpressionTag(
@@ -84,7 +85,7 @@ void TMgRTF::writeCallGroup(const TMgCompiledCall& call, const std::string& name
     head.Operand = 0;
     head.Missing = 0;
     head.Resolved = true;
-    m_records.writeFormattedField(head, output, condition, blockIndex);
+    m_records.writeFormattedField(std::move(head), output, condition, blockIndex);
     writeCompiledCall(call);
     m_records.writeCallEnd();
 }
@@ -98,10 +99,10 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
             continue;
         }
         TMgRowContent row;
-        row.Text = std::string(kDelimiter) + kDelimiter;
+        row.Text = "\\\\\\\\";
         row.Alias = step.Alias;
         row.Name = step.Name;
-        m_records.writeExpression(recordKindOf(step.OperandKind), row);
+        m_records.writeExpression(recordKindOf(step.OperandKind), std::move(row));
     }
 }
 

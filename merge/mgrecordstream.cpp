@@ -1,5 +1,6 @@
 #include "merge/mgrecordstream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mg
@@ -39,10 +40,14 @@ TMgRecordStream::TMgRecordStream(TemplateReader& reader)
 void TMgRecordStream::create()
 {
     m_data.clear();
-    m_data.reserve(kInitialSize);
+    // A template's records take about as many bytes as its text, and a string for every tenth
+    // byte or so: room for both is made once.
+    const size_t length = static_cast<size_t>(std::max(m_reader.length(), 0));
+    m_data.reserve(std::max(kInitialSize, length + length / 2));
     m_pos = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_strings.reserve(length / 12 + 16);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -69,6 +74,13 @@ void TMgRecordStream::rewind()
 int32_t TMgRecordStream::addString(const std::string& s)
 {
     m_strings.push_back(s);
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    return static_cast<int32_t>(frozen + m_strings.size() - 1);
+}
+
+int32_t TMgRecordStream::addString(std::string&& s)
+{
+    m_strings.push_back(std::move(s));
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
@@ -116,12 +128,6 @@ void TMgRecordStream::writeInt32(int32_t v)
     writeBytes(bytes, 4);
 }
 
-void TMgRecordStream::writeUInt16(uint16_t v)
-{
-    const char bytes[2] = { static_cast<char>(v & 0xFF), static_cast<char>(v >> 8) };
-    writeBytes(bytes, 2);
-}
-
 void TMgRecordStream::writeByte(uint8_t v)
 {
     const char byte = static_cast<char>(v);
@@ -144,24 +150,49 @@ int32_t TMgRecordStream::readInt32Tail()
 
 // ----- frame -----
 
-void TMgRecordStream::writeHeader(TMgRecordKind kind, int32_t payloadSize, int32_t position)
+// A record is framed in a buffer of its own and goes into the stream with one append.
+TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize)
+    : Kind(kind)
 {
-    writeInt32(static_cast<int32_t>(kind));
-    writeInt32(position);
-    writeInt32(payloadSize + 4);
-    LastKind = kind;
+    int32(static_cast<int32_t>(kind));
+    int32(position);
+    int32(payloadSize + 4);
 }
 
-void TMgRecordStream::writeLink()
+void TMgRecordStream::Framed::int32(int32_t v)
 {
-    writeInt32(LastLink);
+    const uint32_t u = static_cast<uint32_t>(v);
+    Bytes[Size] = static_cast<char>(u & 0xFF);
+    Bytes[Size + 1] = static_cast<char>((u >> 8) & 0xFF);
+    Bytes[Size + 2] = static_cast<char>((u >> 16) & 0xFF);
+    Bytes[Size + 3] = static_cast<char>((u >> 24) & 0xFF);
+    Size += 4;
+}
+
+void TMgRecordStream::Framed::uint16(uint16_t v)
+{
+    Bytes[Size] = static_cast<char>(v & 0xFF);
+    Bytes[Size + 1] = static_cast<char>(v >> 8);
+    Size += 2;
+}
+
+void TMgRecordStream::Framed::byte(uint8_t v)
+{
+    Bytes[Size++] = static_cast<char>(v);
+}
+
+void TMgRecordStream::put(Framed& record)
+{
+    record.int32(LastLink);
+    writeBytes(record.Bytes, record.Size);
     LastLink = static_cast<int32_t>(m_pos);
+    LastKind = record.Kind;
 }
 
 void TMgRecordStream::writeEmpty(TMgRecordKind kind)
 {
-    writeHeader(kind, 0, m_reader.ReadPos);
-    writeLink();
+    Framed record(kind, m_reader.ReadPos, 0);
+    put(record);
 }
 
 void TMgRecordStream::skipRecord()
@@ -177,18 +208,20 @@ void TMgRecordStream::writeTextBlock()
         writeEmpty(TMgRecordKind::TextRun);
         return;
     }
-    // Consecutive runs are one record: move its end to the current position.
-    const int64_t end = m_pos;
-    m_pos = end - 12;
-    writeInt32(m_reader.ReadPos);
-    m_pos = end;
+    // Consecutive runs are one record: move its end to the current position, in place.
+    const uint32_t u = static_cast<uint32_t>(m_reader.ReadPos);
+    char* const at = m_data.data() + (m_pos - 12);
+    at[0] = static_cast<char>(u & 0xFF);
+    at[1] = static_cast<char>((u >> 8) & 0xFF);
+    at[2] = static_cast<char>((u >> 16) & 0xFF);
+    at[3] = static_cast<char>((u >> 24) & 0xFF);
 }
 
 void TMgRecordStream::writeStringRecord(const std::string& s)
 {
-    writeHeader(TMgRecordKind::String, 4, m_reader.ReadPos);
-    writeStringIndex(s);
-    writeLink();
+    Framed record(TMgRecordKind::String, m_reader.ReadPos, 4);
+    record.int32(addString(s));
+    put(record);
 }
 
 std::string TMgRecordStream::readStringRecord()
@@ -201,13 +234,13 @@ std::string TMgRecordStream::readStringRecord()
 void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block)
 {
     const bool isIf = kind == TMgRecordKind::If;
-    writeHeader(kind, isIf ? kIfBytes : kBlockBytes, m_reader.ReadPos);
-    writeStringIndex(block.Codes);
-    writeStringIndex(block.TrailCodes);
-    writeUInt16(block.BlockIndex);
+    Framed record(kind, m_reader.ReadPos, isIf ? kIfBytes : kBlockBytes);
+    record.int32(addString(block.Codes));
+    record.int32(addString(block.TrailCodes));
+    record.uint16(block.BlockIndex);
     if (isIf)
-        writeInt32(block.ElseBranch ? 1 : 0);
-    writeLink();
+        record.int32(block.ElseBranch ? 1 : 0);
+    put(record);
 }
 
 TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
@@ -218,9 +251,9 @@ TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)
 {
-    writeHeader(TMgRecordKind::ScanBodyEnd, 2, m_reader.ReadPos);
-    writeUInt16(blockIndex);
-    writeLink();
+    Framed record(TMgRecordKind::ScanBodyEnd, m_reader.ReadPos, 2);
+    record.uint16(blockIndex);
+    put(record);
 }
 
 uint16_t TMgRecordStream::readScanBodyEnd()
@@ -232,9 +265,9 @@ uint16_t TMgRecordStream::readScanBodyEnd()
 
 void TMgRecordStream::writeSpare(uint16_t value)
 {
-    writeHeader(TMgRecordKind::Spare, 2, m_reader.ReadPos);
-    writeUInt16(value);
-    writeLink();
+    Framed record(TMgRecordKind::Spare, m_reader.ReadPos, 2);
+    record.uint16(value);
+    put(record);
 }
 
 uint16_t TMgRecordStream::readSpare()
@@ -242,19 +275,34 @@ uint16_t TMgRecordStream::readSpare()
     return readScanBodyEnd();
 }
 
-void TMgRecordStream::writeRow(const TMgRowContent& row)
+void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
 {
-    writeStringIndex(row.Text);
-    writeStringIndex(row.Alias);
-    writeStringIndex(row.Name);
-    writeStringIndex(row.Codes);
-    writeInt32(row.Format.FormatId);
-    writeInt32(row.Format.Width);
-    writeInt32(row.Format.Decimals);
-    writeByte(row.Operand);
-    writeInt32(row.Index);
-    writeByte(row.Missing);
-    writeInt32(row.Resolved ? 1 : 0);
+    record.int32(addString(std::move(row.Text)));
+    record.int32(addString(std::move(row.Alias)));
+    record.int32(addString(std::move(row.Name)));
+    record.int32(addString(std::move(row.Codes)));
+    record.int32(row.Format.FormatId);
+    record.int32(row.Format.Width);
+    record.int32(row.Format.Decimals);
+    record.byte(row.Operand);
+    record.int32(row.Index);
+    record.byte(row.Missing);
+    record.int32(row.Resolved ? 1 : 0);
+}
+
+void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
+{
+    record.int32(addString(row.Text));
+    record.int32(addString(row.Alias));
+    record.int32(addString(row.Name));
+    record.int32(addString(row.Codes));
+    record.int32(row.Format.FormatId);
+    record.int32(row.Format.Width);
+    record.int32(row.Format.Decimals);
+    record.byte(row.Operand);
+    record.int32(row.Index);
+    record.byte(row.Missing);
+    record.int32(row.Resolved ? 1 : 0);
 }
 
 TMgRowContent TMgRecordStream::readRow()
@@ -301,9 +349,16 @@ TMgRecordStream::RowView TMgRecordStream::readRowView()
 
 void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& row)
 {
-    writeHeader(kind, kRowBytes, m_reader.ReadPos);
-    writeRow(row);
-    writeLink();
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    writeRow(record, row);
+    put(record);
+}
+
+void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
+{
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    writeRow(record, std::move(row));
+    put(record);
 }
 
 TMgRowContent TMgRecordStream::readExpression()
@@ -326,12 +381,23 @@ void TMgRecordStream::updateExpression(int32_t index, uint8_t missing, bool reso
 void TMgRecordStream::writeFormattedField(
     const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex)
 {
-    writeHeader(TMgRecordKind::CallHead, kCallHeadBytes, m_reader.ReadPos);
-    writeRow(row);
-    writeInt32(output ? 1 : 0);
-    writeInt32(condition ? 1 : 0);
-    writeUInt16(blockIndex);
-    writeLink();
+    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    writeRow(record, row);
+    record.int32(output ? 1 : 0);
+    record.int32(condition ? 1 : 0);
+    record.uint16(blockIndex);
+    put(record);
+}
+
+void TMgRecordStream::writeFormattedField(
+    TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex)
+{
+    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    writeRow(record, std::move(row));
+    record.int32(output ? 1 : 0);
+    record.int32(condition ? 1 : 0);
+    record.uint16(blockIndex);
+    put(record);
 }
 
 TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
@@ -347,13 +413,13 @@ TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 
 void TMgRecordStream::writeCall(const TMgCallRecord& call)
 {
-    writeHeader(TMgRecordKind::Call, kCallBytes, m_reader.ReadPos);
-    writeInt32(call.FunctionId);
-    writeInt32(call.ArgCount);
-    writeInt32(call.IifId);
-    writeInt32(call.ArgIndex);
-    writeInt32(call.ParentId);
-    writeLink();
+    Framed record(TMgRecordKind::Call, m_reader.ReadPos, kCallBytes);
+    record.int32(call.FunctionId);
+    record.int32(call.ArgCount);
+    record.int32(call.IifId);
+    record.int32(call.ArgIndex);
+    record.int32(call.ParentId);
+    put(record);
 }
 
 TMgRecordStream::CallHeadView TMgRecordStream::readFormattedFieldView()

@@ -95,6 +95,7 @@ public:
     void rewind();
 
     int32_t addString(const std::string& s);
+    int32_t addString(std::string&& s);
     const std::string& getString(int32_t index) const
     {
         // Read for every tag of every row: kept inline.
@@ -129,7 +130,9 @@ public:
     void writeScanBodyEnd(uint16_t blockIndex);
     void writeSpare(uint16_t value);
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
+    void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
+    void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
     void writeCall(const TMgCallRecord& call);
 
@@ -210,15 +213,23 @@ public:
     int32_t RecordSize = 0;
 
 private:
-    void writeHeader(TMgRecordKind kind, int32_t payloadSize, int32_t position);
-    void writeLink();
+    // One record framed (kind, position, size, payload) before it goes into the stream.
+    struct Framed {
+        Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize);
+        void int32(int32_t v);
+        void uint16(uint16_t v);
+        void byte(uint8_t v);
+        TMgRecordKind Kind;
+        size_t Size = 0;
+        char Bytes[80];
+    };
+    void put(Framed& record); // adds the link and appends the record
     void writeEmpty(TMgRecordKind kind);
     void writeBytes(const char* bytes, size_t count);
     void writeInt32(int32_t v);
-    void writeUInt16(uint16_t v);
     void writeByte(uint8_t v);
-    void writeStringIndex(const std::string& s) { writeInt32(addString(s)); }
-    void writeRow(const TMgRowContent& row);
+    void writeRow(Framed& record, const TMgRowContent& row);
+    void writeRow(Framed& record, TMgRowContent&& row);
     int32_t readInt32()
     {
         if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {

@@ -94,6 +94,8 @@ public:
                 + (Program ? Program->Code.size() * sizeof(TMgInstruction) : 0);
         }
     };
+    // The compiled form the last run used or made; empty before a run.
+    std::shared_ptr<const CompiledTemplate> CompiledForm() const { return m_compiled; }
 
 private:
     void runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stream, bool open, int showCmd);

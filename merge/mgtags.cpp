@@ -2,6 +2,7 @@
 
 #include "merge/mgexpr.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mg
@@ -17,10 +18,26 @@ unsigned char upperChar(unsigned char c)
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
-bool isTagTextChar(unsigned char c)
+constexpr bool tagTextChar(unsigned char c)
 {
     return (c >= 32 && c <= 91) || c == 93 || (c >= 95 && c <= 122) || c == 124 || c == 126 || c == 147
         || c == 148 || c == 171 || c == 187;
+}
+
+// Asked for every character of every tag: a table made at compile time.
+struct TagTextTable {
+    bool Is[256] = {};
+    constexpr TagTextTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = tagTextChar(static_cast<unsigned char>(c));
+    }
+};
+constexpr TagTextTable kTagText;
+
+inline bool isTagTextChar(unsigned char c)
+{
+    return kTagText.Is[c];
 }
 
 int hexValue(unsigned char c)
@@ -50,59 +67,190 @@ constexpr QuoteWord kQuoteWords[] = {
     { "rdblquote", static_cast<char>(148) },
 };
 
-// Drops blanks and square brackets outside quoted literals; inside brackets blanks stay.
-std::string normaliseTag(const std::string& tag)
+// Drops blanks and square brackets outside quoted literals (inside brackets blanks stay), in
+// place: what is kept never runs ahead of what is read.
+void normaliseTag(std::string& tag)
 {
-    std::string out;
     unsigned char quote = 0;
     bool brackets = false;
-    for (const char ch : tag) {
+    size_t out = 0;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        const char ch = tag[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         if (quote) {
-            out.push_back(ch);
+            tag[out++] = ch;
             if (IsQuotePair(quote, c))
                 quote = 0;
             continue;
         }
         if (IsQuoteChar(c)) {
             quote = c;
-            out.push_back(ch);
+            tag[out++] = ch;
         } else if (c == '[') {
             brackets = true;
         } else if (c == ']') {
             brackets = false;
         } else if (c != ' ' || brackets) {
-            out.push_back(ch);
+            tag[out++] = ch;
         }
     }
-    return out;
+    tag.resize(out);
 }
 
-} // namespace
-
-bool IsQuoteChar(unsigned char c)
+void trimInPlace(std::string& s)
 {
-    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    if (e < s.size())
+        s.resize(e);
+    if (b > 0)
+        s.erase(0, b);
 }
 
-bool IsQuotePair(unsigned char open, unsigned char close)
+// Splits a raw tag into tag text and RTF codes for a sink; a sink may stop the walk early by
+// answering false for text. Past the end the tag reads as blanks.
+template <class Sink> void walkTag(std::string_view raw, Sink& sink)
 {
-    switch (open) {
-    case 147:
-    case 148:
-        return close == 148;
-    case 171:
-    case 187:
-        return close == 187;
-    case 34:
-    case 39:
-    case 96:
-    case 126:
-        return close == open;
-    default:
-        return false;
+    const size_t n = raw.size();
+    auto at = [&](size_t k) {
+        return k < n ? static_cast<unsigned char>(raw[k]) : static_cast<unsigned char>(' ');
+    };
+    auto wordFollows = [&](size_t from, const char* word, size_t len) {
+        for (size_t k = 0; k < len; ++k)
+            if (at(from + k) != static_cast<unsigned char>(word[k]))
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == '\\') {
+            const unsigned char next = at(i + 1);
+            if (next == '{' || next == '}' || next == '\\') {
+                if (!sink.text(static_cast<char>(next)))
+                    return;
+                i += 2;
+                continue;
+            }
+            if (next == '~') {
+                if (!sink.text(' '))
+                    return;
+                i += 2;
+                continue;
+            }
+            if (next == '\'') {
+                const int hi = hexValue(at(i + 2));
+                const int lo = hexValue(at(i + 3));
+                if (hi >= 0 && lo >= 0 && hi * 16 + lo > 0 && !sink.text(static_cast<char>(hi * 16 + lo)))
+                    return;
+                i += 4;
+                continue;
+            }
+            bool quoteWord = false;
+            if (next == 'l' || next == 'r') {
+                for (const QuoteWord& q : kQuoteWords) {
+                    const size_t len = std::strlen(q.Word);
+                    if (wordFollows(i + 1, q.Word, len) && !isAlnum(at(i + 1 + len))) {
+                        if (!sink.text(q.Replacement))
+                            return;
+                        i += 1 + len;
+                        if (at(i) == ' ')
+                            ++i;
+                        quoteWord = true;
+                        break;
+                    }
+                }
+            }
+            if (quoteWord)
+                continue;
+            // A control word ends as RTF ends it, so text right after it stays tag text.
+            const size_t len = rtfControlLength(raw, i);
+            sink.codes(raw.substr(i, len));
+            i += len;
+            continue;
+        }
+        if (c == '{') {
+            const unsigned char after = at(i + 6);
+            if (wordFollows(i + 1, "\\*\\pn", 5) && (after == ' ' || isAsciiLetter(after))) {
+                // Paragraph numbering never becomes tag text: its whole group goes to the codes.
+                int depth = 0;
+                size_t j = i;
+                for (; j < n; ++j) {
+                    if (raw[j] == '\\') {
+                        ++j;
+                        continue;
+                    }
+                    if (raw[j] == '{')
+                        ++depth;
+                    else if (raw[j] == '}' && --depth == 0)
+                        break;
+                }
+                const size_t end = std::min(j + 1, n);
+                sink.codes(raw.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            sink.codes(raw.substr(i, 1));
+            ++i;
+            continue;
+        }
+        if (isTagTextChar(c)) {
+            // A run of plain tag text goes over at once.
+            size_t end = i + 1;
+            while (end < n && raw[end] != '\\' && raw[end] != '{'
+                && isTagTextChar(static_cast<unsigned char>(raw[end])))
+                ++end;
+            if (!sink.run(raw.substr(i, end - i)))
+                return;
+            i = end;
+            continue;
+        }
+        sink.codes(raw.substr(i, 1));
+        ++i;
     }
 }
+
+struct CleanSink {
+    TMgCleanTag& Out;
+    bool text(char c)
+    {
+        Out.Tag.push_back(c);
+        return true;
+    }
+    bool run(std::string_view t)
+    {
+        Out.Tag.append(t);
+        return true;
+    }
+    void codes(std::string_view t) { Out.Codes.append(t); }
+};
+
+// A tag whose text is only blanks and square brackets cleans to nothing.
+struct BlankSink {
+    static bool blank(char c) { return static_cast<unsigned char>(c) < 33 || c == '[' || c == ']'; }
+    bool text(char c) { return Blank = Blank && blank(c); }
+    bool run(std::string_view t)
+    {
+        for (const char c : t)
+            if (!blank(c))
+                return Blank = false;
+        return true;
+    }
+    void codes(std::string_view) { }
+    bool Blank = true;
+};
+
+struct CodesSink {
+    std::string& Codes;
+    bool text(char) { return true; }
+    bool run(std::string_view) { return true; }
+    void codes(std::string_view t) { Codes.append(t); }
+};
+
+} // namespace
 
 bool IsQuotedLiteral(const std::string& s)
 {
@@ -115,116 +263,75 @@ bool IsQuotedLiteral(const std::string& s)
     return s.find(static_cast<char>(close), 1) == s.size() - 1;
 }
 
+void CleanTagInto(std::string_view rawTag, TMgCleanTag& out)
+{
+    out.Tag.clear();
+    out.Codes.clear();
+    CleanSink sink { out };
+    walkTag(rawTag, sink);
+    trimInPlace(out.Tag);
+    normaliseTag(out.Tag);
+    trimInPlace(out.Tag);
+}
+
 TMgCleanTag CleanTag(const std::string& rawTag)
 {
     TMgCleanTag out;
-    const size_t n = rawTag.size();
-    const std::string s = rawTag + std::string(10, ' '); // look-ahead past the end reads blanks
-    const std::string_view raw(rawTag);
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\\') {
-            const unsigned char next = static_cast<unsigned char>(s[i + 1]);
-            if (next == '{' || next == '}' || next == '\\') {
-                out.Tag.push_back(static_cast<char>(next));
-                i += 2;
-                continue;
-            }
-            if (next == '~') {
-                out.Tag.push_back(' ');
-                i += 2;
-                continue;
-            }
-            if (next == '\'') {
-                const int hi = hexValue(static_cast<unsigned char>(s[i + 2]));
-                const int lo = hexValue(static_cast<unsigned char>(s[i + 3]));
-                if (hi >= 0 && lo >= 0 && hi * 16 + lo > 0)
-                    out.Tag.push_back(static_cast<char>(hi * 16 + lo));
-                i += 4;
-                continue;
-            }
-            bool quoteWord = false;
-            for (const QuoteWord& q : kQuoteWords) {
-                const size_t len = std::strlen(q.Word);
-                if (s.compare(i + 1, len, q.Word) == 0
-                    && !isAlnum(static_cast<unsigned char>(s[i + 1 + len]))) {
-                    out.Tag.push_back(q.Replacement);
-                    i += 1 + len;
-                    if (s[i] == ' ')
-                        ++i;
-                    quoteWord = true;
-                    break;
-                }
-            }
-            if (quoteWord)
-                continue;
-            // A control word ends as RTF ends it, so text right after it stays tag text.
-            const size_t len = rtfControlLength(raw, i);
-            out.Codes.append(raw.substr(i, len));
-            i += len;
-            continue;
-        }
-        if (c == '{') {
-            const unsigned char after = static_cast<unsigned char>(s[i + 6]);
-            if (s.compare(i + 1, 5, "\\*\\pn") == 0 && (after == ' ' || isAsciiLetter(after))) {
-                // Paragraph numbering never becomes tag text: its whole group goes to the codes.
-                int depth = 0;
-                size_t j = i;
-                for (; j < n; ++j) {
-                    if (s[j] == '\\') {
-                        ++j;
-                        continue;
-                    }
-                    if (s[j] == '{')
-                        ++depth;
-                    else if (s[j] == '}' && --depth == 0)
-                        break;
-                }
-                const size_t end = std::min(j + 1, n);
-                out.Codes.append(raw.substr(i, end - i));
-                i = end;
-                continue;
-            }
-            out.Codes.push_back('{');
-            ++i;
-            continue;
-        }
-        if (isTagTextChar(c))
-            out.Tag.push_back(static_cast<char>(c));
-        else
-            out.Codes.push_back(static_cast<char>(c));
-        ++i;
-    }
-    out.Tag = TrimText(normaliseTag(TrimText(out.Tag)));
+    CleanTagInto(rawTag, out);
     return out;
 }
 
-std::optional<TMgTagCode> classifyCommand(const std::string& tag)
+bool CleansToNothing(std::string_view rawTag)
 {
-    const std::string t = UpperText(tag);
-    auto startsWith = [&](const char* prefix) { return t.rfind(prefix, 0) == 0; };
+    BlankSink sink;
+    walkTag(rawTag, sink);
+    return sink.Blank;
+}
+
+std::optional<TMgTagCode> classifyCommand(std::string_view tag)
+{
+    // Compared in place without regard to case; only ASCII letters fold, as UpperText folds them.
+    auto startsWith = [&](const char* prefix) {
+        size_t k = 0;
+        for (; prefix[k]; ++k)
+            if (k >= tag.size()
+                || upperChar(static_cast<unsigned char>(tag[k])) != static_cast<unsigned char>(prefix[k]))
+                return false;
+        return true;
+    };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {
-        const size_t close = t.find(')');
+        const size_t close = tag.find(')');
         return close != std::string::npos && close + 1 > pos;
     };
-    if (startsWith("SCAN(") && bracketAfter(5))
-        return TMgTagCode::Scan;
-    if (startsWith("SCANENTRY"))
-        return TMgTagCode::ScanEntry;
-    if (startsWith("SCANFOOTER"))
-        return TMgTagCode::ScanFooter;
-    if (startsWith("ENDSCAN"))
-        return TMgTagCode::EndScan;
-    if (startsWith("IF(") && bracketAfter(4))
-        return TMgTagCode::If;
-    if (startsWith("ENDIF"))
-        return TMgTagCode::EndIf;
-    if (startsWith("ELSE"))
-        return TMgTagCode::Else;
-    if (startsWith("ELSIF(") && bracketAfter(7))
-        return TMgTagCode::ElsIf;
+    if (tag.empty())
+        return std::nullopt;
+    switch (upperChar(static_cast<unsigned char>(tag[0]))) {
+    case 'S':
+        if (startsWith("SCAN(") && bracketAfter(5))
+            return TMgTagCode::Scan;
+        if (startsWith("SCANENTRY"))
+            return TMgTagCode::ScanEntry;
+        if (startsWith("SCANFOOTER"))
+            return TMgTagCode::ScanFooter;
+        break;
+    case 'E':
+        if (startsWith("ENDSCAN"))
+            return TMgTagCode::EndScan;
+        if (startsWith("ENDIF"))
+            return TMgTagCode::EndIf;
+        if (startsWith("ELSE"))
+            return TMgTagCode::Else;
+        if (startsWith("ELSIF(") && bracketAfter(7))
+            return TMgTagCode::ElsIf;
+        break;
+    case 'I':
+        if (startsWith("IF(") && bracketAfter(4))
+            return TMgTagCode::If;
+        break;
+    default:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -251,7 +358,7 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
 {
     if (upperChar(c) != static_cast<unsigned char>(word[0]))
         return false;
-    // Compared in place, skipping control bytes as peekText does: this runs for every backslash.
+    // Compared in place, skipping control bytes as peekText does.
     int pos = m_reader.ReadPos;
     for (const char* w = word + 1; *w; ++w) {
         while (pos <= m_reader.length() && m_reader.byteAt(pos) < 32 && m_reader.byteAt(pos) != 9)
@@ -263,59 +370,128 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
     return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
-bool TMgTagScanner::breakWordAt(unsigned char c) const
+void TMgTagScanner::peekAt(Peek& peek, bool group) const
+{
+    const std::string& text = m_reader.text();
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t at = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
+    int n = 0;
+    while (n < kPeekLength) {
+        while (at < size && data[at] < 32 && data[at] != 9)
+            ++at;
+        if (at >= size) {
+            // Past the end every character reads as 26, as peekText gives it.
+            for (; n < 3; ++n) {
+                peek.Raw[n] = peek.Up[n] = kMgEndOfText;
+                peek.Pos[n] = static_cast<int>(size) + 1;
+            }
+            break;
+        }
+        const unsigned char c = data[at];
+        // Past the first three only a word's letters matter: a control word's own, or a group's
+        // first word after its backslash.
+        if (n >= 3 && (!isAsciiLetter(c) || !(isAsciiLetter(peek.Raw[0]) || (group && peek.Raw[0] == '\\'))))
+            break;
+        peek.Raw[n] = c;
+        peek.Up[n] = upperChar(c);
+        peek.Pos[n] = static_cast<int>(at) + 1;
+        ++n;
+        ++at;
+    }
+    peek.Count = n;
+}
+
+bool TMgTagScanner::follows(const Peek& peek, const char* rest, bool needNonLetter) const
+{
+    int k = 0;
+    for (; rest[k]; ++k) {
+        if (k >= peek.Count || peek.Pos[k] > m_reader.length()
+            || peek.Up[k] != static_cast<unsigned char>(rest[k]))
+            return false;
+    }
+    if (!needNonLetter)
+        return true;
+    const int after = k == 0 ? m_reader.ReadPos : peek.Pos[k - 1] + 1;
+    return after > m_reader.length() || !isAsciiLetter(m_reader.byteAt(after));
+}
+
+bool TMgTagScanner::breakWordAt(unsigned char c, const Peek& peek) const
 {
     if (c != '\\')
         return false;
-    for (const char* w : { "\\PAR", "\\LINE", "\\PAGE", "\\SECT", "\\CELL", "\\ROW", "\\TROWD" })
-        if (wordAt(c, w, true))
-            return true;
-    return false;
+    switch (peek.Up[0]) {
+    case 'P':
+        return follows(peek, "PAR", true) || follows(peek, "PAGE", true);
+    case 'L':
+        return follows(peek, "LINE", true);
+    case 'S':
+        return follows(peek, "SECT", true);
+    case 'C':
+        return follows(peek, "CELL", true);
+    case 'R':
+        return follows(peek, "ROW", true);
+    case 'T':
+        return follows(peek, "TROWD", true);
+    default:
+        return false;
+    }
 }
 
-bool TMgTagScanner::specialGroupAt(unsigned char c) const
+bool TMgTagScanner::specialGroupAt(unsigned char c, const Peek& peek) const
 {
-    if (c != '{')
+    if (c != '{' || peek.Up[0] != '\\')
         return false;
-    for (const char* w : { "{\\FIELD", "{\\PICT", "{\\OBJECT", "{\\SHPRSLT" })
-        if (wordAt(c, w, true))
-            return true;
-    return false;
+    return follows(peek, "\\FIELD", true) || follows(peek, "\\PICT", true) || follows(peek, "\\OBJECT", true)
+        || follows(peek, "\\SHPRSLT", true);
 }
 
 // Length of the rest of an opening delimiter at c (1 for "\\", 3 for "\'5c"), 0 when none.
-int TMgTagScanner::delimiterRestAt(unsigned char c) const
+int TMgTagScanner::delimiterRestAt(unsigned char c, const Peek& peek)
 {
     if (c != '\\')
         return 0;
-    const std::string next = m_reader.peekText(3);
-    if (next[0] == '\\')
-        return next[1] == '*' ? 0 : 1;
-    if (next[0] == '\'' && next[1] == '5' && upperChar(static_cast<unsigned char>(next[2])) == 'C')
+    if (peek.Raw[0] == '\\')
+        return peek.Raw[1] == '*' ? 0 : 1;
+    if (peek.Raw[0] == '\'' && peek.Raw[1] == '5' && peek.Up[2] == 'C')
         return 3;
     return 0;
 }
 
-TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
+namespace
 {
-    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
+
+// Whether the three characters after a backslash are the hex escape "'xy" (x, y upper case).
+bool hexIs(unsigned char c, const unsigned char* up, char x, char y)
+{
+    return c == '\\' && up[0] == '\'' && up[1] == static_cast<unsigned char>(x)
+        && up[2] == static_cast<unsigned char>(y);
+}
+
+} // namespace
+
+TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c, const Peek& peek) const
+{
+    const unsigned char* up = peek.Up;
     if (c == 147)
         return { 1, 1 };
-    if (hex == "'93")
+    if (hexIs(c, up, '9', '3'))
         return { 1, 4 };
     if (c == 148)
         return { 1, 1 };
-    if (hex == "'94")
+    if (hexIs(c, up, '9', '4'))
         return { 1, 4 };
-    if (wordAt(c, "\\LQUOTE", true))
-        return { 2, 7 };
-    if (wordAt(c, "\\LDBLQUOTE", false) || wordAt(c, "\\RDBLQUOTE", false))
-        return { 8, 10 };
-    if (wordAt(c, "\\RQUOTE", true))
-        return { 2, 7 };
+    if (c == '\\') {
+        if (follows(peek, "LQUOTE", true))
+            return { 2, 7 };
+        if (follows(peek, "LDBLQUOTE", false) || follows(peek, "RDBLQUOTE", false))
+            return { 8, 10 };
+        if (follows(peek, "RQUOTE", true))
+            return { 2, 7 };
+    }
     if (c == 171 || c == 187)
         return { 3, 1 };
-    if (hex == "'AB" || hex == "'BB")
+    if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
         return { 3, 4 };
     switch (c) {
     case '"':
@@ -332,26 +508,25 @@ TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c) const
 }
 
 // Length of the form at c that closes the open quote, 0 when it does not close it.
-int TMgTagScanner::quoteClosesAt(unsigned char c) const
+int TMgTagScanner::quoteClosesAt(unsigned char c, const Peek& peek) const
 {
-    const std::string hex = c == '\\' ? UpperText(m_reader.peekText(3)) : std::string();
     switch (m_quoteKind) {
     case 1:
     case 8:
         if (c == 148)
             return 1;
-        if (hex == "'94")
+        if (hexIs(c, peek.Up, '9', '4'))
             return 4;
-        return wordAt(c, "\\RDBLQUOTE", false) ? 10 : 0;
+        return c == '\\' && follows(peek, "RDBLQUOTE", false) ? 10 : 0;
     case 2:
     case 5:
         if (c == '\'')
             return 1;
-        return wordAt(c, "\\RQUOTE", true) ? 7 : 0;
+        return c == '\\' && follows(peek, "RQUOTE", true) ? 7 : 0;
     case 3:
         if (c == 187)
             return 1;
-        return hex == "'BB" ? 4 : 0;
+        return hexIs(c, peek.Up, 'B', 'B') ? 4 : 0;
     case 4:
         return c == '"' ? 1 : 0;
     case 6:
@@ -373,29 +548,29 @@ void TMgTagScanner::tableModeOnBeforeCurrent()
     m_reader.ReadPos = after;
 }
 
-bool TMgTagScanner::readDocumentTable(unsigned char c)
+bool TMgTagScanner::readDocumentTable(unsigned char c, const Peek& peek)
 {
-    if (c != '{')
+    if (c != '{' || peek.Up[0] != '\\')
         return false;
-    if (!m_tables.FontTableRead && wordAt(c, "{\\FONTTBL", true)) {
+    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true)) {
         readFontTable(m_reader, m_tables, m_charset);
         m_records.writeMark(TMgRecordKind::FontTableMark);
         m_tables.FontTableRead = true;
         return true;
     }
-    if (!m_tables.ColorTableRead && wordAt(c, "{\\COLORTBL", true)) {
+    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true)) {
         readColorTable(m_reader, m_tables);
         m_records.writeMark(TMgRecordKind::ColorTableMark);
         m_tables.ColorTableRead = true;
         return true;
     }
-    if (!m_tables.StyleSheetRead && wordAt(c, "{\\STYLESHEET", true)) {
+    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true)) {
         readGroupList(m_reader, m_tables.StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
     }
-    if (!m_tables.InfoGroupRead && wordAt(c, "{\\INFO", true)) {
+    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true)) {
         readGroupList(m_reader, m_tables.InfoList, 5);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
@@ -429,9 +604,11 @@ void TMgTagScanner::skipSpecialGroup()
     }
 }
 
-std::string TMgTagScanner::ReadUpToTag()
+const std::string& TMgTagScanner::ReadUpToTag()
 {
+    m_raw.clear();
     unsigned char c;
+    Peek peek;
     while (m_reader.next(c)) {
         if (c != '\\' && c != '{') {
             // Plain text only lengthens the current run: jump to where something may start.
@@ -439,44 +616,45 @@ std::string TMgTagScanner::ReadUpToTag()
             m_records.writeTextBlock();
             continue;
         }
+        peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
-        if (breakWordAt(c))
+        if (breakWordAt(c, peek))
             m_lastBreakPos = cPos;
-        if (readDocumentTable(c))
+        if (readDocumentTable(c, peek))
             continue;
-        if (specialGroupAt(c)) {
+        if (specialGroupAt(c, peek)) {
             skipSpecialGroup();
             m_records.writeCopyBlock();
             continue;
         }
         if (c == '\\') {
-            if (wordAt(c, "\\TROWD", true)) {
+            if (follows(peek, "TROWD", true)) {
                 tableModeOnBeforeCurrent();
                 m_inTable = m_rowStarted = true;
                 m_records.writeTextBlock();
                 continue;
             }
-            if (wordAt(c, "\\ROW", true)) {
+            if (follows(peek, "ROW", true)) {
                 m_reader.skipChars(3);
                 m_records.writeTextBlock();
                 m_records.writeModeOff();
                 m_inTable = m_rowStarted = false;
                 continue;
             }
-            if (wordAt(c, "\\INTBL", false)) {
+            if (follows(peek, "INTBL", false)) {
                 tableModeOnBeforeCurrent();
                 m_inTable = true;
                 m_records.writeTextBlock();
                 continue;
             }
-            if (m_inTable && !m_rowStarted && wordAt(c, "\\PARD", false)) {
+            if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
                 m_reader.skipChars(4);
                 m_records.writeTextBlock();
                 m_records.writeModeOff();
                 m_inTable = false;
                 continue;
             }
-            if (delimiterRestAt(c) > 0) {
+            if (delimiterRestAt(c, peek) > 0) {
                 m_tagStartPos = cPos;
                 return readRawTag();
             }
@@ -485,20 +663,20 @@ std::string TMgTagScanner::ReadUpToTag()
     }
     // Control bytes at the very end still belong to the text.
     m_records.writeTextBlock();
-    return {};
+    return m_raw;
 }
 
-void TMgTagScanner::appendPlain(unsigned char c, std::string& raw, int& count)
+void TMgTagScanner::appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count)
 {
     if (c == '\\') {
-        const std::string next = m_reader.peekText(3);
-        if (next[0] == '\'') {
-            raw += "\\" + next;
+        if (peek.Raw[0] == '\'') {
+            raw.push_back('\\');
+            raw.append(reinterpret_cast<const char*>(peek.Raw), 3);
             count += 4;
             m_reader.skipChars(3);
             return;
         }
-        if (next[0] == '~') {
+        if (peek.Raw[0] == '~') {
             raw += "\\~";
             count += 2;
             m_reader.skipChars(1);
@@ -509,40 +687,93 @@ void TMgTagScanner::appendPlain(unsigned char c, std::string& raw, int& count)
     ++count;
 }
 
-std::string TMgTagScanner::readRawTag()
+namespace
 {
-    m_reader.skipChars(delimiterRestAt('\\'));
+
+// Characters that may open or close a quote, or start a word or group, inside a tag.
+bool plainInTag(unsigned char c)
+{
+    switch (c) {
+    case '\\':
+    case '{':
+    case '"':
+    case '\'':
+    case '`':
+    case '~':
+    case 147:
+    case 148:
+    case 171:
+    case 187:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+const std::string& TMgTagScanner::readRawTag()
+{
+    Peek peek;
+    peekAt(peek, false);
+    m_reader.skipChars(delimiterRestAt('\\', peek));
     const int afterOpening = m_reader.ReadPos;
-    std::string raw;
+    std::string& raw = m_raw;
+    raw.clear();
     int count = 0;
     bool closed = false;
     m_quoteKind = 0;
     unsigned char c;
     while (count < kMaxRawTag && m_reader.next(c)) {
+        if (plainInTag(c)) {
+            raw.push_back(static_cast<char>(c));
+            ++count;
+            // The rest of a run of plain characters goes over at once, as reading it one by one
+            // would take it: control bytes other than tab and line feed end the run.
+            const std::string& text = m_reader.text();
+            const size_t from = static_cast<size_t>(m_reader.ReadPos - 1);
+            const size_t limit
+                = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - std::min(count, kMaxRawTag)));
+            size_t end = from;
+            while (end < limit) {
+                const unsigned char b = static_cast<unsigned char>(text[end]);
+                if ((b < 32 && b != 9 && b != 10) || !plainInTag(b))
+                    break;
+                ++end;
+            }
+            raw.append(text, from, end - from);
+            count += static_cast<int>(end - from);
+            m_reader.ReadPos += static_cast<int>(end - from);
+            continue;
+        }
+        if (c == '\\' || c == '{')
+            peekAt(peek, c == '{');
+        else
+            peek.Raw[0] = peek.Up[0] = 0; // only a backslash is tested against what follows
         if (m_quoteKind == 0) {
-            const QuoteForm open = quoteOpensAt(c);
+            const QuoteForm open = quoteOpensAt(c, peek);
             if (open.Kind != 0) {
                 raw.push_back(static_cast<char>(c));
-                raw += m_reader.peekText(open.Length - 1);
+                raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(open.Length - 1));
                 m_reader.skipChars(open.Length - 1);
                 count += open.Length;
                 m_quoteKind = open.Kind;
                 continue;
             }
-            if (const int rest = delimiterRestAt(c)) {
+            if (const int rest = delimiterRestAt(c, peek)) {
                 m_reader.skipChars(rest);
                 closed = true;
                 break;
             }
-            const bool ends = breakWordAt(c) || specialGroupAt(c);
-            appendPlain(c, raw, count);
+            const bool ends = breakWordAt(c, peek) || specialGroupAt(c, peek);
+            appendPlain(c, peek, raw, count);
             if (ends)
                 break;
             continue;
         }
-        if (const int len = quoteClosesAt(c)) {
+        if (const int len = quoteClosesAt(c, peek)) {
             raw.push_back(static_cast<char>(c));
-            raw += m_reader.peekText(len - 1);
+            raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(len - 1));
             m_reader.skipChars(len - 1);
             count += len;
             // A literal opened by a word takes the blank after its closing form too.
@@ -554,14 +785,14 @@ std::string TMgTagScanner::readRawTag()
             m_quoteKind = 0;
             continue;
         }
-        if (const int rest = delimiterRestAt(c)) {
+        if (const int rest = delimiterRestAt(c, peek)) {
             raw.push_back('\\');
-            raw += m_reader.peekText(rest);
+            raw.append(reinterpret_cast<const char*>(peek.Raw), static_cast<size_t>(rest));
             m_reader.skipChars(rest);
             count += rest + 1;
             continue;
         }
-        appendPlain(c, raw, count);
+        appendPlain(c, peek, raw, count);
     }
     m_quoteKind = 0;
     if (closed)
@@ -569,7 +800,8 @@ std::string TMgTagScanner::readRawTag()
     // No complete tag: the opening delimiter is plain document text.
     m_reader.ReadPos = afterOpening;
     m_records.writeTextBlock();
-    return {};
+    raw.clear();
+    return raw;
 }
 
 std::string TMgTagScanner::TakeCommandParagraph()
@@ -577,7 +809,7 @@ std::string TMgTagScanner::TakeCommandParagraph()
     const int start = m_reader.ReadPos;
     bool alone = true;
     if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
-        alone = CleanTag(std::string(m_reader.slice(m_lastBreakPos, m_tagStartPos))).Tag.empty();
+        alone = CleansToNothing(m_reader.slice(m_lastBreakPos, m_tagStartPos));
 
     if (!alone)
         return {};
@@ -594,8 +826,8 @@ std::string TMgTagScanner::TakeCommandParagraph()
         m_reader.ReadPos = start;
         return {};
     }
-    const TMgCleanTag between = CleanTag(std::string(m_reader.slice(start, parPos)));
-    if (!between.Tag.empty()) {
+    const std::string_view between = m_reader.slice(start, parPos);
+    if (!CleansToNothing(between)) {
         m_reader.ReadPos = start;
         return {};
     }
@@ -603,7 +835,10 @@ std::string TMgTagScanner::TakeCommandParagraph()
     m_reader.skipChars(3);
     if (m_reader.peekText(1) == " ")
         m_reader.skipChars(1);
-    return between.Codes;
+    std::string codes;
+    CodesSink sink { codes };
+    walkTag(between, sink);
+    return codes;
 }
 
 } // namespace mg

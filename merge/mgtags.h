@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mg
 {
@@ -46,15 +47,40 @@ struct TMgCleanTag {
 // Splits a raw tag into its text and its RTF codes, and normalises the text: blanks outside
 // quotes and square brackets are dropped, and the brackets themselves.
 TMgCleanTag CleanTag(const std::string& rawTag);
+// The same into a tag kept for reuse, so a compile cleans every tag in the same room.
+void CleanTagInto(std::string_view rawTag, TMgCleanTag& out);
+// Whether the raw text cleans to an empty tag; it stops at the first character that does not.
+bool CleansToNothing(std::string_view rawTag);
 
 // Quoting rules of clean tags and of the expressions in them: " ' ` ~ close themselves; the
 // typographic double quotes 147 and 148 are closed by 148, the guillemets 171 and 187 by 187.
-bool IsQuoteChar(unsigned char c);
-bool IsQuotePair(unsigned char open, unsigned char close);
+// Inline: the cleaner, the argument splitter and the token readers ask for every character.
+constexpr bool IsQuoteChar(unsigned char c)
+{
+    return c == 34 || c == 39 || c == 96 || c == 126 || c == 147 || c == 148 || c == 171 || c == 187;
+}
+constexpr bool IsQuotePair(unsigned char open, unsigned char close)
+{
+    switch (open) {
+    case 147:
+    case 148:
+        return close == 148;
+    case 171:
+    case 187:
+        return close == 187;
+    case 34:
+    case 39:
+    case 96:
+    case 126:
+        return close == open;
+    default:
+        return false;
+    }
+}
 bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one literal
 
 // The block commands; nothing when the tag is no command.
-std::optional<TMgTagCode> classifyCommand(const std::string& tag);
+std::optional<TMgTagCode> classifyCommand(std::string_view tag);
 
 class TMgTagScanner
 {
@@ -66,8 +92,13 @@ public:
     void setCharset(uint8_t charset) { m_charset = charset; }
 
     // Copies template text up to the next tag into text records and answers the raw tag; ""
-    // when the text is used up or the backslash opened no complete tag.
-    std::string ReadUpToTag();
+    // when the text is used up or the backslash opened no complete tag. The answer is the
+    // scanner's own room, valid until the next call.
+    const std::string& ReadUpToTag();
+
+    // Room for cleaning one tag at a time, reused for the whole compile.
+    TMgCleanTag& cleanRoom() { return m_clean; }
+    std::string& tokenRoom() { return m_token; }
 
     // After a block command's tag: when the command stands alone in its paragraph, takes the rest
     // of that paragraph away and answers the RTF codes in it; otherwise moves nothing.
@@ -84,17 +115,31 @@ private:
         int Length = 0;
     };
 
+    // The characters after a backslash or brace, read once and tested in place: control bytes
+    // other than tab are passed over, 26 stands for each one past the end. The first three are
+    // always read, then the letters of a word, since every word tested is letters after them.
+    static constexpr int kPeekLength = 12;
+    struct Peek {
+        unsigned char Raw[kPeekLength];
+        unsigned char Up[kPeekLength];
+        int Pos[kPeekLength]; // positions of the characters read from the text
+        int Count = 0;
+    };
+    void peekAt(Peek& peek, bool group) const; // group: after a "{"
+    // Whether the word's rest (its characters after the first) follows; with needNonLetter no
+    // letter may come right after it.
+    bool follows(const Peek& peek, const char* rest, bool needNonLetter) const;
     bool wordAt(unsigned char c, const char* word, bool needNonLetter) const;
-    bool breakWordAt(unsigned char c) const;
-    bool specialGroupAt(unsigned char c) const;
-    int delimiterRestAt(unsigned char c) const;
-    QuoteForm quoteOpensAt(unsigned char c) const;
-    int quoteClosesAt(unsigned char c) const;
-    bool readDocumentTable(unsigned char c);
+    bool breakWordAt(unsigned char c, const Peek& peek) const;
+    bool specialGroupAt(unsigned char c, const Peek& peek) const;
+    static int delimiterRestAt(unsigned char c, const Peek& peek);
+    QuoteForm quoteOpensAt(unsigned char c, const Peek& peek) const;
+    int quoteClosesAt(unsigned char c, const Peek& peek) const;
+    bool readDocumentTable(unsigned char c, const Peek& peek);
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
-    std::string readRawTag();
-    void appendPlain(unsigned char c, std::string& raw, int& count);
+    const std::string& readRawTag();
+    void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
     TMgRecordStream& m_records;
@@ -106,6 +151,9 @@ private:
     bool m_inTable = false;
     bool m_rowStarted = false;
     int m_quoteKind = 0;
+    std::string m_raw;
+    TMgCleanTag m_clean;
+    std::string m_token;
 };
 
 } // namespace mg

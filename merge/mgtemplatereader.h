@@ -3,6 +3,7 @@
 // The template text of a run and its read position. Positions are 1-based as the record stream
 // stores them: ReadPos is the index of the next unread byte, the end is reached past the length.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -113,9 +114,17 @@ public:
     {
         const size_t from = ReadPos >= 1 ? static_cast<size_t>(ReadPos - 1) : 0;
         const char* const data = m_text.data();
-        size_t end = from;
-        while (end < m_text.size() && data[end] != '\\' && data[end] != '{')
-            ++end;
+        // The first backslash, then the first brace before it, each found by memchr.
+        const size_t size = m_text.size();
+        size_t end = size;
+        if (from < size) {
+            if (const void* b = std::memchr(data + from, '\\', size - from))
+                end = static_cast<size_t>(static_cast<const char*>(b) - data);
+            if (const void* b = std::memchr(data + from, '{', end - from))
+                end = static_cast<size_t>(static_cast<const char*>(b) - data);
+        } else {
+            end = from;
+        }
         size_t last = end;
         while (last > from && !isReadable(static_cast<unsigned char>(data[last - 1])))
             --last;

@@ -1,0 +1,237 @@
+// The compiled form of a template is read by every later run of it, kept for the process: the
+// record stream and its string table must come out byte for byte as they always have, for every
+// way a word processor writes tags, quotes, delimiters and blocks. Each case holds the digest of
+// what the compiler made of it (records, strings, merged letter), or the error it raised.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+#include "merge/mgtags.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+uint64_t fnv(uint64_t h, const std::string& bytes)
+{
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::string hex(uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// Records, then every string with its length, then the letter.
+std::string digest(const TMgRTF::CompiledTemplate& compiled, const std::string& merged)
+{
+    uint64_t h = fnv(14695981039346656037ULL, compiled.Records);
+    for (const std::string& s : *compiled.Strings)
+        h = fnv(fnv(h, std::to_string(s.size()) + ":"), s);
+    return hex(h) + "/" + std::to_string(compiled.Records.size()) + "/"
+        + std::to_string(compiled.Strings->size()) + "/" + hex(fnv(14695981039346656037ULL, merged));
+}
+
+std::unique_ptr<TMgMemDataSet> consumer()
+{
+    auto data = std::make_unique<TMgMemDataSet>("CONSUMER",
+        std::vector<TMgMemDataSet::Column> { { "NAME", TMgFieldType::ftString },
+            { "TOTAL", TMgFieldType::ftFloat }, { "FLAG", TMgFieldType::ftBoolean } });
+    data->AppendRow({ std::string("Ann"), 1234.5, true });
+    data->First();
+    return data;
+}
+
+std::unique_ptr<TMgMemDataSet> items()
+{
+    auto data = std::make_unique<TMgMemDataSet>("ITEMS",
+        std::vector<TMgMemDataSet::Column> {
+            { "QTY", TMgFieldType::ftInteger }, { "ITEM", TMgFieldType::ftString } });
+    for (int r = 0; r < 3; ++r)
+        data->AppendRow({ int64_t { r + 1 }, "item" + std::to_string(r) });
+    data->First();
+    return data;
+}
+
+struct Case {
+    const char* Name;
+    std::string Template; // a whole template when it starts with "{\rtf", else a body
+    std::string Expected; // the digest, or "error: " and the message
+};
+
+const std::string kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times;}{\\f1 Arial;}}"
+                          "{\\colortbl ;\\red0\\green0\\blue128;}{\\stylesheet{\\s0 Normal;}}"
+                          "{\\info{\\title T}}\\pard\\f0\\fs24\r\n";
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table = {
+        { "fields and text", "Dear \\\\a.NAME\\\\, you owe \\\\FCUR(a.TOTAL)\\\\.\\par\r\nBye \\\\b.ITEM\\\\",
+            "97f034a06ba972a4/258/12/147eedf8265aef7b" },
+        { "document tables", kHead + "\\\\a.NAME\\\\\\par}", "90497df972831353/198/4/11993f71266af98d" },
+        { "formatting inside a tag", "\\\\a.{\\b NA}ME\\\\ \\\\a.NA\\i ME\\i0\\\\ \\\\a.\\cf1 NAME\\\\",
+            "26c6d97b0d4188c2/258/12/aadb51ec33f43f8b" },
+        { "line breaks inside words", "\\\\a.NA\r\nME\\\\\\pa\r\nr x\\\\a\r\n.NAME\\\\\\li\r\nne y",
+            "58d6d23a6926b3af/188/8/e75110b2772ccb7e" },
+        { "hex delimiters", "\\'5ca.NAME\\'5c and \\'5Ca.TOTAL\\\\ and \\\\a.NAME\\'5c",
+            "47da6fdd0ec0e681/258/12/27c788ca9bdae107" },
+        { "hex escapes and specials in a tag",
+            "\\\\a.N\\'41ME\\\\ \\\\'a\\{b\\}\\~c'\\\\ \\\\'\\'e9t\\'e9'\\\\",
+            "13ba2221d73b8dc4/258/12/d4036e6acca1e007" },
+        { "quote words",
+            "\\\\IF(a.NAME=\\ldblquote Ann\\rdblquote )\\\\yes\\\\ENDIF\\\\"
+            "\\\\IF(a.NAME=\\lquote Ann\\rquote )\\\\y2\\\\ENDIF\\\\"
+            "\\\\UPPER(\\ldblquote a\\\\b\\rdblquote)\\\\ \\\\\\lquote x\\rquote\\\\",
+            "d45c4007ea14755a/968/44/134a0d3ec6efd4df" },
+        { "quote bytes",
+            "\\\\UPPER(\x93x\\\\y\x94)\\\\ \\\\UPPER(\\'93p\\'94)\\\\ \\\\UPPER(\xABq\xBB)\\\\"
+            " \\\\UPPER(\\'abr\\'BB)\\\\ \\\\UPPER(`s`)\\\\ \\\\UPPER(~t~)\\\\ \\\\UPPER(\"u\")\\\\",
+            "7f6c716ed0798319/1350/56/549d1a73c93e70cc" },
+        { "quote open at the end", "\\\\UPPER('abc)\\\\ more text \\par and more",
+            "5e1b6038a00af4ad/48/0/aedf5643adad0feb" },
+        { "square brackets", "\\\\[a.NAME]\\\\ \\\\UPPER(['a b'])\\\\ \\\\[ a.TOTAL ]\\\\",
+            "40161891be80810c/374/16/df28a6fc77d5d60f" },
+        { "literals",
+            "\\\\12.5\\\\ \\\\'text'\\\\ \\\\TRUE\\\\ \\\\FALSE\\\\ \\\\{2024-01-02}\\\\ \\\\total\\\\",
+            "1009f46b7520f661/728/36/d614e79aa81b7401" },
+        { "expressions",
+            "\\\\a.TOTAL*2+1\\\\ \\\\-a.TOTAL\\\\ \\\\(a.TOTAL+1)/2\\\\ \\\\!a.FLAG\\\\"
+            " \\\\UPPER(a.NAME+' x')\\\\ \\\\IIF(a.TOTAL>1,'big','small')\\\\"
+            " \\\\FCUR(a.TOTAL)\\\\ \\\\a:NAME\\\\ \\\\a.(0)\\\\",
+            "f44f5b0428d856d3/2058/92/d01e3b8a6e68505c" },
+        { "unknown function", "\\\\NOSUCH(1)\\\\ and \\\\nosuch\\\\ and \\\\a.MISSING\\\\",
+            "fe5a7079e8a156b2/188/8/066c8a850d8016a9" },
+        { "empty tags and lone delimiters", "\\\\\\\\ x \\\\  \\\\ y \\\\",
+            "ccb6ebe5b9a718d1/48/0/162d949c36a85419" },
+        { "unclosed and interrupted tags",
+            "\\\\a.NA\\par ME\\\\ \\\\a.NAME{\\field{\\*\\fldinst x}}\\\\ "
+            "\\\\a.NAME{\\pict abc}\\\\ \\\\a.NAME\\line x",
+            "6c86ab3396d01b86/112/0/c077b357df37f213" },
+        { "special groups",
+            "{\\field{\\*\\fldinst HYPERLINK \"x\\\\\\\\y\"}{\\fldrslt \\\\a.NAME\\\\}} "
+            "{\\pict\\bin3 }}}\\\\a.NAME\\\\} {\\object x}{\\shprslt y} \\\\a.NAME\\\\",
+            "eb64a8f57ff2d236/230/4/9ee91c8bb2ba5ac4" },
+        { "paragraph numbering in a tag",
+            "\\\\a.{\\*\\pn \\pnlvlbody{\\pntxta .}}NAME\\\\ \\\\a.NAME{\\*\\pnx}\\\\",
+            "9589d54d3f906904/188/8/3ce1630510e36df1" },
+        { "destinations", "{\\*\\bkmkstart x}\\\\a.NAME\\\\{\\*\\bkmkend x} \\\\*x",
+            "a66674e79dddec68/118/4/68d8446385ee6d1e" },
+        { "conditions alone in paragraphs",
+            "\\pard start\\par\r\n\\\\IF(a.TOTAL>1)\\\\\\par\r\nbig\\par\r\n\\\\ELSIF(a.TOTAL>0)\\\\ \\par "
+            "some\\par\r\n{\\b \\\\ELSE\\\\}\\par\r\nnone\\par\r\n\\\\ENDIF\\\\\\par\r\nend\\par",
+            "8d734b968b93844e/856/40/0a5d9de08fb983f9" },
+        { "conditions inside text",
+            "x \\\\IF(a.FLAG)\\\\ y \\\\ELSE\\\\ z \\\\ENDIF\\\\ w\\par "
+            "\\\\IF(a.TOTAL>1)\\\\\\par text \\\\ENDIF\\\\ tail\\par",
+            "3bff3f1f05cedf80/726/32/c68764097a515e9f" },
+        { "first command without a paragraph before",
+            "\\\\IF(a.FLAG)\\\\\\par a\\par\\\\ENDIF\\\\\\pard\\par",
+            "6fa6fd05992bbfd2/306/12/85edcca336c183a9" },
+        { "scans",
+            "\\\\SCAN(b),SUM(b.QTY,total),VAR(n)\\\\\\par\r\n\\\\b.ITEM\\\\ \\\\SCANENTRY\\\\\\par "
+            "\\\\b.QTY\\\\\\par\\\\SCANFOOTER,CTN(b.QTY,cnt)\\\\\\par\\\\total\\\\\\\\ENDSCAN\\\\\\par",
+            "3d7e6dbd6a8bd961/1030/52/258c7d9b292883ee" },
+        { "scan options",
+            "\\\\SCAN(b),page,noeof\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\ "
+            "\\\\SCAN(b),while(b.QTY<3)\\\\\\\\b.QTY\\\\\\\\ENDSCAN\\\\ "
+            "\\\\SCAN(),while(FALSE)\\\\x\\\\ENDSCAN\\\\",
+            "a8ebd1fc8d7e42e4/1290/60/704668ab80a3025a" },
+        { "table rows",
+            "\\par\\\\SCAN(b)\\\\\\par\r\n\\trowd\\trgaph108\\cellx2600\\cellx4600\r\n\\pard\\intbl "
+            "\\\\b.ITEM\\\\\\cell \\\\IF(b.QTY>1)\\\\\\\\b.QTY\\\\\\\\ELSE\\\\one\\\\ENDIF\\\\\\cell"
+            "\\row\r\n\\\\ENDSCAN\\\\\\pard\\par\\intbl x\\cell\\row\\pard\\par",
+            "7ea34780e72be332/838/32/cc294b27606fafd2" },
+        { "upper case words", "\\PAR\\\\a.NAME\\\\\\Par \\TROWD\\INTBL x\\CELL\\ROW\\PARD\\LINE\\PAGE\\SECT",
+            "4b924531f1439466/214/4/9c449105c0ba9cdd" },
+        { "control bytes at the end", "\\\\a.NAME\\\\\r\n\r\n", "de190a20974e8ee8/118/4/3257318925fbc3ff" },
+        { "tabs and line feeds inside a tag",
+            "\\\\a.NA\tME\\\\ \\\\UPPER('x\ny')\\\\ \\\\a.NAME\n\\\\ \\\\UPPER('p\tq')\\\\",
+            "f6875d52cf74de2a/560/24/95bc3345f7a5f9c8" },
+        { "a tag in runs split by control bytes",
+            "\\\\UPPER('" + std::string(40, 'x') + "\r\n" + std::string(40, 'y') + "\r')\\\\",
+            "5e01c38a3654581d/234/8/01fba068924f4d1c" },
+        { "a tag just inside the size limit", "\\\\'" + std::string(9994, 'x') + "\r\n'\\\\ z",
+            "901f0c6e4fd62213/118/4/78ace5f6b927ca7a" },
+        { "a tag just past the size limit", "\\\\'" + std::string(9998, 'x') + "'\\\\ z",
+            "ff2393829e715561/48/0/a87e4bee68f32ac6" },
+        { "an else-if chain in a scan",
+            "\\\\SCAN(b)\\\\\\\\IF(b.QTY=1)\\\\one\\\\ELSIF(b.QTY=2)\\\\two"
+            "\\\\ELSIF(b.QTY=3)\\\\three\\\\ELSE\\\\many\\\\ENDIF\\\\;\\\\ENDSCAN\\\\",
+            "2948913e8386641d/1330/64/279a7e8c8df1dbbb" },
+        { "every operator",
+            "\\\\IIF(a.TOTAL>=1 && a.TOTAL<=2 || !(a.TOTAL<>3),1,0)\\\\ \\\\a.TOTAL%2\\\\"
+            " \\\\UPPER(a.NAME)=\"ANN\"\\\\ \\\\a.TOTAL!=1\\\\ \\\\-(a.TOTAL-+1)\\\\",
+            "7af604a5f4ba49e8/2004/84/6702b4356dd7240a" },
+        { "format calls", "\\\\FCUR(a.TOTAL*2)\\\\ \\\\fcur(a.TOTAL)\\\\",
+            "e4c48b95d586f835/358/16/29f3b6a141612920" },
+        { "endif without if", "\\\\ENDIF\\\\", "error: Error: \"endif\" must be after \"if\": ENDIF" },
+        { "if without endif", "\\\\IF(a.FLAG)\\\\ x", "error: Endif expected, but end of document found" },
+        { "if with two items", "\\\\IF(a.FLAG),x\\\\ \\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" command: IF(a.FLAG),x" },
+        { "else without if", "\\\\ELSE\\\\", "error: Error: \"else\" must be after \"if\": ELSE" },
+        { "unknown scan alias", "\\\\SCAN(zz)\\\\\\\\ENDSCAN\\\\", "error: Scan Alias not found: zz" },
+        { "format in a scan command", "\\\\SCAN(b),FCUR(b.QTY)\\\\\\\\ENDSCAN\\\\",
+            "error: Cannot process expression FCUR(b.QTY) in scan command SCAN(b),FCUR(b.QTY)" },
+        { "expression cut short", "\\\\a.TOTAL+\\\\", "error: Unexpected end of expression: a.TOTAL+" },
+        { "brackets open", "\\\\(a.TOTAL+1\\\\",
+            "error: Cannot process an expression: (a.TOTAL+1 \")\" expected" },
+        { "too many arguments", "\\\\UPPER(a.NAME,1,2,3)\\\\",
+            "error: Illegal function use: UPPER(a.NAME,1,2,3) - number of arguments is more than maximum "
+            "allowed" },
+        { "format around the wrong value", "\\\\FDTM(UPPER(a.NAME),'x')\\\\",
+            "error: 'ANN' is not a valid date and time" },
+    };
+    return table;
+}
+
+} // namespace
+
+TEST(CompiledRecords, everyTemplateCompilesToTheSameRecordsAndStrings)
+{
+    TempDir dir;
+    auto a = consumer();
+    auto b = items();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.Name);
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        const std::string text
+            = c.Template.rfind("{\\rtf", 0) == 0 ? c.Template : "{\\rtf1 " + c.Template + "}";
+        std::string got;
+        try {
+            const std::string merged = mergeText(rtf, dir, text, { a.get(), b.get() });
+            got = rtf.CompiledForm() ? digest(*rtf.CompiledForm(), merged) : "no compiled form";
+        } catch (const std::exception& e) {
+            got = std::string("error: ") + e.what();
+        }
+        a->First();
+        b->First();
+        EXPECT_EQ(got, c.Expected);
+    }
+}
+
+// A block command's paragraph is tested by a walk that stops at the first character of tag text;
+// it must answer as cleaning the whole stretch would.
+TEST(CompiledRecords, aStretchCleansToNothingExactlyWhenItsCleanTagIsEmpty)
+{
+    const char* const stretches[] = { "", " ", "\\par ", "\\par\r\n", "{\\b }", "[ ]", "[x]", "\\~", "\\'20",
+        "\\'00", "\\'0a", "\\'41", "\\{", "\\}", "\\\\", "\\lquote ", "\\lquotex", "\\rdblquote", "^", "\t",
+        "{\\*\\pn \\pnlvlbody{\\pntxta .}}", "{\\*\\pnx}", "\\", "\\'", "\\'4", " x", "\x93", "\xAB", "~",
+        "\\cf1 \\b0 ", "a.NAME" };
+    for (const char* s : stretches) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(CleansToNothing(s), CleanTag(s).Tag.empty());
+    }
+}
