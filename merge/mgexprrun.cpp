@@ -418,13 +418,25 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
         return false;
     call.FunctionId = id;
     call.Steps.clear();
+    call.Fast.Built = TMgFastProgram::State::Unbuilt;
+    call.Fast.Ops.clear();
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
     return true;
 }
 
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
-    return Runner(ctx, call, exprText).run();
+    // A call that ran once the general way runs its short form when it has one and the values
+    // fit it; the first run looks its fields up and declares its variables.
+    if (call.Fast.Built == TMgFastProgram::State::Ready) {
+        TMgCallResult result;
+        if (RunFastProgram(ctx, call, result))
+            return result;
+    }
+    TMgCallResult result = Runner(ctx, call, exprText).run();
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        BuildFastProgram(ctx, call);
+    return result;
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

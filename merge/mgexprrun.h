@@ -20,6 +20,7 @@
 // TMgCompiledCall in pass 2, or keep the compiled calls beside the stream.
 
 #include "merge/mgexpr.h"
+#include "merge/mgexprfast.h"
 
 #include <memory>
 #include <string>
@@ -78,6 +79,7 @@ struct TMgCompiledCall {
     TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
     std::vector<TMgCallStep> Steps;
     TMgCallRoom Room;
+    TMgFastProgram Fast; // made after the first run
 };
 
 // Compiles a call text. False when the outer call names no known function; throws

@@ -375,13 +375,12 @@ void TMgReportVariable::SetAsDateTime(TMgDateTime value)
     SetRaw(DateTimeToLiteral(value), TMgValueType::Date);
 }
 
-bool TMgReportVariable::GetAsBoolean() const
+namespace
 {
-    // A local value is read where it is held; "TRUE" is compared in place, A to Z without case.
-    std::string held;
-    const std::string& text = m_local ? localText() : (held = RawText());
-    if (m_owner && text == m_owner->TrueValue())
-        return true;
+
+// "TRUE" compared in place, A to Z without case.
+bool isTrueWord(const std::string& text)
+{
     static constexpr char kWord[] = "TRUE";
     if (text.size() != 4)
         return false;
@@ -391,6 +390,30 @@ bool TMgReportVariable::GetAsBoolean() const
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool TMgReportVariable::GetAsBoolean() const
+{
+    // A local value is read where it is held.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
+    if (m_owner && text == m_owner->TrueValue())
+        return true;
+    return isTrueWord(text);
+}
+
+bool BooleanReadBack(const TMgEvalContext& owner, bool value)
+{
+    // The texts SetAsBoolean writes for an owned variable, read as GetAsBoolean reads them.
+    static const std::string kTrue = "True";
+    static const std::string kFalse = "False";
+    const std::string& trueValue = owner.TrueValue();
+    const std::string& falseValue = owner.FalseValue();
+    const std::string& text
+        = trueValue == falseValue ? (value ? kTrue : kFalse) : (value ? trueValue : falseValue);
+    return text == trueValue || isTrueWord(text);
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)

@@ -145,6 +145,10 @@ bool NumberReadsBack(double value);
 // The number FloatToStr's text of value reads back as, when it is known without the text.
 bool NumberTextValue(double value, double& readBack);
 
+// What a variable of owner reads as (GetAsBoolean) once value was set into it (SetAsBoolean):
+// the report's true and false texts decide, so it need not be value itself.
+bool BooleanReadBack(const TMgEvalContext& owner, bool value);
+
 // The number text of a value: FloatToStr with "." as separator.
 std::string NumberToText(double value);
 

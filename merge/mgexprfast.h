@@ -1,0 +1,55 @@
+#pragma once
+
+// The short form of a compiled call: the shapes a scan body runs on every row (a number field
+// compared with a number, a little arithmetic on numbers, a total added into a variable) as a
+// list of operations over a fixed stack of numbers and truths. It gives what the general runner
+// gives, byte for byte; whenever a value is not of the shape it was made for (a text in a number
+// field, a number whose text would not read back, a variable that is missing) it declines before
+// anything has changed, and the general runner does the work.
+
+#include <cstdint>
+#include <vector>
+
+namespace mg
+{
+
+class TMgEvalContext;
+struct TMgCompiledCall;
+struct TMgCallResult;
+enum class TMgFunctionId : int32_t;
+
+struct TMgFastOp {
+    enum class Code : uint8_t {
+        Field, // a number or boolean field
+        Number, // a number literal, read once
+        Variable, // a report variable holding a number
+        Compare, // = <> < > <= >=
+        Arithmetic, // + - * / %
+        Unary, // unary - + !
+        Logic, // && ||
+        Condition, // IF, ELSIF or WHILE of a computed truth
+        Total, // SUM or CTN of a field into a variable: the whole call
+    };
+    Code Op = Code::Number;
+    TMgFunctionId Id {};
+    int Step = 0; // the operand's step in the call
+    double Value = 0; // a literal's number as the runner reads it
+};
+
+struct TMgFastProgram {
+    enum class State : uint8_t { Unbuilt, Ready, None };
+    State Built = State::Unbuilt;
+    bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
+    char Separator = '.'; // the decimal separator the literals were read with
+    std::vector<TMgFastOp> Ops;
+};
+
+// Makes the short form of a call that has run once the general way (its fields are looked up,
+// its variables declared); a call of any other shape is marked as having none.
+void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
+
+// Runs the short form into result; false, with nothing changed, when the call has none or its
+// values do not fit it.
+bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result);
+
+} // namespace mg
