@@ -26,9 +26,38 @@ constexpr size_t kStackSize = 16;
 struct Slot {
     T Type = T::None;
     double Number = 0; // as a function reads the value
-    bool Truth = false;
     double RawNumber = 0; // as the operation made it
     bool RawTruth = false;
+    // How often a truth passes through a variable's texts before a function reads it.
+    uint8_t Reads = 0;
+};
+
+// What a truth reads back as through a variable of the report, found once per run.
+class Truths
+{
+public:
+    explicit Truths(TMgEvalContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
+    bool back(bool value)
+    {
+        int8_t& known = m_known[value ? 1 : 0];
+        if (known < 0)
+            known = BooleanReadBack(m_ctx, value) ? 1 : 0;
+        return known != 0;
+    }
+    bool of(const Slot& slot)
+    {
+        bool value = slot.RawTruth;
+        for (uint8_t i = 0; i < slot.Reads; ++i)
+            value = back(value);
+        return value;
+    }
+
+private:
+    TMgEvalContext& m_ctx;
+    int8_t m_known[2] = { -1, -1 };
 };
 
 bool isComparison(TMgFunctionId id)
@@ -85,7 +114,7 @@ bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
     slot.Type = FieldValueType(type);
     if (slot.Type == T::Boolean) {
         slot.RawTruth = field->AsBoolean();
-        slot.Truth = BooleanReadBack(ctx, slot.RawTruth);
+        slot.Reads = 1;
         return true;
     }
     if (slot.Type != T::Number)
@@ -131,19 +160,19 @@ bool numberResult(double value, Slot& slot)
     return readTwice(value, slot.Number);
 }
 
-void truthResult(TMgEvalContext& ctx, bool value, Slot& slot)
+void truthResult(bool value, Slot& slot)
 {
     slot.Type = T::Boolean;
     slot.RawTruth = value;
-    slot.Truth = BooleanReadBack(ctx, BooleanReadBack(ctx, value));
+    slot.Reads = 2;
 }
 
-bool compare(TMgEvalContext& ctx, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
+bool compare(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
 {
     if (l.Type != r.Type || (l.Type != T::Number && l.Type != T::Boolean))
         return false;
     auto order = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
-    const int c = l.Type == T::Number ? order(l.Number, r.Number) : order(l.Truth, r.Truth);
+    const int c = l.Type == T::Number ? order(l.Number, r.Number) : order(truths.of(l), truths.of(r));
     bool value = false;
     switch (id) {
     case F::SYS_EQ:
@@ -165,7 +194,7 @@ bool compare(TMgEvalContext& ctx, TMgFunctionId id, const Slot& l, const Slot& r
         value = c >= 0;
         break;
     }
-    truthResult(ctx, value, out);
+    truthResult(value, out);
     return true;
 }
 
@@ -189,12 +218,12 @@ bool arithmetic(TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
     }
 }
 
-bool unary(TMgEvalContext& ctx, TMgFunctionId id, const Slot& x, Slot& out)
+bool unary(Truths& truths, TMgFunctionId id, const Slot& x, Slot& out)
 {
     if (id == F::SYS_NOT) {
         if (x.Type != T::Boolean)
             return false;
-        truthResult(ctx, !x.Truth, out);
+        truthResult(!truths.of(x), out);
         return true;
     }
     if (x.Type != T::Number)
@@ -203,19 +232,20 @@ bool unary(TMgEvalContext& ctx, TMgFunctionId id, const Slot& x, Slot& out)
 }
 
 // IF, ELSIF and WHILE of a computed truth: the truth as its variable reads.
-bool condition(TMgEvalContext& ctx, const Slot& x, Slot& out)
+bool condition(Truths& truths, const Slot& x, Slot& out)
 {
     if (x.Type != T::Boolean)
         return false;
-    truthResult(ctx, BooleanReadBack(ctx, x.RawTruth), out);
+    truthResult(truths.back(x.RawTruth), out);
     return true;
 }
 
-bool logic(TMgEvalContext& ctx, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
+bool logic(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
 {
     if (l.Type != T::Boolean || r.Type != T::Boolean)
         return false;
-    truthResult(ctx, id == F::SYS_AND ? (l.Truth && r.Truth) : (l.Truth || r.Truth), out);
+    const bool a = truths.of(l), b = truths.of(r);
+    truthResult(id == F::SYS_AND ? (a && b) : (a || b), out);
     return true;
 }
 
@@ -367,13 +397,13 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
     program.Built = built ? TMgFastProgram::State::Ready : TMgFastProgram::State::None;
 }
 
-bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+namespace
+{
+
+// The ops of a program that is no total, up to the slot of its last operation.
+bool runOps(TMgEvalContext& ctx, const TMgCompiledCall& call, Truths& truths, Slot& last)
 {
     const TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready)
-        return false;
-    if (program.Ops.front().Op == Op::Total)
-        return runTotal(ctx, call, program.Ops.front(), result);
     if (ctx.FormatSettings().DecimalSeparator != program.Separator)
         return false;
     Slot stack[kStackSize];
@@ -398,8 +428,8 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
         case Op::Unary:
         case Op::Condition: {
             Slot out;
-            if (!(op.Op == Op::Unary ? unary(ctx, op.Id, stack[top - 1], out)
-                                     : condition(ctx, stack[top - 1], out)))
+            if (!(op.Op == Op::Unary ? unary(truths, op.Id, stack[top - 1], out)
+                                     : condition(truths, stack[top - 1], out)))
                 return false;
             stack[top - 1] = out;
             break;
@@ -409,9 +439,9 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
             const Slot& right = stack[top - 2];
             const Slot& left = stack[top - 1];
             Slot out;
-            const bool done = op.Op == Op::Compare ? compare(ctx, op.Id, left, right, out)
+            const bool done = op.Op == Op::Compare ? compare(truths, op.Id, left, right, out)
                 : op.Op == Op::Arithmetic          ? arithmetic(op.Id, left, right, out)
-                                                   : logic(ctx, op.Id, left, right, out);
+                                                   : logic(truths, op.Id, left, right, out);
             if (!done)
                 return false;
             --top;
@@ -420,12 +450,59 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
         }
         }
     }
-    const Slot& last = stack[0];
+    last = stack[0];
+    return true;
+}
+
+void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMgCallResult& result)
+{
     TMgReportVariable& value = resultVariable(ctx, call, result);
     if (last.Type == T::Boolean)
         value.SetAsBoolean(last.RawTruth);
     else
         value.SetAsFloat(last.RawNumber);
+}
+
+} // namespace
+
+bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready)
+        return false;
+    if (program.Ops.front().Op == Op::Total)
+        return runTotal(ctx, call, program.Ops.front(), result);
+    Truths truths(ctx);
+    Slot last;
+    if (!runOps(ctx, call, truths, last))
+        return false;
+    setResult(ctx, call, last, result);
+    return true;
+}
+
+bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready)
+        return false;
+    if (program.Ops.front().Op == Op::Total) {
+        TMgCallResult none;
+        truth = false; // a total has no value to test
+        return runTotal(ctx, call, program.Ops.front(), none);
+    }
+    Truths truths(ctx);
+    Slot last;
+    if (!runOps(ctx, call, truths, last))
+        return false;
+    if (last.Type == T::Boolean) {
+        truth = truths.back(last.RawTruth);
+        return true;
+    }
+    // A number is tested through its text.
+    TMgCallResult result;
+    setResult(ctx, call, last, result);
+    truth = result.Value->GetAsBoolean();
+    call.Room.SpareValues.push_back(std::move(result.Value));
     return true;
 }
 

@@ -439,6 +439,17 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
     return result;
 }
 
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    bool truth = false;
+    if (call.Fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
+        return truth;
+    TMgCallResult result = ExecuteCall(ctx, call, exprText);
+    truth = result.Value && result.Value->GetAsBoolean();
+    RecycleCallResult(call, std::move(result));
+    return truth;
+}
+
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)
 {
     if (result.Value)

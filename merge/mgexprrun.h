@@ -90,6 +90,9 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
 // branch it chooses.
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
 
+// Runs a call that is only tested: what its result reads as (false when it has none).
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);
 
