@@ -104,12 +104,10 @@ TMgField* fieldOf(TMgEvalContext& ctx, const TMgCallStep& step, TMgDataSet** dat
     return ds->Fields(step.FieldIndex);
 }
 
-// A field as expr::Number or expr::Boolean reads it.
-bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+// A field's value as expr::Number or expr::Boolean reads it.
+bool readFieldValue(const TMgField& fieldRef, Slot& slot)
 {
-    const TMgField* field = fieldOf(ctx, step);
-    if (!field)
-        return false;
+    const TMgField* field = &fieldRef;
     const TMgFieldType type = field->DataType();
     slot.Type = FieldValueType(type);
     if (slot.Type == T::Boolean) {
@@ -135,6 +133,21 @@ bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
     }
     slot.RawNumber = slot.Number;
     return true;
+}
+
+// A field of a step.
+bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+{
+    const TMgField* field = fieldOf(ctx, step);
+    if (!field)
+        return false;
+    // A value the field cannot give (a text in a number field) is the general runner's to report,
+    // as it reads the operands in another order.
+    try {
+        return readFieldValue(*field, slot);
+    } catch (...) {
+        return false;
+    }
 }
 
 // A report variable holding a number, as expr::Number reads it.
@@ -269,7 +282,12 @@ bool runTotal(TMgEvalContext& ctx, const TMgCompiledCall& call, const TMgFastOp&
         return false;
     double sum = *kept;
     if (!dataSet->Eof()) {
-        const double x = field->AsFloat();
+        double x = 0;
+        try {
+            x = field->AsFloat();
+        } catch (...) {
+            return false; // the general runner reports it
+        }
         sum += op.Id == F::SUM ? x : (x != 0 ? 1 : 0);
     }
     list.SetNumberLine(index, target.Name, sum);
