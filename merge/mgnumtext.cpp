@@ -83,56 +83,64 @@ std::string generalScientific(const TMgDecimal& d, char sep)
     return s + "E" + exponentText(d.DecimalPoint - 1, false, 0);
 }
 
-std::string generalText(double value, int precision, char sep)
+std::string generalTextOf(TMgDecimal d, int precision, char sep)
 {
-    TMgDecimal d = ToDecimal(value, kDoubleDigits);
     RoundSignificant(d, precision);
     if (d.Digits.empty())
         return "0";
-    std::string s;
     if (d.DecimalPoint > precision || d.DecimalPoint < -3) {
-        s = generalScientific(d, sep);
-    } else if (d.DecimalPoint <= 0) {
-        s = std::string("0") + sep + std::string(-d.DecimalPoint, '0') + d.Digits;
-    } else if (d.DecimalPoint >= static_cast<int>(d.Digits.size())) {
-        s = d.Digits + std::string(d.DecimalPoint - d.Digits.size(), '0');
-    } else {
-        s = d.Digits.substr(0, d.DecimalPoint) + sep + d.Digits.substr(d.DecimalPoint);
+        const std::string s = generalScientific(d, sep);
+        return d.Negative ? "-" + s : s;
     }
-    return d.Negative ? "-" + s : s;
-}
-
-// The integer digits of a rounded decimal ("0" when there are none).
-std::string integerDigits(const TMgDecimal& d)
-{
-    if (d.DecimalPoint <= 0)
-        return "0";
-    std::string s = d.Digits.substr(0, std::min<size_t>(d.DecimalPoint, d.Digits.size()));
-    s.append(std::max<int>(0, d.DecimalPoint - static_cast<int>(d.Digits.size())), '0');
+    // Written in one piece: every number a letter shows passes here.
+    std::string s;
+    s.reserve(d.Digits.size() + 8);
+    if (d.Negative)
+        s += '-';
+    const int size = static_cast<int>(d.Digits.size());
+    if (d.DecimalPoint <= 0) {
+        s += '0';
+        s += sep;
+        s.append(static_cast<size_t>(-d.DecimalPoint), '0');
+        s += d.Digits;
+    } else if (d.DecimalPoint >= size) {
+        s += d.Digits;
+        s.append(static_cast<size_t>(d.DecimalPoint - size), '0');
+    } else {
+        s.append(d.Digits, 0, static_cast<size_t>(d.DecimalPoint));
+        s += sep;
+        s.append(d.Digits, static_cast<size_t>(d.DecimalPoint), std::string::npos);
+    }
     return s;
 }
 
-// The first count decimals of a rounded decimal, padded with zeros.
-std::string fractionDigits(const TMgDecimal& d, int count)
+std::string generalText(double value, int precision, char sep)
 {
-    std::string s;
+    return generalTextOf(ToDecimal(value, kDoubleDigits), precision, sep);
+}
+
+// The digits of a decimal rounded to count decimals: the whole part (grouped in thousands when
+// asked), then the separator and the decimals padded with zeros.
+void appendAmount(std::string& out, const TMgDecimal& d, int count, bool group, const TMgLocale& fs)
+{
+    const int size = static_cast<int>(d.Digits.size());
+    if (d.DecimalPoint <= 0) {
+        out += '0';
+    } else {
+        const int whole = d.DecimalPoint;
+        for (int i = 0; i < whole; ++i) {
+            if (group && i > 0 && (whole - i) % 3 == 0)
+                out += fs.ThousandSeparator;
+            out += i < size ? d.Digits[static_cast<size_t>(i)] : '0';
+        }
+    }
+    if (count <= 0)
+        return;
+    out += fs.DecimalSeparator;
     for (int i = 0; i < count; ++i) {
         const int pos = d.DecimalPoint + i;
-        s += (pos >= 0 && pos < static_cast<int>(d.Digits.size())) ? d.Digits[pos] : '0';
+        out += (pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0';
     }
-    return s;
-}
-
-std::string groupThousands(const std::string& digits, char separator)
-{
-    std::string s;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            s += separator;
-        s += digits[i];
-    }
-    return s;
 }
 
 // The currency forms: "$" stands for the currency text, "1" for the amount.
@@ -140,17 +148,18 @@ const char* const kPositiveCurrency[] = { "$1", "1$", "$ 1", "1 $" };
 const char* const kNegativeCurrency[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-", "-1 $",
     "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
 
-std::string currencyText(const std::string& amount, bool negative, const TMgLocale& fs)
+std::string currencyText(const TMgDecimal& d, int count, bool negative, const TMgLocale& fs)
 {
     const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
     const char* pattern = negative ? kNegativeCurrency[form >= 0 && form < 16 ? form : 0]
                                    : kPositiveCurrency[form >= 0 && form < 4 ? form : 0];
     std::string text;
+    text.reserve(d.Digits.size() + static_cast<size_t>(count) + fs.CurrencyString.size() + 12);
     for (const char* c = pattern; *c; ++c) {
         if (*c == '$')
             text += fs.CurrencyString;
         else if (*c == '1')
-            text += amount;
+            appendAmount(text, d, count, true, fs);
         else
             text += *c;
     }
@@ -267,12 +276,17 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
 {
     if (!std::isfinite(value))
         return specialText(value);
+    return DecimalToStrF(ToDecimal(value, kDoubleDigits), format, precision, digits, fs);
+}
+
+std::string DecimalToStrF(
+    const TMgDecimal& exact, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs)
+{
     precision = std::clamp(precision, 1, kMaxPrecision);
     const char sep = fs.DecimalSeparator;
     if (format == TMgFloatFormat::General)
-        return generalText(value, std::min(precision, kDoubleDigits), sep);
+        return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
 
-    const TMgDecimal exact = ToDecimal(value, kDoubleDigits);
     TMgDecimal d = exact;
     RoundSignificant(d, precision);
     if (format == TMgFloatFormat::Exponent) {
@@ -287,20 +301,19 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
     }
 
     if (d.DecimalPoint > precision)
-        return generalText(value, std::min(precision, kDoubleDigits), sep);
+        return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
     digits = std::clamp(digits, 0, kMaxPrecision);
     d = exact;
     RoundDecimals(d, digits);
-    std::string whole = integerDigits(d);
-    if (format != TMgFloatFormat::Fixed)
-        whole = groupThousands(whole, fs.ThousandSeparator);
-    std::string amount = whole;
-    if (digits > 0)
-        amount += sep + fractionDigits(d, digits);
     const bool negative = d.Negative && !d.Digits.empty();
     if (format == TMgFloatFormat::Currency)
-        return currencyText(amount, negative, fs);
-    return negative ? "-" + amount : amount;
+        return currencyText(d, digits, negative, fs);
+    std::string amount;
+    amount.reserve(d.Digits.size() + static_cast<size_t>(digits) + 12);
+    if (negative)
+        amount += '-';
+    appendAmount(amount, d, digits, format != TMgFloatFormat::Fixed, fs);
+    return amount;
 }
 
 bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)
@@ -359,6 +372,86 @@ bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator
         value = std::strtod(c.c_str(), nullptr);
     }
     return std::isfinite(value);
+}
+
+bool TextDecimal(std::string_view text, char decimalSeparator, TMgDecimal& d)
+{
+    // The grammar TryStrToFloat reads: blanks, sign, digits, separator, digits, exponent, blanks.
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    char digits[kDoubleDigits];
+    int count = 0; // significant digits kept, trailing zeros included
+    int point = 0; // digits before the separator, leading zeros left out
+    bool any = false, seenSeparator = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            any = true;
+            if (count == 0 && c == '0') {
+                if (seenSeparator)
+                    --point; // a zero right after the point moves the first digit down
+                continue;
+            }
+            if (count == kDoubleDigits) {
+                // Past fifteen digits only zeros keep the text exact.
+                if (c != '0')
+                    return false;
+                if (!seenSeparator)
+                    ++point;
+                continue;
+            }
+            digits[count++] = c;
+            if (!seenSeparator)
+                ++point;
+        } else if (c == decimalSeparator && !seenSeparator) {
+            seenSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            expNegative = text[i++] == '-';
+        int expDigits = 0;
+        while (i < n && isDigit(text[i])) {
+            if (++expDigits > 4)
+                return false;
+            exponent = exponent * 10 + (text[i++] - '0');
+        }
+        if (expDigits == 0)
+            return false;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return false;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    d.Negative = false;
+    d.Digits.clear();
+    d.DecimalPoint = 0;
+    if (count == 0)
+        return true; // zero, of either sign, has no digits and no sign
+    // Well inside the range of normal doubles fifteen digits read back as themselves.
+    const int decimalPoint = point + exponent;
+    if (decimalPoint < -290 || decimalPoint > 300)
+        return false;
+    d.Negative = negative;
+    d.Digits.assign(digits, static_cast<size_t>(count));
+    d.DecimalPoint = decimalPoint;
+    return true;
 }
 
 double StrToFloat(const std::string& text, char decimalSeparator)
