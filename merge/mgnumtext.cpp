@@ -64,6 +64,19 @@ void roundToDigits(TMgDecimal& d, int keep)
     stripTrailingZeros(d);
 }
 
+// The decimal point of d once rounded to its first keep digits (keep >= 1), without rounding
+// it: only a carry through nothing but nines moves it.
+int roundedDecimalPoint(const TMgDecimal& d, int keep)
+{
+    const size_t size = d.Digits.size();
+    if (static_cast<size_t>(keep) >= size || d.Digits[static_cast<size_t>(keep)] < '5')
+        return d.DecimalPoint;
+    for (size_t i = 0; i < static_cast<size_t>(keep); ++i)
+        if (d.Digits[i] != '9')
+            return d.DecimalPoint;
+    return d.DecimalPoint + 1;
+}
+
 std::string exponentText(int exponent, bool alwaysSign, int minDigits)
 {
     std::string digits = std::to_string(std::abs(exponent));
@@ -287,33 +300,34 @@ std::string DecimalToStrF(
     if (format == TMgFloatFormat::General)
         return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
 
-    TMgDecimal d = exact;
-    RoundSignificant(d, precision);
-    if (format == TMgFloatFormat::Exponent) {
-        std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
-        mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
-        std::string s = mantissa.substr(0, 1);
-        if (precision > 1)
-            s += sep + mantissa.substr(1, precision - 1);
-        const int exponent = d.Digits.empty() ? 0 : d.DecimalPoint - 1;
-        s += "E" + exponentText(exponent, true, std::clamp(digits, 0, 4));
-        return d.Negative ? "-" + s : s;
+    if (format != TMgFloatFormat::Exponent) {
+        // Too many whole digits for the precision: the shortest form instead.
+        if (roundedDecimalPoint(exact, precision) > precision)
+            return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
+        digits = std::clamp(digits, 0, kMaxPrecision);
+        TMgDecimal d = exact;
+        RoundDecimals(d, digits);
+        const bool negative = d.Negative && !d.Digits.empty();
+        if (format == TMgFloatFormat::Currency)
+            return currencyText(d, digits, negative, fs);
+        std::string amount;
+        amount.reserve(d.Digits.size() + static_cast<size_t>(digits) + 12);
+        if (negative)
+            amount += '-';
+        appendAmount(amount, d, digits, format != TMgFloatFormat::Fixed, fs);
+        return amount;
     }
 
-    if (d.DecimalPoint > precision)
-        return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
-    digits = std::clamp(digits, 0, kMaxPrecision);
-    d = exact;
-    RoundDecimals(d, digits);
-    const bool negative = d.Negative && !d.Digits.empty();
-    if (format == TMgFloatFormat::Currency)
-        return currencyText(d, digits, negative, fs);
-    std::string amount;
-    amount.reserve(d.Digits.size() + static_cast<size_t>(digits) + 12);
-    if (negative)
-        amount += '-';
-    appendAmount(amount, d, digits, format != TMgFloatFormat::Fixed, fs);
-    return amount;
+    TMgDecimal d = exact;
+    RoundSignificant(d, precision);
+    std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
+    mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
+    std::string s = mantissa.substr(0, 1);
+    if (precision > 1)
+        s += sep + mantissa.substr(1, precision - 1);
+    const int exponent = d.Digits.empty() ? 0 : d.DecimalPoint - 1;
+    s += "E" + exponentText(exponent, true, std::clamp(digits, 0, 4));
+    return d.Negative ? "-" + s : s;
 }
 
 bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)

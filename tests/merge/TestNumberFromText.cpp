@@ -116,3 +116,33 @@ TEST(NumberFromText, FormatsGiveWhatTheNumberReadFromTheTextGives)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(NumberFromText, ACarryPastThePrecisionTurnsToTheShortestForm)
+{
+    const TMgLocale us;
+    static const struct {
+        double value;
+        TMgFloatFormat format;
+        int precision;
+        int digits;
+        const char* text;
+    } cases[] = {
+        { 99999.5, TMgFloatFormat::Fixed, 5, 2, "1E5" },
+        { 99999.4, TMgFloatFormat::Fixed, 5, 2, "99999.40" },
+        { -99999.5, TMgFloatFormat::Number, 5, 0, "-1E5" },
+        { 99949.5, TMgFloatFormat::Currency, 5, 2, "$99,949.50" },
+        { 9.96, TMgFloatFormat::Fixed, 2, 1, "10.0" },
+        { 99.96, TMgFloatFormat::Fixed, 2, 1, "1E2" },
+        { 999999999999999.0, TMgFloatFormat::Currency, 15, 2, "$999,999,999,999,999.00" },
+        { 0.0, TMgFloatFormat::Number, 1, 3, "0.000" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, us), c.text);
+    }
+}
+
+} // namespace
