@@ -179,6 +179,61 @@ std::string currencyText(const TMgDecimal& d, int count, bool negative, const TM
     return text;
 }
 
+constexpr uint64_t kPow5[] = { 1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull,
+    1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+    476837158203125ull, 2384185791015625ull };
+constexpr double kPow10[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+    1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+constexpr uint64_t kFifteen = 1000000000000000ull; // 10^15
+
+// Room for a double's mantissa times a power of five.
+__extension__ typedef unsigned __int128 TWide;
+
+// The nearest fifteen significant digits of a number between 1e-5 and 1e15 in whole-number
+// arithmetic: |value| lies nearest to q / 10^k, 10^14 <= q <= 10^15 (10^15 when the digits
+// carried over). The number is exactly mant * 2^e; times 10^k that is mant * 5^k * 2^(e+k), and the
+// bits shifted out decide the rounding. A tie is left to the general conversion, which rounds it
+// to even.
+bool nearestFifteen(double value, uint64_t& q, int& k)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return false;
+    int e2 = 0;
+    const double fraction = std::frexp(magnitude, &e2); // [0.5, 1) * 2^e2
+    const auto mant = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int shift2 = e2 - 53;
+    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is this or one more.
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        k = 14 - e10;
+        if (k < 0 || k >= static_cast<int>(std::size(kPow5)))
+            return false;
+        const int shift = shift2 + k;
+        if (shift >= 0 || shift <= -120)
+            return false;
+        const TWide n = static_cast<TWide>(mant) * kPow5[k];
+        const int bits = -shift;
+        const TWide whole = n >> bits;
+        if (whole >= kFifteen) {
+            ++e10;
+            continue;
+        }
+        if (whole < kFifteen / 10) {
+            --e10;
+            continue;
+        }
+        const TWide rest = n - (whole << bits);
+        const TWide half = static_cast<TWide>(1) << (bits - 1);
+        if (rest == half)
+            return false;
+        q = static_cast<uint64_t>(whole) + (rest > half ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TMgDecimal ToDecimal(double value, int significant)
@@ -188,6 +243,7 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
+    int k15 = 0;
     if (uint64_t k = 0; TenThousandths(value, k) && k != 0) {
         // The digits of k are the shortest that read back as the value: no other decimal of four
         // places lies as close, and a double there is finer than a ten-thousandth.
@@ -204,6 +260,25 @@ TMgDecimal ToDecimal(double value, int significant)
             d.DecimalPoint = count - 4;
             return d;
         }
+    }
+    if (uint64_t q = 0; significant == kDoubleDigits && nearestFifteen(value, q, k15)) {
+        // Fifteen digits, or a one carried over from them.
+        char digits[16];
+        int count = 15;
+        int decimalPoint = 15 - k15;
+        if (q == kFifteen) {
+            digits[0] = '1';
+            count = 1;
+            ++decimalPoint;
+        } else {
+            for (int i = 14; i >= 0; --i, q /= 10)
+                digits[i] = static_cast<char>('0' + q % 10);
+            while (digits[count - 1] == '0')
+                --count;
+        }
+        d.Digits.assign(digits, static_cast<size_t>(count));
+        d.DecimalPoint = decimalPoint;
+        return d;
     }
     // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
     // as the value are quicker to find; for a normal number they are those digits whenever there
@@ -260,6 +335,13 @@ double FifteenDigitValue(double value)
     // FloatToStr writes the shortest digits when there are at most fifteen, and those read back
     // as the value; the nearest fifteen digits then read back as the value too, as two of them
     // lie further apart than a double's step. Otherwise it writes the nearest fifteen digits.
+    // Both q and 10^k are exact doubles: one division rounds as reading the digits would.
+    uint64_t q = 0;
+    int k = 0;
+    if (nearestFifteen(value, q, k)) {
+        const double read = static_cast<double>(q) / kPow10[k];
+        return std::signbit(value) ? -read : read;
+    }
     char buf[48];
     const std::to_chars_result written
         = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDoubleDigits - 1);

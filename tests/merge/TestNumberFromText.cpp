@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -142,6 +144,91 @@ TEST(NumberFromText, ACarryPastThePrecisionTurnsToTheShortestForm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, us), c.text);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The fifteen digits printf's %.14e gives, the reference the digits must match.
+TMgDecimal referenceDigits(double value)
+{
+    char buf[64];
+    const std::to_chars_result written
+        = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    TMgDecimal d;
+    d.Negative = std::signbit(value) && value != 0;
+    const char* e = std::find(buf, written.ptr, 'e');
+    for (const char* c = buf; c != e; ++c)
+        if (*c >= '0' && *c <= '9')
+            d.Digits.push_back(*c);
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), written.ptr, exponent);
+    d.DecimalPoint = d.Digits.empty() ? 0 : exponent + 1;
+    return d;
+}
+
+std::vector<double> spreadOfNumbers()
+{
+    std::vector<double> values = { 1e-5, 1e15, 999999999999999.4, 999999999999999.5, 999999999999999.6,
+        100000000000000.5, 100000000000001.5, 0.1, 0.2, 0.3, 2.675, 1.005, 0.00001, 0.000099999999999999995,
+        9.9999999999999995e14, 1.0000000000000005, 12345678901234.5, 3702.1499999999996, 1e14, 1e-4,
+        0.30000000000000004, 123456789012345.67, 5e-324, 1e300, 1.7976931348623157e308 };
+    for (int p = -6; p <= 16; ++p) {
+        const double ten = std::pow(10.0, p);
+        values.insert(values.end(),
+            { ten, std::nextafter(ten, 0.0), std::nextafter(ten, 1e300), 9.5 * ten, 9.999999999999995 * ten,
+                1.000000000000005 * ten });
+    }
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 60000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double x;
+        switch (i % 4) {
+        case 0: {
+            const uint64_t bits = (state >> 1) & 0x7FFFFFFFFFFFFFFFull;
+            std::memcpy(&x, &bits, sizeof x);
+            break;
+        }
+        case 1:
+            x = std::ldexp(static_cast<double>(state >> 11), static_cast<int>(state % 120) - 110);
+            break;
+        case 2:
+            x = 1234.05 * static_cast<double>(state % 100000) + static_cast<double>(state % 7) * 0.1;
+            break;
+        default:
+            // A five in the sixteenth digit: the ties and near-ties of the rounding.
+            x = (static_cast<double>(state % 1000000000000000ull) * 10 + 5) / std::pow(10.0, state % 20);
+            break;
+        }
+        if (std::isfinite(x))
+            values.push_back(i % 3 ? x : -x);
+    }
+    return values;
+}
+
+TEST(NumberFromText, FifteenDigitsOfANumberAreThoseOfTheGeneralConversion)
+{
+    for (const double x : spreadOfNumbers()) {
+        const TMgDecimal d = ToDecimal(x, 15);
+        const TMgDecimal reference = referenceDigits(x);
+        ASSERT_EQ(d.Digits, reference.Digits) << x;
+        ASSERT_EQ(d.DecimalPoint, reference.DecimalPoint) << x;
+        ASSERT_EQ(d.Negative, reference.Negative) << x;
+        if (std::fabs(x) >= 1e-300 && std::fabs(x) <= 1e300) {
+            char buf[64];
+            const std::to_chars_result written
+                = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+            double readBack = 0;
+            std::from_chars(buf, written.ptr, readBack);
+            ASSERT_EQ(FifteenDigitValue(x), readBack) << x;
+        }
     }
 }
 
