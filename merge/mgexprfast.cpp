@@ -23,13 +23,14 @@ using T = TMgValueType;
 
 constexpr size_t kStackSize = 16;
 
+// Left uninitialised: each operation fills what its type reads.
 struct Slot {
-    T Type = T::None;
-    double Number = 0; // as a function reads the value
-    double RawNumber = 0; // as the operation made it
-    bool RawTruth = false;
+    T Type;
+    double Number; // as a function reads the value
+    double RawNumber; // as the operation made it
+    bool RawTruth;
     // How often a truth passes through a variable's texts before a function reads it.
-    uint8_t Reads = 0;
+    uint8_t Reads;
 };
 
 // What a truth reads back as through a variable of the report, found once per run.

@@ -136,24 +136,38 @@ std::string generalText(double value, int precision, char sep)
 // asked), then the separator and the decimals padded with zeros.
 void appendAmount(std::string& out, const TMgDecimal& d, int count, bool group, const TMgLocale& fs)
 {
+    // Gathered in a buffer and appended once; the whole part has no more digits than the
+    // precision (at most 18) and the decimals are at most 18.
     const int size = static_cast<int>(d.Digits.size());
-    if (d.DecimalPoint <= 0) {
-        out += '0';
-    } else {
-        const int whole = d.DecimalPoint;
-        for (int i = 0; i < whole; ++i) {
-            if (group && i > 0 && (whole - i) % 3 == 0)
-                out += fs.ThousandSeparator;
-            out += i < size ? d.Digits[static_cast<size_t>(i)] : '0';
+    const int whole = std::max(d.DecimalPoint, 0);
+    std::string spill;
+    const bool fits = whole <= 40 && count <= 40;
+    char buf[128];
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (fits)
+            buf[n++] = c;
+        else
+            spill += c;
+    };
+    if (whole == 0)
+        put('0');
+    for (int i = 0; i < whole; ++i) {
+        if (group && i > 0 && (whole - i) % 3 == 0)
+            put(fs.ThousandSeparator);
+        put(i < size ? d.Digits[static_cast<size_t>(i)] : '0');
+    }
+    if (count > 0) {
+        put(fs.DecimalSeparator);
+        for (int i = 0; i < count; ++i) {
+            const int pos = d.DecimalPoint + i;
+            put((pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0');
         }
     }
-    if (count <= 0)
-        return;
-    out += fs.DecimalSeparator;
-    for (int i = 0; i < count; ++i) {
-        const int pos = d.DecimalPoint + i;
-        out += (pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0';
-    }
+    if (fits)
+        out.append(buf, n);
+    else
+        out += spill;
 }
 
 // The currency forms: "$" stands for the currency text, "1" for the amount.
