@@ -346,15 +346,16 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         TMgFastOp op;
         op.Op = Op::Total;
         op.Id = steps[2].FunctionId;
-        program.Ops.push_back(op);
-        return true;
+        return program.Ops.push_back(op);
     }
     size_t depth = 0;
     program.Separator = ctx.FormatSettings().DecimalSeparator;
+    if (steps.size() > TMgFastOps::kCapacity)
+        return false;
     for (size_t i = 0; i < steps.size(); ++i) {
         const TMgCallStep& step = steps[i];
         TMgFastOp op;
-        op.Step = static_cast<int>(i);
+        op.Step = static_cast<uint16_t>(i);
         if (step.StepKind == TMgCallStep::Kind::Call) {
             if (!callOp(step, op) || depth < static_cast<size_t>(step.ArgCount))
                 return false;
@@ -399,7 +400,8 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
             if (++depth > kStackSize)
                 return false;
         }
-        program.Ops.push_back(op);
+        if (!program.Ops.push_back(op))
+            return false;
     }
     return depth == 1 && steps.back().StepKind == TMgCallStep::Kind::Call;
 }

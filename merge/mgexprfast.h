@@ -7,8 +7,9 @@
 // field, a number whose text would not read back, a variable that is missing) it declines before
 // anything has changed, and the general runner does the work.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace mg
 {
@@ -30,10 +31,34 @@ struct TMgFastOp {
         Condition, // IF, ELSIF or WHILE of a computed truth
         Total, // SUM or CTN of a field into a variable: the whole call
     };
-    Code Op = Code::Number;
-    TMgFunctionId Id {};
-    int Step = 0; // the operand's step in the call
     double Value = 0; // a literal's number as the runner reads it
+    TMgFunctionId Id {};
+    uint16_t Step = 0; // the operand's step in the call
+    Code Op = Code::Number;
+};
+
+// The operations, held in the call itself: every call of a merge makes its program anew, and
+// none of them allocates. A longer program is not made.
+class TMgFastOps
+{
+public:
+    static constexpr size_t kCapacity = 16;
+    bool push_back(const TMgFastOp& op)
+    {
+        if (m_count == kCapacity)
+            return false;
+        m_items[m_count++] = op;
+        return true;
+    }
+    void clear() { m_count = 0; }
+    bool empty() const { return m_count == 0; }
+    const TMgFastOp& front() const { return m_items[0]; }
+    const TMgFastOp* begin() const { return m_items.data(); }
+    const TMgFastOp* end() const { return m_items.data() + m_count; }
+
+private:
+    std::array<TMgFastOp, kCapacity> m_items {};
+    size_t m_count = 0;
 };
 
 struct TMgFastProgram {
@@ -41,7 +66,7 @@ struct TMgFastProgram {
     State Built = State::Unbuilt;
     bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
     char Separator = '.'; // the decimal separator the literals were read with
-    std::vector<TMgFastOp> Ops;
+    TMgFastOps Ops;
 };
 
 // Makes the short form of a call that has run once the general way (its fields are looked up,

@@ -107,7 +107,6 @@ std::string generalTextOf(TMgDecimal d, int precision, char sep)
     }
     // Written in one piece: every number a letter shows passes here.
     std::string s;
-    s.reserve(d.Digits.size() + 8);
     if (d.Negative)
         s += '-';
     const int size = static_cast<int>(d.Digits.size());
@@ -181,7 +180,6 @@ std::string currencyText(const TMgDecimal& d, int count, bool negative, const TM
     const char* pattern = negative ? kNegativeCurrency[form >= 0 && form < 16 ? form : 0]
                                    : kPositiveCurrency[form >= 0 && form < 4 ? form : 0];
     std::string text;
-    text.reserve(d.Digits.size() + static_cast<size_t>(count) + fs.CurrencyString.size() + 12);
     for (const char* c = pattern; *c; ++c) {
         if (*c == '$')
             text += fs.CurrencyString;
@@ -407,7 +405,6 @@ std::string DecimalToStrF(
         if (format == TMgFloatFormat::Currency)
             return currencyText(d, digits, negative, fs);
         std::string amount;
-        amount.reserve(d.Digits.size() + static_cast<size_t>(digits) + 12);
         if (negative)
             amount += '-';
         appendAmount(amount, d, digits, format != TMgFloatFormat::Fixed, fs);
