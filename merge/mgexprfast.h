@@ -62,15 +62,16 @@ private:
 };
 
 struct TMgFastProgram {
-    enum class State : uint8_t { Unbuilt, Ready, None };
+    // A call that runs once in a letter never makes one: it is made before the second run.
+    enum class State : uint8_t { Unbuilt, RanOnce, Ready, None };
     State Built = State::Unbuilt;
     bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
     char Separator = '.'; // the decimal separator the literals were read with
     TMgFastOps Ops;
 };
 
-// Makes the short form of a call that has run once the general way (its fields are looked up,
-// its variables declared); a call of any other shape is marked as having none.
+// Makes the short form of a call that has run the general way (its fields are looked up, its
+// variables declared); a call of any other shape is marked as having none.
 void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
 
 // Runs the short form into result; false, with nothing changed, when the call has none or its

@@ -428,6 +428,8 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
 {
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
+    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
     if (call.Fast.Built == TMgFastProgram::State::Ready) {
         TMgCallResult result;
         if (RunFastProgram(ctx, call, result))
@@ -435,13 +437,15 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
     }
     TMgCallResult result = Runner(ctx, call, exprText).run();
     if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
-        BuildFastProgram(ctx, call);
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
     return result;
 }
 
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     bool truth = false;
+    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
     if (call.Fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
         return truth;
     TMgCallResult result = ExecuteCall(ctx, call, exprText);

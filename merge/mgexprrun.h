@@ -79,7 +79,7 @@ struct TMgCompiledCall {
     TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
     std::vector<TMgCallStep> Steps;
     TMgCallRoom Room;
-    TMgFastProgram Fast; // made after the first run
+    TMgFastProgram Fast; // made before its second run
 };
 
 // Compiles a call text. False when the outer call names no known function; throws
