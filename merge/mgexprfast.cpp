@@ -265,7 +265,7 @@ bool logic(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot&
 
 // SUM or CTN of a field into a variable that holds its number, past the first pass of its scan
 // (the first pass starts it from 0 and may declare it: the general runner does that).
-bool runTotal(TMgEvalContext& ctx, const TMgCompiledCall& call, const TMgFastOp& op, TMgCallResult& result)
+bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgFastOp& op, TMgCallResult& result)
 {
     if (ctx.ScanLevel() == 0 || ctx.ScanFirstPass())
         return false;
@@ -275,7 +275,14 @@ bool runTotal(TMgEvalContext& ctx, const TMgCompiledCall& call, const TMgFastOp&
         return false;
     const TMgCallStep& target = call.Steps[1];
     TMgVarList& list = ctx.VarList();
-    const int index = list.VarIndexOf(target.Name);
+    // Found by name once while no line is added, deleted or renamed.
+    TMgFastProgram& program = call.Fast;
+    if (program.VarList != &list || program.VarGeneration != list.Generation()) {
+        program.VarIndex = list.VarIndexOf(target.Name);
+        program.VarList = &list;
+        program.VarGeneration = list.Generation();
+    }
+    const int index = program.VarIndex;
     if (index <= 0)
         return false;
     const double* kept = list.KeptNumber(index);

@@ -68,6 +68,10 @@ struct TMgFastProgram {
     bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
     char Separator = '.'; // the decimal separator the literals were read with
     TMgFastOps Ops;
+    // The line of a total's variable, and the variable list generation it was found in.
+    const void* VarList = nullptr;
+    uint64_t VarGeneration = 0;
+    int VarIndex = 0;
 };
 
 // Makes the short form of a call that has run the general way (its fields are looked up, its

@@ -3,6 +3,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -61,16 +62,33 @@ int32_t getInt32(const std::string& in, size_t at)
 void TMgVarList::Add(const std::string& text)
 {
     m_lines.push_back(Line { text, false, TMgValueType::None });
+    renamed();
 }
 
 void TMgVarList::Add(const std::string& text, TMgValueType type)
 {
     m_lines.push_back(Line { text, true, type });
+    renamed();
 }
 
 void TMgVarList::Delete(int index)
 {
     m_lines.erase(m_lines.begin() + index);
+    renamed();
+}
+
+void TMgVarList::renamed()
+{
+    // Unique across lists: a copied list carries the number of the lines it copied.
+    static std::atomic<uint64_t> last { 0 };
+    m_generation = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void TMgVarList::naming(const Line& line, const std::string& name)
+{
+    const std::string& text = line.Text;
+    if (text.size() <= name.size() || text[name.size()] != '=' || text.compare(0, name.size(), name) != 0)
+        renamed();
 }
 
 const TMgVarList::Line& TMgVarList::written(Line& line) const
@@ -125,6 +143,7 @@ TMgValueType TMgVarList::VarDataType(int index) const
 void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
+    naming(line, name);
     // Written over the line's own room: a total set on every row allocates nothing.
     line.Text.assign(name).append(1, '=').append(value);
     line.HasObject = true;
@@ -141,6 +160,7 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
         return;
     }
     Line& line = m_lines.at(index - 1);
+    naming(line, name);
     line.Text.assign(name).append(1, '=');
     line.HasObject = true;
     line.DataType = TMgValueType::Number;

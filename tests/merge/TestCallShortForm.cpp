@@ -241,6 +241,42 @@ TEST_F(ShortForm, TotalsOutsideScansAndPastTheEndGoTheGeneralWay)
     EXPECT_EQ(variables(fast), "total=3|2;");
 }
 
+TEST_F(ShortForm, ATotalFollowsItsVariableWhenLinesAreAddedDeletedOrRenamed)
+{
+    TestContext general, fast;
+    for (TestContext* c : { &general, &fast }) {
+        c->dataSets = { &items };
+        c->vars.Add("before=1", TMgValueType::Number);
+        c->vars.Add("total=0", TMgValueType::Number);
+        c->scanLevel = 1;
+        c->firstPass = true;
+    }
+    TMgCompiledCall generalCall = compile(general, "SUM(Q.COUNT,total)");
+    generalCall.Fast.GeneralOnly = true;
+    TMgCompiledCall fastCall = compile(fast, "SUM(Q.COUNT,total)");
+    int row = 0;
+    for (items.First(); !items.Eof(); items.Next(), ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        for (TestContext* c : { &general, &fast }) {
+            TMgVarList& vars = c->vars;
+            if (row == 3)
+                vars.Delete(0); // the total's line moves up
+            if (row == 5)
+                vars.SetLine(vars.VarIndexOf("total"), "renamed", "7", TMgValueType::Number);
+            if (row == 7) {
+                vars.Add("extra=2", TMgValueType::Number);
+                vars.Delete(0); // the total's line moves again
+            }
+            if (row == 9)
+                vars.Add("TOTAL=5", TMgValueType::Number); // a second line of the name: the first counts
+        }
+        EXPECT_EQ(outcome(general, generalCall, "s", false), outcome(fast, fastCall, "s", false));
+        EXPECT_EQ(variables(general), variables(fast));
+        general.firstPass = fast.firstPass = false;
+    }
+    EXPECT_EQ(fastCall.Fast.Built, TMgFastProgram::State::Ready);
+}
+
 TEST_F(ShortForm, AVariableGoneOrRetypedAfterTheFirstRunIsTheGeneralRunnersToReport)
 {
     TestContext ctx;
