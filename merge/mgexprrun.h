@@ -2,7 +2,8 @@
 
 // Compiled calls and their evaluation. A call text (a function call, or an expression already
 // compiled into call text) becomes a postfix list of operands and calls; ExecuteCall runs it on
-// an operand stack against the report and answers the result object of the outer call.
+// an operand stack against the report and answers the result object of the outer call. A call
+// run again (a scan body) takes its short form where it has one (mgexprfast.h).
 //
 // How the report uses it, for a value tag "FNUM(a.PRICE*2,10:2)":
 //   TMgFormatSpec spec; std::string t = tag;
