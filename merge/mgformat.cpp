@@ -102,10 +102,11 @@ std::string finishNumber(
 
 const TMgBaseFormatIDs& FormatRow(TMgFormatId id)
 {
+    const std::vector<TMgBaseFormatIDs>& table = formatTable();
     const auto index = static_cast<size_t>(id);
-    if (index >= formatTable().size())
+    if (index >= table.size())
         throw std::out_of_range("format function id " + std::to_string(static_cast<int>(id)));
-    return formatTable()[index];
+    return table[index];
 }
 
 bool LookupFormat(const std::string& upperName, TMgFormatId& id)
@@ -191,7 +192,9 @@ std::string FieldText(
         s.pop_back();
     if (id == TMgFormatId::NOFORMAT)
         return s; // as ValueText answers it, without a copy
-    if (isNumberFormat(id) || id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
+    if (isNumberFormat(id))
+        return FormatNumberText(s, spec, options.Format, fs); // as ValueText formats a number
+    if (id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
         return ValueText(s, spec, options, fs);
     unknownFormat(id);
 }
