@@ -422,13 +422,40 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
     call.FunctionId = id;
     call.Steps.clear();
     call.Steps.reserve(args.size() * 2 + 4); // room for a usual call's steps at once
+    call.Fast.Built = TMgFastProgram::State::Unbuilt;
+    call.Fast.Ops.clear();
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
     return true;
 }
 
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
-    return Runner(ctx, call, exprText).run();
+    // A call that ran once the general way runs its short form when it has one and the values
+    // fit it; the first run looks its fields up and declares its variables.
+    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
+    if (call.Fast.Built == TMgFastProgram::State::Ready) {
+        TMgCallResult result;
+        if (RunFastProgram(ctx, call, result))
+            return result;
+    }
+    TMgCallResult result = Runner(ctx, call, exprText).run();
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
+    return result;
+}
+
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    bool truth = false;
+    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
+    if (call.Fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
+        return truth;
+    TMgCallResult result = ExecuteCall(ctx, call, exprText);
+    truth = result.Value && result.Value->GetAsBoolean();
+    RecycleCallResult(call, std::move(result));
+    return truth;
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

@@ -2,7 +2,8 @@
 
 // Compiled calls and their evaluation. A call text (a function call, or an expression already
 // compiled into call text) becomes a postfix list of operands and calls; ExecuteCall runs it on
-// an operand stack against the report and answers the result object of the outer call.
+// an operand stack against the report and answers the result object of the outer call. A call
+// run again (a scan body) takes its short form where it has one (mgexprfast.h).
 //
 // How the report uses it, for a value tag "FNUM(a.PRICE*2,10:2)":
 //   TMgFormatSpec spec; std::string t = tag;
@@ -20,6 +21,7 @@
 // TMgCompiledCall in pass 2, or keep the compiled calls beside the stream.
 
 #include "merge/mgexpr.h"
+#include "merge/mgexprfast.h"
 
 #include <memory>
 #include <string>
@@ -78,6 +80,7 @@ struct TMgCompiledCall {
     TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
     std::vector<TMgCallStep> Steps;
     TMgCallRoom Room;
+    TMgFastProgram Fast; // made before its second run
 };
 
 // Compiles a call text. False when the outer call names no known function; throws
@@ -87,6 +90,9 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
 // Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
 // branch it chooses.
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
+// Runs a call that is only tested: what its result reads as (false when it has none).
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
 
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);

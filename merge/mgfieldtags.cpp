@@ -233,7 +233,13 @@ void TMgRTF::RunCall()
     TMgCompiledCall& call = decoded->second.Call;
     const int64_t next = m_records.position();
     const int32_t link = m_records.LastLink;
-    TMgCallResult result = ExecuteCall(*this, call, *head.Row.Name);
+    // A condition that writes nothing needs only the truth of its result.
+    const bool testOnly = head.Condition && !head.Output;
+    TMgCallResult result;
+    if (testOnly)
+        m_conditionResult = ExecuteCondition(*this, call, *head.Row.Name);
+    else
+        result = ExecuteCall(*this, call, *head.Row.Name);
     // Field lookups made by this run are kept in their records.
     for (const auto& [recordStart, stepIndex] : unresolved) {
         const TMgCallStep& step = call.Steps[stepIndex];
@@ -246,6 +252,8 @@ void TMgRTF::RunCall()
     m_records.LastLink = link;
     if (head.Output)
         writeCallResult(result, *head.Row.Name, *head.Row.Codes, head.Row.Format);
+    if (testOnly)
+        return;
     if (head.Condition)
         m_conditionResult = result.Value && result.Value->GetAsBoolean();
     RecycleCallResult(call, TMgCallResult(std::move(result)));

@@ -67,6 +67,32 @@ std::string dateText(const std::string& value, const TMgValueTextOptions& option
     return FormatDateTime(options.DateFormat, StrToDateTime(value, fs), fs);
 }
 
+bool plainSeparator(char separator, const std::string& value)
+{
+    // The locale's separator stands where the first dot is; a text holding it already, or a
+    // separator that is part of the number grammar, is read the general way.
+    if (separator == '.')
+        return true;
+    if ((separator >= '0' && separator <= '9') || separator == 'e' || separator == 'E' || separator == '+'
+        || separator == '-' || separator == ' ')
+        return false;
+    return value.find(separator) == std::string::npos;
+}
+
+std::string finishNumber(
+    std::string result, TMgFormatId id, const TMgFormatOptions& options, const TMgLocale& fs)
+{
+    if (!result.empty()
+        && (static_cast<unsigned char>(result.front()) < 33
+            || static_cast<unsigned char>(result.back()) < 33))
+        result = TrimText(result);
+    if (options.NumericFormatClearZero && !hasSignificantDigit(result))
+        return "";
+    if (id == TMgFormatId::FFIXR || id == TMgFormatId::FNUMR)
+        return markWholeAndFraction(result, options, fs.DecimalSeparator);
+    return result;
+}
+
 [[noreturn]] void unknownFormat(TMgFormatId id)
 {
     throw EIllegalFunctionUse("Unknown format function " + std::string(FormatRow(id).Name));
@@ -76,10 +102,11 @@ std::string dateText(const std::string& value, const TMgValueTextOptions& option
 
 const TMgBaseFormatIDs& FormatRow(TMgFormatId id)
 {
+    const std::vector<TMgBaseFormatIDs>& table = formatTable();
     const auto index = static_cast<size_t>(id);
-    if (index >= formatTable().size())
+    if (index >= table.size())
         throw std::out_of_range("format function id " + std::to_string(static_cast<int>(id)));
-    return formatTable()[index];
+    return table[index];
 }
 
 bool LookupFormat(const std::string& upperName, TMgFormatId& id)
@@ -99,8 +126,14 @@ std::string FormatNumberText(
     // Blank as TrimText counts it: nothing above a space.
     if (std::all_of(value.begin(), value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 33; }))
         return value;
+    // A number text of at most fifteen digits is formatted from its own digits: reading it into
+    // a double and taking that double's fifteen digits gives the same ones back.
+    TMgDecimal exact;
+    const bool fromText = plainSeparator(fs.DecimalSeparator, value) && TextDecimal(value, '.', exact);
     double number = 0;
-    if (fs.DecimalSeparator != '.') {
+    if (fromText) {
+        // the digits are at hand
+    } else if (fs.DecimalSeparator != '.') {
         std::string text = value;
         const size_t dot = text.find('.');
         if (dot != std::string::npos)
@@ -112,16 +145,9 @@ std::string FormatNumberText(
     }
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     const TMgBaseFormatIDs& row = FormatRow(id);
-    std::string result = FloatToStrF(number, row.FloatFormat, spec.Width, spec.Decimals, fs);
-    if (!result.empty()
-        && (static_cast<unsigned char>(result.front()) < 33
-            || static_cast<unsigned char>(result.back()) < 33))
-        result = TrimText(result);
-    if (options.NumericFormatClearZero && !hasSignificantDigit(result))
-        return "";
-    if (id == TMgFormatId::FFIXR || id == TMgFormatId::FNUMR)
-        return markWholeAndFraction(result, options, fs.DecimalSeparator);
-    return result;
+    std::string result = fromText ? DecimalToStrF(exact, row.FloatFormat, spec.Width, spec.Decimals, fs)
+                                  : FloatToStrF(number, row.FloatFormat, spec.Width, spec.Decimals, fs);
+    return finishNumber(std::move(result), id, options, fs);
 }
 
 std::string FormatBoolText(
@@ -166,7 +192,9 @@ std::string FieldText(
         s.pop_back();
     if (id == TMgFormatId::NOFORMAT)
         return s; // as ValueText answers it, without a copy
-    if (isNumberFormat(id) || id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
+    if (isNumberFormat(id))
+        return FormatNumberText(s, spec, options.Format, fs); // as ValueText formats a number
+    if (id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
         return ValueText(s, spec, options, fs);
     unknownFormat(id);
 }

@@ -64,6 +64,19 @@ void roundToDigits(TMgDecimal& d, int keep)
     stripTrailingZeros(d);
 }
 
+// The decimal point of d once rounded to its first keep digits (keep >= 1), without rounding
+// it: only a carry through nothing but nines moves it.
+int roundedDecimalPoint(const TMgDecimal& d, int keep)
+{
+    const size_t size = d.Digits.size();
+    if (static_cast<size_t>(keep) >= size || d.Digits[static_cast<size_t>(keep)] < '5')
+        return d.DecimalPoint;
+    for (size_t i = 0; i < static_cast<size_t>(keep); ++i)
+        if (d.Digits[i] != '9')
+            return d.DecimalPoint;
+    return d.DecimalPoint + 1;
+}
+
 std::string exponentText(int exponent, bool alwaysSign, int minDigits)
 {
     std::string digits = std::to_string(std::abs(exponent));
@@ -83,56 +96,77 @@ std::string generalScientific(const TMgDecimal& d, char sep)
     return s + "E" + exponentText(d.DecimalPoint - 1, false, 0);
 }
 
-std::string generalText(double value, int precision, char sep)
+std::string generalTextOf(TMgDecimal d, int precision, char sep)
 {
-    TMgDecimal d = ToDecimal(value, kDoubleDigits);
     RoundSignificant(d, precision);
     if (d.Digits.empty())
         return "0";
-    std::string s;
     if (d.DecimalPoint > precision || d.DecimalPoint < -3) {
-        s = generalScientific(d, sep);
-    } else if (d.DecimalPoint <= 0) {
-        s = std::string("0") + sep + std::string(-d.DecimalPoint, '0') + d.Digits;
-    } else if (d.DecimalPoint >= static_cast<int>(d.Digits.size())) {
-        s = d.Digits + std::string(d.DecimalPoint - d.Digits.size(), '0');
+        const std::string s = generalScientific(d, sep);
+        return d.Negative ? "-" + s : s;
+    }
+    // Written in one piece: every number a letter shows passes here.
+    std::string s;
+    if (d.Negative)
+        s += '-';
+    const int size = static_cast<int>(d.Digits.size());
+    if (d.DecimalPoint <= 0) {
+        s += '0';
+        s += sep;
+        s.append(static_cast<size_t>(-d.DecimalPoint), '0');
+        s += d.Digits;
+    } else if (d.DecimalPoint >= size) {
+        s += d.Digits;
+        s.append(static_cast<size_t>(d.DecimalPoint - size), '0');
     } else {
-        s = d.Digits.substr(0, d.DecimalPoint) + sep + d.Digits.substr(d.DecimalPoint);
-    }
-    return d.Negative ? "-" + s : s;
-}
-
-// The integer digits of a rounded decimal ("0" when there are none).
-std::string integerDigits(const TMgDecimal& d)
-{
-    if (d.DecimalPoint <= 0)
-        return "0";
-    std::string s = d.Digits.substr(0, std::min<size_t>(d.DecimalPoint, d.Digits.size()));
-    s.append(std::max<int>(0, d.DecimalPoint - static_cast<int>(d.Digits.size())), '0');
-    return s;
-}
-
-// The first count decimals of a rounded decimal, padded with zeros.
-std::string fractionDigits(const TMgDecimal& d, int count)
-{
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        const int pos = d.DecimalPoint + i;
-        s += (pos >= 0 && pos < static_cast<int>(d.Digits.size())) ? d.Digits[pos] : '0';
+        s.append(d.Digits, 0, static_cast<size_t>(d.DecimalPoint));
+        s += sep;
+        s.append(d.Digits, static_cast<size_t>(d.DecimalPoint), std::string::npos);
     }
     return s;
 }
 
-std::string groupThousands(const std::string& digits, char separator)
+std::string generalText(double value, int precision, char sep)
 {
-    std::string s;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            s += separator;
-        s += digits[i];
+    return generalTextOf(ToDecimal(value, kDoubleDigits), precision, sep);
+}
+
+// The digits of a decimal rounded to count decimals: the whole part (grouped in thousands when
+// asked), then the separator and the decimals padded with zeros.
+void appendAmount(std::string& out, const TMgDecimal& d, int count, bool group, const TMgLocale& fs)
+{
+    // Gathered in a buffer and appended once; the whole part has no more digits than the
+    // precision (at most 18) and the decimals are at most 18.
+    const int size = static_cast<int>(d.Digits.size());
+    const int whole = std::max(d.DecimalPoint, 0);
+    std::string spill;
+    const bool fits = whole <= 40 && count <= 40;
+    char buf[128];
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (fits)
+            buf[n++] = c;
+        else
+            spill += c;
+    };
+    if (whole == 0)
+        put('0');
+    for (int i = 0; i < whole; ++i) {
+        if (group && i > 0 && (whole - i) % 3 == 0)
+            put(fs.ThousandSeparator);
+        put(i < size ? d.Digits[static_cast<size_t>(i)] : '0');
     }
-    return s;
+    if (count > 0) {
+        put(fs.DecimalSeparator);
+        for (int i = 0; i < count; ++i) {
+            const int pos = d.DecimalPoint + i;
+            put((pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0');
+        }
+    }
+    if (fits)
+        out.append(buf, n);
+    else
+        out += spill;
 }
 
 // The currency forms: "$" stands for the currency text, "1" for the amount.
@@ -140,7 +174,7 @@ const char* const kPositiveCurrency[] = { "$1", "1$", "$ 1", "1 $" };
 const char* const kNegativeCurrency[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-", "-1 $",
     "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
 
-std::string currencyText(const std::string& amount, bool negative, const TMgLocale& fs)
+std::string currencyText(const TMgDecimal& d, int count, bool negative, const TMgLocale& fs)
 {
     const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
     const char* pattern = negative ? kNegativeCurrency[form >= 0 && form < 16 ? form : 0]
@@ -150,11 +184,66 @@ std::string currencyText(const std::string& amount, bool negative, const TMgLoca
         if (*c == '$')
             text += fs.CurrencyString;
         else if (*c == '1')
-            text += amount;
+            appendAmount(text, d, count, true, fs);
         else
             text += *c;
     }
     return text;
+}
+
+constexpr uint64_t kPow5[] = { 1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull,
+    1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+    476837158203125ull, 2384185791015625ull };
+constexpr double kPow10[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+    1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+constexpr uint64_t kFifteen = 1000000000000000ull; // 10^15
+
+// Room for a double's mantissa times a power of five.
+__extension__ typedef unsigned __int128 TWide;
+
+// The nearest fifteen significant digits of a number between 1e-5 and 1e15 in whole-number
+// arithmetic: |value| lies nearest to q / 10^k, 10^14 <= q <= 10^15 (10^15 when the digits
+// carried over). The number is exactly mant * 2^e; times 10^k that is mant * 5^k * 2^(e+k), and the
+// bits shifted out decide the rounding. A tie is left to the general conversion, which rounds it
+// to even.
+bool nearestFifteen(double value, uint64_t& q, int& k)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return false;
+    int e2 = 0;
+    const double fraction = std::frexp(magnitude, &e2); // [0.5, 1) * 2^e2
+    const auto mant = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int shift2 = e2 - 53;
+    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is this or one more.
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        k = 14 - e10;
+        if (k < 0 || k >= static_cast<int>(std::size(kPow5)))
+            return false;
+        const int shift = shift2 + k;
+        if (shift >= 0 || shift <= -120)
+            return false;
+        const TWide n = static_cast<TWide>(mant) * kPow5[k];
+        const int bits = -shift;
+        const TWide whole = n >> bits;
+        if (whole >= kFifteen) {
+            ++e10;
+            continue;
+        }
+        if (whole < kFifteen / 10) {
+            --e10;
+            continue;
+        }
+        const TWide rest = n - (whole << bits);
+        const TWide half = static_cast<TWide>(1) << (bits - 1);
+        if (rest == half)
+            return false;
+        q = static_cast<uint64_t>(whole) + (rest > half ? 1 : 0);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -166,6 +255,7 @@ TMgDecimal ToDecimal(double value, int significant)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     significant = std::clamp(significant, 1, kDoubleDigits);
+    int k15 = 0;
     if (uint64_t k = 0; TenThousandths(value, k) && k != 0) {
         // The digits of k are the shortest that read back as the value: no other decimal of four
         // places lies as close, and a double there is finer than a ten-thousandth.
@@ -182,6 +272,25 @@ TMgDecimal ToDecimal(double value, int significant)
             d.DecimalPoint = count - 4;
             return d;
         }
+    }
+    if (uint64_t q = 0; significant == kDoubleDigits && nearestFifteen(value, q, k15)) {
+        // Fifteen digits, or a one carried over from them.
+        char digits[16];
+        int count = 15;
+        int decimalPoint = 15 - k15;
+        if (q == kFifteen) {
+            digits[0] = '1';
+            count = 1;
+            ++decimalPoint;
+        } else {
+            for (int i = 14; i >= 0; --i, q /= 10)
+                digits[i] = static_cast<char>('0' + q % 10);
+            while (digits[count - 1] == '0')
+                --count;
+        }
+        d.Digits.assign(digits, static_cast<size_t>(count));
+        d.DecimalPoint = decimalPoint;
+        return d;
     }
     // The same digits printf's %.*e gives, without its cost. The shortest digits that read back
     // as the value are quicker to find; for a normal number they are those digits whenever there
@@ -238,6 +347,13 @@ double FifteenDigitValue(double value)
     // FloatToStr writes the shortest digits when there are at most fifteen, and those read back
     // as the value; the nearest fifteen digits then read back as the value too, as two of them
     // lie further apart than a double's step. Otherwise it writes the nearest fifteen digits.
+    // Both q and 10^k are exact doubles: one division rounds as reading the digits would.
+    uint64_t q = 0;
+    int k = 0;
+    if (nearestFifteen(value, q, k)) {
+        const double read = static_cast<double>(q) / kPow10[k];
+        return std::signbit(value) ? -read : read;
+    }
     char buf[48];
     const std::to_chars_result written
         = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDoubleDigits - 1);
@@ -267,40 +383,44 @@ std::string FloatToStrF(double value, TMgFloatFormat format, int precision, int 
 {
     if (!std::isfinite(value))
         return specialText(value);
+    return DecimalToStrF(ToDecimal(value, kDoubleDigits), format, precision, digits, fs);
+}
+
+std::string DecimalToStrF(
+    const TMgDecimal& exact, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs)
+{
     precision = std::clamp(precision, 1, kMaxPrecision);
     const char sep = fs.DecimalSeparator;
     if (format == TMgFloatFormat::General)
-        return generalText(value, std::min(precision, kDoubleDigits), sep);
+        return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
 
-    const TMgDecimal exact = ToDecimal(value, kDoubleDigits);
-    TMgDecimal d = exact;
-    RoundSignificant(d, precision);
-    if (format == TMgFloatFormat::Exponent) {
-        std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
-        mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
-        std::string s = mantissa.substr(0, 1);
-        if (precision > 1)
-            s += sep + mantissa.substr(1, precision - 1);
-        const int exponent = d.Digits.empty() ? 0 : d.DecimalPoint - 1;
-        s += "E" + exponentText(exponent, true, std::clamp(digits, 0, 4));
-        return d.Negative ? "-" + s : s;
+    if (format != TMgFloatFormat::Exponent) {
+        // Too many whole digits for the precision: the shortest form instead.
+        if (roundedDecimalPoint(exact, precision) > precision)
+            return generalTextOf(exact, std::min(precision, kDoubleDigits), sep);
+        digits = std::clamp(digits, 0, kMaxPrecision);
+        TMgDecimal d = exact;
+        RoundDecimals(d, digits);
+        const bool negative = d.Negative && !d.Digits.empty();
+        if (format == TMgFloatFormat::Currency)
+            return currencyText(d, digits, negative, fs);
+        std::string amount;
+        if (negative)
+            amount += '-';
+        appendAmount(amount, d, digits, format != TMgFloatFormat::Fixed, fs);
+        return amount;
     }
 
-    if (d.DecimalPoint > precision)
-        return generalText(value, std::min(precision, kDoubleDigits), sep);
-    digits = std::clamp(digits, 0, kMaxPrecision);
-    d = exact;
-    RoundDecimals(d, digits);
-    std::string whole = integerDigits(d);
-    if (format != TMgFloatFormat::Fixed)
-        whole = groupThousands(whole, fs.ThousandSeparator);
-    std::string amount = whole;
-    if (digits > 0)
-        amount += sep + fractionDigits(d, digits);
-    const bool negative = d.Negative && !d.Digits.empty();
-    if (format == TMgFloatFormat::Currency)
-        return currencyText(amount, negative, fs);
-    return negative ? "-" + amount : amount;
+    TMgDecimal d = exact;
+    RoundSignificant(d, precision);
+    std::string mantissa = d.Digits.empty() ? "0" : d.Digits;
+    mantissa.append(std::max<int>(0, precision - static_cast<int>(mantissa.size())), '0');
+    std::string s = mantissa.substr(0, 1);
+    if (precision > 1)
+        s += sep + mantissa.substr(1, precision - 1);
+    const int exponent = d.Digits.empty() ? 0 : d.DecimalPoint - 1;
+    s += "E" + exponentText(exponent, true, std::clamp(digits, 0, 4));
+    return d.Negative ? "-" + s : s;
 }
 
 bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator)
@@ -359,6 +479,86 @@ bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator
         value = std::strtod(c.c_str(), nullptr);
     }
     return std::isfinite(value);
+}
+
+bool TextDecimal(std::string_view text, char decimalSeparator, TMgDecimal& d)
+{
+    // The grammar TryStrToFloat reads: blanks, sign, digits, separator, digits, exponent, blanks.
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    char digits[kDoubleDigits];
+    int count = 0; // significant digits kept, trailing zeros included
+    int point = 0; // digits before the separator, leading zeros left out
+    bool any = false, seenSeparator = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            any = true;
+            if (count == 0 && c == '0') {
+                if (seenSeparator)
+                    --point; // a zero right after the point moves the first digit down
+                continue;
+            }
+            if (count == kDoubleDigits) {
+                // Past fifteen digits only zeros keep the text exact.
+                if (c != '0')
+                    return false;
+                if (!seenSeparator)
+                    ++point;
+                continue;
+            }
+            digits[count++] = c;
+            if (!seenSeparator)
+                ++point;
+        } else if (c == decimalSeparator && !seenSeparator) {
+            seenSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            expNegative = text[i++] == '-';
+        int expDigits = 0;
+        while (i < n && isDigit(text[i])) {
+            if (++expDigits > 4)
+                return false;
+            exponent = exponent * 10 + (text[i++] - '0');
+        }
+        if (expDigits == 0)
+            return false;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return false;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    d.Negative = false;
+    d.Digits.clear();
+    d.DecimalPoint = 0;
+    if (count == 0)
+        return true; // zero, of either sign, has no digits and no sign
+    // Well inside the range of normal doubles fifteen digits read back as themselves.
+    const int decimalPoint = point + exponent;
+    if (decimalPoint < -290 || decimalPoint > 300)
+        return false;
+    d.Negative = negative;
+    d.Digits.assign(digits, static_cast<size_t>(count));
+    d.DecimalPoint = decimalPoint;
+    return true;
 }
 
 double StrToFloat(const std::string& text, char decimalSeparator)

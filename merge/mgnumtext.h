@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace mg
 {
@@ -45,6 +46,13 @@ struct TMgDecimal {
     int DecimalPoint = 0;
 };
 TMgDecimal ToDecimal(double value, int significant = 15);
+// ToDecimal(x) of the number x a text reads as (TryStrToFloat's grammar), taken from the text's
+// own digits: false for a text that is no number, has more than fifteen significant digits or
+// lies near the ends of the double's range.
+bool TextDecimal(std::string_view text, char decimalSeparator, TMgDecimal& d);
+// FloatToStrF of the number whose fifteen digits are exact.
+std::string DecimalToStrF(
+    const TMgDecimal& exact, TMgFloatFormat format, int precision, int digits, const TMgLocale& fs);
 // True when value is the double nearest to k / 10^4 for a whole k below 10^15 (every amount of
 // money): its shortest digits are then k's, and that text reads back as exactly value.
 bool TenThousandths(double value, uint64_t& k);

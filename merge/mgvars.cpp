@@ -3,6 +3,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -61,16 +62,33 @@ int32_t getInt32(const std::string& in, size_t at)
 void TMgVarList::Add(const std::string& text)
 {
     m_lines.push_back(Line { text, false, TMgValueType::None });
+    renamed();
 }
 
 void TMgVarList::Add(const std::string& text, TMgValueType type)
 {
     m_lines.push_back(Line { text, true, type });
+    renamed();
 }
 
 void TMgVarList::Delete(int index)
 {
     m_lines.erase(m_lines.begin() + index);
+    renamed();
+}
+
+void TMgVarList::renamed()
+{
+    // Unique across lists: a copied list carries the number of the lines it copied.
+    static std::atomic<uint64_t> last { 0 };
+    m_generation = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void TMgVarList::naming(const Line& line, const std::string& name)
+{
+    const std::string& text = line.Text;
+    if (text.size() <= name.size() || text[name.size()] != '=' || text.compare(0, name.size(), name) != 0)
+        renamed();
 }
 
 const TMgVarList::Line& TMgVarList::written(Line& line) const
@@ -125,6 +143,7 @@ TMgValueType TMgVarList::VarDataType(int index) const
 void TMgVarList::SetLine(int index, const std::string& name, const std::string& value, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
+    naming(line, name);
     // Written over the line's own room: a total set on every row allocates nothing.
     line.Text.assign(name).append(1, '=').append(value);
     line.HasObject = true;
@@ -141,6 +160,7 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
         return;
     }
     Line& line = m_lines.at(index - 1);
+    naming(line, name);
     line.Text.assign(name).append(1, '=');
     line.HasObject = true;
     line.DataType = TMgValueType::Number;
@@ -375,13 +395,12 @@ void TMgReportVariable::SetAsDateTime(TMgDateTime value)
     SetRaw(DateTimeToLiteral(value), TMgValueType::Date);
 }
 
-bool TMgReportVariable::GetAsBoolean() const
+namespace
 {
-    // A local value is read where it is held; "TRUE" is compared in place, A to Z without case.
-    std::string held;
-    const std::string& text = m_local ? localText() : (held = RawText());
-    if (m_owner && text == m_owner->TrueValue())
-        return true;
+
+// "TRUE" compared in place, A to Z without case.
+bool isTrueWord(const std::string& text)
+{
     static constexpr char kWord[] = "TRUE";
     if (text.size() != 4)
         return false;
@@ -391,6 +410,30 @@ bool TMgReportVariable::GetAsBoolean() const
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool TMgReportVariable::GetAsBoolean() const
+{
+    // A local value is read where it is held.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
+    if (m_owner && text == m_owner->TrueValue())
+        return true;
+    return isTrueWord(text);
+}
+
+bool BooleanReadBack(const TMgEvalContext& owner, bool value)
+{
+    // The texts SetAsBoolean writes for an owned variable, read as GetAsBoolean reads them.
+    static const std::string kTrue = "True";
+    static const std::string kFalse = "False";
+    const std::string& trueValue = owner.TrueValue();
+    const std::string& falseValue = owner.FalseValue();
+    const std::string& text
+        = trueValue == falseValue ? (value ? kTrue : kFalse) : (value ? trueValue : falseValue);
+    return text == trueValue || isTrueWord(text);
 }
 
 void TMgReportVariable::SetAsBoolean(bool value)

@@ -39,7 +39,14 @@ public:
     void Add(const std::string& text); // a line without type object
     void Add(const std::string& text, TMgValueType type);
     void Delete(int index); // 0-based
-    void Clear() { m_lines.clear(); }
+    void Clear()
+    {
+        m_lines.clear();
+        renamed();
+    }
+    // Changes whenever a line is added, deleted or renamed, to a number no other list state had:
+    // a line index found by name stays right while the number stays the same.
+    uint64_t Generation() const { return m_generation; }
 
     int VarIndexOf(const std::string& name) const; // 1-based; 0 when there is none
     std::string VarName(int index) const;
@@ -67,8 +74,12 @@ public:
 
 private:
     const Line& written(Line& line) const;
+    void renamed();
+    // The line is about to hold name: a new generation when its name was another.
+    void naming(const Line& line, const std::string& name);
 
     mutable std::vector<Line> m_lines;
+    uint64_t m_generation = 0;
 };
 
 // A value (Local) or a reference to a line of its owner's VarList by Name. Without owner a
@@ -144,6 +155,10 @@ private:
 bool NumberReadsBack(double value);
 // The number FloatToStr's text of value reads back as, when it is known without the text.
 bool NumberTextValue(double value, double& readBack);
+
+// What a variable of owner reads as (GetAsBoolean) once value was set into it (SetAsBoolean):
+// the report's true and false texts decide, so it need not be value itself.
+bool BooleanReadBack(const TMgEvalContext& owner, bool value);
 
 // The number text of a value: FloatToStr with "." as separator.
 std::string NumberToText(double value);

@@ -1,0 +1,537 @@
+// The short form of compiled calls. Each operand is read as the general runner's helpers read it
+// (expr::Number, expr::Boolean): a value passes through a report variable there, so a number
+// is what its text reads back as, and a truth what the report's true text reads as. The stack
+// holds those read values, and the raw value of the last operation for the call's result.
+
+#include "merge/mgexprfast.h"
+
+#include "merge/mgexprrun.h"
+#include "merge/mgnumtext.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace mg
+{
+
+namespace
+{
+
+using F = TMgFunctionId;
+using Op = TMgFastOp::Code;
+using T = TMgValueType;
+
+constexpr size_t kStackSize = 16;
+
+// Left uninitialised: each operation fills what its type reads.
+struct Slot {
+    T Type;
+    double Number; // as a function reads the value
+    double RawNumber; // as the operation made it
+    bool RawTruth;
+    // How often a truth passes through a variable's texts before a function reads it.
+    uint8_t Reads;
+};
+
+// What a truth reads back as through a variable of the report, found once per run.
+class Truths
+{
+public:
+    explicit Truths(TMgEvalContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
+    bool back(bool value)
+    {
+        int8_t& known = m_known[value ? 1 : 0];
+        if (known < 0)
+            known = BooleanReadBack(m_ctx, value) ? 1 : 0;
+        return known != 0;
+    }
+    bool of(const Slot& slot)
+    {
+        bool value = slot.RawTruth;
+        for (uint8_t i = 0; i < slot.Reads; ++i)
+            value = back(value);
+        return value;
+    }
+
+private:
+    TMgEvalContext& m_ctx;
+    int8_t m_known[2] = { -1, -1 };
+};
+
+bool isComparison(TMgFunctionId id)
+{
+    return id == F::SYS_EQ || id == F::SYS_NOTEQ || id == F::SYS_LT || id == F::SYS_GT || id == F::SYS_LTEQ
+        || id == F::SYS_GTEQ;
+}
+
+bool isArithmetic(TMgFunctionId id)
+{
+    return id == F::SYS_ADD || id == F::SYS_SUB || id == F::SYS_MULT || id == F::SYS_DIV
+        || id == F::SYS_PERCENT;
+}
+
+bool isUnary(TMgFunctionId id)
+{
+    return id == F::SYS_UMINUS || id == F::SYS_UPLUS || id == F::SYS_NOT;
+}
+
+bool isWholeNumberField(TMgFieldType type)
+{
+    return type == TMgFieldType::ftSmallint || type == TMgFieldType::ftInteger || type == TMgFieldType::ftWord
+        || type == TMgFieldType::ftAutoInc || type == TMgFieldType::ftLargeint;
+}
+
+// A number set into a variable and read back, twice over (into a value variable, then out of it
+// into the function's own): false when a text would have to be written and read to know it.
+bool readTwice(double value, double& read)
+{
+    double once = 0;
+    return NumberTextValue(value, once) && NumberTextValue(once, read);
+}
+
+TMgField* fieldOf(TMgEvalContext& ctx, const TMgCallStep& step, TMgDataSet** dataSet = nullptr)
+{
+    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return nullptr;
+    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
+    if (!ds)
+        return nullptr;
+    if (dataSet)
+        *dataSet = ds;
+    return ds->Fields(step.FieldIndex);
+}
+
+// A field's value as expr::Number or expr::Boolean reads it.
+bool readFieldValue(const TMgField& fieldRef, Slot& slot)
+{
+    const TMgField* field = &fieldRef;
+    const TMgFieldType type = field->DataType();
+    slot.Type = FieldValueType(type);
+    if (slot.Type == T::Boolean) {
+        slot.RawTruth = field->AsBoolean();
+        slot.Reads = 1;
+        return true;
+    }
+    if (slot.Type != T::Number)
+        return false;
+    if (isWholeNumberField(type)) {
+        // Whole numbers up to 2^53 are what their text reads back as.
+        constexpr int64_t kExact = int64_t { 1 } << 53;
+        const int64_t whole = field->AsInteger();
+        if (whole <= -kExact || whole >= kExact)
+            return false;
+        slot.Number = static_cast<double>(whole);
+    } else {
+        double value = field->AsFloat();
+        if (type == TMgFieldType::ftCurrency)
+            value = std::round(value * 10000.0) / 10000.0;
+        if (!NumberTextValue(value, slot.Number))
+            return false;
+    }
+    slot.RawNumber = slot.Number;
+    return true;
+}
+
+// A field of a step.
+bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+{
+    const TMgField* field = fieldOf(ctx, step);
+    if (!field)
+        return false;
+    // A value the field cannot give (a text in a number field) is the general runner's to report,
+    // as it reads the operands in another order.
+    try {
+        return readFieldValue(*field, slot);
+    } catch (...) {
+        return false;
+    }
+}
+
+// A report variable holding a number, as expr::Number reads it.
+bool readVariable(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+{
+    const TMgVarList& list = ctx.VarList();
+    const int index = list.VarIndexOf(step.Name);
+    if (index <= 0 || list.VarDataType(index) != T::Number)
+        return false;
+    const double* kept = list.KeptNumber(index);
+    if (!kept || !NumberTextValue(*kept, slot.Number))
+        return false;
+    slot.Type = T::Number;
+    slot.RawNumber = slot.Number;
+    return true;
+}
+
+// The number result of an operation, as the next one reads it.
+bool numberResult(double value, Slot& slot)
+{
+    slot.Type = T::Number;
+    slot.RawNumber = value;
+    return readTwice(value, slot.Number);
+}
+
+void truthResult(bool value, Slot& slot)
+{
+    slot.Type = T::Boolean;
+    slot.RawTruth = value;
+    slot.Reads = 2;
+}
+
+bool compare(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
+{
+    if (l.Type != r.Type || (l.Type != T::Number && l.Type != T::Boolean))
+        return false;
+    auto order = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    const int c = l.Type == T::Number ? order(l.Number, r.Number) : order(truths.of(l), truths.of(r));
+    bool value = false;
+    switch (id) {
+    case F::SYS_EQ:
+        value = c == 0;
+        break;
+    case F::SYS_NOTEQ:
+        value = c != 0;
+        break;
+    case F::SYS_LT:
+        value = c < 0;
+        break;
+    case F::SYS_GT:
+        value = c > 0;
+        break;
+    case F::SYS_LTEQ:
+        value = c <= 0;
+        break;
+    default:
+        value = c >= 0;
+        break;
+    }
+    truthResult(value, out);
+    return true;
+}
+
+bool arithmetic(TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
+{
+    if (l.Type != T::Number || r.Type != T::Number)
+        return false;
+    const double a = l.Number, b = r.Number;
+    switch (id) {
+    case F::SYS_ADD:
+        return numberResult(a + b, out);
+    case F::SYS_SUB:
+        return numberResult(a - b, out);
+    case F::SYS_MULT:
+        return numberResult(a * b, out);
+    default:
+        // Division by zero is the general runner's to report.
+        if (b == 0)
+            return false;
+        return numberResult(id == F::SYS_DIV ? a / b : a - b * std::trunc(a / b), out);
+    }
+}
+
+bool unary(Truths& truths, TMgFunctionId id, const Slot& x, Slot& out)
+{
+    if (id == F::SYS_NOT) {
+        if (x.Type != T::Boolean)
+            return false;
+        truthResult(!truths.of(x), out);
+        return true;
+    }
+    if (x.Type != T::Number)
+        return false;
+    return numberResult(id == F::SYS_UMINUS ? -x.Number : x.Number, out);
+}
+
+// IF, ELSIF and WHILE of a computed truth: the truth as its variable reads.
+bool condition(Truths& truths, const Slot& x, Slot& out)
+{
+    if (x.Type != T::Boolean)
+        return false;
+    truthResult(truths.back(x.RawTruth), out);
+    return true;
+}
+
+bool logic(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot& out)
+{
+    if (l.Type != T::Boolean || r.Type != T::Boolean)
+        return false;
+    const bool a = truths.of(l), b = truths.of(r);
+    truthResult(id == F::SYS_AND ? (a && b) : (a || b), out);
+    return true;
+}
+
+// SUM or CTN of a field into a variable that holds its number, past the first pass of its scan
+// (the first pass starts it from 0 and may declare it: the general runner does that).
+bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgFastOp& op, TMgCallResult& result)
+{
+    if (ctx.ScanLevel() == 0 || ctx.ScanFirstPass())
+        return false;
+    TMgDataSet* dataSet = nullptr;
+    const TMgField* field = fieldOf(ctx, call.Steps[0], &dataSet);
+    if (!field)
+        return false;
+    const TMgCallStep& target = call.Steps[1];
+    TMgVarList& list = ctx.VarList();
+    // Found by name once while no line is added, deleted or renamed.
+    TMgFastProgram& program = call.Fast;
+    if (program.VarList != &list || program.VarGeneration != list.Generation()) {
+        program.VarIndex = list.VarIndexOf(target.Name);
+        program.VarList = &list;
+        program.VarGeneration = list.Generation();
+    }
+    const int index = program.VarIndex;
+    if (index <= 0)
+        return false;
+    const double* kept = list.KeptNumber(index);
+    if (!kept)
+        return false;
+    double sum = *kept;
+    if (!dataSet->Eof()) {
+        double x = 0;
+        try {
+            x = field->AsFloat();
+        } catch (...) {
+            return false; // the general runner reports it
+        }
+        sum += op.Id == F::SUM ? x : (x != 0 ? 1 : 0);
+    }
+    list.SetNumberLine(index, target.Name, sum);
+    result = TMgCallResult();
+    return true;
+}
+
+TMgReportVariable& resultVariable(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
+    result = TMgCallResult();
+    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
+    std::vector<std::unique_ptr<TMgReportVariable>>& spare = call.Room.SpareValues;
+    if (!spare.empty()) {
+        result.Value = std::move(spare.back());
+        spare.pop_back();
+        result.Value->Reset(&ctx, true);
+    } else {
+        result.Value = std::make_unique<TMgReportVariable>(&ctx);
+        result.Value->SetLocal(true);
+    }
+    return *result.Value;
+}
+
+// The operation of a call step, or false for a call the short form does not take.
+bool callOp(const TMgCallStep& step, TMgFastOp& op)
+{
+    op.Id = step.FunctionId;
+    if (step.ArgCount == 2 && isComparison(step.FunctionId))
+        op.Op = Op::Compare;
+    else if (step.ArgCount == 2 && isArithmetic(step.FunctionId))
+        op.Op = Op::Arithmetic;
+    else if (step.ArgCount == 2 && (step.FunctionId == F::SYS_AND || step.FunctionId == F::SYS_OR))
+        op.Op = Op::Logic;
+    else if (step.ArgCount == 1 && isUnary(step.FunctionId))
+        op.Op = Op::Unary;
+    else if (step.ArgCount == 1
+        && (step.FunctionId == F::IF || step.FunctionId == F::ELSIF || step.FunctionId == F::WHILE))
+        op.Op = Op::Condition;
+    else
+        return false;
+    return true;
+}
+
+bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    TMgFastProgram& program = call.Fast;
+    const std::vector<TMgCallStep>& steps = call.Steps;
+    // A total: a field, the variable, the aggregate.
+    if (steps.size() == 3 && steps[2].StepKind == TMgCallStep::Kind::Call
+        && (steps[2].FunctionId == F::SUM || steps[2].FunctionId == F::CTN) && steps[2].ArgCount == 2
+        && steps[0].StepKind == TMgCallStep::Kind::Operand
+        && (steps[0].OperandKind == TMgOperandKind::FieldDot
+            || steps[0].OperandKind == TMgOperandKind::FieldColon)
+        && steps[1].StepKind == TMgCallStep::Kind::Operand && steps[1].OperandKind == TMgOperandKind::Name) {
+        TMgFastOp op;
+        op.Op = Op::Total;
+        op.Id = steps[2].FunctionId;
+        return program.Ops.push_back(op);
+    }
+    size_t depth = 0;
+    program.Separator = ctx.FormatSettings().DecimalSeparator;
+    if (steps.size() > TMgFastOps::kCapacity)
+        return false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TMgCallStep& step = steps[i];
+        TMgFastOp op;
+        op.Step = static_cast<uint16_t>(i);
+        if (step.StepKind == TMgCallStep::Kind::Call) {
+            if (!callOp(step, op) || depth < static_cast<size_t>(step.ArgCount))
+                return false;
+            // A condition reads a field or a variable its own way: only a computed truth is taken.
+            if (op.Op == Op::Condition && steps[i - 1].StepKind != TMgCallStep::Kind::Call)
+                return false;
+            depth -= static_cast<size_t>(step.ArgCount) - 1;
+        } else {
+            switch (step.OperandKind) {
+            case TMgOperandKind::FieldDot:
+            case TMgOperandKind::FieldColon: {
+                const TMgField* field = fieldOf(ctx, step);
+                if (!field)
+                    return false;
+                const T type = FieldValueType(field->DataType());
+                if (type != T::Number && type != T::Boolean)
+                    return false;
+                op.Op = Op::Field;
+                break;
+            }
+            case TMgOperandKind::Number: {
+                // Read as a literal's value variable reads it, then copied into the function's.
+                double value = 0;
+                std::string text(
+                    TrimText(step.Name).empty() ? std::string_view("0") : std::string_view(step.Name));
+                if (program.Separator != '.') {
+                    const size_t dot = text.find('.');
+                    if (dot != std::string::npos)
+                        text[dot] = program.Separator;
+                }
+                if (!TryStrToFloat(text, value, program.Separator) || !NumberTextValue(value, op.Value))
+                    return false;
+                op.Op = Op::Number;
+                break;
+            }
+            case TMgOperandKind::Name:
+                op.Op = Op::Variable;
+                break;
+            default:
+                return false;
+            }
+            if (++depth > kStackSize)
+                return false;
+        }
+        if (!program.Ops.push_back(op))
+            return false;
+    }
+    return depth == 1 && steps.back().StepKind == TMgCallStep::Kind::Call;
+}
+
+} // namespace
+
+void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    TMgFastProgram& program = call.Fast;
+    program.Ops.clear();
+    const bool built = !program.GeneralOnly && !call.Steps.empty() && buildOps(ctx, call);
+    if (!built)
+        program.Ops.clear();
+    program.Built = built ? TMgFastProgram::State::Ready : TMgFastProgram::State::None;
+}
+
+namespace
+{
+
+// The ops of a program that is no total, up to the slot of its last operation.
+bool runOps(TMgEvalContext& ctx, const TMgCompiledCall& call, Truths& truths, Slot& last)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (ctx.FormatSettings().DecimalSeparator != program.Separator)
+        return false;
+    Slot stack[kStackSize];
+    size_t top = 0; // the count of slots in use
+    for (const TMgFastOp& op : program.Ops) {
+        switch (op.Op) {
+        case Op::Field:
+            if (!readField(ctx, call.Steps[static_cast<size_t>(op.Step)], stack[top]))
+                return false;
+            ++top;
+            break;
+        case Op::Number:
+            stack[top].Type = T::Number;
+            stack[top].Number = stack[top].RawNumber = op.Value;
+            ++top;
+            break;
+        case Op::Variable:
+            if (!readVariable(ctx, call.Steps[static_cast<size_t>(op.Step)], stack[top]))
+                return false;
+            ++top;
+            break;
+        case Op::Unary:
+        case Op::Condition: {
+            Slot out;
+            if (!(op.Op == Op::Unary ? unary(truths, op.Id, stack[top - 1], out)
+                                     : condition(truths, stack[top - 1], out)))
+                return false;
+            stack[top - 1] = out;
+            break;
+        }
+        default: {
+            // The first argument is the right operand: it was pushed first.
+            const Slot& right = stack[top - 2];
+            const Slot& left = stack[top - 1];
+            Slot out;
+            const bool done = op.Op == Op::Compare ? compare(truths, op.Id, left, right, out)
+                : op.Op == Op::Arithmetic          ? arithmetic(op.Id, left, right, out)
+                                                   : logic(truths, op.Id, left, right, out);
+            if (!done)
+                return false;
+            --top;
+            stack[top - 1] = out;
+            break;
+        }
+        }
+    }
+    last = stack[0];
+    return true;
+}
+
+void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMgCallResult& result)
+{
+    TMgReportVariable& value = resultVariable(ctx, call, result);
+    if (last.Type == T::Boolean)
+        value.SetAsBoolean(last.RawTruth);
+    else
+        value.SetAsFloat(last.RawNumber);
+}
+
+} // namespace
+
+bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready)
+        return false;
+    if (program.Ops.front().Op == Op::Total)
+        return runTotal(ctx, call, program.Ops.front(), result);
+    Truths truths(ctx);
+    Slot last;
+    if (!runOps(ctx, call, truths, last))
+        return false;
+    setResult(ctx, call, last, result);
+    return true;
+}
+
+bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready)
+        return false;
+    if (program.Ops.front().Op == Op::Total) {
+        TMgCallResult none;
+        truth = false; // a total has no value to test
+        return runTotal(ctx, call, program.Ops.front(), none);
+    }
+    Truths truths(ctx);
+    Slot last;
+    if (!runOps(ctx, call, truths, last))
+        return false;
+    if (last.Type == T::Boolean) {
+        truth = truths.back(last.RawTruth);
+        return true;
+    }
+    // A number is tested through its text.
+    TMgCallResult result;
+    setResult(ctx, call, last, result);
+    truth = result.Value->GetAsBoolean();
+    call.Room.SpareValues.push_back(std::move(result.Value));
+    return true;
+}
+
+} // namespace mg

@@ -1,0 +1,87 @@
+#pragma once
+
+// The short form of a compiled call: the shapes a scan body runs on every row (a number field
+// compared with a number, a little arithmetic on numbers, a total added into a variable) as a
+// list of operations over a fixed stack of numbers and truths. It gives what the general runner
+// gives, byte for byte; whenever a value is not of the shape it was made for (a text in a number
+// field, a number whose text would not read back, a variable that is missing) it declines before
+// anything has changed, and the general runner does the work.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace mg
+{
+
+class TMgEvalContext;
+struct TMgCompiledCall;
+struct TMgCallResult;
+enum class TMgFunctionId : int32_t;
+
+struct TMgFastOp {
+    enum class Code : uint8_t {
+        Field, // a number or boolean field
+        Number, // a number literal, read once
+        Variable, // a report variable holding a number
+        Compare, // = <> < > <= >=
+        Arithmetic, // + - * / %
+        Unary, // unary - + !
+        Logic, // && ||
+        Condition, // IF, ELSIF or WHILE of a computed truth
+        Total, // SUM or CTN of a field into a variable: the whole call
+    };
+    double Value = 0; // a literal's number as the runner reads it
+    TMgFunctionId Id {};
+    uint16_t Step = 0; // the operand's step in the call
+    Code Op = Code::Number;
+};
+
+// The operations, held in the call itself: every call of a merge makes its program anew, and
+// none of them allocates. A longer program is not made.
+class TMgFastOps
+{
+public:
+    static constexpr size_t kCapacity = 16;
+    bool push_back(const TMgFastOp& op)
+    {
+        if (m_count == kCapacity)
+            return false;
+        m_items[m_count++] = op;
+        return true;
+    }
+    void clear() { m_count = 0; }
+    bool empty() const { return m_count == 0; }
+    const TMgFastOp& front() const { return m_items[0]; }
+    const TMgFastOp* begin() const { return m_items.data(); }
+    const TMgFastOp* end() const { return m_items.data() + m_count; }
+
+private:
+    std::array<TMgFastOp, kCapacity> m_items {};
+    size_t m_count = 0;
+};
+
+struct TMgFastProgram {
+    // A call that runs once in a letter never makes one: it is made before the second run.
+    enum class State : uint8_t { Unbuilt, RanOnce, Ready, None };
+    State Built = State::Unbuilt;
+    bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
+    char Separator = '.'; // the decimal separator the literals were read with
+    TMgFastOps Ops;
+    // The line of a total's variable, and the variable list generation it was found in.
+    const void* VarList = nullptr;
+    uint64_t VarGeneration = 0;
+    int VarIndex = 0;
+};
+
+// Makes the short form of a call that has run the general way (its fields are looked up, its
+// variables declared); a call of any other shape is marked as having none.
+void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
+
+// Runs the short form into result; false, with nothing changed, when the call has none or its
+// values do not fit it.
+bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result);
+// The same for a call that is only tested: truth is what its result reads as.
+bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth);
+
+} // namespace mg

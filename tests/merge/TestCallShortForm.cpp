@@ -1,0 +1,295 @@
+// Calls a scan body runs on every row take a short form after their first run. Each expression
+// here runs row after row both ways — once kept to the general runner, once free to take the
+// short form — on twin reports over the same rows, and both must give the same value, the same
+// truth, the same variables and the same error text.
+
+#include "MgTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace mg;
+using mgtest::TestContext;
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// What one run gave, as text for an easy comparison.
+std::string outcome(TestContext& ctx, TMgCompiledCall& call, const std::string& expression, bool testOnly)
+{
+    try {
+        if (testOnly)
+            return ExecuteCondition(ctx, call, expression) ? "tested true" : "tested false";
+        TMgCallResult r = ExecuteCall(ctx, call, expression);
+        std::string text = "kind " + std::to_string(static_cast<int>(r.Kind));
+        if (r.Value)
+            text += " type " + std::to_string(static_cast<int>(r.Value->GetDataType())) + " raw '"
+                + r.Value->RawText() + "' shown '" + r.Value->GetAsString() + "' truth "
+                + (r.Value->GetAsBoolean() ? "1" : "0");
+        RecycleCallResult(call, std::move(r));
+        return text;
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string variables(const TestContext& ctx)
+{
+    std::string text;
+    for (int i = 0; i < ctx.vars.Count(); ++i)
+        text += ctx.vars.Lines(i).Text + "|" + std::to_string(static_cast<int>(ctx.vars.VarDataType(i + 1)))
+            + ";";
+    return text;
+}
+
+TMgCompiledCall compile(TestContext& ctx, const std::string& expression)
+{
+    std::string text = expression;
+    TMgFormatSpec spec;
+    if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
+        text = CompileExpression(text, ctx.DotAsColon());
+    TMgCompiledCall call;
+    if (!CompileCall(ctx, text, call))
+        throw std::runtime_error("no call: " + text);
+    return call;
+}
+
+struct Shape {
+    const char* expression;
+    bool shortForm; // the call gets a short form once it ran on the first row
+};
+
+// Amounts with many decimals, negatives, zero, huge and tiny numbers, NaN and infinities, nulls,
+// a text in a number field, whole numbers beyond 2^53, truths.
+class ShortForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const double third = 1.0 / 3.0;
+        const std::vector<std::vector<TMgMemCell>> rows = {
+            { 1234.05, 0.1, int64_t { 3 }, int64_t { 7 }, true },
+            { 3702.1499999999996, third, int64_t { -2 }, int64_t { 0 }, false },
+            { 0.0, -0.0, int64_t { 0 }, int64_t { 1 }, true },
+            { -987654321.12345, -2.5, int64_t { 1 }, (int64_t { 1 } << 53) + 1, false },
+            { 1e300, 1e-310, int64_t { 9 }, int64_t { -5 }, true },
+            { 1.7976931348623157e308, 5e-324, int64_t { 4 }, int64_t { 2 }, false },
+            { kNaN, kInf, int64_t { 2 }, int64_t { 3 }, true },
+            { -kInf, 12345678901234.5678, int64_t { 5 }, int64_t { 6 }, false },
+            { std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+            { std::string("St. Louis"), std::string("12.5"), int64_t { 8 }, int64_t { 8 },
+                std::string("TRUE") },
+            { 0.00005, 99999999999.9999, int64_t { 6 }, int64_t { -(int64_t { 1 } << 53) - 3 }, true },
+            { 2.675, 1e15, int64_t { 1 }, int64_t { 1 }, false },
+        };
+        for (const auto& row : rows)
+            items.AppendRow(row);
+    }
+
+    // Runs every shape over every row, general and short, and compares what each run gave.
+    void compareAll(const std::vector<Shape>& shapes, bool testOnly, const std::string& trueValue = "True",
+        const std::string& falseValue = "False", char separator = '.')
+    {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(shape.expression);
+            TestContext general, fast;
+            for (TestContext* c : { &general, &fast }) {
+                c->dataSets = { &items };
+                c->trueValue = trueValue;
+                c->falseValue = falseValue;
+                c->locale.DecimalSeparator = separator;
+                c->vars.Add("total=0", TMgValueType::Number);
+                c->vars.Add("limit=1000.5", TMgValueType::Number);
+                c->vars.Add("name=Smith", TMgValueType::String);
+                c->scanLevel = 1;
+                c->firstPass = true;
+            }
+            TMgCompiledCall generalCall = compile(general, shape.expression);
+            generalCall.Fast.GeneralOnly = true;
+            TMgCompiledCall fastCall = compile(fast, shape.expression);
+            bool shortRan = false;
+            for (items.First(); !items.Eof(); items.Next()) {
+                SCOPED_TRACE("row " + std::to_string(items.RecNo()));
+                const std::string a = outcome(general, generalCall, shape.expression, testOnly);
+                const std::string b = outcome(fast, fastCall, shape.expression, testOnly);
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(variables(general), variables(fast));
+                shortRan = shortRan || fastCall.Fast.Built == TMgFastProgram::State::Ready;
+                general.firstPass = fast.firstPass = false;
+            }
+            EXPECT_NE(generalCall.Fast.Built, TMgFastProgram::State::Ready);
+            EXPECT_EQ(shortRan, shape.shortForm);
+        }
+    }
+
+    TMgMemDataSet items { "Q",
+        { { "AMOUNT", TMgFieldType::ftCurrency }, { "RATE", TMgFieldType::ftFloat },
+            { "COUNT", TMgFieldType::ftInteger }, { "BIG", TMgFieldType::ftLargeint },
+            { "PAID", TMgFieldType::ftBoolean } } };
+};
+
+const std::vector<Shape>& numberShapes()
+{
+    static const std::vector<Shape> shapes = {
+        { "Q.AMOUNT>0", true },
+        { "Q.AMOUNT=1234.05", true },
+        { "Q.AMOUNT<>0", true },
+        { "Q.AMOUNT<=-0.5", true },
+        { "Q.AMOUNT>=1E300", true },
+        { "Q.RATE<0.3333333333333333", true },
+        { "Q.RATE=0.333333333333333", true },
+        { "1.5e3<Q.AMOUNT", true },
+        { "Q.COUNT*2+1", true },
+        { "Q.AMOUNT+Q.RATE", true },
+        { "Q.AMOUNT-Q.RATE*3", true },
+        { "Q.AMOUNT/Q.COUNT", true },
+        { "Q.AMOUNT%Q.COUNT", true },
+        { "Q.BIG+1", true },
+        { "Q.BIG>Q.COUNT", true },
+        { "-Q.AMOUNT", true },
+        { "+Q.RATE", true },
+        { "0.1+0.2", true },
+        { "Q.AMOUNT*1E300", true },
+        { "Q.RATE/3", true },
+        { "total+Q.AMOUNT", true },
+        { "limit<Q.AMOUNT", true },
+        { "Q.AMOUNT>0&&Q.COUNT>2", true },
+        { "Q.AMOUNT>0||Q.PAID", true },
+        { "!Q.PAID", true },
+        { "Q.PAID=Q.AMOUNT>0", true },
+        { "!(Q.COUNT<Q.BIG)", true },
+        { "IF(Q.AMOUNT>0)", true },
+        { "IF(Q.AMOUNT>0&&!Q.PAID)", true },
+        { "ELSIF(Q.RATE<1)", true },
+        { "WHILE(Q.COUNT<5)", true },
+        // Shapes the short form leaves to the general runner, and errors it must not change.
+        { "IF(Q.PAID)", false },
+        { "Q.PAID=TRUE", false },
+        { "name='Smith'", false },
+        { "name>0", false },
+        { "missing>0", false },
+        { "Q.NOSUCH>0", false },
+        { "Q.AMOUNT>'a'", false },
+        { "Q.AMOUNT+name", false },
+        { "IIF(Q.AMOUNT>0,1,2)", false },
+        { "ROUND(Q.AMOUNT,2)", false },
+        { "IF(Q.AMOUNT)", false },
+    };
+    return shapes;
+}
+
+TEST_F(ShortForm, NumbersAndTruthsAreTheGeneralRunnersWhateverTheRow)
+{
+    compareAll(numberShapes(), false);
+}
+
+TEST_F(ShortForm, ConditionsTestAsTheGeneralRunnerUnderEveryTrueText)
+{
+    // Alike texts fall back to the plain words; a false text of "TRUE" reads as true.
+    const std::pair<const char*, const char*> texts[]
+        = { { "True", "False" }, { "Yes", "No" }, { "X", "X" }, { "Yes", "TRUE" }, { "False", "True" } };
+    for (const auto& [t, f] : texts) {
+        SCOPED_TRACE(std::string(t) + "/" + f);
+        compareAll(numberShapes(), true, t, f);
+    }
+}
+
+TEST_F(ShortForm, LiteralsReadWithTheLocaleSeparator)
+{
+    compareAll({ { "Q.AMOUNT>1234.04", true }, { "Q.RATE*0.5", true }, { "Q.AMOUNT+2.5e-3", true } }, false,
+        "True", "False", ',');
+}
+
+TEST_F(ShortForm, TotalsAddAsTheGeneralRunnerAddsFromTheFirstPass)
+{
+    compareAll(
+        { { "SUM(Q.AMOUNT,total)", true }, { "SUM(Q.RATE,total)", true }, { "CTN(Q.AMOUNT,total)", true },
+            { "SUM(Q.COUNT,fresh)", true }, { "SUM(Q.AMOUNT,total,NORESET)", false },
+            { "CTS(Q.AMOUNT,total)", false }, { "SUM(Q.NOSUCH,total)", false } },
+        false);
+    compareAll({ { "SUM(Q.AMOUNT,total)", true } }, true);
+}
+
+TEST_F(ShortForm, TotalsOutsideScansAndPastTheEndGoTheGeneralWay)
+{
+    TestContext general, fast;
+    for (TestContext* c : { &general, &fast }) {
+        c->dataSets = { &items };
+        c->vars.Add("total=5", TMgValueType::Number);
+    }
+    TMgCompiledCall generalCall = compile(general, "SUM(Q.COUNT,total)");
+    generalCall.Fast.GeneralOnly = true;
+    TMgCompiledCall fastCall = compile(fast, "SUM(Q.COUNT,total)");
+    items.First();
+    for (int run = 0; run < 3; ++run) {
+        // Outside a scan a total starts from 0 each time.
+        EXPECT_EQ(outcome(general, generalCall, "s", false), outcome(fast, fastCall, "s", false));
+        EXPECT_EQ(variables(general), variables(fast));
+    }
+    // In a scan past the last row the field adds nothing.
+    general.scanLevel = fast.scanLevel = 1;
+    items.Last();
+    items.Next();
+    ASSERT_TRUE(items.Eof());
+    EXPECT_EQ(outcome(general, generalCall, "s", false), outcome(fast, fastCall, "s", false));
+    EXPECT_EQ(variables(general), variables(fast));
+    EXPECT_EQ(variables(fast), "total=3|2;");
+}
+
+TEST_F(ShortForm, ATotalFollowsItsVariableWhenLinesAreAddedDeletedOrRenamed)
+{
+    TestContext general, fast;
+    for (TestContext* c : { &general, &fast }) {
+        c->dataSets = { &items };
+        c->vars.Add("before=1", TMgValueType::Number);
+        c->vars.Add("total=0", TMgValueType::Number);
+        c->scanLevel = 1;
+        c->firstPass = true;
+    }
+    TMgCompiledCall generalCall = compile(general, "SUM(Q.COUNT,total)");
+    generalCall.Fast.GeneralOnly = true;
+    TMgCompiledCall fastCall = compile(fast, "SUM(Q.COUNT,total)");
+    int row = 0;
+    for (items.First(); !items.Eof(); items.Next(), ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        for (TestContext* c : { &general, &fast }) {
+            TMgVarList& vars = c->vars;
+            if (row == 3)
+                vars.Delete(0); // the total's line moves up
+            if (row == 5)
+                vars.SetLine(vars.VarIndexOf("total"), "renamed", "7", TMgValueType::Number);
+            if (row == 7) {
+                vars.Add("extra=2", TMgValueType::Number);
+                vars.Delete(0); // the total's line moves again
+            }
+            if (row == 9)
+                vars.Add("TOTAL=5", TMgValueType::Number); // a second line of the name: the first counts
+        }
+        EXPECT_EQ(outcome(general, generalCall, "s", false), outcome(fast, fastCall, "s", false));
+        EXPECT_EQ(variables(general), variables(fast));
+        general.firstPass = fast.firstPass = false;
+    }
+    EXPECT_EQ(fastCall.Fast.Built, TMgFastProgram::State::Ready);
+}
+
+TEST_F(ShortForm, AVariableGoneOrRetypedAfterTheFirstRunIsTheGeneralRunnersToReport)
+{
+    TestContext ctx;
+    ctx.dataSets = { &items };
+    ctx.vars.Add("limit=10", TMgValueType::Number);
+    TMgCompiledCall call = compile(ctx, "limit<Q.COUNT");
+    items.First();
+    EXPECT_EQ(outcome(ctx, call, "e", false).substr(0, 20), "kind 1 type 3 raw 'F");
+    ctx.vars.SetLine(1, "limit", "abc", TMgValueType::String);
+    EXPECT_EQ(outcome(ctx, call, "e", false),
+        "error: Operator/operand type mismatch. Operation \"<\", expression e");
+    ctx.vars.Delete(0);
+    EXPECT_EQ(outcome(ctx, call, "e", false), "error: Get variable: report variable not found: limit");
+}
+
+} // namespace
