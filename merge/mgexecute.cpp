@@ -22,7 +22,7 @@ void TMgRTF::executeRecords()
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
     const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
-    if (program)
+    if (program && program->HasTexts)
         runProgram(*program);
     else
         runRecordsFrom(0);
@@ -46,6 +46,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
+    m_callSlots.assign(static_cast<size_t>(program.CallSlots), nullptr);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     for (;;) {
@@ -95,6 +96,9 @@ void TMgRTF::runProgram(const TMgProgram& program)
                 continue;
             }
             break;
+        case TMgInstruction::Op::Call:
+            at = runCallAt(program, at);
+            continue;
         case TMgInstruction::Op::End:
             m_records.seek(in.Record);
             m_records.readHeader();
@@ -275,6 +279,7 @@ void TMgRTF::cleanUp() noexcept
     m_segments.clear();
     m_tableMode = false;
     m_decodedCalls.clear();
+    m_callSlots.clear();
     m_aliasIndexes.clear();
     m_workMemory = nullptr;
     m_scans.reset();
