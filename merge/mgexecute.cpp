@@ -82,7 +82,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
             break;
         case TMgInstruction::Op::BlockEnd:
             m_reader.ReadPos = in.TemplatePos;
-            blockEnd(in.BlockIndex, m_records.getString(in.Codes), m_records.getString(in.Trail));
+            blockEnd(in.BlockIndex, *in.CodesText, *in.TrailText);
             ++at;
             continue;
         case TMgInstruction::Op::BodyEnd:
@@ -191,10 +191,8 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
 }
 
 // WriteOutput without the stream's virtual calls while the run writes into memory at its end.
-void TMgRTF::appendOutput(std::string_view text)
+void TMgRTF::appendText(std::string_view text)
 {
-    if (text.empty())
-        return; // most kept codes are empty
     std::string* const out
         = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
     if (!out) {

@@ -187,7 +187,7 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         }
         slot.Resolved = true;
     }
-    const std::string& codes = m_records.getString(in.Codes);
+    const std::string& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
             Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));

@@ -189,7 +189,13 @@ private:
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
     void runRecordsFrom(int64_t position);
-    void appendOutput(std::string_view text);
+    // Most kept codes are empty: they cost no call.
+    void appendOutput(std::string_view text)
+    {
+        if (!text.empty())
+            appendText(text);
+    }
+    void appendText(std::string_view text);
     void runFieldInstruction(const TMgInstruction& in);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
