@@ -160,11 +160,6 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 
 const std::string TMgInstruction::kNoText;
 
-bool TMgInstruction::isBlock() const
-{
-    return isBlockKind(Kind);
-}
-
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
     std::string_view records, const std::vector<std::string>* strings)
 {
@@ -182,6 +177,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             || records.size() - at < kFrameBytes + static_cast<size_t>(payload) + kLinkBytes)
             return nullptr;
         in.Code = opOf(in.Kind);
+        in.Block = isBlockKind(in.Kind);
         if (in.Code == TMgInstruction::Op::Field) {
             const size_t row = at + kFrameBytes;
             in.Text = int32At(records, row);

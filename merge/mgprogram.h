@@ -60,7 +60,8 @@ struct TMgInstruction {
 
     static const std::string kNoText;
 
-    bool isBlock() const; // a record of an IF chain or a scan
+    bool Block = false; // a record of an IF chain or a scan
+    bool isBlock() const { return Block; }
 };
 
 struct TMgProgram {
