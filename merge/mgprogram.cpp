@@ -149,6 +149,24 @@ void linkCalls(std::vector<TMgInstruction>& code)
     }
 }
 
+// The records up to the close marker, hopping by their sizes, so the instructions get their room
+// once; a frame that does not fit stops the count, and decoding then finds the fault.
+size_t recordCount(std::string_view records)
+{
+    size_t count = 0;
+    for (size_t at = 0; records.size() - at >= kFrameBytes + kLinkBytes;) {
+        ++count;
+        if (static_cast<TMgRecordKind>(int32At(records, at)) == TMgRecordKind::CloseMarker)
+            break;
+        const int32_t size = int32At(records, at + 8);
+        if (size < static_cast<int32_t>(kLinkBytes)
+            || records.size() - at - kFrameBytes < static_cast<size_t>(size))
+            break;
+        at += kFrameBytes + static_cast<size_t>(size);
+    }
+    return count;
+}
+
 const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
 {
     if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
@@ -164,6 +182,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
     std::string_view records, const std::vector<std::string>* strings)
 {
     auto program = std::make_shared<TMgProgram>();
+    program->Code.reserve(recordCount(records));
     size_t at = 0;
     for (;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
