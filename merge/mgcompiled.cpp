@@ -127,8 +127,8 @@ void TMgRTF::keepCompiled()
     compiled->Template = m_reader.text();
     compiled->Settings = compileSettings();
     compiled->Records = m_records.bytes();
-    compiled->Program = TMgProgram::decode(compiled->Records);
     compiled->Strings = m_records.freezeStrings();
+    compiled->Program = TMgProgram::decode(compiled->Records, compiled->Strings.get());
     compiled->Tables = m_tables;
     // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
     compiled->Scans = m_scans->clone(nullptr);

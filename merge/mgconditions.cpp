@@ -139,14 +139,14 @@ void TMgRTF::runBranch()
 size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    appendOutput(m_records.getString(in.Codes));
+    appendOutput(*in.CodesText);
     const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
     m_scans->SelectRun(in.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult != in.ElseBranch) {
-        appendOutput(m_records.getString(in.Trail));
+        appendOutput(*in.TrailText);
         block.Done = false;
         return at + 1;
     }
@@ -159,8 +159,8 @@ size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
     m_reader.ReadPos = end.TemplatePos;
     if (const TMgScanInfo* ended = m_scans->RunInfo())
         appendOutput(ended->SkipBraces);
-    appendOutput(m_records.getString(end.Codes));
-    appendOutput(m_records.getString(end.Trail));
+    appendOutput(*end.CodesText);
+    appendOutput(*end.TrailText);
     block.Done = true;
     return close + 1;
 }

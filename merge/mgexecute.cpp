@@ -22,7 +22,7 @@ void TMgRTF::executeRecords()
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
     const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
-    if (program)
+    if (program && program->HasTexts)
         runProgram(*program);
     else
         runRecordsFrom(0);
@@ -46,6 +46,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
+    m_callSlots.assign(static_cast<size_t>(program.CallSlots), nullptr);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     for (;;) {
@@ -81,7 +82,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
             break;
         case TMgInstruction::Op::BlockEnd:
             m_reader.ReadPos = in.TemplatePos;
-            blockEnd(in.BlockIndex, m_records.getString(in.Codes), m_records.getString(in.Trail));
+            blockEnd(in.BlockIndex, *in.CodesText, *in.TrailText);
             ++at;
             continue;
         case TMgInstruction::Op::BodyEnd:
@@ -95,6 +96,9 @@ void TMgRTF::runProgram(const TMgProgram& program)
                 continue;
             }
             break;
+        case TMgInstruction::Op::Call:
+            at = runCallAt(program, at);
+            continue;
         case TMgInstruction::Op::End:
             m_records.seek(in.Record);
             m_records.readHeader();
@@ -187,10 +191,8 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
 }
 
 // WriteOutput without the stream's virtual calls while the run writes into memory at its end.
-void TMgRTF::appendOutput(std::string_view text)
+void TMgRTF::appendText(std::string_view text)
 {
-    if (text.empty())
-        return; // most kept codes are empty
     std::string* const out
         = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
     if (!out) {
@@ -275,6 +277,7 @@ void TMgRTF::cleanUp() noexcept
     m_segments.clear();
     m_tableMode = false;
     m_decodedCalls.clear();
+    m_callSlots.clear();
     m_aliasIndexes.clear();
     m_workMemory = nullptr;
     m_scans.reset();

@@ -187,7 +187,7 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         }
         slot.Resolved = true;
     }
-    const std::string& codes = m_records.getString(in.Codes);
+    const std::string& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
             Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));
@@ -220,41 +220,73 @@ void TMgRTF::RunCall()
     // The head's texts stay in the string table: a call in a scan body copies none of them.
     const TMgRecordStream::CallHeadView head = m_records.readFormattedFieldView();
     m_scans->SelectRun(head.BlockIndex);
-    // A call group is decoded the first time it runs; a scan body runs the decoded form again.
-    const int64_t steps = m_records.position();
     std::vector<std::pair<int64_t, size_t>> unresolved;
+    TMgCompiledCall& call = decodedCall(unresolved).Call;
+    const int64_t next = m_records.position();
+    const int32_t link = m_records.LastLink;
+    runDecodedCall(
+        call, unresolved, *head.Row.Name, *head.Row.Codes, head.Row.Format, head.Output, head.Condition);
+    m_records.seek(next);
+    m_records.LastLink = link;
+}
+
+// As RunCall, for a decoded call: its head is read once per template, its steps once per run,
+// and the run goes on after its call end.
+size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    const auto close = static_cast<size_t>(in.Close);
+    m_scans->SelectRun(in.BlockIndex);
+    DecodedCall*& decoded = m_callSlots[static_cast<size_t>(in.Slot)];
+    std::vector<std::pair<int64_t, size_t>> unresolved;
+    if (!decoded) {
+        m_records.seek(program.Code[at + 1].Record);
+        decoded = &decodedCall(unresolved);
+    }
+    m_reader.ReadPos = program.Code[close].TemplatePos;
+    runDecodedCall(decoded->Call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format,
+        in.Output, in.Condition);
+    return close + 1;
+}
+
+// A call group is decoded the first time it runs; a scan body runs the decoded form again.
+TMgRTF::DecodedCall& TMgRTF::decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields)
+{
+    const int64_t steps = m_records.position();
     auto decoded = m_decodedCalls.find(steps);
     if (decoded == m_decodedCalls.end()) {
-        TMgCompiledCall read = readCompiledCall(unresolved);
+        TMgCompiledCall read = readCompiledCall(unresolvedFields);
         decoded = m_decodedCalls.emplace(steps, DecodedCall { std::move(read), cursor() }).first;
     } else {
         restore(decoded->second.After);
     }
-    TMgCompiledCall& call = decoded->second.Call;
-    const int64_t next = m_records.position();
-    const int32_t link = m_records.LastLink;
+    return decoded->second;
+}
+
+void TMgRTF::runDecodedCall(TMgCompiledCall& call,
+    const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, const std::string& name,
+    const std::string& codes, const TMgFormatSpec& format, bool output, bool condition)
+{
     // A condition that writes nothing needs only the truth of its result.
-    const bool testOnly = head.Condition && !head.Output;
+    const bool testOnly = condition && !output;
     TMgCallResult result;
     if (testOnly)
-        m_conditionResult = ExecuteCondition(*this, call, *head.Row.Name);
+        m_conditionResult = ExecuteCondition(*this, call, name);
     else
-        result = ExecuteCall(*this, call, *head.Row.Name);
+        result = ExecuteCall(*this, call, name);
     // Field lookups made by this run are kept in their records.
-    for (const auto& [recordStart, stepIndex] : unresolved) {
+    for (const auto& [recordStart, stepIndex] : unresolvedFields) {
         const TMgCallStep& step = call.Steps[stepIndex];
         if (!step.Resolved)
             continue;
         m_records.seek(recordStart);
         m_records.updateExpression(step.FieldIndex, step.FieldIndex < 0 ? 1 : 0, true);
     }
-    m_records.seek(next);
-    m_records.LastLink = link;
-    if (head.Output)
-        writeCallResult(result, *head.Row.Name, *head.Row.Codes, head.Row.Format);
+    if (output)
+        writeCallResult(result, name, codes, format);
     if (testOnly)
         return;
-    if (head.Condition)
+    if (condition)
         m_conditionResult = result.Value && result.Value->GetAsBoolean();
     RecycleCallResult(call, TMgCallResult(std::move(result)));
 }
@@ -305,7 +337,7 @@ void TMgRTF::writeCallResult(const TMgCallResult& result, const std::string& nam
 {
     switch (result.Kind) {
     case TMgUDFResultType::udfrNil:
-        WriteOutput(codes);
+        appendOutput(codes);
         break;
     case TMgUDFResultType::udfrTMgReportVariable:
         OutputValue(result.Value->GetAsString(), format, codes);

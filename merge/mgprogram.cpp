@@ -128,16 +128,61 @@ void linkBranches(std::vector<TMgInstruction>& code)
     }
 }
 
-} // namespace
-
-bool TMgInstruction::isBlock() const
+// Each call head learns its call end. A group holding any record but steps stays a record, whose
+// run reports what is wrong with it.
+void linkCalls(std::vector<TMgInstruction>& code)
 {
-    return isBlockKind(Kind);
+    size_t open = TMgProgram::npos;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const TMgRecordKind kind = code[i].Kind;
+        if (kind == TMgRecordKind::CallHead) {
+            open = i;
+        } else if (kind == TMgRecordKind::CallEnd) {
+            if (open != TMgProgram::npos) {
+                code[open].Code = TMgInstruction::Op::Call;
+                code[open].Close = static_cast<int32_t>(i);
+            }
+            open = TMgProgram::npos;
+        } else if (kind != TMgRecordKind::Call && !isOperandKind(kind)) {
+            open = TMgProgram::npos;
+        }
+    }
 }
 
-std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
+// The records up to the close marker, hopping by their sizes, so the instructions get their room
+// once; a frame that does not fit stops the count, and decoding then finds the fault.
+size_t recordCount(std::string_view records)
+{
+    size_t count = 0;
+    for (size_t at = 0; records.size() - at >= kFrameBytes + kLinkBytes;) {
+        ++count;
+        if (static_cast<TMgRecordKind>(int32At(records, at)) == TMgRecordKind::CloseMarker)
+            break;
+        const int32_t size = int32At(records, at + 8);
+        if (size < static_cast<int32_t>(kLinkBytes)
+            || records.size() - at - kFrameBytes < static_cast<size_t>(size))
+            break;
+        at += kFrameBytes + static_cast<size_t>(size);
+    }
+    return count;
+}
+
+const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
+{
+    if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
+        return &TMgInstruction::kNoText;
+    return &(*strings)[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+const std::string TMgInstruction::kNoText;
+
+std::shared_ptr<const TMgProgram> TMgProgram::decode(
+    std::string_view records, const std::vector<std::string>* strings)
 {
     auto program = std::make_shared<TMgProgram>();
+    program->Code.reserve(recordCount(records));
     size_t at = 0;
     for (;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
@@ -151,6 +196,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
             || records.size() - at < kFrameBytes + static_cast<size_t>(payload) + kLinkBytes)
             return nullptr;
         in.Code = opOf(in.Kind);
+        in.Block = isBlockKind(in.Kind);
         if (in.Code == TMgInstruction::Op::Field) {
             const size_t row = at + kFrameBytes;
             in.Text = int32At(records, row);
@@ -169,10 +215,25 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(std::string_view records)
             in.ElseBranch = in.Kind == TMgRecordKind::If && int32At(records, block + 10) == 1;
         } else if (in.Kind == TMgRecordKind::ScanBodyEnd) {
             in.BlockIndex = uint16At(records, at + kFrameBytes);
+        } else if (in.Kind == TMgRecordKind::CallHead) {
+            const size_t row = at + kFrameBytes;
+            in.Name = int32At(records, row + 8);
+            in.Codes = int32At(records, row + 12);
+            in.Format.FormatId = int32At(records, row + 16);
+            in.Format.Width = int32At(records, row + 20);
+            in.Format.Decimals = int32At(records, row + 24);
+            in.Output = int32At(records, row + 38) == 1;
+            in.Condition = int32At(records, row + 42) == 1;
+            in.BlockIndex = uint16At(records, row + 46);
+            in.Slot = program->CallSlots++;
         }
+        in.CodesText = textOf(strings, in.Codes);
+        in.TrailText = textOf(strings, in.Trail);
         program->Code.push_back(in);
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
+            linkCalls(program->Code);
+            program->HasTexts = strings != nullptr;
             return program;
         }
         at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;

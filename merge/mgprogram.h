@@ -1,14 +1,16 @@
 #pragma once
 
-// The record stream of a compiled template decoded once into instructions run by index: text runs
-// and plain field tags run here; every other record is handed to the record code at its position
-// in the stream, and the run goes on at the instruction where the stream then stands.
+// The record stream of a compiled template decoded once into instructions run by index: text runs,
+// plain field tags, calls and block records run here; every other record is handed to the record
+// code at its position in the stream, and the run goes on at the instruction where the stream then
+// stands.
 
 #include "merge/mgconsts.h"
 #include "merge/mgrecordstream.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct TMgInstruction {
         BlockEnd,
         BodyEnd, // a scan body's end: the next row
         ScanEnd, // a scan's footer or end: the next pass, or on
+        Call, // a call head with its steps up to the call end (in Close)
         End,
     };
     Op Code = Op::Record;
@@ -33,7 +36,8 @@ struct TMgInstruction {
     int32_t Record = 0; // where the record starts in the stream
     int32_t TemplatePos = 0;
     // A field tag: string-table indexes of its texts, its format and its slot of the run's field
-    // lookups.
+    // lookups. A call: its expression text (Name), codes, format and its slot of the run's decoded
+    // calls.
     int32_t Text = -1;
     int32_t Alias = -1;
     int32_t Name = -1;
@@ -41,18 +45,30 @@ struct TMgInstruction {
     int32_t Slot = -1;
     TMgFormatSpec Format;
     // A block record: its kept codes (in Codes), the codes after its paragraph, its block and for
-    // a branch the instruction of the record that ends it (-1 when the stream has none).
+    // a branch the instruction of the record that ends it (-1 when the stream has none). A call:
+    // the block it runs in and the instruction of its call end.
     int32_t Trail = -1;
     int32_t Close = -1;
     uint16_t BlockIndex = 0;
     bool ElseBranch = false;
+    bool Output = false; // a call that writes its result
+    bool Condition = false; // a call whose result is the condition of its block
+    // The texts of Codes and Trail in the kept string table, read on every row without a lookup;
+    // empty until the program is given its strings.
+    const std::string* CodesText = &kNoText;
+    const std::string* TrailText = &kNoText;
 
-    bool isBlock() const; // a record of an IF chain or a scan
+    static const std::string kNoText;
+
+    bool Block = false; // a record of an IF chain or a scan
+    bool isBlock() const { return Block; }
 };
 
 struct TMgProgram {
     std::vector<TMgInstruction> Code;
     int32_t FieldSlots = 0;
+    int32_t CallSlots = 0;
+    bool HasTexts = false; // decoded with its string table: it can be run
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 
@@ -66,8 +82,10 @@ struct TMgProgram {
     }
 
     // Null for a stream that is not framed as the compiler writes it: such a stream is run record
-    // by record, which reports what is wrong with it.
-    static std::shared_ptr<const TMgProgram> decode(std::string_view records);
+    // by record, which reports what is wrong with it. The strings are the table the records index
+    // and must live as long as the program.
+    static std::shared_ptr<const TMgProgram> decode(
+        std::string_view records, const std::vector<std::string>* strings = nullptr);
 
 private:
     size_t search(int64_t recordPos) const;

@@ -189,7 +189,13 @@ private:
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
     void runRecordsFrom(int64_t position);
-    void appendOutput(std::string_view text);
+    // Most kept codes are empty: they cost no call.
+    void appendOutput(std::string_view text)
+    {
+        if (!text.empty())
+            appendText(text);
+    }
+    void appendText(std::string_view text);
     void runFieldInstruction(const TMgInstruction& in);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
@@ -200,6 +206,13 @@ private:
     void RunLiteralTag(TMgRecordKind kind);
     void RunFieldTag();
     void RunCall();
+    size_t runCallAt(const TMgProgram& program, size_t at);
+    // The call group whose steps start at the stream's position, decoded the first time it runs
+    // in a run; the stream then stands after the group.
+    DecodedCall& decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
+    void runDecodedCall(TMgCompiledCall& call,
+        const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, const std::string& name,
+        const std::string& codes, const TMgFormatSpec& format, bool output, bool condition);
     TMgCompiledCall readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
     void writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format);
@@ -233,6 +246,7 @@ private:
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
+    std::vector<DecodedCall*> m_callSlots; // per call instruction: its decoded form in this run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     bool m_typedRun = true;

@@ -276,16 +276,29 @@ int colorIndex(TMgDocumentTables& tables, const std::string& colour)
 namespace
 {
 
-// What a byte of a text value needs in RTF: 0 nothing (copied as it is), 1 an escape of its own,
-// 2 a look at the character it starts (code page 1252 byte or UTF-8 sequence).
+// What a byte of a text value needs in RTF: kSafe nothing (copied as it is), a fixed escape of its
+// own (an index into kEscapes), a look at the byte before (a line feed), or a look at the character
+// it starts (code page 1252 byte or UTF-8 sequence).
+constexpr unsigned char kSafe = 0;
+constexpr unsigned char kLineFeed = 8;
+constexpr unsigned char kBeyondAscii = 9;
+constexpr std::string_view kEscapes[]
+    = { {}, "\\tab ", "\\line ", "\\page ", "\\par ", "\\\\", "\\{", "\\}" };
+
 struct EscapeTable {
     unsigned char Kind[256] = {};
     constexpr EscapeTable()
     {
-        for (const int c : { 9, 10, 11, 12, 13, int('\\'), int('{'), int('}') })
-            Kind[c] = 1;
+        Kind[9] = 1;
+        Kind[10] = kLineFeed;
+        Kind[11] = 2;
+        Kind[12] = 3;
+        Kind[13] = 4;
+        Kind[static_cast<unsigned char>('\\')] = 5;
+        Kind[static_cast<unsigned char>('{')] = 6;
+        Kind[static_cast<unsigned char>('}')] = 7;
         for (int c = 128; c < 256; ++c)
-            Kind[c] = 2;
+            Kind[c] = kBeyondAscii;
     }
 };
 constexpr EscapeTable kEscape;
@@ -302,9 +315,23 @@ void appendHexByte(std::string& out, unsigned char c)
 void appendUnicode(std::string& out, char32_t code)
 {
     auto unit = [&out](unsigned value) {
-        out += "\\u";
-        out += std::to_string(value > 32767 ? static_cast<int>(value) - 65536 : static_cast<int>(value));
-        out.push_back('?');
+        char text[10] = { '\\', 'u' };
+        size_t n = 2;
+        int number = value > 32767 ? static_cast<int>(value) - 65536 : static_cast<int>(value);
+        if (number < 0) {
+            text[n++] = '-';
+            number = -number;
+        }
+        char digits[5];
+        size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0)
+            text[n++] = digits[--count];
+        text[n++] = '?';
+        out.append(text, n);
     };
     if (code < 0x10000) {
         unit(static_cast<unsigned>(code));
@@ -319,56 +346,45 @@ void appendUnicode(std::string& out, char32_t code)
 
 void AppendRtfText(std::string& out, std::string_view text)
 {
-    const char* const data = text.data();
-    const size_t size = text.size();
-    size_t i = 0;
-    while (i < size) {
-        // Stretches that need nothing go out in one piece.
-        size_t safe = i;
-        while (safe < size && kEscape.Kind[static_cast<unsigned char>(data[safe])] == 0)
-            ++safe;
-        if (safe > i)
-            out.append(data + i, safe - i);
-        i = safe;
-        if (i >= size)
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const unsigned char* const kind = kEscape.Kind;
+    const unsigned char* p = begin;
+    while (p != end) {
+        // Stretches that need nothing go out in one piece; four bytes are tested at a time.
+        const unsigned char* const run = p;
+        while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe)
+            p += 4;
+        while (p != end && kind[*p] == kSafe)
+            ++p;
+        if (p != run)
+            out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p == end)
             break;
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c >= 128) {
-            const TMgChar ch = ReadChar(text, i);
+        const unsigned char c = *p;
+        const unsigned char k = kind[c];
+        if (k == kBeyondAscii) {
+            const size_t at = static_cast<size_t>(p - begin);
+            const TMgChar ch = ReadChar(text, at);
             const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
             if (byte >= 0)
                 appendHexByte(out, static_cast<unsigned char>(byte));
             else
                 appendUnicode(out, ch.Code);
-            i += ch.Length;
+            p += ch.Length;
             continue;
         }
-        switch (c) {
-        case 10:
+        if (k == kLineFeed) {
             // Text typed on Linux ends its lines with a line feed alone; after a carriage return
             // the paragraph mark is already written.
-            if (i == 0 || data[i - 1] != '\r')
-                out += "\\par ";
-            out.push_back('\n');
-            break;
-        case 9:
-            out += "\\tab ";
-            break;
-        case 11:
-            out += "\\line ";
-            break;
-        case 12:
-            out += "\\page ";
-            break;
-        case 13:
-            out += "\\par ";
-            break;
-        default: // a backslash or a brace
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-            break;
+            if (p == begin || p[-1] != '\r')
+                out.append("\\par \n", 6);
+            else
+                out.push_back('\n');
+        } else {
+            out.append(kEscapes[k]);
         }
-        ++i;
+        ++p;
     }
 }
 

@@ -128,19 +128,19 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     m_scans->SelectRun(in.BlockIndex);
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
-    appendOutput(m_records.getString(in.Codes));
+    appendOutput(*in.CodesText);
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
         fire(OnScanRecord, scan);
         writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        appendOutput(m_records.getString(entry.Trail));
+        appendOutput(*entry.TrailText);
         if (scan.PageBreak)
             appendOutput("\\page ");
         return landing + 1;
     }
-    appendOutput(m_records.getString(in.Trail));
+    appendOutput(*in.TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
         fire(OnScanEof, scan);

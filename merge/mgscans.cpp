@@ -92,13 +92,6 @@ void TMgScans::SetFooter(int32_t recordPos, int32_t templatePos)
     }
 }
 
-void TMgScans::SelectRun(uint16_t number)
-{
-    RunIndex = number;
-    const TMgScanInfo* block = info(number);
-    Level = block ? static_cast<uint16_t>(block->Depth) : 0;
-}
-
 void TMgScans::First()
 {
     TMgScanInfo* block = RunInfo();

@@ -99,7 +99,13 @@ public:
     void SetEntry(int32_t recordPos, int32_t templatePos);
     void SetFooter(int32_t recordPos, int32_t templatePos);
 
-    void SelectRun(uint16_t number);
+    // Run for every block record and call of every row: kept inline.
+    void SelectRun(uint16_t number)
+    {
+        RunIndex = number;
+        const TMgScanInfo* block = info(number);
+        Level = block ? static_cast<uint16_t>(block->Depth) : 0;
+    }
     TMgScanInfo* RunInfo() const { return info(RunIndex); }
     TMgScanInfo* Info(uint16_t number) const { return info(number); }
 

@@ -44,7 +44,8 @@ void TMgRTF::writeText(std::string_view text, const std::string& codes)
         out.clear();
     out.append(m_langCode);
     AppendRtfText(out, text);
-    out.append(codes);
+    if (!codes.empty())
+        out.append(codes);
     if (!work) {
         WriteOutput(out);
         return;

@@ -59,6 +59,24 @@ struct Case {
     bool clearMissed = false;
 };
 
+// Functions whose results are a picture and an RTF stream; a call's result kinds each write their
+// own way.
+std::shared_ptr<TMgUDFList> pictureAndStreamFunctions()
+{
+    auto functions = std::make_shared<TMgUDFList>();
+    functions->AddFunction("SEAL", 1, 1, TMgUDFResultType::udfrTPicture,
+        [](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+            result.Picture->Bytes = args[0].Variable->GetAsString();
+        });
+    functions->AddFunction("BODY", 1, 1, TMgUDFResultType::udfrTMemoryStream,
+        [](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+            const TMgArg& text = args[0];
+            result.Stream->Bytes
+                = "{\\i " + (text.IsField() ? text.Field->AsString() : text.Variable->GetAsString()) + "}";
+        });
+    return functions;
+}
+
 const Case kCases[] = {
     { "plain fields of every type",
         "\\\\a.NAME\\\\|\\\\a.CITY\\\\|\\\\a.N\\\\|\\\\a.D\\\\|\\\\a.B\\\\|\\\\a.EMPTY\\\\|\\\\a.TOTAL\\\\|"
@@ -98,6 +116,26 @@ const Case kCases[] = {
         "\\\\ELSE\\\\\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\\\\\ENDIF\\\\]" },
     { "a scan of an unknown alias", "\\\\SCAN(q)\\\\x\\\\ENDSCAN\\\\" },
     { "an IF without its end", "\\\\IF(a.N>1)\\\\x" },
+    { "calls writing text, numbers and nothing, with codes",
+        "\\\\VAR(i)\\\\\\\\SET(i,{\\b 2})\\\\[\\\\i*3\\\\][\\\\UPPER({\\i a.NAME})\\\\]"
+        "[\\\\FCUR(a.TOTAL*2)\\\\][\\\\a.N+a.TOTAL\\\\]" },
+    { "calls as conditions and inside branches",
+        "\\\\IF(UPPER(a.NAME)='X')\\\\\\\\LOWER(a.CITY)\\\\\\\\ELSIF(a.N*2=6)\\\\[\\\\a.N+1\\\\]"
+        "\\\\IF(a.B)\\\\\\\\LOWER(a.NAME)\\\\\\\\ENDIF\\\\\\\\ELSE\\\\no\\\\ENDIF\\\\" },
+    { "calls in scan bodies and in their branches",
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\IF(b.QTY>1)\\\\\\\\b.QTY*b.PRICE\\\\\\\\ELSE\\\\"
+        "\\\\UPPER(b.ITEM)\\\\\\\\ENDIF\\\\ \\\\t\\\\>\\\\SCAN(c)\\\\\\\\LOWER(c.X+b.ITEM)\\\\"
+        "\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\ \\\\FCUR(t)\\\\" },
+    { "calls in a branch not shown and in an empty scan",
+        "\\\\IF(a.N>9)\\\\\\\\UPPER(a.NAME)\\\\\\\\ENDIF\\\\\\\\SCAN(e)\\\\\\\\UPPER(e.X)\\\\"
+        "\\\\ENDSCAN\\\\|\\\\SCAN(e),noeof\\\\[\\\\LOWER(e.X)\\\\]\\\\ENDSCAN\\\\" },
+    { "calls of missing fields",
+        "[\\\\UPPER(a.NOPE)\\\\]\\\\SCAN(b)\\\\\\\\LOWER(b.NOPE)\\\\\\\\ENDSCAN\\\\" },
+    { "calls writing pictures and streams",
+        "[\\\\SEAL('junk')\\\\][\\\\SEAL({\\b ''})\\\\][\\\\BODY(a.NAME)\\\\]"
+        "\\\\SCAN(b)\\\\\\\\BODY({\\b b.ITEM})\\\\\\\\ENDSCAN\\\\" },
+    { "a call of an unknown function",
+        "[\\\\NOSUCH(a.NAME)\\\\]\\\\SCAN(b)\\\\\\\\NOSUCH(1)\\\\\\\\ENDSCAN\\\\" },
 };
 
 } // namespace
@@ -105,12 +143,14 @@ const Case kCases[] = {
 TEST(TypedRun, writesWhatTheRecordByRecordRunWrites)
 {
     TempDir dir;
+    const std::shared_ptr<TMgUDFList> functions = pictureAndStreamFunctions();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const TMgRTFOptions options
             = c.clearMissed ? TMgRTFOptions { TMgRTFOption::eoClearMissedFields } : TMgRTFOptions {};
         TMgRTF::ForgetCompiledTemplates();
         TMgRTF generic;
+        generic.SetUDFList(functions);
         generic.SetOptions(options);
         generic.SetTypedRun(false);
         const std::string expected = mergeOrError(generic, dir, c.body);
@@ -119,10 +159,12 @@ TEST(TypedRun, writesWhatTheRecordByRecordRunWrites)
         // Compiling, then on the kept form with the same engine and with a fresh one.
         TMgRTF::ForgetCompiledTemplates();
         TMgRTF typed;
+        typed.SetUDFList(functions);
         typed.SetOptions(options);
         EXPECT_EQ(mergeOrError(typed, dir, c.body), expected);
         EXPECT_EQ(mergeOrError(typed, dir, c.body), expected);
         TMgRTF fresh;
+        fresh.SetUDFList(functions);
         fresh.SetOptions(options);
         EXPECT_EQ(mergeOrError(fresh, dir, c.body), expected);
         // And record by record on the kept form.
@@ -225,4 +267,59 @@ TEST(TypedRun, aMalformedStreamDecodesToNothing)
     ASSERT_EQ(static_cast<TMgRecordKind>(kind), TMgRecordKind::DotField);
     for (const auto& c : cases)
         EXPECT_FALSE(TMgProgram::decode(c.bytes)) << c.name;
+}
+
+// A call head becomes one instruction that knows its texts, its block and its call end; a group
+// broken by any record but its steps stays a record, whose run reports it.
+TEST(TypedRun, aCallGroupDecodesToOneInstruction)
+{
+    auto group = [](bool broken) {
+        auto s = std::make_unique<Stream>();
+        s->records.create();
+        s->reader.ReadPos = 1;
+        s->records.writeOpenMarker();
+        TMgRowContent head;
+        head.Name = "UPPER(a.NAME)";
+        head.Codes = "{\\i }";
+        head.Format = { 7, 2, 1 };
+        s->reader.ReadPos = 12;
+        s->records.writeFormattedField(head, true, false, 3);
+        TMgRowContent operand;
+        operand.Alias = "A";
+        operand.Name = "NAME";
+        s->records.writeExpression(TMgRecordKind::DotField, operand);
+        if (broken)
+            s->records.writeTextBlock();
+        s->records.writeCall({ 1, 1, 0, 0, 0 });
+        s->reader.ReadPos = 25;
+        s->records.writeCallEnd();
+        s->records.writeCloseMarker();
+        return s;
+    };
+    using Op = TMgInstruction::Op;
+    const auto whole = group(false);
+    const auto strings = whole->records.freezeStrings();
+    const auto program = TMgProgram::decode(whole->records.bytes(), strings.get());
+    ASSERT_TRUE(program);
+    ASSERT_EQ(program->Code.size(), 6u);
+    const TMgInstruction& call = program->Code[1];
+    EXPECT_EQ(call.Code, Op::Call);
+    EXPECT_EQ(call.Close, 4);
+    EXPECT_EQ(program->Code[4].TemplatePos, 25);
+    EXPECT_TRUE(call.Output);
+    EXPECT_FALSE(call.Condition);
+    EXPECT_EQ(call.BlockIndex, 3);
+    EXPECT_EQ(call.Format.FormatId, 7);
+    EXPECT_EQ(call.Format.Width, 2);
+    EXPECT_EQ(call.Format.Decimals, 1);
+    EXPECT_EQ(whole->records.getString(call.Name), "UPPER(a.NAME)");
+    EXPECT_EQ(*call.CodesText, "{\\i }");
+    EXPECT_EQ(program->CallSlots, 1);
+    EXPECT_TRUE(program->HasTexts);
+
+    const auto broken = group(true);
+    const auto kept = TMgProgram::decode(broken->records.bytes());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Code[1].Code, Op::Record);
+    EXPECT_FALSE(kept->HasTexts); // without its strings a program is not run
 }
