@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -212,12 +213,16 @@ bool nearestFifteen(double value, uint64_t& q, int& k)
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-5 && magnitude < 1e15))
         return false;
-    int e2 = 0;
-    const double fraction = std::frexp(magnitude, &e2); // [0.5, 1) * 2^e2
-    const auto mant = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    // The parts of a normal double read from its bits: magnitude = mant * 2^(e2 - 53), mant with
+    // its leading one, as frexp and ldexp would give them.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1022;
+    const uint64_t mant = (bits & ((uint64_t { 1 } << 52) - 1)) | (uint64_t { 1 } << 52);
     const int shift2 = e2 - 53;
-    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is this or one more.
-    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is about (e2 - 1) log10(2), this or one
+    // more (78913 / 2^18 is log10(2) to well beyond these exponents; the loop settles the rest).
+    int e10 = ((e2 - 1) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         k = 14 - e10;
         if (k < 0 || k >= static_cast<int>(std::size(kPow5)))
@@ -283,8 +288,14 @@ TMgDecimal ToDecimal(double value, int significant)
             count = 1;
             ++decimalPoint;
         } else {
-            for (int i = 14; i >= 0; --i, q /= 10)
-                digits[i] = static_cast<char>('0' + q % 10);
+            // Two digits a step: this runs for every number a letter formats.
+            static constexpr char kPairs[]
+                = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                  "8081828384858687888990919293949596979899";
+            for (int i = 13; i >= 1; i -= 2, q /= 100)
+                std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
+            digits[0] = static_cast<char>('0' + q);
             while (digits[count - 1] == '0')
                 --count;
         }
