@@ -191,9 +191,10 @@ std::string FieldText(
     if (const TMgBaseFormatIDs& row = FormatRow(id);
         row.IsFloat && plainSeparator(fs.DecimalSeparator, std::string())) {
         // A number whose text the data set vouches for is formatted from its digits: the text
-        // would read back as the same fifteen digits.
+        // would read back as the same fifteen digits. Near the top of the range the fifteen digits
+        // may read as no number at all (the largest double's): those keep the text way.
         double number = 0;
-        if (field.NumberValue(number) && std::isfinite(number)) {
+        if (field.NumberValue(number) && std::fabs(number) < 1e300) {
             return finishNumber(
                 DecimalToStrF(ToDecimal(number), row.FloatFormat, spec.Width, spec.Decimals, fs), id,
                 options.Format, fs);
