@@ -24,6 +24,11 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// "00" to "99": numbers are written two digits a step.
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
 std::string specialText(double value)
 {
     if (std::isnan(value))
@@ -136,38 +141,49 @@ std::string generalText(double value, int precision, char sep)
 // asked), then the separator and the decimals padded with zeros.
 void appendAmount(std::string& out, const TMgDecimal& d, int count, bool group, const TMgLocale& fs)
 {
-    // Gathered in a buffer and appended once; the whole part has no more digits than the
-    // precision (at most 18) and the decimals are at most 18.
     const int size = static_cast<int>(d.Digits.size());
     const int whole = std::max(d.DecimalPoint, 0);
-    std::string spill;
-    const bool fits = whole <= 40 && count <= 40;
+    const char* const digits = d.Digits.data();
+    auto digitAt = [&](int pos) { return (pos >= 0 && pos < size) ? digits[pos] : '0'; };
+    // Gathered in a buffer and appended once; the whole part has no more digits than the
+    // precision (at most 18) and the decimals are at most 18, so the buffer is the rule.
+    if (whole > 40 || count > 40) {
+        std::string spill;
+        if (whole == 0)
+            spill += '0';
+        for (int i = 0; i < whole; ++i) {
+            if (group && i > 0 && (whole - i) % 3 == 0)
+                spill += fs.ThousandSeparator;
+            spill += digitAt(i);
+        }
+        if (count > 0) {
+            spill += fs.DecimalSeparator;
+            for (int i = 0; i < count; ++i)
+                spill += digitAt(d.DecimalPoint + i);
+        }
+        out += spill;
+        return;
+    }
     char buf[128];
-    size_t n = 0;
-    auto put = [&](char c) {
-        if (fits)
-            buf[n++] = c;
-        else
-            spill += c;
-    };
+    char* p = buf;
     if (whole == 0)
-        put('0');
+        *p++ = '0';
+    // The digits up to the next thousands mark.
+    int run = group ? (whole % 3 == 0 ? 3 : whole % 3) : whole;
     for (int i = 0; i < whole; ++i) {
-        if (group && i > 0 && (whole - i) % 3 == 0)
-            put(fs.ThousandSeparator);
-        put(i < size ? d.Digits[static_cast<size_t>(i)] : '0');
+        if (run == 0) {
+            *p++ = fs.ThousandSeparator;
+            run = 3;
+        }
+        *p++ = digitAt(i);
+        --run;
     }
     if (count > 0) {
-        put(fs.DecimalSeparator);
-        for (int i = 0; i < count; ++i) {
-            const int pos = d.DecimalPoint + i;
-            put((pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0');
-        }
+        *p++ = fs.DecimalSeparator;
+        for (int i = 0; i < count; ++i)
+            *p++ = digitAt(d.DecimalPoint + i);
     }
-    if (fits)
-        out.append(buf, n);
-    else
-        out += spill;
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 // The currency forms: "$" stands for the currency text, "1" for the amount.
@@ -265,16 +281,24 @@ TMgDecimal ToDecimal(double value, int significant)
         // The digits of k are the shortest that read back as the value: no other decimal of four
         // places lies as close, and a double there is finer than a ten-thousandth.
         char digits[24];
-        int count = 0;
-        for (; k != 0; k /= 10)
-            digits[count++] = static_cast<char>('0' + k % 10);
-        int first = 0;
-        while (digits[first] == '0')
-            ++first;
-        if (count - first <= significant) {
-            d.Digits.assign(
-                std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits + first));
-            d.DecimalPoint = count - 4;
+        char* const end = digits + sizeof digits;
+        char* first = end;
+        for (; k >= 100; k /= 100) {
+            first -= 2;
+            std::memcpy(first, kPairs + 2 * (k % 100), 2);
+        }
+        if (k >= 10) {
+            first -= 2;
+            std::memcpy(first, kPairs + 2 * k, 2);
+        } else {
+            *--first = static_cast<char>('0' + k);
+        }
+        const char* last = end;
+        while (last[-1] == '0')
+            --last;
+        if (last - first <= significant) {
+            d.Digits.assign(first, static_cast<size_t>(last - first));
+            d.DecimalPoint = static_cast<int>(end - first) - 4;
             return d;
         }
     }
@@ -289,10 +313,6 @@ TMgDecimal ToDecimal(double value, int significant)
             ++decimalPoint;
         } else {
             // Two digits a step: this runs for every number a letter formats.
-            static constexpr char kPairs[]
-                = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                  "8081828384858687888990919293949596979899";
             for (int i = 13; i >= 1; i -= 2, q /= 100)
                 std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
             digits[0] = static_cast<char>('0' + q);
