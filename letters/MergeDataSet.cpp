@@ -97,6 +97,8 @@ public:
     // either reads back as the number the engine is handed. Texts, truths and dates are not.
     bool NumberValue(double& value) const override
     {
+        if (holdsBytes(m_field->DataType()))
+            return false; // stored bytes, never a number's text
         const QVariant held = m_field->AsVariant();
         const int type = held.typeId();
         if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int)
