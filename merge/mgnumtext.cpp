@@ -312,12 +312,23 @@ TMgDecimal ToDecimal(double value, int significant)
             count = 1;
             ++decimalPoint;
         } else {
-            // Two digits a step: this runs for every number a letter formats.
-            for (int i = 13; i >= 1; i -= 2, q /= 100)
-                std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
-            digits[0] = static_cast<char>('0' + q);
-            while (digits[count - 1] == '0')
+            // Trailing zeros go from the number first; the digits left are written two a step
+            // (this runs for every number a letter formats). q has fifteen digits, none leading.
+            for (; q % 100 == 0; q /= 100)
+                count -= 2;
+            if (q % 10 == 0) {
+                q /= 10;
                 --count;
+            }
+            int i = count;
+            for (; q >= 100; q /= 100) {
+                i -= 2;
+                std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
+            }
+            if (q >= 10)
+                std::memcpy(digits + i - 2, kPairs + 2 * q, 2);
+            else
+                digits[i - 1] = static_cast<char>('0' + q);
         }
         d.Digits.assign(digits, static_cast<size_t>(count));
         d.DecimalPoint = decimalPoint;
