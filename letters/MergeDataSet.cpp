@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QVariant>
 
 namespace tsln::letters
 {
@@ -91,6 +92,19 @@ public:
             = holdsBytes(m_field->DataType()) ? m_field->AsBytes() : m_field->AsString().toUtf8();
         buffer.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
         return buffer;
+    }
+    // A real's text is its shortest digits that read back as it, a whole number's its digits:
+    // either reads back as the number the engine is handed. Texts, truths and dates are not.
+    bool NumberValue(double& value) const override
+    {
+        if (holdsBytes(m_field->DataType()))
+            return false; // stored bytes, never a number's text
+        const QVariant held = m_field->AsVariant();
+        const int type = held.typeId();
+        if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int)
+            return false;
+        value = held.toDouble();
+        return true;
     }
     double AsFloat() const override { return m_field->AsFloat(); }
     int64_t AsInteger() const override { return m_field->AsInteger(); }

@@ -54,6 +54,15 @@ public:
         buffer = AsString();
         return buffer;
     }
+    // The current value as a number, where AsString() is by contract a text of exactly it: the
+    // double's fifteen-digit text (FloatToStr), or a text that reads back as the very same double.
+    // Number formats then take the digits from the number and need not make and read the text.
+    // False, the default, for nulls, texts, dates and whatever a data set cannot vouch for.
+    virtual bool NumberValue(double& value) const
+    {
+        (void)value;
+        return false;
+    }
 };
 
 // A bookmark remembers a row; only the data set that made it can go back to it.

@@ -281,6 +281,7 @@ bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgFastOp& op, T
         program.VarIndex = list.VarIndexOf(target.Name);
         program.VarList = &list;
         program.VarGeneration = list.Generation();
+        program.VarNamed = false;
     }
     const int index = program.VarIndex;
     if (index <= 0)
@@ -298,7 +299,12 @@ bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgFastOp& op, T
         }
         sum += op.Id == F::SUM ? x : (x != 0 ? 1 : 0);
     }
-    list.SetNumberLine(index, target.Name, sum);
+    if (!program.VarNamed || !list.SetKeptNumber(index, target.Name.size(), sum)) {
+        list.SetNumberLine(index, target.Name, sum);
+        // A line given the call's spelling of its name starts a generation: the index stays right.
+        program.VarGeneration = list.Generation();
+        program.VarNamed = true;
+    }
     result = TMgCallResult();
     return true;
 }

@@ -72,6 +72,9 @@ struct TMgFastProgram {
     const void* VarList = nullptr;
     uint64_t VarGeneration = 0;
     int VarIndex = 0;
+    // The line was set by the call's own spelling of its name in that generation: only its number
+    // need change.
+    bool VarNamed = false;
 };
 
 // Makes the short form of a call that has run the general way (its fields are looked up, its

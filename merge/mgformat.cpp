@@ -4,6 +4,7 @@
 #include "merge/mgexpr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace mg
@@ -186,6 +187,18 @@ std::string FieldText(
         const std::string text = field.AsString();
         const size_t blank = text.find(' ');
         return (blank != std::string::npos && blank >= 8) ? text.substr(0, blank) : text;
+    }
+    if (const TMgBaseFormatIDs& row = FormatRow(id);
+        row.IsFloat && plainSeparator(fs.DecimalSeparator, std::string())) {
+        // A number whose text the data set vouches for is formatted from its digits: the text
+        // would read back as the same fifteen digits. Near the top of the range the fifteen digits
+        // may read as no number at all (the largest double's): those keep the text way.
+        double number = 0;
+        if (field.NumberValue(number) && std::fabs(number) < 1e300) {
+            return finishNumber(
+                DecimalToStrF(ToDecimal(number), row.FloatFormat, spec.Width, spec.Decimals, fs), id,
+                options.Format, fs);
+        }
     }
     std::string s = field.AsString();
     while (!s.empty() && s.back() == ' ')

@@ -46,16 +46,30 @@ struct ToText {
     }
 };
 
-struct ToFloat {
-    double operator()(const std::string& s) const { return StrToFloat(s); }
-    double operator()(int64_t i) const { return static_cast<double>(i); }
-    double operator()(double d) const { return d; }
-    double operator()(bool b) const { return b ? 1.0 : 0.0; }
-};
+// A cell's number as AsFloat reads it: a text is read as a number.
+double floatOf(const TMgMemValue& value)
+{
+    if (const auto* d = std::get_if<double>(&value))
+        return *d;
+    if (const auto* i = std::get_if<int64_t>(&value))
+        return static_cast<double>(*i);
+    if (const auto* b = std::get_if<bool>(&value))
+        return *b ? 1.0 : 0.0;
+    return StrToFloat(std::get<std::string>(value));
+}
+
+bool isDateType(TMgFieldType type)
+{
+    return type == TMgFieldType::ftDate || type == TMgFieldType::ftTime || type == TMgFieldType::ftDateTime;
+}
 
 } // namespace
 
-class TMgMemDataSet::MemField : public TMgField
+const TMgMemCell TMgMemDataSet::s_null;
+
+// Fields read the current row's cells through the row pointer the data set keeps: a field is
+// read several times on every row of a merge.
+class TMgMemDataSet::MemField final : public TMgField
 {
 public:
     MemField(TMgMemDataSet& owner, int index, Column column)
@@ -71,49 +85,81 @@ public:
 
     std::string AsString() const override
     {
-        if (IsNull())
+        const TMgMemCell& c = cell();
+        if (!c)
             return "";
-        return std::visit(ToText { m_column.Type }, *cell());
+        return std::visit(ToText { m_column.Type }, *c);
     }
     std::string_view TextView(std::string& buffer) const override
     {
-        if (const TMgMemCell& c = cell(); c)
+        const TMgMemCell& c = cell();
+        if (c)
             if (const auto* text = std::get_if<std::string>(&*c))
                 return *text;
         buffer = AsString();
         return buffer;
     }
-    double AsFloat() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
+    // A real's text is FloatToStr's and a whole number's reads back as its double; dates are
+    // written as dates, texts are read.
+    bool NumberValue(double& value) const override
+    {
+        const TMgMemCell& c = cell();
+        if (!c)
+            return false;
+        if (const auto* d = std::get_if<double>(&*c)) {
+            if (isDateType(m_column.Type))
+                return false;
+            value = *d;
+            return true;
+        }
+        if (const auto* i = std::get_if<int64_t>(&*c)) {
+            value = static_cast<double>(*i);
+            return true;
+        }
+        return false;
+    }
+    double AsFloat() const override
+    {
+        const TMgMemCell& c = cell();
+        return c ? floatOf(*c) : 0.0;
+    }
     int64_t AsInteger() const override
     {
-        if (IsNull())
+        const TMgMemCell& c = cell();
+        if (!c)
             return 0;
-        if (auto* i = std::get_if<int64_t>(&*cell()))
+        if (auto* i = std::get_if<int64_t>(&*c))
             return *i;
-        return static_cast<int64_t>(std::llround(AsFloat()));
+        return static_cast<int64_t>(std::llround(floatOf(*c)));
     }
     bool AsBoolean() const override
     {
-        if (IsNull())
+        const TMgMemCell& c = cell();
+        if (!c)
             return false;
-        if (auto* b = std::get_if<bool>(&*cell()))
+        if (auto* b = std::get_if<bool>(&*c))
             return *b;
-        if (auto* s = std::get_if<std::string>(&*cell()))
+        if (auto* s = std::get_if<std::string>(&*c))
             return UpperText(*s) == "TRUE";
-        return AsFloat() != 0.0;
+        return floatOf(*c) != 0.0;
     }
-    double AsDateTime() const override { return IsNull() ? 0.0 : std::visit(ToFloat {}, *cell()); }
+    double AsDateTime() const override { return AsFloat(); }
     std::string AsBytes() const override
     {
-        if (IsNull())
+        const TMgMemCell& c = cell();
+        if (!c)
             return "";
-        if (auto* s = std::get_if<std::string>(&*cell()))
+        if (auto* s = std::get_if<std::string>(&*c))
             return *s;
         return AsString();
     }
 
 private:
-    const TMgMemCell& cell() const { return m_owner.Cell(m_index); }
+    const TMgMemCell& cell() const
+    {
+        const TMgMemCell* row = m_owner.m_row;
+        return row ? row[m_index] : s_null;
+    }
 
     TMgMemDataSet& m_owner;
     int m_index;
@@ -137,6 +183,7 @@ void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
     m_rows.push_back(std::move(row));
     if (m_current < 0)
         First();
+    moved();
 }
 
 TMgField* TMgMemDataSet::Fields(int index)
@@ -160,6 +207,7 @@ void TMgMemDataSet::First()
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
+    moved();
 }
 
 void TMgMemDataSet::Next()
@@ -168,6 +216,7 @@ void TMgMemDataSet::Next()
         ++m_current;
         m_bof = false;
         m_eof = false;
+        moved();
     } else {
         m_eof = true; // stays on the last row
     }
@@ -179,6 +228,7 @@ void TMgMemDataSet::Prior()
         --m_current;
         m_bof = false;
         m_eof = false;
+        moved();
     } else {
         m_bof = true;
     }
@@ -189,6 +239,7 @@ void TMgMemDataSet::Last()
     m_current = RecordCount() - 1;
     m_eof = true;
     m_bof = m_rows.empty();
+    moved();
 }
 
 void TMgMemDataSet::EnableControls()
@@ -214,13 +265,19 @@ void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)
     m_current = mark->row;
     m_bof = false;
     m_eof = false;
+    moved();
+}
+
+void TMgMemDataSet::moved()
+{
+    m_row = (m_current >= 0 && m_current < RecordCount()) ? m_rows[static_cast<size_t>(m_current)].data()
+                                                          : nullptr;
 }
 
 const TMgMemCell& TMgMemDataSet::Cell(int field) const
 {
-    static const TMgMemCell null;
     if (m_current < 0 || m_current >= RecordCount())
-        return null;
+        return s_null;
     return m_rows[m_current].at(field);
 }
 

@@ -63,11 +63,15 @@ public:
 
 private:
     class MemField;
+    // Points at the current row's cells, or is null: fields read their cell through it.
+    void moved();
+    static const TMgMemCell s_null;
 
     std::string m_name;
     std::vector<std::unique_ptr<MemField>> m_fields;
     std::vector<std::vector<TMgMemCell>> m_rows;
     int m_current = -1;
+    const TMgMemCell* m_row = nullptr;
     bool m_bof = true;
     bool m_eof = true;
     int m_disableCount = 0;

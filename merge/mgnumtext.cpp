@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -22,6 +23,11 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// "00" to "99": numbers are written two digits a step.
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
 
 std::string specialText(double value)
 {
@@ -135,38 +141,49 @@ std::string generalText(double value, int precision, char sep)
 // asked), then the separator and the decimals padded with zeros.
 void appendAmount(std::string& out, const TMgDecimal& d, int count, bool group, const TMgLocale& fs)
 {
-    // Gathered in a buffer and appended once; the whole part has no more digits than the
-    // precision (at most 18) and the decimals are at most 18.
     const int size = static_cast<int>(d.Digits.size());
     const int whole = std::max(d.DecimalPoint, 0);
-    std::string spill;
-    const bool fits = whole <= 40 && count <= 40;
+    const char* const digits = d.Digits.data();
+    auto digitAt = [&](int pos) { return (pos >= 0 && pos < size) ? digits[pos] : '0'; };
+    // Gathered in a buffer and appended once; the whole part has no more digits than the
+    // precision (at most 18) and the decimals are at most 18, so the buffer is the rule.
+    if (whole > 40 || count > 40) {
+        std::string spill;
+        if (whole == 0)
+            spill += '0';
+        for (int i = 0; i < whole; ++i) {
+            if (group && i > 0 && (whole - i) % 3 == 0)
+                spill += fs.ThousandSeparator;
+            spill += digitAt(i);
+        }
+        if (count > 0) {
+            spill += fs.DecimalSeparator;
+            for (int i = 0; i < count; ++i)
+                spill += digitAt(d.DecimalPoint + i);
+        }
+        out += spill;
+        return;
+    }
     char buf[128];
-    size_t n = 0;
-    auto put = [&](char c) {
-        if (fits)
-            buf[n++] = c;
-        else
-            spill += c;
-    };
+    char* p = buf;
     if (whole == 0)
-        put('0');
+        *p++ = '0';
+    // The digits up to the next thousands mark.
+    int run = group ? (whole % 3 == 0 ? 3 : whole % 3) : whole;
     for (int i = 0; i < whole; ++i) {
-        if (group && i > 0 && (whole - i) % 3 == 0)
-            put(fs.ThousandSeparator);
-        put(i < size ? d.Digits[static_cast<size_t>(i)] : '0');
+        if (run == 0) {
+            *p++ = fs.ThousandSeparator;
+            run = 3;
+        }
+        *p++ = digitAt(i);
+        --run;
     }
     if (count > 0) {
-        put(fs.DecimalSeparator);
-        for (int i = 0; i < count; ++i) {
-            const int pos = d.DecimalPoint + i;
-            put((pos >= 0 && pos < size) ? d.Digits[static_cast<size_t>(pos)] : '0');
-        }
+        *p++ = fs.DecimalSeparator;
+        for (int i = 0; i < count; ++i)
+            *p++ = digitAt(d.DecimalPoint + i);
     }
-    if (fits)
-        out.append(buf, n);
-    else
-        out += spill;
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 // The currency forms: "$" stands for the currency text, "1" for the amount.
@@ -212,12 +229,16 @@ bool nearestFifteen(double value, uint64_t& q, int& k)
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-5 && magnitude < 1e15))
         return false;
-    int e2 = 0;
-    const double fraction = std::frexp(magnitude, &e2); // [0.5, 1) * 2^e2
-    const auto mant = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    // The parts of a normal double read from its bits: magnitude = mant * 2^(e2 - 53), mant with
+    // its leading one, as frexp and ldexp would give them.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1022;
+    const uint64_t mant = (bits & ((uint64_t { 1 } << 52) - 1)) | (uint64_t { 1 } << 52);
     const int shift2 = e2 - 53;
-    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is this or one more.
-    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    // 2^(e2-1) <= magnitude < 2^e2: the decimal exponent is about (e2 - 1) log10(2), this or one
+    // more (78913 / 2^18 is log10(2) to well beyond these exponents; the loop settles the rest).
+    int e10 = ((e2 - 1) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         k = 14 - e10;
         if (k < 0 || k >= static_cast<int>(std::size(kPow5)))
@@ -260,16 +281,24 @@ TMgDecimal ToDecimal(double value, int significant)
         // The digits of k are the shortest that read back as the value: no other decimal of four
         // places lies as close, and a double there is finer than a ten-thousandth.
         char digits[24];
-        int count = 0;
-        for (; k != 0; k /= 10)
-            digits[count++] = static_cast<char>('0' + k % 10);
-        int first = 0;
-        while (digits[first] == '0')
-            ++first;
-        if (count - first <= significant) {
-            d.Digits.assign(
-                std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits + first));
-            d.DecimalPoint = count - 4;
+        char* const end = digits + sizeof digits;
+        char* first = end;
+        for (; k >= 100; k /= 100) {
+            first -= 2;
+            std::memcpy(first, kPairs + 2 * (k % 100), 2);
+        }
+        if (k >= 10) {
+            first -= 2;
+            std::memcpy(first, kPairs + 2 * k, 2);
+        } else {
+            *--first = static_cast<char>('0' + k);
+        }
+        const char* last = end;
+        while (last[-1] == '0')
+            --last;
+        if (last - first <= significant) {
+            d.Digits.assign(first, static_cast<size_t>(last - first));
+            d.DecimalPoint = static_cast<int>(end - first) - 4;
             return d;
         }
     }
@@ -283,10 +312,23 @@ TMgDecimal ToDecimal(double value, int significant)
             count = 1;
             ++decimalPoint;
         } else {
-            for (int i = 14; i >= 0; --i, q /= 10)
-                digits[i] = static_cast<char>('0' + q % 10);
-            while (digits[count - 1] == '0')
+            // Trailing zeros go from the number first; the digits left are written two a step
+            // (this runs for every number a letter formats). q has fifteen digits, none leading.
+            for (; q % 100 == 0; q /= 100)
+                count -= 2;
+            if (q % 10 == 0) {
+                q /= 10;
                 --count;
+            }
+            int i = count;
+            for (; q >= 100; q /= 100) {
+                i -= 2;
+                std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
+            }
+            if (q >= 10)
+                std::memcpy(digits + i - 2, kPairs + 2 * q, 2);
+            else
+                digits[i - 1] = static_cast<char>('0' + q);
         }
         d.Digits.assign(digits, static_cast<size_t>(count));
         d.DecimalPoint = decimalPoint;

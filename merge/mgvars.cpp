@@ -170,6 +170,23 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
     line.ValueDue = true;
 }
 
+bool TMgVarList::SetKeptNumber(int index, size_t nameSize, double value)
+{
+    double readBack = 0;
+    if (!NumberTextValue(value, readBack))
+        return false;
+    Line& line = m_lines.at(index - 1);
+    if (!line.ValueDue)
+        line.Text.resize(nameSize + 1); // the value written out since goes
+    line.HasObject = true;
+    line.DataType = TMgValueType::Number;
+    line.NumberKept = true;
+    line.Number = readBack;
+    line.TextOf = value;
+    line.ValueDue = true;
+    return true;
+}
+
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);

@@ -55,6 +55,11 @@ public:
     void SetLine(int index, const std::string& name, const std::string& value, TMgValueType type);
     // A number line: its text, and the number kept beside it when the text reads back as it.
     void SetNumberLine(int index, const std::string& name, double value);
+    // SetNumberLine for a caller that knows the line is named exactly nameSize characters of name
+    // (it set it by that name and the generation has not moved since): the kept number changes
+    // and the line keeps its name. False, with nothing changed, where the number's text must be
+    // written at once.
+    bool SetKeptNumber(int index, size_t nameSize, double value);
     // The kept number of a line, if any (index 1-based).
     const double* KeptNumber(int index) const
     {

@@ -3,6 +3,7 @@
 #include "tests/letters/LettersFixture.h"
 
 #include "letters/MergeDataSet.h"
+#include "merge/mgformat.h"
 #include "platform/db/Query.h"
 
 using namespace tsln;
@@ -103,6 +104,65 @@ TEST_F(MergeDataSets, ValuesReachTheEngineAsItReadsThem)
         const mg::TMgField* field = data.Fields(i);
         EXPECT_EQ(std::string(field->TextView(buffer)), field->AsString()) << field->FieldName();
     }
+}
+
+TEST_F(MergeDataSets, NumberFormatsGiveTheBytesOfTheFieldsText)
+{
+    // Reals with many digits, beyond 1e15 and tiny, whole numbers, and texts stored in number
+    // columns: the numbers the adapter vouches for must format as their texts do.
+    const QVariant values[] = { 0.0, 1234.05, -3702.1499999999996, 0.1 + 0.2, 2.675, 1.0 / 3.0, 1.5e16, -1e-7,
+        1e250, qlonglong(-5), qlonglong(9007199254740993), QStringLiteral("12.50"),
+        QStringLiteral("St. Louis"), QVariant() };
+    for (const QVariant& value : values)
+        insert(QStringLiteral("INSERT INTO KINDS (T, I, R, C) VALUES (?1, ?1, ?1, ?1)"), { value });
+    db::Query query(&Data->DatabaseConnection());
+    open(query, QStringLiteral("SELECT T, I, R, C FROM KINDS"));
+    letters::MergeDataSet data(query);
+    // The field hiding its number: formatted from its text only.
+    class TextOnly : public mg::TMgField
+    {
+    public:
+        explicit TextOnly(const mg::TMgField& inner)
+            : m_inner(inner)
+        {
+        }
+        std::string FieldName() const override { return m_inner.FieldName(); }
+        mg::TMgFieldType DataType() const override { return m_inner.DataType(); }
+        bool IsNull() const override { return m_inner.IsNull(); }
+        std::string AsString() const override { return m_inner.AsString(); }
+        double AsFloat() const override { return m_inner.AsFloat(); }
+        int64_t AsInteger() const override { return m_inner.AsInteger(); }
+        bool AsBoolean() const override { return m_inner.AsBoolean(); }
+        double AsDateTime() const override { return m_inner.AsDateTime(); }
+        std::string AsBytes() const override { return m_inner.AsBytes(); }
+
+    private:
+        const mg::TMgField& m_inner;
+    };
+    const mg::TMgFormatId formats[] = { mg::TMgFormatId::FEXP, mg::TMgFormatId::FFIX, mg::TMgFormatId::FNUM,
+        mg::TMgFormatId::FCUR, mg::TMgFormatId::FNUMR };
+    const mg::TMgLocale us;
+    const mg::TMgValueTextOptions options;
+    int vouched = 0;
+    for (data.First(); !data.Eof(); data.Next()) {
+        for (int f = 0; f < data.FieldCount(); ++f) {
+            const mg::TMgField& field = *data.Fields(f);
+            double number = 0;
+            vouched += field.NumberValue(number) ? 1 : 0;
+            for (const mg::TMgFormatId id : formats) {
+                for (const auto& [width, decimals] : { std::pair { 15, 2 }, std::pair { 4, 0 } }) {
+                    mg::TMgFormatSpec spec;
+                    spec.FormatId = static_cast<int32_t>(id);
+                    spec.Width = width;
+                    spec.Decimals = decimals;
+                    EXPECT_EQ(mg::FieldText(field, spec, options, us),
+                        mg::FieldText(TextOnly(field), spec, options, us))
+                        << field.FieldName() << " '" << field.AsString() << "' as " << mg::FormatRow(id).Name;
+                }
+            }
+        }
+    }
+    EXPECT_GT(vouched, 0);
 }
 
 TEST_F(MergeDataSets, NullsReadEmptyAndZero)
