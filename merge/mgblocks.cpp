@@ -3,6 +3,8 @@
 
 #include "merge/mgrtf.h"
 
+#include <algorithm>
+
 namespace mg
 {
 
@@ -194,8 +196,12 @@ void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind clo
 
 void TMgRTF::fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan)
 {
-    if (event)
-        event(scan);
+    if (!event)
+        return;
+    event(scan);
+    // An event may reopen a data set, whose fields are then other objects: they are looked up
+    // again.
+    std::fill(m_fieldSlots.begin(), m_fieldSlots.end(), FieldSlot());
 }
 
 } // namespace mg

@@ -318,3 +318,68 @@ TEST_F(Scans, aFieldInABodyIsLookedUpOnce)
         "\\lang0 x\\lang0 X\\lang0 y\\lang0 Y\\lang0 z\\lang0 Z");
     EXPECT_EQ(report.lookups, 2);
 }
+
+namespace
+{
+
+// A detail set reopened for every master row, as a master/detail letter does in its scan events:
+// each opening answers new field objects; the old ones stay alive but no longer hold the row.
+class ReopenedDetail : public TMgDataSet
+{
+public:
+    void reopen(const std::string& value)
+    {
+        if (!m_openings.empty())
+            m_openings.back()->Value = "stale";
+        m_openings.push_back(std::make_unique<Text>(value));
+    }
+    std::string Name() const override { return "DETAIL"; }
+    int FieldCount() const override { return 1; }
+    TMgField* Fields(int index) override { return index == 0 ? m_openings.back().get() : nullptr; }
+    TMgField* FindField(const std::string& name) override
+    {
+        return UpperText(name) == "NAME" ? m_openings.back().get() : nullptr;
+    }
+    void First() override { }
+    void Next() override { }
+    void Prior() override { }
+    void Last() override { }
+    bool Bof() const override { return false; }
+    bool Eof() const override { return false; }
+    bool IsEmpty() const override { return false; }
+
+private:
+    struct Text : TMgField {
+        explicit Text(std::string value)
+            : Value(std::move(value))
+        {
+        }
+        std::string FieldName() const override { return "NAME"; }
+        TMgFieldType DataType() const override { return TMgFieldType::ftString; }
+        bool IsNull() const override { return false; }
+        std::string AsString() const override { return Value; }
+        double AsFloat() const override { return 0; }
+        int64_t AsInteger() const override { return 0; }
+        bool AsBoolean() const override { return false; }
+        double AsDateTime() const override { return 0; }
+        std::string AsBytes() const override { return Value; }
+        std::string Value;
+    };
+    std::vector<std::unique_ptr<Text>> m_openings;
+};
+
+} // namespace
+
+TEST_F(Scans, aDataSetReopenedByAScanEventIsReadAfresh)
+{
+    ReopenedDetail detail;
+    detail.reopen("none");
+    rtf.OnScanRecord = [&](TMgScanInfo&) { detail.reopen("of " + items.FindField("NAME")->AsString()); };
+    const std::string body = "\\\\SCAN(b)\\\\[\\\\c.NAME\\\\]\\\\ENDSCAN\\\\";
+    // The same letter merged again runs its kept form, as the program's letters after the first do.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(mergeBody(rtf, dir, body, { &consumer, &items, &detail }),
+            "[\\lang0 of x][\\lang0 of y][\\lang0 of z]");
+    }
+}
