@@ -19,29 +19,32 @@ struct OperatorInfo {
     int Priority;
     int Operands;
     bool SignFollows; // a "+" or "-" after it is a sign
+    TMgFunctionId Id;
 };
 
+using F = TMgFunctionId;
+
 const OperatorInfo kOperators[] = {
-    { "(", "", 0, 0, true },
-    { ")", "", 1, 0, false },
-    { ":=", "SYS_LET", 2, 2, true },
-    { "&&", "SYS_AND", 3, 2, false },
-    { "||", "SYS_OR", 3, 2, false },
-    { "=", "SYS_EQ", 4, 2, true },
-    { "<>", "SYS_NOTEQ", 4, 2, true },
-    { "!=", "SYS_NOTEQ", 4, 2, true },
-    { "<", "SYS_LT", 5, 2, true },
-    { ">", "SYS_GT", 5, 2, true },
-    { "<=", "SYS_LTEQ", 5, 2, true },
-    { ">=", "SYS_GTEQ", 5, 2, true },
-    { "+", "SYS_ADD", 6, 2, true },
-    { "-", "SYS_SUB", 6, 2, true },
-    { "*", "SYS_MULT", 7, 2, true },
-    { "/", "SYS_DIV", 7, 2, true },
-    { "%", "SYS_PERCENT", 7, 2, true },
-    { "u-", "SYS_UMINUS", 8, 1, false },
-    { "u+", "SYS_UPLUS", 8, 1, false },
-    { "!", "SYS_NOT", 8, 1, false },
+    { "(", "", 0, 0, true, F::BRACKETS },
+    { ")", "", 1, 0, false, F::BRACKETS },
+    { ":=", "SYS_LET", 2, 2, true, F::SYS_LET },
+    { "&&", "SYS_AND", 3, 2, false, F::SYS_AND },
+    { "||", "SYS_OR", 3, 2, false, F::SYS_OR },
+    { "=", "SYS_EQ", 4, 2, true, F::SYS_EQ },
+    { "<>", "SYS_NOTEQ", 4, 2, true, F::SYS_NOTEQ },
+    { "!=", "SYS_NOTEQ", 4, 2, true, F::SYS_NOTEQ },
+    { "<", "SYS_LT", 5, 2, true, F::SYS_LT },
+    { ">", "SYS_GT", 5, 2, true, F::SYS_GT },
+    { "<=", "SYS_LTEQ", 5, 2, true, F::SYS_LTEQ },
+    { ">=", "SYS_GTEQ", 5, 2, true, F::SYS_GTEQ },
+    { "+", "SYS_ADD", 6, 2, true, F::SYS_ADD },
+    { "-", "SYS_SUB", 6, 2, true, F::SYS_SUB },
+    { "*", "SYS_MULT", 7, 2, true, F::SYS_MULT },
+    { "/", "SYS_DIV", 7, 2, true, F::SYS_DIV },
+    { "%", "SYS_PERCENT", 7, 2, true, F::SYS_PERCENT },
+    { "u-", "SYS_UMINUS", 8, 1, false, F::SYS_UMINUS },
+    { "u+", "SYS_UPLUS", 8, 1, false, F::SYS_UPLUS },
+    { "!", "SYS_NOT", 8, 1, false, F::SYS_NOT },
 };
 
 // The first character rules out nearly every text before a whole comparison is needed.
@@ -123,6 +126,13 @@ public:
         m_infix.reserve(16);
         tokenise();
         return buildCalls(toPostfix());
+    }
+
+    void compile(TMgExprTree& tree)
+    {
+        m_infix.reserve(16);
+        tokenise();
+        buildTree(toPostfix(), tree);
     }
 
 private:
@@ -255,6 +265,35 @@ private:
         return stack.empty() ? std::string() : std::move(stack.back());
     }
 
+    // As buildCalls, with nodes in place of the call texts.
+    static void buildTree(std::vector<Element>&& postfix, TMgExprTree& tree)
+    {
+        tree.Nodes.clear();
+        tree.Nodes.reserve(postfix.size());
+        std::vector<int> stack;
+        stack.reserve(postfix.size());
+        for (Element& e : postfix) {
+            TMgExprNode node;
+            if (e.IsOperand) {
+                node.Token = std::move(e.Text);
+            } else {
+                const OperatorInfo& op = info(e.Text);
+                node.Function = op.Function;
+                node.Id = op.Id;
+                node.ArgCount = op.Operands;
+                for (int i = 0; i < op.Operands; ++i) {
+                    if (stack.empty())
+                        throw EMgError("TMgOperationStack GetOperation -1 - invalid index of operation");
+                    node.Args[i] = stack.back();
+                    stack.pop_back();
+                }
+            }
+            stack.push_back(static_cast<int>(tree.Nodes.size()));
+            tree.Nodes.push_back(std::move(node));
+        }
+        tree.Root = stack.empty() ? -1 : stack.back();
+    }
+
     std::string m_text;
     bool m_dotAsColon;
     std::string m_expr;
@@ -271,6 +310,27 @@ private:
 std::string CompileExpression(const std::string& text, bool dotAsColon)
 {
     return Compiler(text, dotAsColon).compile();
+}
+
+void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree)
+{
+    Compiler(text, dotAsColon).compile(tree);
+}
+
+std::string TMgExprTree::callText(int node) const
+{
+    const TMgExprNode& n = Nodes[static_cast<size_t>(node)];
+    if (!n.Function)
+        return n.Token;
+    std::string call(n.Function);
+    call.push_back('(');
+    for (int i = 0; i < n.ArgCount; ++i) {
+        if (i)
+            call.push_back(',');
+        call += callText(n.Args[i]);
+    }
+    call.push_back(')');
+    return call;
 }
 
 namespace
