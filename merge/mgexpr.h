@@ -188,6 +188,7 @@ inline TMgFunctionId UserFunctionId(int index)
 // calls: an operator's arguments stand in call order (a binary operator's right operand first).
 struct TMgExprNode {
     std::string Token; // an operand as read
+    TMgOperandKind Kind = TMgOperandKind::None; // an operand's kind as read
     const char* Function = nullptr; // an operator's function name; nullptr for an operand
     TMgFunctionId Id {};
     int ArgCount = 0;

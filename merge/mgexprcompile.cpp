@@ -110,6 +110,7 @@ bool mayFollow(const std::string& q, const std::string& o)
 struct Element {
     std::string Text;
     bool IsOperand;
+    TMgOperandKind Kind = TMgOperandKind::None; // an operand's, as it was read
 };
 
 class Compiler
@@ -156,7 +157,7 @@ private:
             if (isOperator)
                 addOperator(token);
             else
-                addOperand(token);
+                addOperand(token, kind);
             work.swap(rest);
             trimInPlace(work);
             if (work.empty())
@@ -166,7 +167,8 @@ private:
                     fail(" error after " + m_read);
                 isOperator = true;
             } else {
-                if (NextOperand(work, token, m_dotAsColon, rest) == TMgOperandKind::None)
+                kind = NextOperand(work, token, m_dotAsColon, rest);
+                if (kind == TMgOperandKind::None)
                     fail(" error after " + m_read);
                 isOperator = false;
             }
@@ -177,12 +179,12 @@ private:
             throw EIllegalFunctionUse("Unexpected end of expression: " + m_expr);
     }
 
-    void addOperand(const std::string& token)
+    void addOperand(const std::string& token, TMgOperandKind kind)
     {
         if (m_lastWasOperand || m_lastOperator == ")")
             fail(" error after " + m_read + " operation expected");
         m_read += token;
-        m_infix.push_back({ token, true });
+        m_infix.push_back({ token, true, kind });
         m_signAllowed = false;
         m_lastWasOperand = true;
     }
@@ -276,6 +278,7 @@ private:
             TMgExprNode node;
             if (e.IsOperand) {
                 node.Token = std::move(e.Text);
+                node.Kind = e.Kind;
             } else {
                 const OperatorInfo& op = info(e.Text);
                 node.Function = op.Function;

@@ -127,7 +127,8 @@ private:
     {
         const TMgExprNode& n = tree.Nodes[static_cast<size_t>(at)];
         if (!n.Function) {
-            argument(n.Token, iif, parent, index);
+            if (!plainOperand(n))
+                argument(n.Token, iif, parent, index);
             return;
         }
         checkDepth();
@@ -135,6 +136,29 @@ private:
         for (int i = 0; i < n.ArgCount; ++i)
             node(tree, n.Args[i], 0, n.Id, i);
         m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+    }
+
+    // An operand that is no call reads back from its own text as it was read: its step is made
+    // from it without reading it again. A block command's word is still no value.
+    bool plainOperand(const TMgExprNode& n)
+    {
+        switch (n.Kind) {
+        case TMgOperandKind::Name:
+        case TMgOperandKind::Number:
+        case TMgOperandKind::String:
+        case TMgOperandKind::Boolean:
+        case TMgOperandKind::Date:
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon:
+            break;
+        default:
+            return false;
+        }
+        const std::string_view token = TrimView(n.Token);
+        if (token.empty() || classifyCommand(token))
+            return false;
+        m_steps.push_back(operandStep(n.Kind, std::string(token)));
+        return true;
     }
 
 public:
