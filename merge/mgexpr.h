@@ -197,8 +197,6 @@ struct TMgExprNode {
 struct TMgExprTree {
     std::vector<TMgExprNode> Nodes;
     int Root = -1; // -1 when the expression gave no call
-    // The call text CompileExpression gives for the node.
-    std::string callText(int node) const;
 };
 // Reads an expression as CompileExpression does, raising the same errors, into tree.
 void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree);

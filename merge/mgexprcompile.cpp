@@ -137,14 +137,23 @@ public:
     }
 
 private:
-    std::string prefix() const { return "Cannot process an expression: " + m_expr; }
+    // The texts of the messages are made only when one is raised.
+    std::string expr() const { return std::string(TrimView(m_text)); }
+    std::string read() const
+    {
+        std::string operands;
+        for (const Element& e : m_infix)
+            if (e.IsOperand)
+                operands += e.Text;
+        return operands;
+    }
+    std::string prefix() const { return "Cannot process an expression: " + expr(); }
     [[noreturn]] void fail(const std::string& tail) const { throw EIllegalFunctionUse(prefix() + tail); }
 
     void tokenise()
     {
         std::string work = m_text, token, rest;
         TMgOperandKind kind = NextOperand(work, token, m_dotAsColon, rest);
-        m_expr = work;
         bool isOperator = false;
         if (kind == TMgOperandKind::None)
             fail("");
@@ -164,26 +173,25 @@ private:
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {
                 if (!NextOperator(work, token, m_signAllowed, rest))
-                    fail(" error after " + m_read);
+                    fail(" error after " + read());
                 isOperator = true;
             } else {
                 kind = NextOperand(work, token, m_dotAsColon, rest);
                 if (kind == TMgOperandKind::None)
-                    fail(" error after " + m_read);
+                    fail(" error after " + read());
                 isOperator = false;
             }
         }
         if (m_depth > 0)
             fail(" \")\" expected");
         if (!m_lastWasOperand && m_lastOperator != ")")
-            throw EIllegalFunctionUse("Unexpected end of expression: " + m_expr);
+            throw EIllegalFunctionUse("Unexpected end of expression: " + expr());
     }
 
     void addOperand(const std::string& token, TMgOperandKind kind)
     {
         if (m_lastWasOperand || m_lastOperator == ")")
-            fail(" error after " + m_read + " operation expected");
-        m_read += token;
+            fail(" error after " + read() + " operation expected");
         m_infix.push_back({ token, true, kind });
         m_signAllowed = false;
         m_lastWasOperand = true;
@@ -193,7 +201,7 @@ private:
     {
         const bool refused = m_lastWasOperand ? in(op, { "!", "(" }) : !mayFollow(m_lastOperator, op);
         if (refused)
-            fail(" error after " + m_read + " \"" + op + "\" not expected");
+            fail(" error after " + read() + " \"" + op + "\" not expected");
         if (op == "(")
             ++m_depth;
         if (op == ")" && --m_depth < 0)
@@ -204,15 +212,16 @@ private:
         m_lastWasOperand = false;
     }
 
-    std::vector<Element> toPostfix() const
+    // Takes the operands over from the infix list, which is not read again.
+    std::vector<Element> toPostfix()
     {
         std::vector<Element> output;
         std::vector<std::string> stack;
         output.reserve(m_infix.size());
         stack.reserve(m_infix.size());
-        for (const Element& e : m_infix) {
+        for (Element& e : m_infix) {
             if (e.IsOperand) {
-                output.push_back(e);
+                output.push_back(std::move(e));
             } else if (e.Text == "(" || isPrefix(e.Text)) {
                 stack.push_back(e.Text);
             } else if (e.Text == ")") {
@@ -236,7 +245,7 @@ private:
             stack.pop_back();
         }
         if (!output.empty() && output.back().IsOperand)
-            throw EIllegalFunctionUse("Operation or function name missed in expression: " + m_expr
+            throw EIllegalFunctionUse("Operation or function name missed in expression: " + expr()
                 + ", operand: " + output.back().Text);
         return output;
     }
@@ -297,10 +306,8 @@ private:
         tree.Root = stack.empty() ? -1 : stack.back();
     }
 
-    std::string m_text;
+    const std::string& m_text;
     bool m_dotAsColon;
-    std::string m_expr;
-    std::string m_read;
     std::string m_lastOperator = " ";
     bool m_lastWasOperand = false;
     bool m_signAllowed = true;
@@ -318,22 +325,6 @@ std::string CompileExpression(const std::string& text, bool dotAsColon)
 void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree)
 {
     Compiler(text, dotAsColon).compile(tree);
-}
-
-std::string TMgExprTree::callText(int node) const
-{
-    const TMgExprNode& n = Nodes[static_cast<size_t>(node)];
-    if (!n.Function)
-        return n.Token;
-    std::string call(n.Function);
-    call.push_back('(');
-    for (int i = 0; i < n.ArgCount; ++i) {
-        if (i)
-            call.push_back(',');
-        call += callText(n.Args[i]);
-    }
-    call.push_back(')');
-    return call;
 }
 
 namespace

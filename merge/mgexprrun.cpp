@@ -116,7 +116,8 @@ private:
         TMgExprTree tree;
         ParseExpression(text, m_ctx.DotAsColon(), tree);
         if (!direct(tree)) {
-            const std::string compiled = tree.Root < 0 ? std::string() : tree.callText(tree.Root);
+            // Rare: the call text is made the way it always was (without recursion however deep).
+            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
             nested(compiled, compiled, iif, parent, index);
             return;
         }
@@ -169,7 +170,7 @@ public:
         ParseExpression(text, m_ctx.DotAsColon(), tree);
         if (!direct(tree)) {
             std::vector<std::string> args;
-            const std::string compiled = tree.Root < 0 ? std::string() : tree.callText(tree.Root);
+            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
             if (!ParseFunctionCall(m_ctx.UDFList(), compiled, args, outer))
                 return false;
             compile(outer, args, 0, static_cast<TMgFunctionId>(0), 0);

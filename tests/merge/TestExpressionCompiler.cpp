@@ -441,6 +441,7 @@ TEST(ExpressionCompiler, CompilesExpressionsToTheStepsOfTheirCallText)
         chain("+", 101),
         chain("+", 102),
         chain("*", 150),
+        chain("-", 1500),
         std::string(100, '!') + "a",
         std::string(101, '!') + "a",
         nest(49),
