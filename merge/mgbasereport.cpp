@@ -3,9 +3,12 @@
 #include "merge/mgtags.h"
 #include "merge/mgworkfile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mg
 {
@@ -132,6 +135,7 @@ const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
     const int count = ds.FieldCount();
     if (names.size() != static_cast<size_t>(std::max(0, count))) {
         names.clear();
+        names.reserve(static_cast<size_t>(std::max(0, count)));
         for (int i = 0; i < count; ++i) {
             const TMgField* field = ds.Fields(i);
             if (!field)
@@ -144,13 +148,22 @@ const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
 
 int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
 {
-    const std::string a = UpperText(TrimText(alias));
+    // Compared in place, A to Z without regard to case, as the upper-cased text would compare:
+    // every field tag of a run asks.
+    const std::string_view a = TrimView(alias);
     if (a.empty())
         return -1;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     auto byName = [&]() -> int {
-        for (const auto& [name, index] : m_aliases)
-            if (name == a)
+        for (const auto& [name, index] : m_aliases) {
+            if (name.size() != a.size())
+                continue;
+            size_t k = 0;
+            while (k < a.size() && upper(a[k]) == name[k])
+                ++k;
+            if (k == a.size())
                 return index;
+        }
         return -1;
     };
     if (a.size() == 1 && m_oneCharName) {
@@ -158,8 +171,9 @@ int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
         if (found >= 0)
             return found;
     }
-    if (a.size() == 1 && a[0] >= 'A' && a[0] <= 'Z')
-        return a[0] - 'A';
+    const char letter = upper(a[0]);
+    if (a.size() == 1 && letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
     return byName();
 }
 
@@ -167,21 +181,37 @@ int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
 
 void TMgBaseReport::LoadTemplate()
 {
+    // Read with the system's own calls: a stream object costs more to set up than the read of a
+    // letter's template, and an engine is made for every letter.
     m_reader.ReadPos = 1;
-    std::error_code ec;
-    const std::filesystem::path path(m_inFile);
-    if (m_inFile.empty() || !std::filesystem::is_regular_file(path, ec))
+    struct stat info {
+    };
+    if (m_inFile.empty() || ::stat(m_inFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw EIOError("Can't read report template from file: " + m_inFile);
-    const auto size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
     // Template positions are 32-bit in the compiled form.
-    if (ec || !in || size > static_cast<uintmax_t>(INT32_MAX - 2))
+    if (info.st_size < 0 || static_cast<uintmax_t>(info.st_size) > static_cast<uintmax_t>(INT32_MAX - 2))
         throw EIOError("Can't read file " + m_inFile);
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    if (in.bad())
+    const int fd = ::open(m_inFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw EIOError("Can't read file " + m_inFile);
-    if (static_cast<uintmax_t>(in.gcount()) < size)
+    const auto size = static_cast<size_t>(info.st_size);
+    std::string text(size, '\0');
+    size_t got = 0;
+    bool failed = false;
+    while (got < size) {
+        const ssize_t n = ::read(fd, text.data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed = true;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (failed)
+        throw EIOError("Can't read file " + m_inFile);
+    if (got < size)
         throw EIOError("Can't read report template from file: " + m_inFile);
     m_reader.load(std::move(text));
 }

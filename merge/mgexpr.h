@@ -184,6 +184,23 @@ inline TMgFunctionId UserFunctionId(int index)
     return static_cast<TMgFunctionId>(index);
 }
 
+// An expression read into its operators and operands, as CompileExpression would write them as
+// calls: an operator's arguments stand in call order (a binary operator's right operand first).
+struct TMgExprNode {
+    std::string Token; // an operand as read
+    TMgOperandKind Kind = TMgOperandKind::None; // an operand's kind as read
+    const char* Function = nullptr; // an operator's function name; nullptr for an operand
+    TMgFunctionId Id {};
+    int ArgCount = 0;
+    int Args[2] = { -1, -1 }; // node indexes
+};
+struct TMgExprTree {
+    std::vector<TMgExprNode> Nodes;
+    int Root = -1; // -1 when the expression gave no call
+};
+// Reads an expression as CompileExpression does, raising the same errors, into tree.
+void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree);
+
 struct TMgFunctionRow {
     TMgFunctionId Id;
     const char* Name;

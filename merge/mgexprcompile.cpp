@@ -19,29 +19,32 @@ struct OperatorInfo {
     int Priority;
     int Operands;
     bool SignFollows; // a "+" or "-" after it is a sign
+    TMgFunctionId Id;
 };
 
+using F = TMgFunctionId;
+
 const OperatorInfo kOperators[] = {
-    { "(", "", 0, 0, true },
-    { ")", "", 1, 0, false },
-    { ":=", "SYS_LET", 2, 2, true },
-    { "&&", "SYS_AND", 3, 2, false },
-    { "||", "SYS_OR", 3, 2, false },
-    { "=", "SYS_EQ", 4, 2, true },
-    { "<>", "SYS_NOTEQ", 4, 2, true },
-    { "!=", "SYS_NOTEQ", 4, 2, true },
-    { "<", "SYS_LT", 5, 2, true },
-    { ">", "SYS_GT", 5, 2, true },
-    { "<=", "SYS_LTEQ", 5, 2, true },
-    { ">=", "SYS_GTEQ", 5, 2, true },
-    { "+", "SYS_ADD", 6, 2, true },
-    { "-", "SYS_SUB", 6, 2, true },
-    { "*", "SYS_MULT", 7, 2, true },
-    { "/", "SYS_DIV", 7, 2, true },
-    { "%", "SYS_PERCENT", 7, 2, true },
-    { "u-", "SYS_UMINUS", 8, 1, false },
-    { "u+", "SYS_UPLUS", 8, 1, false },
-    { "!", "SYS_NOT", 8, 1, false },
+    { "(", "", 0, 0, true, F::BRACKETS },
+    { ")", "", 1, 0, false, F::BRACKETS },
+    { ":=", "SYS_LET", 2, 2, true, F::SYS_LET },
+    { "&&", "SYS_AND", 3, 2, false, F::SYS_AND },
+    { "||", "SYS_OR", 3, 2, false, F::SYS_OR },
+    { "=", "SYS_EQ", 4, 2, true, F::SYS_EQ },
+    { "<>", "SYS_NOTEQ", 4, 2, true, F::SYS_NOTEQ },
+    { "!=", "SYS_NOTEQ", 4, 2, true, F::SYS_NOTEQ },
+    { "<", "SYS_LT", 5, 2, true, F::SYS_LT },
+    { ">", "SYS_GT", 5, 2, true, F::SYS_GT },
+    { "<=", "SYS_LTEQ", 5, 2, true, F::SYS_LTEQ },
+    { ">=", "SYS_GTEQ", 5, 2, true, F::SYS_GTEQ },
+    { "+", "SYS_ADD", 6, 2, true, F::SYS_ADD },
+    { "-", "SYS_SUB", 6, 2, true, F::SYS_SUB },
+    { "*", "SYS_MULT", 7, 2, true, F::SYS_MULT },
+    { "/", "SYS_DIV", 7, 2, true, F::SYS_DIV },
+    { "%", "SYS_PERCENT", 7, 2, true, F::SYS_PERCENT },
+    { "u-", "SYS_UMINUS", 8, 1, false, F::SYS_UMINUS },
+    { "u+", "SYS_UPLUS", 8, 1, false, F::SYS_UPLUS },
+    { "!", "SYS_NOT", 8, 1, false, F::SYS_NOT },
 };
 
 // The first character rules out nearly every text before a whole comparison is needed.
@@ -107,6 +110,7 @@ bool mayFollow(const std::string& q, const std::string& o)
 struct Element {
     std::string Text;
     bool IsOperand;
+    TMgOperandKind Kind = TMgOperandKind::None; // an operand's, as it was read
 };
 
 class Compiler
@@ -125,15 +129,31 @@ public:
         return buildCalls(toPostfix());
     }
 
+    void compile(TMgExprTree& tree)
+    {
+        m_infix.reserve(16);
+        tokenise();
+        buildTree(toPostfix(), tree);
+    }
+
 private:
-    std::string prefix() const { return "Cannot process an expression: " + m_expr; }
+    // The texts of the messages are made only when one is raised.
+    std::string expr() const { return std::string(TrimView(m_text)); }
+    std::string read() const
+    {
+        std::string operands;
+        for (const Element& e : m_infix)
+            if (e.IsOperand)
+                operands += e.Text;
+        return operands;
+    }
+    std::string prefix() const { return "Cannot process an expression: " + expr(); }
     [[noreturn]] void fail(const std::string& tail) const { throw EIllegalFunctionUse(prefix() + tail); }
 
     void tokenise()
     {
         std::string work = m_text, token, rest;
         TMgOperandKind kind = NextOperand(work, token, m_dotAsColon, rest);
-        m_expr = work;
         bool isOperator = false;
         if (kind == TMgOperandKind::None)
             fail("");
@@ -146,33 +166,33 @@ private:
             if (isOperator)
                 addOperator(token);
             else
-                addOperand(token);
+                addOperand(token, kind);
             work.swap(rest);
             trimInPlace(work);
             if (work.empty())
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {
                 if (!NextOperator(work, token, m_signAllowed, rest))
-                    fail(" error after " + m_read);
+                    fail(" error after " + read());
                 isOperator = true;
             } else {
-                if (NextOperand(work, token, m_dotAsColon, rest) == TMgOperandKind::None)
-                    fail(" error after " + m_read);
+                kind = NextOperand(work, token, m_dotAsColon, rest);
+                if (kind == TMgOperandKind::None)
+                    fail(" error after " + read());
                 isOperator = false;
             }
         }
         if (m_depth > 0)
             fail(" \")\" expected");
         if (!m_lastWasOperand && m_lastOperator != ")")
-            throw EIllegalFunctionUse("Unexpected end of expression: " + m_expr);
+            throw EIllegalFunctionUse("Unexpected end of expression: " + expr());
     }
 
-    void addOperand(const std::string& token)
+    void addOperand(const std::string& token, TMgOperandKind kind)
     {
         if (m_lastWasOperand || m_lastOperator == ")")
-            fail(" error after " + m_read + " operation expected");
-        m_read += token;
-        m_infix.push_back({ token, true });
+            fail(" error after " + read() + " operation expected");
+        m_infix.push_back({ token, true, kind });
         m_signAllowed = false;
         m_lastWasOperand = true;
     }
@@ -181,7 +201,7 @@ private:
     {
         const bool refused = m_lastWasOperand ? in(op, { "!", "(" }) : !mayFollow(m_lastOperator, op);
         if (refused)
-            fail(" error after " + m_read + " \"" + op + "\" not expected");
+            fail(" error after " + read() + " \"" + op + "\" not expected");
         if (op == "(")
             ++m_depth;
         if (op == ")" && --m_depth < 0)
@@ -192,15 +212,16 @@ private:
         m_lastWasOperand = false;
     }
 
-    std::vector<Element> toPostfix() const
+    // Takes the operands over from the infix list, which is not read again.
+    std::vector<Element> toPostfix()
     {
         std::vector<Element> output;
         std::vector<std::string> stack;
         output.reserve(m_infix.size());
         stack.reserve(m_infix.size());
-        for (const Element& e : m_infix) {
+        for (Element& e : m_infix) {
             if (e.IsOperand) {
-                output.push_back(e);
+                output.push_back(std::move(e));
             } else if (e.Text == "(" || isPrefix(e.Text)) {
                 stack.push_back(e.Text);
             } else if (e.Text == ")") {
@@ -224,7 +245,7 @@ private:
             stack.pop_back();
         }
         if (!output.empty() && output.back().IsOperand)
-            throw EIllegalFunctionUse("Operation or function name missed in expression: " + m_expr
+            throw EIllegalFunctionUse("Operation or function name missed in expression: " + expr()
                 + ", operand: " + output.back().Text);
         return output;
     }
@@ -255,10 +276,38 @@ private:
         return stack.empty() ? std::string() : std::move(stack.back());
     }
 
-    std::string m_text;
+    // As buildCalls, with nodes in place of the call texts.
+    static void buildTree(std::vector<Element>&& postfix, TMgExprTree& tree)
+    {
+        tree.Nodes.clear();
+        tree.Nodes.reserve(postfix.size());
+        std::vector<int> stack;
+        stack.reserve(postfix.size());
+        for (Element& e : postfix) {
+            TMgExprNode node;
+            if (e.IsOperand) {
+                node.Token = std::move(e.Text);
+                node.Kind = e.Kind;
+            } else {
+                const OperatorInfo& op = info(e.Text);
+                node.Function = op.Function;
+                node.Id = op.Id;
+                node.ArgCount = op.Operands;
+                for (int i = 0; i < op.Operands; ++i) {
+                    if (stack.empty())
+                        throw EMgError("TMgOperationStack GetOperation -1 - invalid index of operation");
+                    node.Args[i] = stack.back();
+                    stack.pop_back();
+                }
+            }
+            stack.push_back(static_cast<int>(tree.Nodes.size()));
+            tree.Nodes.push_back(std::move(node));
+        }
+        tree.Root = stack.empty() ? -1 : stack.back();
+    }
+
+    const std::string& m_text;
     bool m_dotAsColon;
-    std::string m_expr;
-    std::string m_read;
     std::string m_lastOperator = " ";
     bool m_lastWasOperand = false;
     bool m_signAllowed = true;
@@ -271,6 +320,11 @@ private:
 std::string CompileExpression(const std::string& text, bool dotAsColon)
 {
     return Compiler(text, dotAsColon).compile();
+}
+
+void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree)
+{
+    Compiler(text, dotAsColon).compile(tree);
 }
 
 namespace

@@ -15,29 +15,94 @@ using F = TMgFunctionId;
 constexpr auto kValue = TMgUDFResultType::udfrTMgReportVariable;
 constexpr auto kNone = TMgUDFResultType::udfrNil;
 
+// The built-in functions, row n holding id -(n + 1): a function's row is found from its id, and
+// nothing is set up at run time.
+constexpr TMgFunctionRow kBuiltIns[] = {
+    { F::SUM, "SUM", 2, 3, kNone },
+    { F::CTN, "CTN", 2, 3, kNone },
+    { F::CTS, "CTS", 2, 3, kNone },
+    { F::VAR, "VAR", 1, 10000, kNone },
+    { F::SYS_AND, "SYS_AND", 2, 2, kValue },
+    { F::SYS_OR, "SYS_OR", 2, 2, kValue },
+    { F::SYS_LTEQ, "SYS_LTEQ", 2, 2, kValue },
+    { F::SYS_GTEQ, "SYS_GTEQ", 2, 2, kValue },
+    { F::SYS_NOTEQ, "SYS_NOTEQ", 2, 2, kValue },
+    { F::SYS_UMINUS, "SYS_UMINUS", 1, 1, kValue },
+    { F::SYS_UPLUS, "SYS_UPLUS", 1, 1, kValue },
+    { F::SYS_NOT, "SYS_NOT", 1, 1, kValue },
+    { F::SYS_MULT, "SYS_MULT", 2, 2, kValue },
+    { F::SYS_DIV, "SYS_DIV", 2, 2, kValue },
+    { F::SYS_PERCENT, "SYS_PERCENT", 2, 2, kValue },
+    { F::SYS_ADD, "SYS_ADD", 2, 2, kValue },
+    { F::SYS_SUB, "SYS_SUB", 2, 2, kValue },
+    { F::SYS_GT, "SYS_GT", 2, 2, kValue },
+    { F::SYS_LT, "SYS_LT", 2, 2, kValue },
+    { F::IF, "IF", 1, 1, kValue },
+    { F::WHILE, "WHILE", 1, 1, kValue },
+    { F::BRACKETS, "", 1, 1, kValue },
+    { F::SYS_EQ, "SYS_EQ", 2, 2, kValue },
+    { F::SET, "SET", 2, 2, kNone },
+    { F::TRIM, "TRIM", 1, 1, kValue },
+    { F::MID, "MID", 2, 3, kValue },
+    { F::SUBSTR, "SUBSTR", 2, 3, kValue },
+    { F::COPY, "COPY", 2, 3, kValue },
+    { F::UPPER, "UPPER", 1, 1, kValue },
+    { F::LOWER, "LOWER", 1, 1, kValue },
+    { F::STR, "STR", 1, 3, kValue },
+    { F::VAL, "VAL", 1, 1, kValue },
+    { F::EOF_, "EOF", 1, 1, kValue },
+    { F::BOF_, "BOF", 1, 1, kValue },
+    { F::NEXT, "NEXT", 1, 1, kNone },
+    { F::PRIOR, "PRIOR", 1, 1, kNone },
+    { F::FIRST, "FIRST", 1, 1, kNone },
+    { F::LAST, "LAST", 1, 1, kNone },
+    { F::INT, "INT", 1, 1, kValue },
+    { F::FRAC, "FRAC", 1, 1, kValue },
+    { F::ROUND, "ROUND", 1, 2, kValue },
+    { F::NOW, "NOW", 0, 0, kValue },
+    { F::DATE, "DATE", 0, 0, kValue },
+    { F::TIME, "TIME", 0, 0, kValue },
+    { F::DATETOSTR, "DATETOSTR", 1, 1, kValue },
+    { F::DATETIMETOSTR, "DATETIMETOSTR", 1, 1, kValue },
+    { F::TIMETOSTR, "TIMETOSTR", 1, 1, kValue },
+    { F::STRTODATE, "STRTODATE", 1, 1, kValue },
+    { F::STRTODATETIME, "STRTODATETIME", 1, 1, kValue },
+    { F::STRTOTIME, "STRTOTIME", 1, 1, kValue },
+    { F::YEAR, "YEAR", 1, 1, kValue },
+    { F::MONTH, "MONTH", 1, 1, kValue },
+    { F::DAY, "DAY", 1, 1, kValue },
+    { F::SYEAR, "SYEAR", 1, 1, kValue },
+    { F::SMONTH, "SMONTH", 1, 1, kValue },
+    { F::SDAY, "SDAY", 1, 1, kValue },
+    { F::DTOS, "DTOS", 1, 1, kValue },
+    { F::STOD, "STOD", 1, 1, kValue },
+    { F::FORMATFLOAT, "FORMATFLOAT", 2, 2, kValue },
+    { F::POWER, "POWER", 2, 2, kValue },
+    { F::INTPOWER, "INTPOWER", 2, 2, kValue },
+    { F::IIF, "IIF", 3, 3, kValue },
+    { F::ELSIF, "ELSIF", 1, 1, kValue },
+    { F::POS, "POS", 2, 2, kValue },
+    { F::SYS_LET, "SYS_LET", 2, 2, kNone },
+    { F::SYS_IIF_TEST, "SYS_IIF_TEST", 1, 1, kValue },
+    { F::SYS_IIF_TRUE, "SYS_IIF_TRUE", 1, 1, kValue },
+    { F::SYS_IIF_FALSE, "SYS_IIF_FALSE", 1, 1, kValue },
+};
+
+constexpr bool rowsFollowTheirIds()
+{
+    int n = 0;
+    for (const TMgFunctionRow& row : kBuiltIns)
+        if (static_cast<int32_t>(row.Id) != -(++n))
+            return false;
+    return true;
+}
+static_assert(rowsFollowTheirIds());
+
 const TMgFunctionRow* builtIn(TMgFunctionId id)
 {
-    // Built-in ids are negative: each run looks its functions up by the id's place in a table
-    // made once, the first row of an id as a walk through the rows would find it.
-    static const std::vector<const TMgFunctionRow*> byId = [] {
-        std::vector<const TMgFunctionRow*> index;
-        for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
-            const int32_t place = -static_cast<int32_t>(row.Id);
-            if (place < 0 || place > 4096)
-                continue;
-            if (static_cast<size_t>(place) >= index.size())
-                index.resize(static_cast<size_t>(place) + 1, nullptr);
-            if (!index[static_cast<size_t>(place)])
-                index[static_cast<size_t>(place)] = &row;
-        }
-        return index;
-    }();
-    const int64_t place = -static_cast<int64_t>(id);
-    if (place >= 0 && static_cast<uint64_t>(place) < byId.size() && byId[static_cast<size_t>(place)])
-        return byId[static_cast<size_t>(place)];
-    for (const TMgFunctionRow& row : TMGBaseFunctionIDs())
-        if (row.Id == id)
-            return &row;
+    const int64_t place = -static_cast<int64_t>(id) - 1;
+    if (place >= 0 && place < static_cast<int64_t>(std::size(kBuiltIns)))
+        return &kBuiltIns[place];
     return nullptr;
 }
 
@@ -74,76 +139,7 @@ int readInt(const std::string& s)
 
 const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
 {
-    static const std::vector<TMgFunctionRow> table = {
-        { F::SUM, "SUM", 2, 3, kNone },
-        { F::CTN, "CTN", 2, 3, kNone },
-        { F::CTS, "CTS", 2, 3, kNone },
-        { F::VAR, "VAR", 1, 10000, kNone },
-        { F::SYS_AND, "SYS_AND", 2, 2, kValue },
-        { F::SYS_OR, "SYS_OR", 2, 2, kValue },
-        { F::SYS_LTEQ, "SYS_LTEQ", 2, 2, kValue },
-        { F::SYS_GTEQ, "SYS_GTEQ", 2, 2, kValue },
-        { F::SYS_NOTEQ, "SYS_NOTEQ", 2, 2, kValue },
-        { F::SYS_UMINUS, "SYS_UMINUS", 1, 1, kValue },
-        { F::SYS_UPLUS, "SYS_UPLUS", 1, 1, kValue },
-        { F::SYS_NOT, "SYS_NOT", 1, 1, kValue },
-        { F::SYS_MULT, "SYS_MULT", 2, 2, kValue },
-        { F::SYS_DIV, "SYS_DIV", 2, 2, kValue },
-        { F::SYS_PERCENT, "SYS_PERCENT", 2, 2, kValue },
-        { F::SYS_ADD, "SYS_ADD", 2, 2, kValue },
-        { F::SYS_SUB, "SYS_SUB", 2, 2, kValue },
-        { F::SYS_GT, "SYS_GT", 2, 2, kValue },
-        { F::SYS_LT, "SYS_LT", 2, 2, kValue },
-        { F::IF, "IF", 1, 1, kValue },
-        { F::WHILE, "WHILE", 1, 1, kValue },
-        { F::BRACKETS, "", 1, 1, kValue },
-        { F::SYS_EQ, "SYS_EQ", 2, 2, kValue },
-        { F::SET, "SET", 2, 2, kNone },
-        { F::TRIM, "TRIM", 1, 1, kValue },
-        { F::MID, "MID", 2, 3, kValue },
-        { F::SUBSTR, "SUBSTR", 2, 3, kValue },
-        { F::COPY, "COPY", 2, 3, kValue },
-        { F::UPPER, "UPPER", 1, 1, kValue },
-        { F::LOWER, "LOWER", 1, 1, kValue },
-        { F::STR, "STR", 1, 3, kValue },
-        { F::VAL, "VAL", 1, 1, kValue },
-        { F::EOF_, "EOF", 1, 1, kValue },
-        { F::BOF_, "BOF", 1, 1, kValue },
-        { F::NEXT, "NEXT", 1, 1, kNone },
-        { F::PRIOR, "PRIOR", 1, 1, kNone },
-        { F::FIRST, "FIRST", 1, 1, kNone },
-        { F::LAST, "LAST", 1, 1, kNone },
-        { F::INT, "INT", 1, 1, kValue },
-        { F::FRAC, "FRAC", 1, 1, kValue },
-        { F::ROUND, "ROUND", 1, 2, kValue },
-        { F::NOW, "NOW", 0, 0, kValue },
-        { F::DATE, "DATE", 0, 0, kValue },
-        { F::TIME, "TIME", 0, 0, kValue },
-        { F::DATETOSTR, "DATETOSTR", 1, 1, kValue },
-        { F::DATETIMETOSTR, "DATETIMETOSTR", 1, 1, kValue },
-        { F::TIMETOSTR, "TIMETOSTR", 1, 1, kValue },
-        { F::STRTODATE, "STRTODATE", 1, 1, kValue },
-        { F::STRTODATETIME, "STRTODATETIME", 1, 1, kValue },
-        { F::STRTOTIME, "STRTOTIME", 1, 1, kValue },
-        { F::YEAR, "YEAR", 1, 1, kValue },
-        { F::MONTH, "MONTH", 1, 1, kValue },
-        { F::DAY, "DAY", 1, 1, kValue },
-        { F::SYEAR, "SYEAR", 1, 1, kValue },
-        { F::SMONTH, "SMONTH", 1, 1, kValue },
-        { F::SDAY, "SDAY", 1, 1, kValue },
-        { F::DTOS, "DTOS", 1, 1, kValue },
-        { F::STOD, "STOD", 1, 1, kValue },
-        { F::FORMATFLOAT, "FORMATFLOAT", 2, 2, kValue },
-        { F::POWER, "POWER", 2, 2, kValue },
-        { F::INTPOWER, "INTPOWER", 2, 2, kValue },
-        { F::IIF, "IIF", 3, 3, kValue },
-        { F::ELSIF, "ELSIF", 1, 1, kValue },
-        { F::POS, "POS", 2, 2, kValue },
-        { F::SYS_LET, "SYS_LET", 2, 2, kNone },
-        { F::SYS_IIF_TEST, "SYS_IIF_TEST", 1, 1, kValue },
-        { F::SYS_IIF_TRUE, "SYS_IIF_TRUE", 1, 1, kValue },
-        { F::SYS_IIF_FALSE, "SYS_IIF_FALSE", 1, 1, kValue },
-    };
+    static const std::vector<TMgFunctionRow> table(std::begin(kBuiltIns), std::end(kBuiltIns));
     return table;
 }
 
@@ -158,7 +154,7 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
     }
     const std::string wanted = UpperText(TrimText(name));
     const char first = wanted.empty() ? '\0' : wanted[0];
-    for (const TMgFunctionRow& row : TMGBaseFunctionIDs()) {
+    for (const TMgFunctionRow& row : kBuiltIns) {
         // The first letters decide for nearly every row before a whole comparison is needed.
         if (row.Name[0] == first && wanted == row.Name) {
             id = row.Id;

@@ -98,11 +98,9 @@ private:
         case TMgOperandKind::Call:
             nested(text, arg, iif, parent, index);
             break;
-        case TMgOperandKind::OperatorFirst: {
-            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
-            nested(compiled, compiled, iif, parent, index);
+        case TMgOperandKind::OperatorFirst:
+            expression(text, iif, parent, index);
             break;
-        }
         default:
             throw EIllegalFunctionUse("Cannot use "
                 + (TrimText(arg).empty() ? std::string("empty string") : arg)
@@ -110,13 +108,147 @@ private:
         }
     }
 
+    // An expression's operators become call steps straight from its tree, as the calls of its
+    // call text would: each operator a nested call (so it counts towards the nesting limit), each
+    // operand an argument read as the call text would hand it over.
+    void expression(const std::string& text, int iif, TMgFunctionId parent, int index)
+    {
+        TMgExprTree tree;
+        ParseExpression(text, m_ctx.DotAsColon(), tree);
+        if (!direct(tree)) {
+            // Rare: the call text is made the way it always was (without recursion however deep).
+            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
+            nested(compiled, compiled, iif, parent, index);
+            return;
+        }
+        node(tree, tree.Root, iif, parent, index);
+    }
+
+    void node(const TMgExprTree& tree, int at, int iif, TMgFunctionId parent, int index)
+    {
+        const TMgExprNode& n = tree.Nodes[static_cast<size_t>(at)];
+        if (!n.Function) {
+            if (!plainOperand(n))
+                argument(n.Token, iif, parent, index);
+            return;
+        }
+        checkDepth();
+        const DepthGuard guard(m_depth);
+        for (int i = 0; i < n.ArgCount; ++i)
+            node(tree, n.Args[i], 0, n.Id, i);
+        m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+    }
+
+    // An operand that is no call reads back from its own text as it was read: its step is made
+    // from it without reading it again. A block command's word is still no value.
+    bool plainOperand(const TMgExprNode& n)
+    {
+        switch (n.Kind) {
+        case TMgOperandKind::Name:
+        case TMgOperandKind::Number:
+        case TMgOperandKind::String:
+        case TMgOperandKind::Boolean:
+        case TMgOperandKind::Date:
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon:
+            break;
+        default:
+            return false;
+        }
+        const std::string_view token = TrimView(n.Token);
+        if (token.empty() || classifyCommand(token))
+            return false;
+        m_steps.push_back(operandStep(n.Kind, std::string(token)));
+        return true;
+    }
+
+public:
+    // An expression at the top of a tag: its outer operator is the call.
+    bool topExpression(const std::string& text, TMgFunctionId& outer)
+    {
+        TMgExprTree tree;
+        ParseExpression(text, m_ctx.DotAsColon(), tree);
+        if (!direct(tree)) {
+            std::vector<std::string> args;
+            const std::string compiled = CompileExpression(text, m_ctx.DotAsColon());
+            if (!ParseFunctionCall(m_ctx.UDFList(), compiled, args, outer))
+                return false;
+            compile(outer, args, 0, static_cast<TMgFunctionId>(0), 0);
+            return true;
+        }
+        const TMgExprNode& n = tree.Nodes[static_cast<size_t>(tree.Root)];
+        outer = n.Id;
+        for (int i = 0; i < n.ArgCount; ++i)
+            node(tree, n.Args[i], 0, n.Id, i);
+        m_steps.push_back(callStep(n.Id, n.ArgCount, 0, 0, static_cast<TMgFunctionId>(0)));
+        return true;
+    }
+
+private:
+    // Whether the tree compiles as its call text would: no function of the program takes an
+    // operator's name, and every operand reads back from the call text as one whole argument.
+    bool direct(const TMgExprTree& tree)
+    {
+        if (tree.Root < 0 || tree.Nodes[static_cast<size_t>(tree.Root)].Function == nullptr)
+            return false;
+        if (operatorNamesTaken())
+            return false;
+        for (const TMgExprNode& n : tree.Nodes)
+            if (!n.Function && !wholeArgument(n.Token))
+                return false;
+        return true;
+    }
+
+    bool operatorNamesTaken()
+    {
+        if (m_namesTaken < 0) {
+            m_namesTaken = 0;
+            const TMgUDFList* udfs = m_ctx.UDFList();
+            if (udfs && udfs->Count() > 0) {
+                const TMgUDFCollection& functions = udfs->Functions();
+                for (int i = 0; i < functions.Count() && !m_namesTaken; ++i)
+                    m_namesTaken = TrimText(UpperText(functions.Items(i).Name())).rfind("SYS_", 0) == 0;
+            }
+        }
+        return m_namesTaken > 0;
+    }
+
+    // As the argument splitter reads it: quotes closed, brackets balanced, no comma outside them.
+    static bool wholeArgument(std::string_view token)
+    {
+        int depth = 0;
+        unsigned char quote = 0;
+        for (const char ch : token) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (quote) {
+                if (IsQuotePair(quote, c))
+                    quote = 0;
+            } else if (IsQuoteChar(c)) {
+                quote = c;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                if (--depth < 0)
+                    return false;
+            } else if (c == ',' && depth == 0) {
+                return false;
+            }
+        }
+        return quote == 0 && depth == 0;
+    }
+
+    void checkDepth() const
+    {
+        if (m_depth >= kMaxNesting)
+            throw EIllegalFunctionUse("Illegal function use: calls and operators nest more than "
+                + std::to_string(kMaxNesting) + " deep");
+    }
+
     void nested(
         const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
     {
         // Each level parses what it holds again, so depth costs its square: no letter nests this deep.
-        if (m_depth >= kMaxNesting)
-            throw EIllegalFunctionUse("Illegal function use: calls and operators nest more than "
-                + std::to_string(kMaxNesting) + " deep");
+        checkDepth();
         const DepthGuard guard(m_depth);
         std::vector<std::string> args;
         TMgFunctionId id;
@@ -139,6 +271,7 @@ private:
     TMgEvalContext& m_ctx;
     std::vector<TMgCallStep>& m_steps;
     int m_depth = 0;
+    int m_namesTaken = -1; // unknown until an expression asks
 };
 
 class Runner
@@ -425,6 +558,18 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
+    return true;
+}
+
+bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call)
+{
+    call.Steps.clear();
+    call.Fast.Built = TMgFastProgram::State::Unbuilt;
+    call.Fast.Ops.clear();
+    TMgFunctionId outer {};
+    if (!CallCompiler(ctx, call.Steps).topExpression(expression, outer))
+        return false;
+    call.FunctionId = outer;
     return true;
 }
 

@@ -87,6 +87,10 @@ struct TMgCompiledCall {
 // EIllegalFunctionUse for arguments that cannot be compiled.
 bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call);
 
+// Compiles an expression (a value tag whose first operand is followed by an operator) as
+// CompileCall would compile its call text from CompileExpression, without writing that text.
+bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call);
+
 // Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
 // branch it chooses.
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);

@@ -52,14 +52,25 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
 void TMgRTF::CompileExpressionTag(
     const std::string& tagText, const std::string& codes, const TMgFormatSpec& format)
 {
-    CompileCallTag(CompileExpression(tagText, DotAsColon()), tagText, codes, format);
+    TMgCompiledCall call;
+    const bool known = CompileExpressionCall(*this, tagText, call);
+    // The message names the call text, made only when it is needed.
+    writeValueCall(
+        known, call, tagText, codes, format, [&] { return CompileExpression(tagText, DotAsColon()); });
 }
 
 void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
     const TMgFormatSpec& format)
 {
     TMgCompiledCall call;
-    if (!CompileCall(*this, callText, call)) {
+    const bool known = CompileCall(*this, callText, call);
+    writeValueCall(known, call, tagText, codes, format, [&] { return callText; });
+}
+
+void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, const std::string& tagText,
+    const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText)
+{
+    if (!known) {
         // A call of a function nobody knows is written back as it stands.
         if (Options().contains(TMgRTFOption::eoClearMissedFields))
             m_records.writeStringRecord(codes);
@@ -70,7 +81,7 @@ void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagT
     if (!FunctionAllowedInFormat(UDFList(), call.FunctionId, static_cast<TMgFormatId>(format.FormatId)))
         throw EIllegalFunctionUse(std::string("Format function ")
             + FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name
-            + " doesn't conform to it's expression: " + callText);
+            + " doesn't conform to it's expression: " + callText());
     writeCallGroup(call, tagText, codes, format, true, false, m_scans->CurrentIndex());
 }
 

@@ -183,6 +183,8 @@ private:
     void CompileExpressionTag(
         const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
     void writeCompiledCall(const TMgCompiledCall& call);
+    void writeValueCall(bool known, const TMgCompiledCall& call, const std::string& tagText,
+        const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText);
 
     // Pass 2 and assembly.
     void executeRecords();

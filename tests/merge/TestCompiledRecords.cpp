@@ -69,7 +69,25 @@ struct Case {
     const char* Name;
     std::string Template; // a whole template when it starts with "{\rtf", else a body
     std::string Expected; // the digest, or "error: " and the message
+    bool ProgramFunctions = false; // the program's functions, one of them named as an operator's
 };
+
+// Functions a program may add; the first takes the name of the function "+" is read as.
+std::shared_ptr<TMgUDFList> programFunctions()
+{
+    auto udfs = std::make_shared<TMgUDFList>();
+    udfs->AddFunction("Sys_Add", 2, 2, TMgUDFResultType::udfrTMgReportVariable,
+        [](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+            result.Variable->SetAsString("added " + std::to_string(args.size()));
+        });
+    udfs->AddFunction("IsEmpty", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+        [](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+            const std::string text
+                = args[0].IsField() ? args[0].Field->AsString() : args[0].Variable->GetAsString();
+            result.Variable->SetAsBoolean(TrimText(text).empty());
+        });
+    return udfs;
+}
 
 const std::string kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times;}{\\f1 Arial;}}"
                           "{\\colortbl ;\\red0\\green0\\blue128;}{\\stylesheet{\\s0 Normal;}}"
@@ -176,6 +194,145 @@ const std::vector<Case>& cases()
             "7af604a5f4ba49e8/2004/84/6702b4356dd7240a" },
         { "format calls", "\\\\FCUR(a.TOTAL*2)\\\\ \\\\fcur(a.TOTAL)\\\\",
             "e4c48b95d586f835/358/16/29f3b6a141612920" },
+        { "conditions with nested brackets",
+            "\\\\IF(((a.TOTAL+1)*(2-a.TOTAL))/((3)) > -(1))\\\\x\\\\ENDIF\\\\"
+            " \\\\IF((a.FLAG)=TRUE)\\\\y\\\\ENDIF\\\\ \\\\IF(!(!(a.FLAG)))\\\\z\\\\ENDIF\\\\"
+            " \\\\IF(((((a.TOTAL)))>1))\\\\w\\\\ELSIF((a.TOTAL<(1)))\\\\v\\\\ENDIF\\\\",
+            "4f74167fbf5ebe9c/2206/96/3b2869bbb5e8f25a" },
+        { "every operator in conditions",
+            "\\\\IF(a.TOTAL>=1 && a.TOTAL<=2 || !(a.TOTAL<>3))\\\\a\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL%2=0.5)\\\\b\\\\ENDIF\\\\"
+            "\\\\IF(a.NAME!='Bob' && a.NAME<'B' && a.NAME>'A')\\\\c\\\\ENDIF\\\\"
+            "\\\\IF(-a.TOTAL<+1 || a.TOTAL--1>0)\\\\d\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL*2/4-1+3>=0)\\\\e\\\\ELSIF(a.TOTAL=1)\\\\f\\\\ENDIF\\\\"
+            "\\\\IF(!a.FLAG || !!a.FLAG)\\\\g\\\\ENDIF\\\\",
+            "c08401a4da26c7c0/4136/180/a06fd8fa27d8390f" },
+        { "literals and spaces in conditions",
+            "\\\\IF( a.TOTAL  >  1e3 )\\\\a\\\\ENDIF\\\\ \\\\IF(a.TOTAL>.5 && "
+            "a.TOTAL<2.5E+4)\\\\b\\\\ENDIF\\\\"
+            " \\\\IF({2024-01-02}<{2025-01-02})\\\\c\\\\ENDIF\\\\ \\\\IF(TRUE && !FALSE)\\\\d\\\\ENDIF\\\\"
+            " \\\\IF(a.FLAG=TRUE)\\\\e\\\\ENDIF\\\\ \\\\IF(1+2*3-4/2=5)\\\\f\\\\ENDIF\\\\",
+            "be0d37fd4e2f9299/3072/136/99edccd1194d1d27" },
+        { "quotes in conditions",
+            "\\\\IF(a.NAME='Ann')\\\\a\\\\ENDIF\\\\ \\\\IF(a.NAME=\"Ann\")\\\\b\\\\ENDIF\\\\"
+            " \\\\IF(a.NAME=`Ann`)\\\\c\\\\ENDIF\\\\ \\\\IF(a.NAME=\x93"
+            "Ann\x94)\\\\d\\\\ENDIF\\\\ \\\\IF('a,b)'<>a.NAME)\\\\e\\\\ENDIF\\\\"
+            " \\\\IF(a.NAME<>'(')\\\\f\\\\ENDIF\\\\ \\\\IF(UPPER(a.NAME+'x,y')='ANNX,Y')\\\\g\\\\ENDIF\\\\"
+            " \\\\IF(a.NAME=~Ann~ || a.NAME=\xAB"
+            "Ann\xBB)\\\\h\\\\ENDIF\\\\",
+            "7278ceb88fbe76a6/3138/140/3f388466a45b04f8" },
+        { "field forms in expressions",
+            "\\\\IF(a:TOTAL>1 && A.NAME='Ann' && a.(0)='Ann' && b:(1)<>'')\\\\a\\\\ENDIF\\\\"
+            " \\\\IF(consumer.TOTAL>1 && CONSUMER:FLAG)\\\\b\\\\ENDIF\\\\ \\\\a.(1)*2\\\\"
+            " \\\\UPPER(items.ITEM+a:NAME)\\\\ \\\\a.TOTAL+b.QTY\\\\",
+            "82d3fbdde47b2730/2130/96/acd3fd4f9f3f5be8" },
+        { "functions in conditions",
+            "\\\\IF(UPPER(a.NAME)='ANN' && LOWER(a.NAME)<>'x')\\\\a\\\\ENDIF\\\\"
+            " \\\\IF(IIF(a.FLAG,1,2)=1)\\\\b\\\\ENDIF\\\\ \\\\IF(POS('n',a.NAME)>0)\\\\c\\\\ENDIF\\\\"
+            " \\\\IF(ROUND(a.TOTAL,1)+INT(a.TOTAL)>2)\\\\d\\\\ENDIF\\\\"
+            " \\\\IF(STR(a.TOTAL,10,2)<>'' && MID(a.NAME,1,2)='An')\\\\e\\\\ENDIF\\\\"
+            " \\\\IF(upper( a.NAME )='ANN')\\\\f\\\\ENDIF\\\\ "
+            "\\\\IF(TRIM(UPPER(LOWER(a.NAME)))='ANN')\\\\g\\\\ENDIF\\\\",
+            "024559e90611e76f/3906/164/3eb3090f5ee52e48" },
+        { "expressions as arguments",
+            "\\\\UPPER(a.NAME+'-'+STR(a.TOTAL*2))\\\\ \\\\IIF(a.TOTAL>1 && a.FLAG, a.TOTAL-1, -a.TOTAL)\\\\"
+            " \\\\ROUND(a.TOTAL/3,2)\\\\ \\\\IIF(a.FLAG,IIF(a.TOTAL>1,'x','y'),'z')+'!'\\\\"
+            " \\\\FCUR(a.TOTAL*(1+a.TOTAL))\\\\ \\\\STR(-(a.TOTAL),8,1)\\\\",
+            "49943758a0b5b620/3072/128/d78daf4bf4d8275a" },
+        { "conditions of a scan",
+            "\\\\SCAN(b),while(b.QTY<3 && !FALSE),CTN(b.QTY,n)\\\\\\\\IF(b.QTY*2>2 || b.ITEM='item0')\\\\"
+            "\\\\b.ITEM\\\\\\\\ELSIF(b.QTY=2)\\\\two\\\\ENDIF\\\\;\\\\ENDSCAN\\\\ \\\\n\\\\",
+            "a0545b1289bbc279/2244/104/da8bb725253b5463" },
+        { "a chain of operators just inside the nesting limit",
+            "\\\\IF(" +
+                [] {
+                    std::string e = "1";
+                    for (int i = 0; i < 98; ++i)
+                        e += "+1";
+                    return e;
+                }()
+                + ">0)\\\\x\\\\ENDIF\\\\",
+            "b2e70c925b7c324d/9216/408/b662c1b9db7d9620" },
+        { "a chain of operators past the nesting limit",
+            "\\\\IF(" +
+                [] {
+                    std::string e = "1";
+                    for (int i = 0; i < 120; ++i)
+                        e += "+1";
+                    return e;
+                }()
+                + ">0)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: calls and operators nest more than 100 deep" },
+        { "operators and calls nested just inside the limit",
+            "\\\\" +
+                [] {
+                    std::string e = "a.NAME";
+                    for (int i = 0; i < 49; ++i)
+                        e = "UPPER('x'+" + e + ")";
+                    return e;
+                }()
+                + "\\\\ \\\\IF(" + std::string(100, '!') + "a.FLAG)\\\\x\\\\ENDIF\\\\",
+            "f3cbba03a33e80fd/10230/216/85fc7b91ca26aa5d" },
+        { "operators and calls nested past the limit",
+            "\\\\" +
+                [] {
+                    std::string e = "a.NAME";
+                    for (int i = 0; i < 51; ++i)
+                        e = "UPPER('x'+" + e + ")";
+                    return e;
+                }()
+                + "\\\\",
+            "error: Illegal function use: calls and operators nest more than 100 deep" },
+        { "negations nested past the limit", "\\\\IF(" + std::string(101, '!') + "a.FLAG)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: calls and operators nest more than 100 deep" },
+        { "assignments in a scan", "\\\\SCAN(b),VAR(x)\\\\\\\\x:=b.QTY*2+1\\\\\\\\x\\\\;\\\\ENDSCAN\\\\",
+            "02e47ebb943c2a8f/778/36/f4584d1a8f445a20" },
+        { "doubled quotes in a condition", "\\\\IF('it''s'<>a.NAME)\\\\i\\\\ENDIF\\\\",
+            "error: Cannot process an expression: 'it''s'<>a.NAME error after 'it' operation expected" },
+        { "a quote open in a call inside an expression", "\\\\a.TOTAL+UPPER(x'y)\\\\",
+            "10df9a71f58015f9/48/0/e34193dc4e7df53f" },
+        { "a quote open in a call inside a condition", "\\\\IF(a.TOTAL+UPPER(x'y)>1)\\\\z\\\\ENDIF\\\\",
+            "ccd7cca97a6252c2/118/4/14ad6bdfb937f56c" },
+        { "program functions named as operators",
+            "\\\\a.NAME+'x'\\\\ \\\\IF(IsEmpty(a.NAME) || a.TOTAL>1)\\\\y\\\\ENDIF\\\\ \\\\-a.TOTAL\\\\",
+            "9e7ecb69ceabb9a9/948/40/7a866a1c8b7f2c25", true },
+        { "a program function in conditions",
+            "\\\\IF(IsEmpty(a.NAME) || a.TOTAL>1)\\\\y\\\\ENDIF\\\\ "
+            "\\\\IF(!IsEmpty(a.NAME+'x'))\\\\z\\\\ENDIF\\\\",
+            "4a684fa77d4e1f4f/942/36/1dccd75573a03103", true },
+        { "unknown function in a condition", "\\\\IF(NOSUCH(1)>0)\\\\x\\\\ENDIF\\\\",
+            "error: Function not found: NOSUCH(1)" },
+        { "format function in a condition", "\\\\IF(FCUR(a.TOTAL)>0)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: expression FCUR(a.TOTAL) has format function FCUR, which is not "
+            "allowed within another expression" },
+        { "format around an expression of no value", "\\\\FIMG(a.TOTAL+1)\\\\",
+            "1851c762f423c106/288/12/5ec05ba643f8b4a6" },
+        { "format around an assignment", "\\\\FCUR(x:=1)\\\\",
+            "error: Format function FCUR doesn't conform to it's expression: SYS_LET(1,x)" },
+        { "operand after operand in a condition", "\\\\IF(a.TOTAL 1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(a.TOTAL1) - dataset field TOTAL1 not found" },
+        { "operator after operator in a condition", "\\\\IF(a.TOTAL>*1)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL>*1 error after a:TOTAL \"*\" not expected" },
+        { "empty brackets in a condition", "\\\\IF(a.TOTAL>())\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL>() error after a:TOTAL \")\" not expected" },
+        { "condition cut short", "\\\\IF(a.TOTAL>)\\\\x\\\\ENDIF\\\\",
+            "error: Unexpected end of expression: a.TOTAL>" },
+        { "a closing bracket too many", "\\\\IF((a.TOTAL>1)))\\\\x\\\\ENDIF\\\\",
+            "78969d5aac4b3a98/396/16/b662c1b9db7d9620" },
+        { "brackets open in a condition", "\\\\IF((a.TOTAL>1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" keyword: IF((a.TOTAL>1)," },
+        { "a bracket open inside an expression", "\\\\IF(a.TOTAL>(1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" keyword: IF(a.TOTAL>(1)," },
+        { "a block command in an expression", "\\\\IF(a.TOTAL+IF(1)>1)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot use IF(1) as argument for another expression" },
+        { "a quote open in a condition", "\\\\IF(a.NAME='Ann)\\\\x\\\\ENDIF\\\\",
+            "4bd6e436ebd3cc4c/118/4/b75a0889da99d2fb" },
+        { "an unknown field in a condition", "\\\\IF(a.NOFIELD>1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(a.NOFIELD>1) - dataset field NOFIELD not found" },
+        { "too few arguments in a condition", "\\\\IF(MID(a.NAME)='A')\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: MID(a.NAME) - number of arguments is less than minimum required" },
+        { "a scan condition cut short", "\\\\SCAN(b),while(b.QTY<)\\\\x\\\\ENDSCAN\\\\",
+            "error: Unexpected end of expression: b.QTY<" },
         { "endif without if", "\\\\ENDIF\\\\", "error: Error: \"endif\" must be after \"if\": ENDIF" },
         { "if without endif", "\\\\IF(a.FLAG)\\\\ x", "error: Endif expected, but end of document found" },
         { "if with two items", "\\\\IF(a.FLAG),x\\\\ \\\\ENDIF\\\\",
@@ -207,6 +364,8 @@ TEST(CompiledRecords, everyTemplateCompilesToTheSameRecordsAndStrings)
         SCOPED_TRACE(c.Name);
         TMgRTF::ForgetCompiledTemplates();
         TMgRTF rtf;
+        const std::shared_ptr<TMgUDFList> udfs = c.ProgramFunctions ? programFunctions() : nullptr;
+        rtf.SetUDFList(udfs);
         const std::string text
             = c.Template.rfind("{\\rtf", 0) == 0 ? c.Template : "{\\rtf1 " + c.Template + "}";
         std::string got;

@@ -348,6 +348,126 @@ TEST(ExpressionCompiler, ClassifiesValueTags)
     }
 }
 
+// What a compile gave, as text: every step with all it holds, and the next IIF number; or the
+// error it raised.
+std::string compiled(mgtest::TestContext& ctx, bool direct, const std::string& expression)
+{
+    ctx.ResetIifCounter();
+    TMgCompiledCall call;
+    std::string text;
+    try {
+        const bool known = direct ? CompileExpressionCall(ctx, expression, call)
+                                  : CompileCall(ctx, CompileExpression(expression, ctx.DotAsColon()), call);
+        if (!known)
+            return "unknown";
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+    text = "outer " + std::to_string(static_cast<int>(call.FunctionId)) + ";";
+    for (const TMgCallStep& s : call.Steps) {
+        if (s.StepKind == TMgCallStep::Kind::Call)
+            text += "call " + std::to_string(static_cast<int>(s.FunctionId)) + " "
+                + std::to_string(s.ArgCount) + " " + std::to_string(s.IifId) + " "
+                + std::to_string(s.ArgIndex) + " " + std::to_string(static_cast<int>(s.ParentId)) + ";";
+        else
+            text += "operand " + std::to_string(static_cast<int>(s.OperandKind)) + " [" + s.Alias + "] ["
+                + s.Name + "];";
+    }
+    return text + "next iif " + std::to_string(ctx.NextIifNumber());
+}
+
+// An expression compiles straight from its operators to the steps its call text would give, with
+// the same errors, the same nesting limit and the same IIF numbers; where the call text would read
+// otherwise (an operand the argument splitter cuts, a program function named as an operator's)
+// the call text decides.
+TEST(ExpressionCompiler, CompilesExpressionsToTheStepsOfTheirCallText)
+{
+    auto chain = [](const char* op, int count) {
+        std::string e = "1";
+        for (int i = 0; i < count; ++i)
+            e += std::string(op) + "1";
+        return e;
+    };
+    auto nest = [](int levels) {
+        std::string e = "a.NAME";
+        for (int i = 0; i < levels; ++i)
+            e = "UPPER('x'+" + e + ")";
+        return "'y'+" + e;
+    };
+    const std::vector<std::string> expressions = {
+        "1+2*3",
+        "(1+2)*3",
+        "x+(a*b+c)*2",
+        "10-4-3",
+        "x:=y+1",
+        "a:=b:=c",
+        "-(a+b)",
+        "a<-1 && b>=+2 || !c",
+        "a%b/c*d<>e != f <= g",
+        "!!a",
+        "a.NAME+'x'",
+        "a:NAME+b.(2)+C.QTY+items.QTY+a.(x)",
+        "MID(s,1,2)+t",
+        " 7.5 % 2 ",
+        "{2024-01-02}+TRUE+FALSE+1e3+.5+'s'+\"d\"+`b`+~t~+\x93q\x94+\xABg\xBB",
+        "IIF(a>1,IIF(b,1,2),3)+IIF(c,4,5)",
+        "UPPER(a.NAME+'-'+STR(a.TOTAL*2))+LOWER(x)",
+        "'a,b'+'('+')'+UPPER('x,y')",
+        "my var+1",
+        "a.NAME +1",
+        "a.NA ME+b . QTY",
+        "a:(0)+ x .(1)",
+        "ELSE+1",
+        "1+ENDIF",
+        "scanentry*2",
+        "+5+-.5e-3",
+        "truex+1",
+        "TRUE+FALSE",
+        "UPPER(x'y)+1",
+        "1+UPPER(x'y)",
+        "UPPER('a)+b",
+        "NOSUCH(1)+1",
+        "FCUR(a)+1",
+        "IF(a)+1",
+        "MID(a)+1",
+        "UPPER(1,2)+1",
+        "UPPER()+1",
+        "a+",
+        "(a+b",
+        "a+b)",
+        "(a)",
+        "a 1+2",
+        chain("+", 100),
+        chain("+", 101),
+        chain("+", 102),
+        chain("*", 150),
+        chain("-", 1500),
+        std::string(100, '!') + "a",
+        std::string(101, '!') + "a",
+        nest(49),
+        nest(50),
+    };
+    mgtest::TestContext ctx;
+    for (const bool operatorNamed : { false, true }) {
+        TMgUDFList udfs;
+        udfs.AddFunction("IsEmpty", 1, 1, TMgUDFResultType::udfrTMgReportVariable, nullptr);
+        if (operatorNamed)
+            udfs.AddFunction(" sys_Mult ", 1, 3, TMgUDFResultType::udfrNil, nullptr);
+        ctx.udfs = &udfs;
+        for (const std::string& expression : expressions) {
+            SCOPED_TRACE(expression + (operatorNamed ? " with SYS_MULT a program function" : ""));
+            const std::string byCallText = compiled(ctx, false, expression);
+            EXPECT_EQ(compiled(ctx, true, expression), byCallText);
+        }
+        ctx.udfs = nullptr;
+    }
+    // The cases above reach what they are meant to.
+    EXPECT_EQ(compiled(ctx, true, chain("+", 102)),
+        "error: Illegal function use: calls and operators nest more than 100 deep");
+    EXPECT_EQ(compiled(ctx, true, "1+UPPER(x'y)"),
+        "error: Brackets balance violation in function SYS_ADD(UPPER(x'y),1)");
+}
+
 TEST(ExpressionCompiler, NumbersIifCallsPerRun)
 {
     mgtest::TestContext ctx;

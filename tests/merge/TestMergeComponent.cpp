@@ -180,6 +180,23 @@ TEST_F(MergeComponent, aMissingTemplateFailsOnEveryRun)
     EXPECT_EQ(failureOf([&] { rtf.ExecuteToStream({}, out); }), "Can't read report template from file: ");
 }
 
+// The template is read with the system's own calls: what is no regular file reads as missing, an
+// empty file as a template that is no RTF.
+TEST_F(MergeComponent, aTemplateThatIsNoRegularFileReadsAsMissing)
+{
+    MemoryStream out;
+    const std::string folder = dir.file("folder.rtf");
+    std::filesystem::create_directory(folder);
+    rtf.SetInFile(folder);
+    EXPECT_EQ(
+        failureOf([&] { rtf.ExecuteToStream({}, out); }), "Can't read report template from file: " + folder);
+    useTemplate("");
+    EXPECT_EQ(failureOf([&] { rtf.ExecuteToStream({}, out); }), "Template is not RTF file.");
+    useTemplate(kLetter);
+    rtf.ExecuteToStream({}, out);
+    EXPECT_TRUE(rtf.LastRunSucceeded());
+}
+
 TEST_F(MergeComponent, executeAndOpenHandsTheFileToTheOpener)
 {
     useTemplate(kLetter);
