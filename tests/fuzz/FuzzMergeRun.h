@@ -3,6 +3,8 @@
 // What the engine's fuzz targets share: a run of TMgRTF over template bytes with a small fixed
 // data set, a second one for scans and user functions of every result kind. The only way a run
 // may end besides success is one of the engine's own errors; anything else reaches libFuzzer.
+// Every template is also merged record by record by a second engine: a letter or error that the
+// decoded instructions make differently from it stops the run too.
 
 #include "merge/mgbytestream.h"
 #include "merge/mgconsts.h"
@@ -53,6 +55,8 @@ public:
             });
         m_udfs->AddFunction("Nothing", 0, 2, mg::TMgUDFResultType::udfrNil, nullptr);
         m_rtf.SetUDFList(m_udfs);
+        m_recordByRecord.SetUDFList(m_udfs);
+        m_recordByRecord.SetTypedRun(false);
     }
 
     ~MergeRun()
@@ -67,13 +71,12 @@ public:
             std::ofstream out(m_template, std::ios::binary | std::ios::trunc);
             out << templateBytes;
         }
-        m_rtf.SetInFile(m_template);
-        mg::MemoryStream output;
-        try {
-            m_rtf.ExecuteToStream({ &m_consumer, &m_items }, output);
-        } catch (const mg::EMgError&) {
-            // the engine's clear error: what a bad template may get
-        }
+        const std::string typed = merge(m_rtf);
+        const std::string reference = merge(m_recordByRecord);
+        // A letter that shows the time may differ by the clock alone: only a difference that
+        // comes back the same way is a fault.
+        if (typed != reference && merge(m_rtf) == typed && merge(m_recordByRecord) == reference)
+            __builtin_trap();
     }
 
 private:
@@ -89,6 +92,23 @@ private:
             { "ID", mg::TMgFieldType::ftAutoInc } } };
     std::shared_ptr<mg::TMgUDFList> m_udfs;
     mg::TMgRTF m_rtf;
+    mg::TMgRTF m_recordByRecord;
+
+    // The letter, or the engine's error; both engines start with the data sets at their first row.
+    std::string merge(mg::TMgRTF& rtf)
+    {
+        m_consumer.First();
+        m_items.First();
+        rtf.SetInFile(m_template);
+        mg::MemoryStream output;
+        try {
+            rtf.ExecuteToStream({ &m_consumer, &m_items }, output);
+        } catch (const mg::EMgError& error) {
+            // the engine's clear error: what a bad template may get
+            return std::string("error: ") + error.what();
+        }
+        return output.data();
+    }
 };
 
 } // namespace fuzz
