@@ -132,10 +132,11 @@ TEST(RtfTextEscaping, fixedFormsOfTheEscapes)
 TEST(RtfTextEscaping, longTextsOfMixedStretches)
 {
     // Long safe stretches, escapes at their ends, sequences cut at the text's end.
+    const std::string_view pieces = "{\xC3\xA9\r\n\\\xE6\x9D\x8E\n\xF0\x9F\x98\x80}";
     std::string text;
-    for (int i = 0; i < 300; ++i) {
-        text += std::string(static_cast<size_t>(i % 13), 'x');
-        text += "{\xC3\xA9\r\n\\\xE6\x9D\x8E\n\xF0\x9F\x98\x80}"[i % 19];
+    for (size_t i = 0; i < 300; ++i) {
+        text += std::string(i % 13, 'x');
+        text += pieces[i % pieces.size()];
     }
     for (size_t cut : { text.size(), text.size() - 1, text.size() - 2, size_t { 5 } }) {
         const std::string_view part(text.data(), cut);
