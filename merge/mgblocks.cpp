@@ -11,22 +11,6 @@ namespace mg
 namespace
 {
 
-bool isBlockRecord(TMgRecordKind kind)
-{
-    switch (kind) {
-    case TMgRecordKind::Scan:
-    case TMgRecordKind::ScanWhile:
-    case TMgRecordKind::ScanEntry:
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-    case TMgRecordKind::If:
-    case TMgRecordKind::BlockEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Drops adjacent "{}" pairs: what is left are the braces a hidden stretch leaves open or closes.
 std::string reducedBraces(const std::string& braces)
 {
@@ -109,7 +93,7 @@ void TMgRTF::restore(const RecordCursor& at)
 
 std::string TMgRTF::recordText(TMgRecordKind kind, TMgBlockRecord* block)
 {
-    if (isBlockRecord(kind)) {
+    if (isBlockKind(kind)) {
         *block = m_records.readBlock(kind);
         return block->Codes + block->TrailCodes;
     }
@@ -169,7 +153,7 @@ void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind clo
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
             return;
-        if (isBlockRecord(kind)) {
+        if (isBlockKind(kind)) {
             const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
             selectBlock(record.BlockIndex);
             if (kind == open || kind == open2) {

@@ -90,6 +90,7 @@ enum class TMgOperandKind : int32_t {
 std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)
 std::string_view TrimView(std::string_view s); // TrimText without a copy
+void TrimInPlace(std::string& s); // TrimText of s into s
 
 // Both trim text in place; rest is what follows the token (not trimmed).
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);

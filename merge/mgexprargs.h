@@ -47,6 +47,9 @@ bool EvaluateBuiltIn(
 // The date and time functions.
 bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
     const std::string& exprText, TMgReportVariable& result);
+// Whether a comparison (SYS_EQ ... SYS_GTEQ) holds for two values whose order is given as
+// negative, zero or positive.
+bool ComparisonHolds(TMgFunctionId id, int order);
 // The operators (SYS_ADD ... SYS_LET).
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);

@@ -74,19 +74,6 @@ bool in(const std::string& op, std::initializer_list<const char*> set)
     return false;
 }
 
-void trimInPlace(std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) < 33)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
-        --e;
-    if (e < s.size())
-        s.resize(e);
-    if (b > 0)
-        s.erase(0, b);
-}
-
 // Whether operator o may follow operator q directly (q is " " at the start).
 bool mayFollow(const std::string& q, const std::string& o)
 {
@@ -168,7 +155,7 @@ private:
             else
                 addOperand(token, kind);
             work.swap(rest);
-            trimInPlace(work);
+            TrimInPlace(work);
             if (work.empty())
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {

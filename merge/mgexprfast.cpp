@@ -5,6 +5,7 @@
 
 #include "merge/mgexprfast.h"
 
+#include "merge/mgexprargs.h"
 #include "merge/mgexprrun.h"
 #include "merge/mgnumtext.h"
 
@@ -187,28 +188,7 @@ bool compare(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slo
         return false;
     auto order = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
     const int c = l.Type == T::Number ? order(l.Number, r.Number) : order(truths.of(l), truths.of(r));
-    bool value = false;
-    switch (id) {
-    case F::SYS_EQ:
-        value = c == 0;
-        break;
-    case F::SYS_NOTEQ:
-        value = c != 0;
-        break;
-    case F::SYS_LT:
-        value = c < 0;
-        break;
-    case F::SYS_GT:
-        value = c > 0;
-        break;
-    case F::SYS_LTEQ:
-        value = c <= 0;
-        break;
-    default:
-        value = c >= 0;
-        break;
-    }
-    truthResult(value, out);
+    truthResult(expr::ComparisonHolds(id, c), out);
     return true;
 }
 

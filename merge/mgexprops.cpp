@@ -133,28 +133,7 @@ void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const s
     if (tl != tr || tl == T::None)
         mismatch(id, exprText);
     const int c = compare(ctx, args[1], args[0], tl);
-    bool value = false;
-    switch (id) {
-    case F::SYS_EQ:
-        value = c == 0;
-        break;
-    case F::SYS_NOTEQ:
-        value = c != 0;
-        break;
-    case F::SYS_LT:
-        value = c < 0;
-        break;
-    case F::SYS_GT:
-        value = c > 0;
-        break;
-    case F::SYS_LTEQ:
-        value = c <= 0;
-        break;
-    default:
-        value = c >= 0;
-        break;
-    }
-    result.SetAsBoolean(value);
+    result.SetAsBoolean(ComparisonHolds(id, c));
 }
 
 void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
@@ -205,6 +184,24 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 }
 
 } // namespace
+
+bool ComparisonHolds(TMgFunctionId id, int order)
+{
+    switch (id) {
+    case F::SYS_EQ:
+        return order == 0;
+    case F::SYS_NOTEQ:
+        return order != 0;
+    case F::SYS_LT:
+        return order < 0;
+    case F::SYS_GT:
+        return order > 0;
+    case F::SYS_LTEQ:
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
 
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)

@@ -17,6 +17,23 @@ namespace
 
 using F = TMgFunctionId;
 
+// An operand that is a value of its own, not a call or an expression.
+bool isPlainOperandKind(TMgOperandKind kind)
+{
+    switch (kind) {
+    case TMgOperandKind::Name:
+    case TMgOperandKind::Number:
+    case TMgOperandKind::String:
+    case TMgOperandKind::Boolean:
+    case TMgOperandKind::Date:
+    case TMgOperandKind::FieldDot:
+    case TMgOperandKind::FieldColon:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TMgCallStep operandStep(TMgOperandKind kind, std::string&& token)
 {
     TMgCallStep step;
@@ -85,16 +102,11 @@ private:
             throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
                 + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
                 + ", which is not allowed within another expression");
-        switch (kind) {
-        case TMgOperandKind::Name:
-        case TMgOperandKind::Number:
-        case TMgOperandKind::String:
-        case TMgOperandKind::Boolean:
-        case TMgOperandKind::Date:
-        case TMgOperandKind::FieldDot:
-        case TMgOperandKind::FieldColon:
+        if (isPlainOperandKind(kind)) {
             m_steps.push_back(operandStep(kind, std::move(text)));
-            break;
+            return;
+        }
+        switch (kind) {
         case TMgOperandKind::Call:
             nested(text, arg, iif, parent, index);
             break;
@@ -143,18 +155,8 @@ private:
     // from it without reading it again. A block command's word is still no value.
     bool plainOperand(const TMgExprNode& n)
     {
-        switch (n.Kind) {
-        case TMgOperandKind::Name:
-        case TMgOperandKind::Number:
-        case TMgOperandKind::String:
-        case TMgOperandKind::Boolean:
-        case TMgOperandKind::Date:
-        case TMgOperandKind::FieldDot:
-        case TMgOperandKind::FieldColon:
-            break;
-        default:
+        if (!isPlainOperandKind(n.Kind))
             return false;
-        }
         const std::string_view token = TrimView(n.Token);
         if (token.empty() || classifyCommand(token))
             return false;

@@ -120,19 +120,6 @@ TMgOperandKind found(TMgOperandKind kind, const std::string& text, std::string t
     return kind;
 }
 
-void trimInPlace(std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && byte(s[b]) < 33)
-        ++b;
-    while (e > b && byte(s[e - 1]) < 33)
-        --e;
-    if (e < s.size())
-        s.resize(e);
-    if (b > 0)
-        s.erase(0, b);
-}
-
 // Whether text starts with the upper-case word, A..Z compared without regard to case.
 bool startsWithWord(const std::string& text, const char* word)
 {
@@ -198,12 +185,7 @@ TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string&
 
 std::string TrimText(const std::string& s)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && byte(s[b]) < 33)
-        ++b;
-    while (e > b && byte(s[e - 1]) < 33)
-        --e;
-    return s.substr(b, e - b);
+    return std::string(TrimView(s));
 }
 
 std::string_view TrimView(std::string_view s)
@@ -214,6 +196,14 @@ std::string_view TrimView(std::string_view s)
     while (e > b && byte(s[e - 1]) < 33)
         --e;
     return s.substr(b, e - b);
+}
+
+void TrimInPlace(std::string& s)
+{
+    const std::string_view kept = TrimView(s);
+    const auto start = static_cast<size_t>(kept.data() - s.data());
+    s.resize(start + kept.size());
+    s.erase(0, start);
 }
 
 std::string UpperText(const std::string& s)
@@ -227,7 +217,7 @@ std::string UpperText(const std::string& s)
 
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
 {
-    trimInPlace(text);
+    TrimInPlace(text);
     token.clear();
     if (text.empty() || std::strchr(":<>=*/%)", text[0])) {
         rest = text;
@@ -259,7 +249,7 @@ TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColo
 
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
 {
-    trimInPlace(text);
+    TrimInPlace(text);
     static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
     if (text.size() >= 2) {
         for (const char* op : twoChar) {

@@ -98,22 +98,6 @@ uint16_t uint16At(std::string_view bytes, size_t at)
         static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
-bool isBlockKind(TMgRecordKind kind)
-{
-    switch (kind) {
-    case TMgRecordKind::Scan:
-    case TMgRecordKind::ScanWhile:
-    case TMgRecordKind::ScanEntry:
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-    case TMgRecordKind::If:
-    case TMgRecordKind::BlockEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Each branch learns the record that ends it, as passing over it counts IFs and their ends.
 void linkBranches(std::vector<TMgInstruction>& code)
 {

@@ -16,6 +16,22 @@ constexpr int32_t kCallBytes = 20;
 constexpr size_t kInitialSize = 1000;
 } // namespace
 
+bool isBlockKind(TMgRecordKind kind)
+{
+    switch (kind) {
+    case TMgRecordKind::Scan:
+    case TMgRecordKind::ScanWhile:
+    case TMgRecordKind::ScanEntry:
+    case TMgRecordKind::ScanFooter:
+    case TMgRecordKind::EndScan:
+    case TMgRecordKind::If:
+    case TMgRecordKind::BlockEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isOperandKind(TMgRecordKind kind)
 {
     switch (kind) {
@@ -292,17 +308,7 @@ void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
 
 void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
 {
-    record.int32(addString(row.Text));
-    record.int32(addString(row.Alias));
-    record.int32(addString(row.Name));
-    record.int32(addString(row.Codes));
-    record.int32(row.Format.FormatId);
-    record.int32(row.Format.Width);
-    record.int32(row.Format.Decimals);
-    record.byte(row.Operand);
-    record.int32(row.Index);
-    record.byte(row.Missing);
-    record.int32(row.Resolved ? 1 : 0);
+    writeRow(record, TMgRowContent(row));
 }
 
 TMgRowContent TMgRecordStream::readRow()

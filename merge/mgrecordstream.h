@@ -53,6 +53,7 @@ enum class TMgRecordKind : int32_t {
 };
 
 bool isOperandKind(TMgRecordKind kind);
+bool isBlockKind(TMgRecordKind kind); // IF chains and scans
 
 // One operand or call head.
 struct TMgRowContent {

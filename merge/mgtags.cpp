@@ -97,19 +97,6 @@ void normaliseTag(std::string& tag)
     tag.resize(out);
 }
 
-void trimInPlace(std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) < 33)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
-        --e;
-    if (e < s.size())
-        s.resize(e);
-    if (b > 0)
-        s.erase(0, b);
-}
-
 // Splits a raw tag into tag text and RTF codes for a sink; a sink may stop the walk early by
 // answering false for text. Past the end the tag reads as blanks.
 template <class Sink> void walkTag(std::string_view raw, Sink& sink)
@@ -269,9 +256,9 @@ void CleanTagInto(std::string_view rawTag, TMgCleanTag& out)
     out.Codes.clear();
     CleanSink sink { out };
     walkTag(rawTag, sink);
-    trimInPlace(out.Tag);
+    TrimInPlace(out.Tag);
     normaliseTag(out.Tag);
-    trimInPlace(out.Tag);
+    TrimInPlace(out.Tag);
 }
 
 TMgCleanTag CleanTag(const std::string& rawTag)

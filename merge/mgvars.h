@@ -82,6 +82,7 @@ private:
     void renamed();
     // The line is about to hold name: a new generation when its name was another.
     void naming(const Line& line, const std::string& name);
+    static void keepNumber(Line& line, double readBack, double value);
 
     mutable std::vector<Line> m_lines;
     uint64_t m_generation = 0;
