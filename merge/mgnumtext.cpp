@@ -523,16 +523,29 @@ bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator
     return std::isfinite(value);
 }
 
+namespace
+{
+
+// Where a number's digits start after its leading blanks and sign; negative tells the sign.
+size_t blanksAndSign(std::string_view text, bool& negative)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    return i;
+}
+
+} // namespace
+
 bool TextDecimal(std::string_view text, char decimalSeparator, TMgDecimal& d)
 {
     // The grammar TryStrToFloat reads: blanks, sign, digits, separator, digits, exponent, blanks.
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    size_t i = blanksAndSign(text, negative);
+    const size_t n = text.size();
     char digits[kDoubleDigits];
     int count = 0; // significant digits kept, trailing zeros included
     int point = 0; // digits before the separator, leading zeros left out
@@ -613,13 +626,9 @@ double StrToFloat(const std::string& text, char decimalSeparator)
 
 bool TryStrToInt64(const std::string& text, int64_t& value)
 {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    size_t i = blanksAndSign(text, negative);
+    const size_t n = text.size();
     if (i == n)
         return false;
     uint64_t magnitude = 0;

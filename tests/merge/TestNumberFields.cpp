@@ -5,6 +5,7 @@
 
 #include "MgTestContext.h"
 
+#include "TestLocales.h"
 #include "merge/mgformat.h"
 
 #include <gtest/gtest.h>
@@ -123,15 +124,8 @@ TEST_F(NumberFields, OnlyNumbersWhoseTextIsTheirOwnAreVouchedFor)
 TEST_F(NumberFields, FormatsGiveTheBytesOfTheFieldsText)
 {
     TMgLocale us;
-    TMgLocale european;
-    european.DecimalSeparator = ',';
-    european.ThousandSeparator = '.';
-    european.CurrencyString = "EUR";
-    european.CurrencyFormat = 3;
-    european.NegCurrFormat = 8;
-    TMgLocale trailing = us;
-    trailing.CurrencyFormat = 1;
-    trailing.NegCurrFormat = 5;
+    TMgLocale european = mgtest::europeanLocale();
+    TMgLocale trailing = mgtest::trailingCurrencyLocale();
     TMgLocale odd = us; // a separator inside the number grammar: read the general way
     odd.DecimalSeparator = 'E';
     const TMgFormatId formats[]

@@ -1,6 +1,7 @@
 // A number format reads a value's text for its digits instead of reading it into a double and
 // printing that double: the digits, the rounding and the texts must be what the double gives.
 
+#include "TestLocales.h"
 #include "merge/mgexpr.h"
 #include "merge/mgformat.h"
 #include "merge/mgnumtext.h"
@@ -75,15 +76,8 @@ TEST(NumberFromText, TextsOutsideTheExactRangeAreLeftToTheReader)
 TEST(NumberFromText, FormatsGiveWhatTheNumberReadFromTheTextGives)
 {
     TMgLocale us;
-    TMgLocale european;
-    european.DecimalSeparator = ',';
-    european.ThousandSeparator = '.';
-    european.CurrencyString = "EUR";
-    european.CurrencyFormat = 3;
-    european.NegCurrFormat = 8;
-    TMgLocale trailing = us;
-    trailing.CurrencyFormat = 1;
-    trailing.NegCurrFormat = 5;
+    TMgLocale european = mgtest::europeanLocale();
+    TMgLocale trailing = mgtest::trailingCurrencyLocale();
     const std::pair<TMgFormatId, TMgFloatFormat> formats[]
         = { { TMgFormatId::FEXP, TMgFloatFormat::Exponent }, { TMgFormatId::FFIX, TMgFloatFormat::Fixed },
               { TMgFormatId::FNUM, TMgFloatFormat::Number },
