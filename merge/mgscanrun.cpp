@@ -132,7 +132,7 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     if (m_scans->Continues(m_conditionResult) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
-        fire(OnScanRecord, scan);
+        firePending(OnScanRecord, scan);
         writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
         appendOutput(*entry.TrailText);
@@ -143,10 +143,23 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     appendOutput(*in.TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
-        fire(OnScanEof, scan);
+        firePending(OnScanEof, scan);
         scan.Done = true;
     }
     return at + 1;
+}
+
+// An event's handler may write or look at the output: what the decoded run gathered goes first.
+void TMgRTF::firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan)
+{
+    if (!event)
+        return;
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    fire(event, scan);
+    if (pending)
+        openPending();
 }
 
 // The braces that close (balance > 0) or reopen the groups one pass leaves open or closed.
