@@ -223,37 +223,32 @@ constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull
     1000000000000000000ull };
 
 // The amount of units / 10^decimals as appendAmount writes it: "0" for no whole part, thousands
-// marks when grouped, the separator and every decimal.
+// marks when grouped, the separator and every decimal. Written from its last digit back, in one
+// pass, then copied where it goes.
 char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLocale& fs)
 {
-    const uint64_t scale = kTens[decimals];
-    uint64_t whole = units / scale;
-    uint64_t fraction = units % scale;
-    char digits[24];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    const auto count = static_cast<int>(digits + sizeof digits - first);
-    int run = group ? (count % 3 == 0 ? 3 : count % 3) : count;
-    for (const char* d = first; d != digits + sizeof digits; ++d) {
-        if (run == 0) {
-            *p++ = fs.ThousandSeparator;
-            run = 3;
-        }
-        *p++ = *d;
-        --run;
+    char text[64];
+    char* const last = text + sizeof text;
+    char* first = last;
+    for (int i = 0; i < decimals; ++i) {
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
     }
-    if (decimals > 0) {
-        *p++ = fs.DecimalSeparator;
-        for (int i = decimals; i-- > 0;) {
-            p[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+    if (decimals > 0)
+        *--first = fs.DecimalSeparator;
+    for (int run = 0;; ++run) {
+        if (group && run == 3) {
+            *--first = fs.ThousandSeparator;
+            run = 0;
         }
-        p += decimals;
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+        if (units == 0)
+            break;
     }
-    return p;
+    const auto size = static_cast<size_t>(last - first);
+    std::memcpy(p, first, size);
+    return p + size;
 }
 
 } // namespace
@@ -264,7 +259,8 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
         return -1;
-    if (!plainSeparator(fs.DecimalSeparator, std::string()) || fs.CurrencyString.size() > 32)
+    if ((fs.DecimalSeparator != '.' && !plainSeparator(fs.DecimalSeparator, std::string()))
+        || fs.CurrencyString.size() > 32)
         return -1;
     const int precision = std::clamp(spec.Width, 1, 18);
     const int decimals = std::clamp(spec.Decimals, 0, 18);
@@ -297,8 +293,8 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     const bool negative = value < 0 && units != 0;
     char* p = out;
     auto put = [&p](std::string_view text) {
-        std::memcpy(p, text.data(), text.size());
-        p += text.size();
+        for (const char c : text)
+            *p++ = c;
     };
     if (id == TMgFormatId::FCUR) {
         static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };

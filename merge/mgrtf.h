@@ -201,11 +201,33 @@ private:
         if (text.empty())
             return;
         if (text.size() <= static_cast<size_t>(m_stop - m_put)) {
-            std::memcpy(m_put, text.data(), text.size());
+            copyBytes(m_put, text.data(), text.size());
             m_put += text.size();
             return;
         }
         appendText(text);
+    }
+    // Most pieces are a few bytes: copied in place without a call.
+    static void copyBytes(char* to, const char* from, size_t size)
+    {
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, size);
+        }
     }
     void appendText(std::string_view text);
     // The decoded run's output gathered in m_pending and handed on in one write: open while its

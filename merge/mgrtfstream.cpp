@@ -394,6 +394,7 @@ char* WriteRtfText(char* out, std::string_view text)
     const unsigned char* const kind = kEscape.Kind;
     const unsigned char* p = begin;
     while (p != end) {
+        // Four bytes at a time while none of them needs an escape.
         while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe) {
             std::memcpy(out, p, 4);
             out += 4;
@@ -416,17 +417,40 @@ char* WriteRtfText(char* out, std::string_view text)
             p += ch.Length;
             continue;
         }
-        if (k == kLineFeed) {
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            out[0] = '\\';
+            out[1] = static_cast<char>(c);
+            out += 2;
+            break;
+        case 10:
+            // Text typed on Linux ends its lines with a line feed alone; after a carriage return
+            // the paragraph mark is already written.
             if (p == begin || p[-1] != '\r') {
                 std::memcpy(out, "\\par \n", 6);
                 out += 6;
             } else {
                 *out++ = '\n';
             }
-        } else {
-            const std::string_view escape = kEscapes[k];
-            std::memcpy(out, escape.data(), escape.size());
-            out += escape.size();
+            break;
+        case 9:
+            std::memcpy(out, "\\tab ", 5);
+            out += 5;
+            break;
+        case 11:
+            std::memcpy(out, "\\line ", 6);
+            out += 6;
+            break;
+        case 12:
+            std::memcpy(out, "\\page ", 6);
+            out += 6;
+            break;
+        default: // 13
+            std::memcpy(out, "\\par ", 5);
+            out += 5;
+            break;
         }
         ++p;
     }

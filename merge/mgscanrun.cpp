@@ -133,7 +133,8 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
         ++scan.Passes;
         countRunPass(*m_scans, scan);
         firePending(OnScanRecord, scan);
-        writeBraces(scan.BraceBalance);
+        if (scan.BraceBalance != 0)
+            writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
         appendOutput(*entry.TrailText);
         if (scan.PageBreak)

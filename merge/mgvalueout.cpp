@@ -80,12 +80,10 @@ void TMgRTF::writeValue(std::string_view text, const std::string& codes)
         return;
     }
     char* p = m_put;
-    std::memcpy(p, m_langCode.data(), m_langCode.size());
+    copyBytes(p, m_langCode.data(), m_langCode.size());
     p = WriteRtfText(p + m_langCode.size(), text);
-    if (!codes.empty()) {
-        std::memcpy(p, codes.data(), codes.size());
-        p += codes.size();
-    }
+    copyBytes(p, codes.data(), codes.size());
+    p += codes.size();
     if (p > m_stop)
         OutputTooLong();
     m_put = p;
