@@ -72,6 +72,14 @@ void TMgRTF::runBodyEnd()
 void TMgRTF::bodyEnd(uint16_t blockIndex)
 {
     m_scans->SelectRun(blockIndex);
+    // The common scan, over a data set's rows in their order: its next row without the general
+    // tests.
+    if (TMgScanInfo* scan = m_scans->RunInfo();
+        scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
+        if (!scan->DataSet->Eof())
+            scan->DataSet->Next();
+        return;
+    }
     if (m_scans->NotEof())
         m_scans->Next();
     if (m_scans->RunInfo() && m_scans->RunInfo()->Conditional)
@@ -129,7 +137,8 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
     appendOutput(*in.CodesText);
-    if (m_scans->Continues(m_conditionResult) && !scan.Done) {
+    const bool rows = scan.DataSet && !scan.UseBookmarks && !scan.Conditional;
+    if ((rows ? !scan.DataSet->Eof() : m_scans->Continues(m_conditionResult)) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
         firePending(OnScanRecord, scan);
