@@ -250,8 +250,10 @@ void TMgRTF::flushPending()
     std::string* const out
         = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
     if (out) {
-        out->append(m_pending, size);
-        m_workMemory->settle();
+        if (size > 0) {
+            out->append(m_pending, size);
+            m_workMemory->settle();
+        }
         total = static_cast<int64_t>(out->size());
     } else if (m_output) {
         if (size > 0)
@@ -266,7 +268,8 @@ void TMgRTF::flushPending()
 
 void TMgRTF::closePending()
 {
-    flushPending();
+    if (m_put && m_put != m_pending)
+        flushPending();
     m_put = m_stop = nullptr;
 }
 
