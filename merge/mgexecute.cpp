@@ -109,11 +109,21 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
                 continue;
             }
             break;
-        case TMgInstruction::Op::Call:
+        case TMgInstruction::Op::Call: {
+            // A call made of the short form's operations (numbers, comparisons, totals) that
+            // writes no result writes nothing and looks at no output: what was gathered stays.
+            const DecodedCall* const decoded = m_callSlots[static_cast<size_t>(in.Slot)];
+            const bool quiet
+                = !in.Output && decoded && decoded->Call.Fast.Built == TMgFastProgram::State::Ready;
+            if (quiet) {
+                at = runCallAt(program, at);
+                continue;
+            }
             closePending();
             at = runCallAt(program, at);
             openPending();
             continue;
+        }
         case TMgInstruction::Op::End:
             closePending();
             m_records.seek(in.Record);
