@@ -291,6 +291,10 @@ TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
         "\\\\SCAN(b)\\\\(\\\\b.ITEM\\\\:\\\\SCAN(e)\\\\\\\\e.X\\\\,\\\\ENDSCAN\\\\\\\\SCAN(b)\\\\"
         "\\\\FCUR(b.PRICE)\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
         "\\\\SCAN(e),noeof\\\\[\\\\e.X\\\\]\\\\ENDSCAN\\\\\\\\SCAN(b),page\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+        // A condition of a user function that writes, beside one of numbers that writes nothing.
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\b.ITEM\\\\\\\\IF(MARK(b.ITEM))\\\\y\\\\ENDIF\\\\\\\\FCUR(b.PRICE)"
+        "\\\\"
+        "\\\\IF(b.PRICE<0)\\\\n\\\\ENDIF\\\\>\\\\ENDSCAN\\\\",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -298,6 +302,14 @@ TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
             TMgRTF::ForgetCompiledTemplates();
             TMgRTF rtf;
             rtf.SetTypedRun(typed);
+            auto functions = std::make_shared<TMgUDFList>();
+            functions->AddFunction("MARK", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                [&rtf](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) {
+                    if (ByteStream* out = rtf.CurrentOutput())
+                        out->write("<mark>");
+                    result.Variable->SetAsBoolean(true);
+                });
+            rtf.SetUDFList(functions);
             auto mark = [&rtf](const char* what) {
                 return [&rtf, what](TMgScanInfo& scan) {
                     if (ByteStream* out = rtf.CurrentOutput())
