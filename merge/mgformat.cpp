@@ -270,6 +270,10 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     int k = 0;
     if (value == 0.0) {
         units = 0;
+    } else if (uint64_t t = 0; decimals <= 4 && precision >= 12 && TenThousandths(value, t)) {
+        // An amount of money: its digits are those of t ten-thousandths, the shortest that read
+        // back, and its whole part has at most eleven digits.
+        units = decimals == 4 ? t : (t + 5 * kTens[3 - decimals]) / kTens[4 - decimals];
     } else if (NearestFifteenDigits(value, q, k)) {
         if (q == kTens[15]) {
             q = kTens[14];
