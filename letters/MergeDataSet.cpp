@@ -106,6 +106,22 @@ public:
         value = held.toDouble();
         return true;
     }
+    // NumberValue's numbers, else AsString's text, decided as those two decide them.
+    mg::TMgCellValue CellValue(std::string& buffer) const override
+    {
+        mg::TMgCellValue cell;
+        if (m_field->IsNull()) {
+            cell.Type = mg::TMgCellValue::Kind::Null;
+            return cell;
+        }
+        if (NumberValue(cell.Number)) {
+            cell.Type = mg::TMgCellValue::Kind::Number;
+            return cell;
+        }
+        cell.Type = mg::TMgCellValue::Kind::Text;
+        cell.Text = TextView(buffer);
+        return cell;
+    }
     double AsFloat() const override { return m_field->AsFloat(); }
     int64_t AsInteger() const override { return m_field->AsInteger(); }
     bool AsBoolean() const override { return m_field->AsBoolean(); }

@@ -33,6 +33,19 @@ enum class TMgFieldType {
     ftGraphic,   // picture bytes
 };
 
+// A cell of the current row read in one call: what a value written on every row needs.
+struct TMgCellValue {
+    enum class Kind : uint8_t {
+        Unknown, // the data set does not say: the field is read through its other calls
+        Null,    // IsNull(); AsString() is ""
+        Text,    // AsString() is Text and NumberValue() answers false
+        Number,  // NumberValue() answers Number; AsString() is a text of it
+    };
+    Kind Type = Kind::Unknown;
+    double Number = 0;
+    std::string_view Text; // valid as TextView's text is
+};
+
 class TMgField {
 public:
     virtual ~TMgField() = default;
@@ -62,6 +75,13 @@ public:
     {
         (void)value;
         return false;
+    }
+    // The current value as one of the kinds above, for a data set that can tell them apart
+    // cheaply; a text it has to make goes into buffer. Unknown, the default, keeps the other calls.
+    virtual TMgCellValue CellValue(std::string& buffer) const
+    {
+        (void)buffer;
+        return {};
     }
 };
 

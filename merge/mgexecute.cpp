@@ -3,6 +3,7 @@
 
 #include "merge/mgrtf.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mg
@@ -49,6 +50,18 @@ void TMgRTF::runProgram(const TMgProgram& program)
     m_callSlots.assign(static_cast<size_t>(program.CallSlots), nullptr);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
+    openPending();
+    try {
+        runInstructions(program, code, at);
+    } catch (...) {
+        // The run failed: what was gathered goes nowhere.
+        m_put = m_stop = nullptr;
+        throw;
+    }
+}
+
+void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
+{
     for (;;) {
         const TMgInstruction& in = code[at];
         switch (in.Code) {
@@ -96,18 +109,33 @@ void TMgRTF::runProgram(const TMgProgram& program)
                 continue;
             }
             break;
-        case TMgInstruction::Op::Call:
+        case TMgInstruction::Op::Call: {
+            // A call made of the short form's operations (numbers, comparisons, totals) that
+            // writes no result writes nothing and looks at no output: what was gathered stays.
+            const DecodedCall* const decoded = m_callSlots[static_cast<size_t>(in.Slot)];
+            const bool quiet
+                = !in.Output && decoded && decoded->Call.Fast.Built == TMgFastProgram::State::Ready;
+            if (quiet) {
+                at = runCallAt(program, at);
+                continue;
+            }
+            closePending();
             at = runCallAt(program, at);
+            openPending();
             continue;
+        }
         case TMgInstruction::Op::End:
+            closePending();
             m_records.seek(in.Record);
             m_records.readHeader();
             return;
         case TMgInstruction::Op::Record:
             break;
         }
+        closePending();
         m_records.seek(in.Record);
         executeRecord(m_records.readHeader());
+        openPending();
         // Calls, blocks and scans move the stream on or back, mostly to where they moved it the
         // time before; where no record starts, the rest is run record by record.
         const int64_t position = m_records.position();
@@ -118,6 +146,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
         }
         at = program.indexOf(position, at);
         if (at == TMgProgram::npos) {
+            closePending();
             runRecordsFrom(position);
             return;
         }
@@ -193,6 +222,19 @@ void TMgRTF::executeRecord(TMgRecordKind kind)
 // WriteOutput without the stream's virtual calls while the run writes into memory at its end.
 void TMgRTF::appendText(std::string_view text)
 {
+    if (m_put) {
+        flushPending();
+        if (text.size() <= static_cast<size_t>(m_stop - m_put)) {
+            std::memcpy(m_put, text.data(), text.size());
+            m_put += text.size();
+            return;
+        }
+        // Larger than the room: written past it, which then starts again after it.
+        closePending();
+        appendText(text);
+        openPending();
+        return;
+    }
     std::string* const out
         = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
     if (!out) {
@@ -203,6 +245,42 @@ void TMgRTF::appendText(std::string_view text)
         OutputTooLong();
     out->append(text);
     m_workMemory->settle();
+}
+
+void TMgRTF::openPending()
+{
+    m_put = m_pending;
+    flushPending();
+}
+
+void TMgRTF::flushPending()
+{
+    const auto size = static_cast<size_t>(m_put - m_pending);
+    int64_t total = 0;
+    std::string* const out
+        = m_output == m_workMemory && m_workMemory ? m_workMemory->appendTarget() : nullptr;
+    if (out) {
+        if (size > 0) {
+            out->append(m_pending, size);
+            m_workMemory->settle();
+        }
+        total = static_cast<int64_t>(out->size());
+    } else if (m_output) {
+        if (size > 0)
+            m_output->write(std::string_view(m_pending, size));
+        total = m_output->position();
+    }
+    m_put = m_pending;
+    // The run's bound holds for the gathered output as for every write.
+    const int64_t left = std::max<int64_t>(0, kMgMaxRunOutput - total);
+    m_stop = m_pending + std::min<int64_t>(static_cast<int64_t>(kPendingRoom), left);
+}
+
+void TMgRTF::closePending()
+{
+    if (m_put && m_put != m_pending)
+        flushPending();
+    m_put = m_stop = nullptr;
 }
 
 void TMgRTF::assembleOutput()

@@ -196,6 +196,17 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
             slot.DataSet = DataSet(aliasDataSetIndex(in.Alias, alias));
             slot.Field = slot.DataSet ? slot.DataSet->Fields(field) : nullptr;
         }
+        if (slot.Field) {
+            switch (slot.Field->DataType()) {
+            case TMgFieldType::ftBoolean:
+            case TMgFieldType::ftDate:
+            case TMgFieldType::ftDateTime:
+            case TMgFieldType::ftGraphic:
+                break;
+            default:
+                slot.Plain = true;
+            }
+        }
         slot.Resolved = true;
     }
     const std::string& codes = *in.CodesText;
@@ -209,8 +220,15 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         appendOutput(codes);
         return;
     }
+    if (slot.Plain && writeCell(*slot.Field, in.Format, codes))
+        return;
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
     if (!writeFieldText(*slot.Field, in.Format, codes))
         OutputField(*slot.Field, in.Format, codes);
+    if (pending)
+        openPending();
 }
 
 // An alias names the same data set for the whole run: it is looked up once per alias text.

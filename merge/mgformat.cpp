@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace mg
 {
@@ -210,6 +212,122 @@ std::string FieldText(
     if (id == TMgFormatId::FDTM || id == TMgFormatId::FBOOL)
         return ValueText(s, spec, options, fs);
     unknownFormat(id);
+}
+
+namespace
+{
+
+constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    1000000000000000000ull };
+
+// The amount of units / 10^decimals as appendAmount writes it: "0" for no whole part, thousands
+// marks when grouped, the separator and every decimal. Written from its last digit back, in one
+// pass, then copied where it goes.
+char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLocale& fs)
+{
+    char text[64];
+    char* const last = text + sizeof text;
+    char* first = last;
+    for (int i = 0; i < decimals; ++i) {
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    if (decimals > 0)
+        *--first = fs.DecimalSeparator;
+    for (int run = 0;; ++run) {
+        if (group && run == 3) {
+            *--first = fs.ThousandSeparator;
+            run = 0;
+        }
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+        if (units == 0)
+            break;
+    }
+    const auto size = static_cast<size_t>(last - first);
+    std::memcpy(p, first, size);
+    return p + size;
+}
+
+} // namespace
+
+int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
+    const TMgLocale& fs, char (&out)[kMgNumberTextRoom])
+{
+    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
+        return -1;
+    if ((fs.DecimalSeparator != '.' && !plainSeparator(fs.DecimalSeparator, std::string()))
+        || fs.CurrencyString.size() > 32)
+        return -1;
+    const int precision = std::clamp(spec.Width, 1, 18);
+    const int decimals = std::clamp(spec.Decimals, 0, 18);
+    // The number rounded to its decimals on its fifteen digits, as a whole count of units.
+    uint64_t units = 0;
+    uint64_t q = 0;
+    int k = 0;
+    if (value == 0.0) {
+        units = 0;
+    } else if (uint64_t t = 0; decimals <= 4 && precision >= 12 && TenThousandths(value, t)) {
+        // An amount of money: its digits are those of t ten-thousandths, the shortest that read
+        // back, and its whole part has at most eleven digits.
+        units = decimals == 4 ? t : (t + 5 * kTens[3 - decimals]) / kTens[4 - decimals];
+    } else if (NearestFifteenDigits(value, q, k)) {
+        if (q == kTens[15]) {
+            q = kTens[14];
+            --k;
+        }
+        // Whole digits beyond the precision take the shortest form; at the precision a carry
+        // through nines may, which the general way settles.
+        const int point = 15 - k;
+        if (point > precision || (point == precision && precision < 15))
+            return -1;
+        const int drop = k - decimals;
+        if (drop < -4)
+            return -1; // more digits than a whole number holds
+        if (drop <= 0)
+            units = q * kTens[-drop];
+        else if (drop <= 15)
+            units = (q + 5 * kTens[drop - 1]) / kTens[drop];
+    } else if (!(std::fabs(value) < 1e-5 && decimals <= 4)) {
+        return -1; // a tie of the sixteenth digit, or beyond 1e15; tiny numbers round to zero
+    }
+    const bool negative = value < 0 && units != 0;
+    char* p = out;
+    auto put = [&p](std::string_view text) {
+        for (const char c : text)
+            *p++ = c;
+    };
+    if (id == TMgFormatId::FCUR) {
+        static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
+        static constexpr std::string_view kNegative[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$",
+            "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
+        const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+        const std::string_view pattern = negative ? kNegative[form >= 0 && form < 16 ? form : 0]
+                                                  : kPositive[form >= 0 && form < 4 ? form : 0];
+        for (const char c : pattern) {
+            if (c == '$')
+                put(fs.CurrencyString);
+            else if (c == '1')
+                p = writeUnits(p, units, decimals, true, fs);
+            else
+                *p++ = c;
+        }
+    } else {
+        if (negative)
+            *p++ = '-';
+        p = writeUnits(p, units, decimals, id == TMgFormatId::FNUM, fs);
+    }
+    const auto length = static_cast<int>(p - out);
+    // What finishNumber does to it: a blank at either end is trimmed the general way.
+    if (length == 0 || static_cast<unsigned char>(out[0]) < 33
+        || static_cast<unsigned char>(out[length - 1]) < 33)
+        return -1;
+    if (options.NumericFormatClearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
+        return 0;
+    return length;
 }
 
 } // namespace mg

@@ -77,4 +77,11 @@ std::string ValueText(const std::string& value, const TMgFormatSpec& spec, const
 std::string FieldText(const TMgField& field, const TMgFormatSpec& spec, const TMgValueTextOptions& options,
     const TMgLocale& fs);
 
+// FieldText of a number field whose data set vouches for value (NumberValue), for the fixed, number
+// and currency formats the letters use, written into out: the text's length, or -1 where the
+// number takes the general way (FieldText), which the bytes of every other case come from.
+constexpr size_t kMgNumberTextRoom = 128;
+int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
+    const TMgLocale& fs, char (&out)[kMgNumberTextRoom]);
+
 } // namespace mg

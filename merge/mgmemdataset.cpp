@@ -118,6 +118,28 @@ public:
         }
         return false;
     }
+    // Texts and numbers as TextView and NumberValue answer them; truths and dates are written
+    // from their own texts.
+    TMgCellValue CellValue(std::string&) const override
+    {
+        TMgCellValue value;
+        const TMgMemCell& c = cell();
+        if (!c) {
+            value.Type = TMgCellValue::Kind::Null;
+        } else if (const auto* text = std::get_if<std::string>(&*c)) {
+            value.Type = TMgCellValue::Kind::Text;
+            value.Text = *text;
+        } else if (const auto* d = std::get_if<double>(&*c)) {
+            if (!isDateType(m_column.Type)) {
+                value.Type = TMgCellValue::Kind::Number;
+                value.Number = *d;
+            }
+        } else if (const auto* i = std::get_if<int64_t>(&*c)) {
+            value.Type = TMgCellValue::Kind::Number;
+            value.Number = static_cast<double>(*i);
+        }
+        return value;
+    }
     double AsFloat() const override
     {
         const TMgMemCell& c = cell();

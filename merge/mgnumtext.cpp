@@ -404,6 +404,11 @@ double FifteenDigitValue(double value)
     return readBack;
 }
 
+bool NearestFifteenDigits(double value, uint64_t& q, int& k)
+{
+    return nearestFifteen(value, q, k);
+}
+
 void RoundDecimals(TMgDecimal& d, int decimals)
 {
     roundToDigits(d, d.DecimalPoint + decimals);

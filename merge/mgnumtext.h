@@ -59,6 +59,10 @@ bool TenThousandths(double value, uint64_t& k);
 // The number FloatToStr's text of value reads back as, for a normal value of magnitude between
 // 1e-300 and 1e300: its fifteen significant digits, read back.
 double FifteenDigitValue(double value);
+// The nearest fifteen significant digits of a number of magnitude between 1e-5 and 1e15, as
+// whole-number arithmetic finds them: |value| lies nearest to q / 10^k, 10^14 <= q <= 10^15. False
+// outside that range and where the sixteenth digit is a tie (ToDecimal settles those).
+bool NearestFifteenDigits(double value, uint64_t& q, int& k);
 void RoundDecimals(TMgDecimal& d, int decimals);
 void RoundSignificant(TMgDecimal& d, int significant);
 

@@ -19,6 +19,7 @@
 #include "merge/mgtags.h"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -140,6 +141,7 @@ private:
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
+    void firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
 
     // Shared by both: block records and the look-aheads over them.
     uint16_t openBlock(
@@ -190,14 +192,53 @@ private:
     void executeRecords();
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
+    void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     void runRecordsFrom(int64_t position);
-    // Most kept codes are empty: they cost no call.
+    // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
+    // a piece that fits is copied there.
     void appendOutput(std::string_view text)
     {
-        if (!text.empty())
-            appendText(text);
+        if (text.empty())
+            return;
+        if (text.size() <= static_cast<size_t>(m_stop - m_put)) {
+            copyBytes(m_put, text.data(), text.size());
+            m_put += text.size();
+            return;
+        }
+        appendText(text);
+    }
+    // Most pieces are a few bytes: copied in place without a call.
+    static void copyBytes(char* to, const char* from, size_t size)
+    {
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, size);
+        }
     }
     void appendText(std::string_view text);
+    // The decoded run's output gathered in m_pending and handed on in one write: open while its
+    // instructions write only through appendOutput and writeValue, closed (flushed) around
+    // anything that may write another way or look at the output.
+    void openPending();
+    void flushPending();
+    void closePending();
+    // A value's text escaped, after the language code and before the tag's codes.
+    void writeValue(std::string_view text, const std::string& codes);
+    bool writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
@@ -245,12 +286,17 @@ private:
         TMgDataSet* DataSet = nullptr;
         TMgField* Field = nullptr;
         bool Resolved = false;
+        bool Plain = false; // a text or number type, written from its cell
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
     std::vector<DecodedCall*> m_callSlots; // per call instruction: its decoded form in this run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
+    static constexpr size_t kPendingRoom = 4096;
+    char* m_put = nullptr; // the pending output's end while it is open, else null
+    char* m_stop = nullptr; // how far it may grow: its room, or the run's bound on output
+    char m_pending[kPendingRoom];
     bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace mg
 {
@@ -342,7 +343,119 @@ void appendUnicode(std::string& out, char32_t code)
     unit(0xDC00 + static_cast<unsigned>(code & 0x3FF));
 }
 
+char* putHexByte(char* out, unsigned char c)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    out[0] = '\\';
+    out[1] = '\'';
+    out[2] = kHex[c >> 4];
+    out[3] = kHex[c & 15];
+    return out + 4;
+}
+
+char* putUnicode(char* out, char32_t code)
+{
+    auto unit = [&out](unsigned value) {
+        *out++ = '\\';
+        *out++ = 'u';
+        int number = value > 32767 ? static_cast<int>(value) - 65536 : static_cast<int>(value);
+        if (number < 0) {
+            *out++ = '-';
+            number = -number;
+        }
+        char digits[5];
+        size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0)
+            *out++ = digits[--count];
+        *out++ = '?';
+    };
+    if (code < 0x10000) {
+        unit(static_cast<unsigned>(code));
+        return out;
+    }
+    code -= 0x10000;
+    unit(0xD800 + static_cast<unsigned>(code >> 10));
+    unit(0xDC00 + static_cast<unsigned>(code & 0x3FF));
+    return out;
+}
+
 } // namespace
+
+// The escapes at most six bytes per byte: a line feed's "\par \n"; a character beyond ASCII
+// takes no more than four per byte (\'XX for one byte, two \uN? for four).
+char* WriteRtfText(char* out, std::string_view text)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const unsigned char* const kind = kEscape.Kind;
+    const unsigned char* p = begin;
+    while (p != end) {
+        // Four bytes at a time while none of them needs an escape.
+        while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe) {
+            std::memcpy(out, p, 4);
+            out += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        const unsigned char k = kind[c];
+        if (k == kSafe) {
+            *out++ = static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        if (k == kBeyondAscii) {
+            const size_t at = static_cast<size_t>(p - begin);
+            const TMgChar ch = ReadChar(text, at);
+            const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
+            out = byte >= 0 ? putHexByte(out, static_cast<unsigned char>(byte)) : putUnicode(out, ch.Code);
+            p += ch.Length;
+            continue;
+        }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            out[0] = '\\';
+            out[1] = static_cast<char>(c);
+            out += 2;
+            break;
+        case 10:
+            // Text typed on Linux ends its lines with a line feed alone; after a carriage return
+            // the paragraph mark is already written.
+            if (p == begin || p[-1] != '\r') {
+                std::memcpy(out, "\\par \n", 6);
+                out += 6;
+            } else {
+                *out++ = '\n';
+            }
+            break;
+        case 9:
+            std::memcpy(out, "\\tab ", 5);
+            out += 5;
+            break;
+        case 11:
+            std::memcpy(out, "\\line ", 6);
+            out += 6;
+            break;
+        case 12:
+            std::memcpy(out, "\\page ", 6);
+            out += 6;
+            break;
+        default: // 13
+            std::memcpy(out, "\\par ", 5);
+            out += 5;
+            break;
+        }
+        ++p;
+    }
+    return out;
+}
 
 void AppendRtfText(std::string& out, std::string_view text)
 {

@@ -104,5 +104,9 @@ int colorIndex(TMgDocumentTables& tables, const std::string& colour);
 // escapes, every other character \uN?; the text may be UTF-8, code page 1252 or both (mgtext.h).
 std::string EscapeRtfText(std::string_view text);
 void AppendRtfText(std::string& out, std::string_view text);
+// AppendRtfText into room of its own: out has room for kMgRtfEscapeGrowth bytes per byte of text.
+// Answers the end of what was written.
+constexpr size_t kMgRtfEscapeGrowth = 6;
+char* WriteRtfText(char* out, std::string_view text);
 
 } // namespace mg

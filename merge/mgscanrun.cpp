@@ -72,6 +72,14 @@ void TMgRTF::runBodyEnd()
 void TMgRTF::bodyEnd(uint16_t blockIndex)
 {
     m_scans->SelectRun(blockIndex);
+    // The common scan, over a data set's rows in their order: its next row without the general
+    // tests.
+    if (TMgScanInfo* scan = m_scans->RunInfo();
+        scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
+        if (!scan->DataSet->Eof())
+            scan->DataSet->Next();
+        return;
+    }
     if (m_scans->NotEof())
         m_scans->Next();
     if (m_scans->RunInfo() && m_scans->RunInfo()->Conditional)
@@ -129,11 +137,13 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     TMgScanInfo& scan = *m_scans->RunInfo();
     scan.FirstPass = false;
     appendOutput(*in.CodesText);
-    if (m_scans->Continues(m_conditionResult) && !scan.Done) {
+    const bool rows = scan.DataSet && !scan.UseBookmarks && !scan.Conditional;
+    if ((rows ? !scan.DataSet->Eof() : m_scans->Continues(m_conditionResult)) && !scan.Done) {
         ++scan.Passes;
         countRunPass(*m_scans, scan);
-        fire(OnScanRecord, scan);
-        writeBraces(scan.BraceBalance);
+        firePending(OnScanRecord, scan);
+        if (scan.BraceBalance != 0)
+            writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
         appendOutput(*entry.TrailText);
         if (scan.PageBreak)
@@ -143,10 +153,23 @@ size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
     appendOutput(*in.TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
-        fire(OnScanEof, scan);
+        firePending(OnScanEof, scan);
         scan.Done = true;
     }
     return at + 1;
+}
+
+// An event's handler may write or look at the output: what the decoded run gathered goes first.
+void TMgRTF::firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan)
+{
+    if (!event)
+        return;
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    fire(event, scan);
+    if (pending)
+        openPending();
 }
 
 // The braces that close (balance > 0) or reopen the groups one pass leaves open or closed.

@@ -5,6 +5,8 @@
 
 #include "merge/mghyperlink.h"
 
+#include <cstring>
+
 namespace mg
 {
 
@@ -55,6 +57,76 @@ void TMgRTF::writeText(std::string_view text, const std::string& codes)
         OutputTooLong();
     }
     m_workMemory->settle();
+}
+
+void TMgRTF::writeValue(std::string_view text, const std::string& codes)
+{
+    if (m_langCodeOf != Lang()) {
+        m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
+        m_langCodeOf = Lang();
+    }
+    // Room for the longest escape of every byte: the text is escaped where it goes.
+    const size_t most = m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size();
+    char* const end = m_pending + kPendingRoom;
+    if (m_put && most > static_cast<size_t>(end - m_put))
+        flushPending();
+    if (!m_put || most > static_cast<size_t>(end - m_put)) {
+        const bool pending = m_put != nullptr;
+        if (pending)
+            closePending();
+        writeText(text, codes);
+        if (pending)
+            openPending();
+        return;
+    }
+    char* p = m_put;
+    copyBytes(p, m_langCode.data(), m_langCode.size());
+    p = WriteRtfText(p + m_langCode.size(), text);
+    copyBytes(p, codes.data(), codes.size());
+    p += codes.size();
+    if (p > m_stop)
+        OutputTooLong();
+    m_put = p;
+}
+
+// A text or number field in the formats the letters use, written from its cell: the text as the
+// data set holds it, the number formatted from the number. False, having written nothing, for any
+// other value, which OutputField writes.
+bool TMgRTF::writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+{
+    const auto id = static_cast<TMgFormatId>(format.FormatId);
+    const bool number = id == TMgFormatId::FFIX || id == TMgFormatId::FNUM || id == TMgFormatId::FCUR;
+    if (id != TMgFormatId::NOFORMAT && !number)
+        return false;
+    const TMgCellValue cell = field.CellValue(m_fieldText);
+    std::string_view text;
+    char digits[kMgNumberTextRoom];
+    switch (cell.Type) {
+    case TMgCellValue::Kind::Null:
+        break; // nothing, in each of these formats
+    case TMgCellValue::Kind::Text:
+        if (number)
+            return false;
+        text = cell.Text;
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        break;
+    case TMgCellValue::Kind::Number: {
+        if (!number)
+            return false;
+        TMgFormatOptions options;
+        options.NumericFormatClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+        const int length = NumberFieldText(cell.Number, format, options, FormatSettings(), digits);
+        if (length < 0)
+            return false;
+        text = std::string_view(digits, static_cast<size_t>(length));
+        break;
+    }
+    case TMgCellValue::Kind::Unknown:
+        return false;
+    }
+    writeValue(text, codes);
+    return true;
 }
 
 void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes)

@@ -165,6 +165,52 @@ TEST_F(MergeDataSets, NumberFormatsGiveTheBytesOfTheFieldsText)
     EXPECT_GT(vouched, 0);
 }
 
+TEST_F(MergeDataSets, CellsAnswerAsTheFieldsOwnCalls)
+{
+    // A cell is the field's null, its number where it vouches for one, else its text.
+    const QVariant values[] = { 0.0, 1234.05, -1e-7, qlonglong(-5), QStringLiteral("12.50"),
+        QStringLiteral("Pawe\u0142 \u674E"), QStringLiteral(""), QVariant() };
+    for (const QVariant& value : values)
+        insert(QStringLiteral("INSERT INTO KINDS (T, M, I, R, C, B, D) VALUES (?1, ?1, ?1, ?1, ?1, 1, "
+                              "'1980-07-04')"),
+            { value });
+    db::Query query(&Data->DatabaseConnection());
+    open(query, QStringLiteral("SELECT T, M, I, R, C, B, D FROM KINDS"));
+    letters::MergeDataSet data(query);
+    int kinds[4] = {};
+    std::string buffer = "left over from a longer value";
+    for (data.First(); !data.Eof(); data.Next()) {
+        for (int f = 0; f < data.FieldCount(); ++f) {
+            const mg::TMgField& field = *data.Fields(f);
+            SCOPED_TRACE(field.FieldName() + " '" + field.AsString() + "'");
+            const mg::TMgCellValue cell = field.CellValue(buffer);
+            ++kinds[static_cast<int>(cell.Type)];
+            double number = 0;
+            const bool vouched = field.NumberValue(number);
+            switch (cell.Type) {
+            case mg::TMgCellValue::Kind::Null:
+                EXPECT_TRUE(field.IsNull());
+                EXPECT_EQ(field.AsString(), "");
+                break;
+            case mg::TMgCellValue::Kind::Number:
+                EXPECT_TRUE(vouched);
+                EXPECT_EQ(cell.Number, number);
+                break;
+            case mg::TMgCellValue::Kind::Text:
+                EXPECT_FALSE(vouched);
+                EXPECT_EQ(std::string(cell.Text), field.AsString());
+                break;
+            case mg::TMgCellValue::Kind::Unknown:
+                ADD_FAILURE() << "the adapter tells every cell";
+                break;
+            }
+        }
+    }
+    EXPECT_GT(kinds[static_cast<int>(mg::TMgCellValue::Kind::Null)], 0);
+    EXPECT_GT(kinds[static_cast<int>(mg::TMgCellValue::Kind::Number)], 0);
+    EXPECT_GT(kinds[static_cast<int>(mg::TMgCellValue::Kind::Text)], 0);
+}
+
 TEST_F(MergeDataSets, NullsReadEmptyAndZero)
 {
     exec(QStringLiteral("INSERT INTO KINDS (T) VALUES (NULL)"));

@@ -81,6 +81,15 @@ std::string appended(std::string_view text)
     return out.substr(4);
 }
 
+// The same escapes written into room of their own, which they must not outgrow.
+std::string written(std::string_view text)
+{
+    std::string room(text.size() * kMgRtfEscapeGrowth, '\0');
+    char* const end = WriteRtfText(room.data(), text);
+    EXPECT_LE(end, room.data() + room.size());
+    return std::string(room.data(), end);
+}
+
 } // namespace
 
 TEST(RtfTextEscaping, everyByteInEveryPlaceOfAStretch)
@@ -91,8 +100,10 @@ TEST(RtfTextEscaping, everyByteInEveryPlaceOfAStretch)
         SCOPED_TRACE(b);
         for (const std::string& text :
             { std::string(1, c), "a" + std::string(1, c), "abc" + std::string(1, c) + "d",
-                "abcd" + std::string(1, c) + "efghij", std::string(1, c) + "abcdefgh", std::string(3, c) })
+                "abcd" + std::string(1, c) + "efghij", std::string(1, c) + "abcdefgh", std::string(3, c) }) {
             EXPECT_EQ(appended(text), escapedByteByByte(text));
+            EXPECT_EQ(written(text), escapedByteByByte(text));
+        }
     }
 }
 
@@ -125,8 +136,17 @@ TEST(RtfTextEscaping, fixedFormsOfTheEscapes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(appended(c.text), escapedByteByByte(c.text));
+        EXPECT_EQ(written(c.text), c.rtf);
         EXPECT_EQ(EscapeRtfText(c.text), c.rtf);
     }
+}
+
+TEST(RtfTextEscaping, theLongestEscapesFitTheirRoom)
+{
+    for (const std::string& text :
+        { std::string(64, '\n'), std::string("\n"), std::string("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"),
+            std::string(33, '\x81'), std::string("\xEF\xBC\xA1\xEF\xBC\xA1"), std::string(7, '\t') })
+        EXPECT_EQ(written(text), escapedByteByByte(text));
 }
 
 TEST(RtfTextEscaping, longTextsOfMixedStretches)
@@ -141,5 +161,6 @@ TEST(RtfTextEscaping, longTextsOfMixedStretches)
     for (size_t cut : { text.size(), text.size() - 1, text.size() - 2, size_t { 5 } }) {
         const std::string_view part(text.data(), cut);
         EXPECT_EQ(appended(part), escapedByteByByte(part)) << cut;
+        EXPECT_EQ(written(part), escapedByteByByte(part)) << cut;
     }
 }

@@ -1,0 +1,331 @@
+// Text and number fields are written from their cells straight into the letter: the text escaped
+// where it goes, the number formatted from the number. Every byte must be the one the field's
+// text and number calls give, in every format, locale and option, also past the room the run
+// gathers its output in.
+
+#include "MergeTestSupport.h"
+
+#include "TestLocales.h"
+#include "merge/mgformat.h"
+#include "merge/mgmemdataset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The field as a data set without cells shows it: every other call as it is.
+class WithoutCell : public TMgField
+{
+public:
+    explicit WithoutCell(const TMgField& inner)
+        : m_inner(inner)
+    {
+    }
+    std::string FieldName() const override { return m_inner.FieldName(); }
+    TMgFieldType DataType() const override { return m_inner.DataType(); }
+    bool IsNull() const override { return m_inner.IsNull(); }
+    std::string AsString() const override { return m_inner.AsString(); }
+    double AsFloat() const override { return m_inner.AsFloat(); }
+    int64_t AsInteger() const override { return m_inner.AsInteger(); }
+    bool AsBoolean() const override { return m_inner.AsBoolean(); }
+    double AsDateTime() const override { return m_inner.AsDateTime(); }
+    std::string AsBytes() const override { return m_inner.AsBytes(); }
+    std::string_view TextView(std::string& buffer) const override { return m_inner.TextView(buffer); }
+    bool NumberValue(double& value) const override { return m_inner.NumberValue(value); }
+
+private:
+    const TMgField& m_inner;
+};
+
+class WithoutCells : public TMgDataSet
+{
+public:
+    explicit WithoutCells(TMgMemDataSet& inner)
+        : m_inner(inner)
+    {
+        for (int i = 0; i < inner.FieldCount(); ++i)
+            m_fields.push_back(std::make_unique<WithoutCell>(*inner.Fields(i)));
+    }
+    std::string Name() const override { return m_inner.Name(); }
+    int FieldCount() const override { return m_inner.FieldCount(); }
+    TMgField* Fields(int index) override
+    {
+        return index >= 0 && index < FieldCount() ? m_fields[static_cast<size_t>(index)].get() : nullptr;
+    }
+    TMgField* FindField(const std::string& name) override
+    {
+        for (auto& field : m_fields)
+            if (UpperText(field->FieldName()) == UpperText(name))
+                return field.get();
+        return nullptr;
+    }
+    void First() override { m_inner.First(); }
+    void Next() override { m_inner.Next(); }
+    void Prior() override { m_inner.Prior(); }
+    void Last() override { m_inner.Last(); }
+    bool Bof() const override { return m_inner.Bof(); }
+    bool Eof() const override { return m_inner.Eof(); }
+    bool IsEmpty() const override { return m_inner.IsEmpty(); }
+
+private:
+    TMgMemDataSet& m_inner;
+    std::vector<std::unique_ptr<WithoutCell>> m_fields;
+};
+
+// Texts: every byte, UTF-8 within and beyond code page 1252, sequences that are not UTF-8, line
+// ends, trailing blanks, a text longer than the run's gathering room with escapes across it.
+std::vector<TMgMemCell> textCells()
+{
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.push_back(static_cast<char>(b));
+    std::string longText;
+    for (int i = 0; i < 900; ++i)
+        longText += "ab{\\}\n\xC3\xA9\xE6\x9D\x8E";
+    return { std::string("Creditor {7}"), everyByte,
+        std::string("Ren\xC3\xA9 Pawe\xC5\x82 Nguy\xE1\xBB\x85n \xE6\x9D\x8E"),
+        std::string("\xF0\x9F\x98\x80 \xC3 \xE2\x82 \xFF\xFE \xED\xA0\x80 \xC0\xAF"),
+        std::string("one\r\ntwo\nthree\rfour\tfive"), std::string("blanks   "), std::string("   "),
+        std::string(""), std::nullopt, longText, std::string("12.50"), std::string(" 7 "),
+        std::string("St. Louis") };
+}
+
+// Numbers: zero of both signs, amounts, ties of the decimals and of the sixteenth digit, many
+// decimals, 1e15 and beyond, tiny and subnormal, the range's end, NaN and infinities, whole
+// numbers, null.
+std::vector<TMgMemCell> numberCells(bool amounts = true)
+{
+    std::vector<TMgMemCell> cells = { 0.0, -0.0, 1234.05, -3702.1499999999996, 2.675, -2.675, 0.125, 1.005,
+        999.995, -999.995, 9999.9999, 0.5, -0.5, 1.0 / 3.0, 0.1 + 0.2, 0.00005, 0.000049999, 9.9999e-6, 1e-5,
+        1e-7, -1e-7, 99999999999.9999, 99999999999999.99, 123456789012345.6, 999999999999999.0,
+        999999999999999.5, 1e15, 1.5e16, 1e300, 5e-324, 1.7976931348623157e308, kNaN, kInf, -kInf,
+        std::nullopt, int64_t { 0 }, int64_t { -5 }, int64_t { 1234567 }, (int64_t { 1 } << 53) + 1,
+        std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() };
+    // Amounts of every size and sign with up to six decimals.
+    for (int i = 1; amounts && i < 400; ++i) {
+        const double digits = static_cast<double>((static_cast<int64_t>(i) * i * 7919) % 1000003);
+        const double value = digits / std::pow(10.0, i % 7) * std::pow(10.0, i % 11);
+        cells.emplace_back(i % 3 == 0 ? -value : value);
+    }
+    return cells;
+}
+
+TMgFormatSpec spec(TMgFormatId id, int width, int decimals)
+{
+    TMgFormatSpec s;
+    s.FormatId = static_cast<int32_t>(id);
+    s.Width = width;
+    s.Decimals = decimals;
+    return s;
+}
+
+// The locales a letter may be merged in: separators, currency texts before and after, a blank
+// one, one beyond ASCII, an empty one and one with digits, every negative form.
+std::vector<TMgLocale> locales()
+{
+    std::vector<TMgLocale> list = { TMgLocale(), europeanLocale(), trailingCurrencyLocale() };
+    TMgLocale blanks = europeanLocale();
+    blanks.ThousandSeparator = ' ';
+    blanks.CurrencyString = " kr ";
+    list.push_back(blanks);
+    TMgLocale euro;
+    euro.CurrencyString = "\xE2\x82\xAC";
+    euro.CurrencyFormat = 2;
+    list.push_back(euro);
+    TMgLocale none;
+    none.CurrencyString = "";
+    none.CurrencyFormat = 3;
+    list.push_back(none);
+    TMgLocale digits;
+    digits.CurrencyString = "R1";
+    list.push_back(digits);
+    TMgLocale inGrammar; // a separator the number grammar reads otherwise
+    inGrammar.DecimalSeparator = 'E';
+    list.push_back(inGrammar);
+    for (int form = 0; form < 17; ++form) {
+        TMgLocale negative;
+        negative.NegCurrFormat = form;
+        negative.CurrencyFormat = form % 5;
+        list.push_back(negative);
+    }
+    return list;
+}
+
+TEST(FieldCells, numbersFormatFromTheirCellAsFromTheirField)
+{
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency } });
+    for (const TMgMemCell& cell : numberCells())
+        rows.AppendRow({ cell });
+    const TMgFormatId ids[] = { TMgFormatId::FFIX, TMgFormatId::FNUM, TMgFormatId::FCUR, TMgFormatId::FEXP,
+        TMgFormatId::FFIXR, TMgFormatId::FNUMR, TMgFormatId::NOFORMAT };
+    const std::pair<int, int> sizes[] = { { 18, 2 }, { 15, 0 }, { 14, 2 }, { 4, 2 }, { 3, 0 }, { 1, 18 },
+        { 18, 18 }, { 10, 4 }, { 0, -1 } };
+    int fast = 0;
+    for (const TMgLocale& fs : locales()) {
+        for (const bool clearZero : { false, true }) {
+            TMgValueTextOptions options;
+            options.Format.NumericFormatClearZero = clearZero;
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                const TMgField& field = *rows.Fields(0);
+                std::string buffer;
+                const TMgCellValue cell = field.CellValue(buffer);
+                if (cell.Type != TMgCellValue::Kind::Number)
+                    continue;
+                for (const TMgFormatId id : ids) {
+                    for (const auto& [width, decimals] : sizes) {
+                        const TMgFormatSpec s = spec(id, width, decimals);
+                        char out[kMgNumberTextRoom];
+                        const int length = NumberFieldText(cell.Number, s, options.Format, fs, out);
+                        if (length < 0)
+                            continue;
+                        ++fast;
+                        ASSERT_EQ(
+                            std::string(out, static_cast<size_t>(length)), FieldText(field, s, options, fs))
+                            << field.AsString() << " as " << FormatRow(id).Name << "(" << width << ":"
+                            << decimals << ") in '" << fs.CurrencyString << "' " << fs.CurrencyFormat << "/"
+                            << fs.NegCurrFormat << (clearZero ? ", zero cleared" : "");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(fast, 10000); // the cell's way was taken, not only the field's
+}
+
+// One letter per format over every row, merged from the cells and from the fields alone, by the
+// decoded run and record by record.
+TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
+{
+    TempDir dir;
+    TMgMemDataSet rows("Q",
+        { { "T", TMgFieldType::ftString }, { "M", TMgFieldType::ftMemo }, { "N", TMgFieldType::ftFloat },
+            { "C", TMgFieldType::ftCurrency }, { "I", TMgFieldType::ftInteger },
+            { "B", TMgFieldType::ftBCD } });
+    const std::vector<TMgMemCell> texts = textCells();
+    const std::vector<TMgMemCell> numbers = numberCells(false);
+    const size_t count = std::max(texts.size(), numbers.size());
+    for (size_t i = 0; i < count; ++i) {
+        const TMgMemCell& text = texts[i % texts.size()];
+        const TMgMemCell& number = numbers[i];
+        // Texts in number columns and numbers in text columns now and then.
+        rows.AppendRow({ i % 5 == 4 ? number : text, text, number, i % 7 == 6 ? text : number,
+            i % 2 ? number : TMgMemCell(int64_t { static_cast<int64_t>(i) - 50 }), number });
+    }
+    WithoutCells plain(rows);
+    const char* const formats[] = { "", "FCUR", "FNUM", "FFIX", "FEXP", "FFIXR", "FNUMR", "FBOOL" };
+    const char* const sizes[] = { "", ",10:4", ",2", ",3:0" };
+    const char* const columns[] = { "T", "M", "N", "C", "I", "B" };
+    struct Setting {
+        const char* name;
+        TMgLocale locale;
+        TMgRTFOptions options;
+        uint16_t lang;
+    };
+    const Setting settings[] = {
+        { "the default", TMgLocale(), TMgRTFOptions {}, 1033 },
+        { "european, zero cleared", europeanLocale(),
+            TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero }, 1031 },
+        { "trailing currency", trailingCurrencyLocale(), TMgRTFOptions {}, 0 },
+    };
+    for (const Setting& setting : settings) {
+        for (const char* format : formats) {
+            for (const char* size : sizes) {
+                if (!*format && *size)
+                    continue;
+                // Each tag keeps codes written inside it.
+                std::string body = "\\\\SCAN(Q)\\\\";
+                for (const char* column : columns) {
+                    const std::string field = std::string("Q.{\\i }") + column;
+                    body += "<\\\\" + (*format ? std::string(format) + "(" + field + size + ")" : field)
+                        + "\\\\>";
+                }
+                body += "\\par\r\n\\\\ENDSCAN\\\\";
+                SCOPED_TRACE(std::string(setting.name) + ": " + body);
+                auto merge = [&](TMgDataSet& data, bool typed) {
+                    TMgRTF::ForgetCompiledTemplates();
+                    TMgRTF rtf;
+                    rtf.SetFormatSettings(setting.locale);
+                    rtf.SetOptions(setting.options);
+                    rtf.SetLang(setting.lang);
+                    rtf.SetTypedRun(typed);
+                    try {
+                        // Twice: the second merge runs the kept template's instructions.
+                        mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &data });
+                        return mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &data });
+                    } catch (const std::exception& error) {
+                        return std::string("error: ") + error.what();
+                    }
+                };
+                const std::string expected = merge(plain, false);
+                EXPECT_EQ(merge(rows, true), expected);
+                EXPECT_EQ(merge(plain, true), expected);
+                EXPECT_EQ(merge(rows, false), expected);
+            }
+        }
+    }
+}
+
+// What a scan's events and calls write goes out where the record-by-record run writes it, also
+// between values the decoded run gathers.
+TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
+{
+    TempDir dir;
+    TMgMemDataSet items("b", { { "ITEM", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftCurrency } });
+    items.AppendRow({ std::string("Card {1}"), 10.25 });
+    items.AppendRow({ std::string(5000, '}'), -900.0 });
+    items.AppendRow({ std::nullopt, std::nullopt });
+    TMgMemDataSet empty("e", { { "X", TMgFieldType::ftString } });
+    const char* const bodies[] = {
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\b.ITEM\\\\|\\\\FCUR(b.PRICE)\\\\|\\\\IF(b.PRICE>0)\\\\plus "
+        "\\\\FNUM(b.PRICE,10:4)\\\\\\\\ELSE\\\\minus\\\\ENDIF\\\\>\\\\ENDSCAN\\\\ \\\\FCUR(t)\\\\",
+        "\\\\SCAN(b)\\\\(\\\\b.ITEM\\\\:\\\\SCAN(e)\\\\\\\\e.X\\\\,\\\\ENDSCAN\\\\\\\\SCAN(b)\\\\"
+        "\\\\FCUR(b.PRICE)\\\\\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\",
+        "\\\\SCAN(e),noeof\\\\[\\\\e.X\\\\]\\\\ENDSCAN\\\\\\\\SCAN(b),page\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+        // A condition of a user function that writes, beside one of numbers that writes nothing.
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\b.ITEM\\\\\\\\IF(MARK(b.ITEM))\\\\y\\\\ENDIF\\\\\\\\FCUR(b.PRICE)"
+        "\\\\"
+        "\\\\IF(b.PRICE<0)\\\\n\\\\ENDIF\\\\>\\\\ENDSCAN\\\\",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        auto merge = [&](bool typed) {
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetTypedRun(typed);
+            auto functions = std::make_shared<TMgUDFList>();
+            functions->AddFunction("MARK", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                [&rtf](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) {
+                    if (ByteStream* out = rtf.CurrentOutput())
+                        out->write("<mark>");
+                    result.Variable->SetAsBoolean(true);
+                });
+            rtf.SetUDFList(functions);
+            auto mark = [&rtf](const char* what) {
+                return [&rtf, what](TMgScanInfo& scan) {
+                    if (ByteStream* out = rtf.CurrentOutput())
+                        out->write(std::string(what) + std::to_string(scan.Number) + ">");
+                };
+            };
+            rtf.OnScanBefore = mark("<before");
+            rtf.OnScanRecord = mark("<row");
+            rtf.OnScanEof = mark("<end");
+            mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &items, &empty });
+            return mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &items, &empty });
+        };
+        const std::string expected = merge(false);
+        EXPECT_NE(expected.find("<row"), std::string::npos);
+        EXPECT_EQ(merge(true), expected);
+    }
+}
+
+} // namespace
