@@ -9,6 +9,10 @@
 //
 // Counters: allocs (heap allocations per letter), out (bytes of the letter), peak (the most heap
 // the merge held at once above what was live before it, as a multiple of the letter's size).
+// `--probe N` with N of 10,000 rows or more also prints "resident": the most memory the system
+// held for the process during the merge above what it held before, as a multiple of the letter's
+// size. It counts what the heap figure cannot see (room the system grows in place) and only the
+// pages written of a block reserved whole.
 //
 // Instruction counts are the stable figure on a shared machine. Each probe below runs one merge
 // and nothing else, so callgrind can count it alone:
@@ -28,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -237,11 +242,52 @@ struct Measure {
     int64_t Allocations = 0;
     int64_t Peak = 0; // above what was live before the merge
     int64_t Out = 0;
+    int64_t ResidentPeak = -1; // resident bytes above those before the merge; -1 where unknown
 };
+
+// Resident memory as the system counts it: the pages the process has touched. Heap bytes count a
+// reserved block whole; the system backs only the pages written, and a block grown in place by
+// the system is not counted twice.
+int64_t statusBytes(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    int64_t kib = -1;
+    const size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, key, keyLength) == 0) {
+            kib = std::atoll(line + keyLength);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib < 0 ? -1 : kib * 1024;
+}
+
+// Starts the system's high-water mark of resident memory again from the present; false where the
+// system cannot.
+bool resetResidentPeak()
+{
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    if (!clear)
+        return false;
+    const bool written = std::fputs("5", clear) >= 0;
+    return std::fclose(clear) == 0 && written;
+}
+
+// Resident memory is read only for letters of megabytes: below, a page is a large part of the
+// letter, and the system's figures would be read inside what callgrind counts of a probe.
+bool g_readResident = false;
 
 Measure mergeMeasured(TMgRTF& rtf, Letter& letter)
 {
     MemoryStream out;
+    if (g_readResident)
+        malloc_trim(0);
+    const bool resident = g_readResident && resetResidentPeak();
+    const int64_t residentBefore = resident ? statusBytes("VmRSS:") : -1;
     const int64_t allocations = g_allocations.load();
     const int64_t before = g_live.load();
     g_peak = before;
@@ -250,6 +296,9 @@ Measure mergeMeasured(TMgRTF& rtf, Letter& letter)
     m.Allocations = g_allocations.load() - allocations;
     m.Peak = g_peak.load() - before;
     m.Out = out.size();
+    const int64_t residentPeak = resident ? statusBytes("VmHWM:") : -1;
+    if (residentBefore >= 0 && residentPeak >= 0)
+        m.ResidentPeak = residentPeak - residentBefore;
     return m;
 }
 
@@ -328,9 +377,22 @@ BENCHMARK(BM_MergeCompiled)->Arg(1)->Arg(5)->Arg(1000)->Arg(100000)->Unit(benchm
     return mergeMeasured(rtf, letter);
 }
 
+void printMeasure(const char* probe, int64_t rows, const Measure& m)
+{
+    const auto ratio
+        = [&m](int64_t bytes) { return static_cast<double>(bytes) / static_cast<double>(m.Out); };
+    std::printf("%-22s %8lld %10lld %10lld %8.2f", probe, static_cast<long long>(rows),
+        static_cast<long long>(m.Allocations), static_cast<long long>(m.Out), ratio(m.Peak));
+    if (m.ResidentPeak >= 0)
+        std::printf(" %9.2f\n", ratio(m.ResidentPeak));
+    else
+        std::printf(" %9s\n", "-");
+}
+
 int runProbes(int64_t rows)
 {
-    std::printf("%-22s %8s %10s %10s %8s\n", "probe", "rows", "allocs", "out", "peak");
+    g_readResident = rows >= 10000;
+    std::printf("%-22s %8s %10s %10s %8s %9s\n", "probe", "rows", "allocs", "out", "peak", "resident");
     {
         Letter letter(rows);
         const Measure fresh = probeCompileAndMerge(letter);
@@ -341,20 +403,12 @@ int runProbes(int64_t rows)
             rtf.ExecuteToStream(letter.dataSets(), out);
             std::fwrite(out.data().data(), 1, out.data().size(), stderr);
         }
-        std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "compile+merge", static_cast<long long>(rows),
-            static_cast<long long>(fresh.Allocations), static_cast<long long>(fresh.Out),
-            static_cast<double>(fresh.Peak) / static_cast<double>(fresh.Out));
-        const Measure kept = probeFreshEngine(letter);
-        std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "fresh engine, kept", static_cast<long long>(rows),
-            static_cast<long long>(kept.Allocations), static_cast<long long>(kept.Out),
-            static_cast<double>(kept.Peak) / static_cast<double>(kept.Out));
+        printMeasure("compile+merge", rows, fresh);
+        printMeasure("fresh engine, kept", rows, probeFreshEngine(letter));
         TMgRTF rtf;
         rtf.SetInFile(letter.File.name());
         mergeMeasured(rtf, letter);
-        const Measure again = probeMergeCompiled(rtf, letter);
-        std::printf("%-22s %8lld %10lld %10lld %8.2f\n", "merge compiled", static_cast<long long>(rows),
-            static_cast<long long>(again.Allocations), static_cast<long long>(again.Out),
-            static_cast<double>(again.Peak) / static_cast<double>(again.Out));
+        printMeasure("merge compiled", rows, probeMergeCompiled(rtf, letter));
     }
     return 0;
 }

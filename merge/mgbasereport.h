@@ -27,6 +27,9 @@ namespace mg
 // The most a run may write: real letters, enclosed pictures included, stay far below it; a
 // template that repeats without end stops here with an error instead of filling the memory.
 constexpr int64_t kMgMaxRunOutput = int64_t { 64 } * 1024 * 1024;
+// A run in memory of unknown length keeps this much of its newest output in a string and moves
+// the rest on into room that grows in place.
+constexpr size_t kWorkSpillBytes = size_t { 1 } << 20;
 
 // One piece of the work stream followed by the document table that stood there.
 struct TMgOutSegment {

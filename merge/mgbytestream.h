@@ -33,6 +33,32 @@ public:
     void copyFrom(ByteStream& source, int64_t count);
 };
 
+// Room for a long run of bytes that grows without moving them: the system extends its pages in
+// place, so bytes that grow from megabytes to more are never held twice on the way.
+class GrowingRoom
+{
+public:
+    GrowingRoom() = default;
+    GrowingRoom(GrowingRoom&& other) noexcept;
+    GrowingRoom& operator=(GrowingRoom&& other) noexcept;
+    GrowingRoom(const GrowingRoom&) = delete;
+    GrowingRoom& operator=(const GrowingRoom&) = delete;
+    ~GrowingRoom() { clear(); }
+
+    void append(std::string_view bytes); // throws std::bad_alloc when the system has no room
+    const char* data() const { return m_base; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // Hands the whole pages before offset back to the system; the bytes there are gone.
+    void dropBefore(size_t offset);
+    void clear() noexcept;
+
+private:
+    char* m_base = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 class MemoryStream : public ByteStream
 {
 public:
@@ -46,34 +72,53 @@ public:
     size_t read(char* dest, size_t count) override;
     int64_t position() const override { return m_pos; }
     void seek(int64_t pos) override;
-    int64_t size() const override { return static_cast<int64_t>(m_data.size()); }
-    void truncate() override { m_data.resize(static_cast<size_t>(m_pos)); }
+    int64_t size() const override { return static_cast<int64_t>(length()); }
+    size_t length() const { return m_spilled.size() + m_data.size(); } // size() without a virtual call
+    void truncate() override;
     bool isMemory() const override { return true; }
 
-    const std::string& data() const { return m_data; }
-    void reserve(size_t size) { m_data.reserve(size); }
-    // The bytes themselves while the stream stands at its end (else nullptr), for a writer that
-    // builds its piece in place; settle() then moves the position to the new end.
-    std::string* appendTarget() { return static_cast<size_t>(m_pos) == m_data.size() ? &m_data : nullptr; }
-    void settle() { m_pos = static_cast<int64_t>(m_data.size()); }
-    // Hands the bytes over, leaving the stream empty at 0.
-    std::string release()
+    const std::string& data() const
     {
-        std::string bytes = std::move(m_data);
-        m_data.clear();
-        m_pos = 0;
-        return bytes;
+        gather();
+        return m_data;
     }
+    void reserve(size_t size) { m_data.reserve(size); }
+    // A stream written at its end whose final length is unknown (a run's work stream): once the
+    // bytes in the string reach the given count, they move on into a growing room, so the stream
+    // never copies what it holds to grow. data() and release() gather the bytes again.
+    void spillBeyond(size_t count) { m_spillAt = count; }
+    // The bytes themselves while the stream stands at its end (else nullptr), for a writer that
+    // builds its piece in place; settle() then moves the position to the new end. The string holds
+    // only the stream's last bytes once they have spilled: size() is the whole length.
+    std::string* appendTarget()
+    {
+        if (static_cast<size_t>(m_pos) != length())
+            return nullptr;
+        if (m_data.size() >= m_spillAt)
+            spill();
+        return &m_data;
+    }
+    void settle() { m_pos = static_cast<int64_t>(length()); }
+    // Hands the bytes over, leaving the stream empty at 0; the string has room for at least
+    // capacity bytes.
+    std::string release(size_t capacity = 0);
     // Takes bytes as the stream's whole content, standing at their end.
     void adopt(std::string bytes)
     {
+        m_spilled.clear();
         m_data = std::move(bytes);
         m_pos = static_cast<int64_t>(m_data.size());
     }
 
 private:
-    std::string m_data;
+    void spill();
+    // Brings spilled bytes back into the string, for the rare use that is not a write at the end.
+    void gather() const;
+
+    mutable GrowingRoom m_spilled; // the stream's first bytes once they spill; the string follows
+    mutable std::string m_data;
     int64_t m_pos = 0;
+    size_t m_spillAt = SIZE_MAX; // never, unless spillBeyond() says when
 };
 
 // A stream over a text that is not a memory stream for the engine's purposes: a merge into it

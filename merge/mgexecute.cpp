@@ -15,9 +15,13 @@ void TMgRTF::executeRecords()
     CreateWorkStream();
     m_output = m_workStream.get();
     m_workMemory = dynamic_cast<MemoryStream*>(m_workStream.get());
-    // A template merged before takes about the room it took then.
-    if (m_workMemory && m_compiled)
-        m_workMemory->reserve(m_compiled->WorkSize.load(std::memory_order_relaxed));
+    // A template merged before takes about the room it took then; a run of unknown length spills
+    // its bytes into room that grows in place rather than copying them each time it grows.
+    const size_t expected = m_compiled ? m_compiled->WorkSize.load(std::memory_order_relaxed) : 0;
+    if (m_workMemory && expected > 0)
+        m_workMemory->reserve(expected);
+    else if (m_workMemory)
+        m_workMemory->spillBeyond(kWorkSpillBytes);
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
@@ -241,7 +245,7 @@ void TMgRTF::appendText(std::string_view text)
         WriteOutput(text);
         return;
     }
-    if (static_cast<int64_t>(out->size() + text.size()) > kMgMaxRunOutput)
+    if (static_cast<int64_t>(m_workMemory->length() + text.size()) > kMgMaxRunOutput)
         OutputTooLong();
     out->append(text);
     m_workMemory->settle();
@@ -264,7 +268,7 @@ void TMgRTF::flushPending()
             out->append(m_pending, size);
             m_workMemory->settle();
         }
-        total = static_cast<int64_t>(out->size());
+        total = static_cast<int64_t>(m_workMemory->length());
     } else if (m_output) {
         if (size > 0)
             m_output->write(std::string_view(m_pending, size));
@@ -298,7 +302,7 @@ void TMgRTF::assembleOutput()
             writeTableOf(m_segments[i].Kind, tables[i]);
             size += static_cast<size_t>(m_segments[i].Finish - m_segments[i].Start) + tables[i].data().size();
         }
-        std::string bytes = work->release();
+        std::string bytes = work->release(size);
         size_t end = bytes.size();
         bytes.resize(size);
         // From the last piece back: each piece moves up by the tables before it, never over a

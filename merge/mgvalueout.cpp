@@ -52,7 +52,7 @@ void TMgRTF::writeText(std::string_view text, const std::string& codes)
         WriteOutput(out);
         return;
     }
-    if (static_cast<int64_t>(out.size()) > kMgMaxRunOutput) {
+    if (static_cast<int64_t>(m_workMemory->length()) > kMgMaxRunOutput) {
         out.resize(before);
         OutputTooLong();
     }
