@@ -204,7 +204,7 @@ bool FunctionAllowedInFormat(const TMgUDFList* udfs, TMgFunctionId id, TMgFormat
 {
     if (format == TMgFormatId::NOFORMAT)
         return true;
-    return FormatRow(format).AcceptedKinds.count(FunctionResultKind(udfs, id)) > 0;
+    return FormatRow(format).AcceptedKinds.contains(FunctionResultKind(udfs, id));
 }
 
 bool ParseFunctionCall(

@@ -67,14 +67,31 @@ constexpr QuoteWord kQuoteWords[] = {
     { "rdblquote", static_cast<char>(148) },
 };
 
+// Where normalising a tag may change something: blanks, brackets and quotes.
+struct NormaliseStopTable {
+    bool Is[256] = {};
+    constexpr NormaliseStopTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = c == ' ' || c == '[' || c == ']' || IsQuoteChar(static_cast<unsigned char>(c));
+    }
+};
+constexpr NormaliseStopTable kNormaliseStop;
+
 // Drops blanks and square brackets outside quoted literals (inside brackets blanks stay), in
 // place: what is kept never runs ahead of what is read.
 void normaliseTag(std::string& tag)
 {
+    // Most tags hold nothing to drop: the walk below starts at the first character that may.
+    size_t first = 0;
+    while (first < tag.size() && !kNormaliseStop.Is[static_cast<unsigned char>(tag[first])])
+        ++first;
+    if (first == tag.size())
+        return;
     unsigned char quote = 0;
     bool brackets = false;
-    size_t out = 0;
-    for (size_t i = 0; i < tag.size(); ++i) {
+    size_t out = first;
+    for (size_t i = first; i < tag.size(); ++i) {
         const char ch = tag[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         if (quote) {
