@@ -309,12 +309,13 @@ TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFor
         text.resize(from + trimmed.size());
         text.erase(0, from);
     }
-    // NextOperand trims the text it reads, which is trimmed already: it reads the text itself.
-    std::string token, rest;
-    const TMgOperandKind kind = NextOperand(text, token, ctx.DotAsColon(), rest);
+    // The text is trimmed already: its first operand is read in place.
+    std::string token;
+    size_t consumed = 0;
+    const TMgOperandKind kind = ReadOperand(text, token, ctx.DotAsColon(), consumed);
     if (kind == TMgOperandKind::None)
         return kind;
-    if (kind == TMgOperandKind::OperatorFirst || !TrimView(rest).empty())
+    if (kind == TMgOperandKind::OperatorFirst || !TrimView(std::string_view(text).substr(consumed)).empty())
         return TMgOperandKind::OperatorFirst;
     text.swap(token);
     return kind;

@@ -632,35 +632,51 @@ const std::string& TMgTagScanner::ReadUpToTag()
             continue;
         }
         if (c == '\\') {
-            if (follows(peek, "TROWD", true)) {
-                tableModeOnBeforeCurrent();
-                m_inTable = m_rowStarted = true;
-                m_records.writeTextBlock();
-                continue;
-            }
-            if (follows(peek, "ROW", true)) {
-                m_reader.skipChars(3);
-                m_records.writeTextBlock();
-                m_records.writeModeOff();
-                m_inTable = m_rowStarted = false;
-                continue;
-            }
-            if (follows(peek, "INTBL", false)) {
-                tableModeOnBeforeCurrent();
-                m_inTable = true;
-                m_records.writeTextBlock();
-                continue;
-            }
-            if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
-                m_reader.skipChars(4);
-                m_records.writeTextBlock();
-                m_records.writeModeOff();
-                m_inTable = false;
-                continue;
-            }
-            if (delimiterRestAt(c, peek) > 0) {
-                m_tagStartPos = cPos;
-                return readRawTag();
+            // The words tested here start with different characters: one test per backslash.
+            switch (peek.Up[0]) {
+            case 'T':
+                if (follows(peek, "TROWD", true)) {
+                    tableModeOnBeforeCurrent();
+                    m_inTable = m_rowStarted = true;
+                    m_records.writeTextBlock();
+                    continue;
+                }
+                break;
+            case 'R':
+                if (follows(peek, "ROW", true)) {
+                    m_reader.skipChars(3);
+                    m_records.writeTextBlock();
+                    m_records.writeModeOff();
+                    m_inTable = m_rowStarted = false;
+                    continue;
+                }
+                break;
+            case 'I':
+                if (follows(peek, "INTBL", false)) {
+                    tableModeOnBeforeCurrent();
+                    m_inTable = true;
+                    m_records.writeTextBlock();
+                    continue;
+                }
+                break;
+            case 'P':
+                if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
+                    m_reader.skipChars(4);
+                    m_records.writeTextBlock();
+                    m_records.writeModeOff();
+                    m_inTable = false;
+                    continue;
+                }
+                break;
+            case '\\':
+            case '\'':
+                if (delimiterRestAt(c, peek) > 0) {
+                    m_tagStartPos = cPos;
+                    return readRawTag();
+                }
+                break;
+            default:
+                break;
             }
         }
         m_records.writeTextBlock();
@@ -695,7 +711,7 @@ namespace
 {
 
 // Characters that may open or close a quote, or start a word or group, inside a tag.
-bool plainInTag(unsigned char c)
+constexpr bool plainInTagChar(unsigned char c)
 {
     switch (c) {
     case '\\':
@@ -712,6 +728,27 @@ bool plainInTag(unsigned char c)
     default:
         return true;
     }
+}
+
+// Asked for every character of every tag: whether it is plain, and whether it goes on a run of
+// plain characters (control bytes other than tab and line feed end a run).
+struct PlainTable {
+    bool Plain[256] = {};
+    bool Run[256] = {};
+    constexpr PlainTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            Plain[c] = plainInTagChar(b);
+            Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
+        }
+    }
+};
+constexpr PlainTable kPlain;
+
+inline bool plainInTag(unsigned char c)
+{
+    return kPlain.Plain[c];
 }
 
 } // namespace
@@ -740,8 +777,7 @@ const std::string& TMgTagScanner::readRawTag()
                 = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - std::min(count, kMaxRawTag)));
             size_t end = from;
             while (end < limit) {
-                const unsigned char b = static_cast<unsigned char>(text[end]);
-                if ((b < 32 && b != 9 && b != 10) || !plainInTag(b))
+                if (!kPlain.Run[static_cast<unsigned char>(text[end])])
                     break;
                 ++end;
             }
