@@ -374,6 +374,25 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
     return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
+namespace
+{
+
+// What peekAt asks of every byte: passed over (a control byte other than tab), or an ASCII letter.
+constexpr uint8_t kPeekSkip = 1;
+constexpr uint8_t kPeekLetter = 2;
+struct PeekTable {
+    uint8_t Class[256] = {};
+    constexpr PeekTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Class[c] = static_cast<uint8_t>((c < 32 && c != 9 ? kPeekSkip : 0)
+                | ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? kPeekLetter : 0));
+    }
+};
+constexpr PeekTable kPeekClass;
+
+} // namespace
+
 void TMgTagScanner::peekAt(Peek& peek, bool group) const
 {
     const std::string& text = m_reader.text();
@@ -381,8 +400,11 @@ void TMgTagScanner::peekAt(Peek& peek, bool group) const
     const size_t size = text.size();
     size_t at = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
     int n = 0;
-    while (n < kPeekLength) {
-        while (at < size && data[at] < 32 && data[at] != 9)
+    // Past the first three only a word's letters matter: a control word's own, or a group's first
+    // word after its backslash.
+    bool wordGoesOn = false;
+    for (;;) {
+        while (at < size && (kPeekClass.Class[data[at]] & kPeekSkip))
             ++at;
         if (at >= size) {
             // Past the end every character reads as 26, as peekText gives it.
@@ -393,15 +415,17 @@ void TMgTagScanner::peekAt(Peek& peek, bool group) const
             break;
         }
         const unsigned char c = data[at];
-        // Past the first three only a word's letters matter: a control word's own, or a group's
-        // first word after its backslash.
-        if (n >= 3 && (!isAsciiLetter(c) || !(isAsciiLetter(peek.Raw[0]) || (group && peek.Raw[0] == '\\'))))
+        const bool letter = kPeekClass.Class[c] & kPeekLetter;
+        if (n >= 3 && !(wordGoesOn && letter))
             break;
+        if (n == 0)
+            wordGoesOn = letter || (group && c == '\\');
         peek.Raw[n] = c;
-        peek.Up[n] = upperChar(c);
+        peek.Up[n] = letter ? static_cast<unsigned char>(c & 0xDF) : c;
         peek.Pos[n] = static_cast<int>(at) + 1;
-        ++n;
         ++at;
+        if (++n == kPeekLength)
+            break;
     }
     peek.Count = n;
 }
