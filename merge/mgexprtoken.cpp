@@ -112,7 +112,8 @@ size_t nameEnd(std::string_view t, size_t from)
     return i;
 }
 
-TMgOperandKind found(TMgOperandKind kind, std::string_view tokenText, size_t used, std::string& token, size_t& consumed)
+TMgOperandKind found(
+    TMgOperandKind kind, std::string_view tokenText, size_t used, std::string& token, size_t& consumed)
 {
     token.assign(tokenText);
     consumed = used;
