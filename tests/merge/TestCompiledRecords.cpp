@@ -374,8 +374,9 @@ const std::vector<Case>& cases()
             "Ann\\rdblquote)\\\\b\\\\ENDIF\\\\"
             "\\\\IF(TRUE)\\\\c\\\\ENDIF\\\\\\\\IF({2024-01-31}<{2025-01-01})\\\\d\\\\ENDIF\\\\"
             "\\\\IF(UPPER(MID(a.NAME,1,2))='AN' && (a.TOTAL>(1+(2*3))))\\\\e\\\\ENDIF\\\\"
-            "\\\\IF(a.{\\b NA}ME\\~='Ann')\\\\f\\\\ENDIF\\\\\\\\IF(a.NAME<>\xAB" "Ann\xBB)\\\\g\\\\ENDIF\\\\",
-            "bbd27984d25b2b8a/2936/136/af1b60063e5ad375" },
+            "\\\\IF(a.{\\b NA}ME\\~='Ann')\\\\f\\\\ENDIF\\\\\\\\IF(a.NAME<>\xAB"
+            "Ann\xBB)\\\\g\\\\ENDIF\\\\",
+            "d7593967f4d7d6a3/3198/148/8907442ffa213e03" },
         { "format tables",
             "\\\\FNUM(a.TOTAL,10:2)\\\\ \\\\FBOOL(a.FLAG)\\\\ \\\\FFIXR(a.TOTAL,8:2)\\\\ "
             "\\\\FEXP(a.TOTAL)\\\\ \\\\fnum(a.TOTAL)\\\\ \\\\FCUR(UPPER(a.NAME))\\\\ "
