@@ -501,27 +501,38 @@ bool hexIs(unsigned char c, const unsigned char* up, char x, char y)
 TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c, const Peek& peek) const
 {
     const unsigned char* up = peek.Up;
-    if (c == 147)
-        return { 1, 1 };
-    if (hexIs(c, up, '9', '3'))
-        return { 1, 4 };
-    if (c == 148)
-        return { 1, 1 };
-    if (hexIs(c, up, '9', '4'))
-        return { 1, 4 };
     if (c == '\\') {
-        if (follows(peek, "LQUOTE", true))
-            return { 2, 7 };
-        if (follows(peek, "LDBLQUOTE", false) || follows(peek, "RDBLQUOTE", false))
-            return { 8, 10 };
-        if (follows(peek, "RQUOTE", true))
-            return { 2, 7 };
+        // After a backslash the forms differ in their first character: one test per form.
+        switch (up[0]) {
+        case '\'':
+            if (hexIs(c, up, '9', '3') || hexIs(c, up, '9', '4'))
+                return { 1, 4 };
+            if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
+                return { 3, 4 };
+            return {};
+        case 'L':
+            if (follows(peek, "LQUOTE", true))
+                return { 2, 7 };
+            if (follows(peek, "LDBLQUOTE", false))
+                return { 8, 10 };
+            return {};
+        case 'R':
+            if (follows(peek, "RDBLQUOTE", false))
+                return { 8, 10 };
+            if (follows(peek, "RQUOTE", true))
+                return { 2, 7 };
+            return {};
+        default:
+            return {};
+        }
     }
-    if (c == 171 || c == 187)
-        return { 3, 1 };
-    if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
-        return { 3, 4 };
     switch (c) {
+    case 147:
+    case 148:
+        return { 1, 1 };
+    case 171:
+    case 187:
+        return { 3, 1 };
     case '"':
         return { 4, 1 };
     case '\'':
