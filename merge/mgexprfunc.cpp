@@ -265,7 +265,8 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
-    const std::string specText = hasSpec ? items[1] : std::string();
+    static const std::string kNoSpec;
+    const std::string& specText = hasSpec ? items[1] : kNoSpec;
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
@@ -279,7 +280,6 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             decimals = readInt(specText);
         }
     }
-    text = items[0];
     spec.FormatId = static_cast<int32_t>(id);
     switch (id) {
     case TMgFormatId::FCUR:
@@ -298,6 +298,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     }
     if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
         spec.Width = width;
+    text = std::move(items[0]);
 }
 
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)

@@ -113,7 +113,7 @@ const TMgBaseFormatIDs& FormatRow(TMgFormatId id)
 bool LookupFormat(const std::string& upperName, TMgFormatId& id)
 {
     for (const TMgBaseFormatIDs& row : kFormatTable) {
-        if (upperName == row.Name) {
+        if (!upperName.empty() && upperName[0] == row.Name[0] && upperName == row.Name) {
             id = row.Id;
             return true;
         }
