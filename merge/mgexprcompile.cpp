@@ -55,9 +55,13 @@ bool same(const std::string& op, const char* text)
 
 const OperatorInfo& info(const std::string& op)
 {
-    for (const OperatorInfo& o : kOperators)
-        if (same(op, o.Text))
-            return o;
+    // Every operator is one or two characters: compared as such, without a length search.
+    if (op.size() == 1 || op.size() == 2) {
+        const char second = op.size() == 2 ? op[1] : '\0';
+        for (const OperatorInfo& o : kOperators)
+            if (o.Text[0] == op[0] && o.Text[1] == second)
+                return o;
+    }
     throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
 }
 
