@@ -78,6 +78,19 @@ struct NormaliseStopTable {
 };
 constexpr NormaliseStopTable kNormaliseStop;
 
+// Tag text that cleaning keeps as it is: no blank, bracket or quote, nothing below 33.
+struct PlainTagTextTable {
+    bool Is[256] = {};
+    constexpr PlainTagTextTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            Is[c] = tagTextChar(b) && b > 32 && !kNormaliseStop.Is[c];
+        }
+    }
+};
+constexpr PlainTagTextTable kPlainTagText;
+
 // Drops blanks and square brackets outside quoted literals (inside brackets blanks stay), in
 // place: what is kept never runs ahead of what is read.
 void normaliseTag(std::string& tag)
@@ -269,8 +282,19 @@ bool IsQuotedLiteral(const std::string& s)
 
 void CleanTagInto(std::string_view rawTag, TMgCleanTag& out)
 {
-    out.Tag.clear();
     out.Codes.clear();
+    // Most tags are plain tag text with nothing to drop or split off: they are their own clean tag.
+    bool plain = true;
+    for (const char c : rawTag)
+        if (!kPlainTagText.Is[static_cast<unsigned char>(c)]) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.Tag.assign(rawTag);
+        return;
+    }
+    out.Tag.clear();
     CleanSink sink { out };
     walkTag(rawTag, sink);
     TrimInPlace(out.Tag);
