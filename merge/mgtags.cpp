@@ -679,6 +679,11 @@ const std::string& TMgTagScanner::ReadUpToTag()
             m_records.writeTextBlock();
             continue;
         }
+        if (c == '\\' && plainDelimiterAhead()) {
+            // The usual opening delimiter: no word after it to test.
+            m_tagStartPos = m_reader.ReadPos - 1;
+            return readRawTag(1);
+        }
         peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c, peek))
@@ -729,9 +734,9 @@ const std::string& TMgTagScanner::ReadUpToTag()
                 break;
             case '\\':
             case '\'':
-                if (delimiterRestAt(c, peek) > 0) {
+                if (const int rest = delimiterRestAt(c, peek)) {
                     m_tagStartPos = cPos;
-                    return readRawTag();
+                    return readRawTag(rest);
                 }
                 break;
             default:
@@ -812,11 +817,19 @@ inline bool plainInTag(unsigned char c)
 
 } // namespace
 
-const std::string& TMgTagScanner::readRawTag()
+int TMgTagScanner::plainDelimiterAhead() const
+{
+    const int at = m_reader.ReadPos;
+    if (at + 1 > m_reader.length() || m_reader.byteAt(at) != '\\')
+        return 0;
+    const unsigned char after = m_reader.byteAt(at + 1);
+    return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
+}
+
+const std::string& TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;
-    peekAt(peek, false);
-    m_reader.skipChars(delimiterRestAt('\\', peek));
+    m_reader.skipChars(openingRest);
     const int afterOpening = m_reader.ReadPos;
     std::string& raw = m_raw;
     raw.clear();
@@ -844,6 +857,12 @@ const std::string& TMgTagScanner::readRawTag()
             count += static_cast<int>(end - from);
             m_reader.ReadPos += static_cast<int>(end - from);
             continue;
+        }
+        if (m_quoteKind == 0 && c == '\\' && plainDelimiterAhead()) {
+            // The usual closing delimiter.
+            m_reader.skipChars(1);
+            closed = true;
+            break;
         }
         if (c == '\\' || c == '{')
             peekAt(peek, c == '{');

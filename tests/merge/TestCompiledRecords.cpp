@@ -347,6 +347,10 @@ const std::vector<Case>& cases()
         { "too many arguments", "\\\\UPPER(a.NAME,1,2,3)\\\\",
             "error: Illegal function use: UPPER(a.NAME,1,2,3) - number of arguments is more than maximum "
             "allowed" },
+        { "delimiters beside control bytes and stars",
+            "\\\r\n\\a.NAME\\\\ \\\\\ta.NAME\\\\ \\\\a.NAME\\\r\n\\ \\\\*x\\\\ \\\\a.NAME\\\\*y\\\\ "
+            "\\\\'a\\\\b'\\\\ \\\\\\\\ \\\\a.NAME\\\\\\\\a.NAME\\\\ \\\\a.NAME\\\\\r\n end\\\\",
+            "@" },
         { "table words beside tags",
             "\\intbl \\\\a.NAME\\\\\\cell\\pard x\\\\a.NAME\\\\\\rowd y\\roww \\tro\r\nwd\\intblx "
             "\\\\b.ITEM\\\\\\cell\\row\\pardplain z\\in\ntbl \\\\a.NAME\\\\\\cell\\ro\r\nw\\pard\\pa\r\nrd w",
