@@ -350,7 +350,7 @@ const std::vector<Case>& cases()
         { "delimiters beside control bytes and stars",
             "\\\r\n\\a.NAME\\\\ \\\\\ta.NAME\\\\ \\\\a.NAME\\\r\n\\ \\\\*x\\\\ \\\\a.NAME\\\\*y\\\\ "
             "\\\\'a\\\\b'\\\\ \\\\\\\\ \\\\a.NAME\\\\\\\\a.NAME\\\\ \\\\a.NAME\\\\\r\n end\\\\",
-            "@" },
+            "0771b54a381d1cdc/328/16/05e0e184ad1723bd" },
         { "table words beside tags",
             "\\intbl \\\\a.NAME\\\\\\cell\\pard x\\\\a.NAME\\\\\\rowd y\\roww \\tro\r\nwd\\intblx "
             "\\\\b.ITEM\\\\\\cell\\row\\pardplain z\\in\ntbl \\\\a.NAME\\\\\\cell\\ro\r\nw\\pard\\pa\r\nrd w",
