@@ -684,6 +684,12 @@ const std::string& TMgTagScanner::ReadUpToTag()
             m_tagStartPos = m_reader.ReadPos - 1;
             return readRawTag(1);
         }
+        if (c == '\\' && plainParAhead()) {
+            // The usual paragraph mark: a break, and the text run goes on over it.
+            m_lastBreakPos = m_reader.ReadPos - 1;
+            m_records.writeTextBlock();
+            continue;
+        }
         peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c, peek))
@@ -824,6 +830,21 @@ int TMgTagScanner::plainDelimiterAhead() const
         return 0;
     const unsigned char after = m_reader.byteAt(at + 1);
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
+}
+
+bool TMgTagScanner::plainParAhead() const
+{
+    const int at = m_reader.ReadPos;
+    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p' || (m_reader.byteAt(at + 1) | 0x20) != 'a'
+        || (m_reader.byteAt(at + 2) | 0x20) != 'r')
+        return false;
+    if (at + 3 > m_reader.length())
+        return true;
+    const unsigned char after = m_reader.byteAt(at + 3);
+    if (isAsciiLetter(after))
+        return false;
+    // In a table row's last paragraph a "d" after control bytes would still make the word \pard.
+    return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
 }
 
 const std::string& TMgTagScanner::readRawTag(int openingRest)

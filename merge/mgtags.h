@@ -143,6 +143,9 @@ private:
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
+    // Whether the backslash just read starts a plain \par (its letters together, no letter after
+    // it): a break word, and no table word.
+    bool plainParAhead() const;
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
