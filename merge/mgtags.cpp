@@ -835,8 +835,8 @@ int TMgTagScanner::plainDelimiterAhead() const
 bool TMgTagScanner::plainParAhead() const
 {
     const int at = m_reader.ReadPos;
-    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p' || (m_reader.byteAt(at + 1) | 0x20) != 'a'
-        || (m_reader.byteAt(at + 2) | 0x20) != 'r')
+    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p'
+        || (m_reader.byteAt(at + 1) | 0x20) != 'a' || (m_reader.byteAt(at + 2) | 0x20) != 'r')
         return false;
     if (at + 3 > m_reader.length())
         return true;

@@ -352,10 +352,11 @@ const std::vector<Case>& cases()
             "\\\\'a\\\\b'\\\\ \\\\\\\\ \\\\a.NAME\\\\\\\\a.NAME\\\\ \\\\a.NAME\\\\\r\n end\\\\",
             "0771b54a381d1cdc/328/16/05e0e184ad1723bd" },
         { "paragraph marks before and after blocks",
-            "x\\par\r\n\\\\IF(a.FLAG)\\\\\\par\r\ny\\Par \\\\ENDIF\\\\\\parx z\\par\\\\IF(a.TOTAL>1)\\\\ w\\par"
+            "x\\par\r\n\\\\IF(a.FLAG)\\\\\\par\r\ny\\Par \\\\ENDIF\\\\\\parx z\\par\\\\IF(a.TOTAL>1)\\\\ "
+            "w\\par"
             " \\\\ENDIF\\\\\\PAR\\trowd\\cellx100\\intbl a\\cell\\row\\intbl b\\cell\\par\r\nd\\intbl c\\cell"
             "\\par\td\\pard\\par\\\\a.NAME\\\\\\par",
-            "@" },
+            "f04d6483f1c7a636/948/32/d466770fc215b18d" },
         { "table words beside tags",
             "\\intbl \\\\a.NAME\\\\\\cell\\pard x\\\\a.NAME\\\\\\rowd y\\roww \\tro\r\nwd\\intblx "
             "\\\\b.ITEM\\\\\\cell\\row\\pardplain z\\in\ntbl \\\\a.NAME\\\\\\cell\\ro\r\nw\\pard\\pa\r\nrd w",
