@@ -104,10 +104,22 @@ size_t callEnd(std::string_view t, size_t open)
     return std::string::npos;
 }
 
+// Asked for every character of every name: what a name may hold, blanks included.
+struct NameTable {
+    bool Goes[256] = {};
+    constexpr NameTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Goes[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_'
+                || (c >= '0' && c <= '9') || c == ' ';
+    }
+};
+constexpr NameTable kName;
+
 size_t nameEnd(std::string_view t, size_t from)
 {
     size_t i = from;
-    while (i < t.size() && (isNameChar(t[i]) || t[i] == ' '))
+    while (i < t.size() && kName.Goes[byte(t[i])])
         ++i;
     return i;
 }
@@ -217,7 +229,19 @@ TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAs
 {
     token.clear();
     consumed = 0;
-    if (text.empty() || std::strchr(":<>=*/%)", text[0]))
+    if (text.empty())
+        return TMgOperandKind::None;
+    // A name that cannot be TRUE or FALSE can be nothing else: the other forms are not tried.
+    const char first = text[0];
+    if (isNameStart(first) && (first | 0x20) != 't' && (first | 0x20) != 'f') {
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, consumed);
+        if (kind != TMgOperandKind::None)
+            return kind;
+        token.clear();
+        consumed = 0;
+        return TMgOperandKind::None;
+    }
+    if (std::strchr(":<>=*/%)", text[0]))
         return TMgOperandKind::None;
     if (isDateLiteral(text))
         return found(TMgOperandKind::Date, text.substr(0, 12), 12, token, consumed);
