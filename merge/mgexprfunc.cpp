@@ -152,11 +152,18 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
             return true;
         }
     }
-    const std::string wanted = UpperText(TrimText(name));
-    const char first = wanted.empty() ? '\0' : wanted[0];
+    // Compared in place, upper case as UpperText makes it (A..Z only).
+    const std::string_view wanted = TrimView(name);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char first = wanted.empty() ? '\0' : upper(wanted[0]);
     for (const TMgFunctionRow& row : kBuiltIns) {
         // The first letters decide for nearly every row before a whole comparison is needed.
-        if (row.Name[0] == first && wanted == row.Name) {
+        if (row.Name[0] != first)
+            continue;
+        size_t k = 0;
+        while (k < wanted.size() && row.Name[k] != '\0' && upper(wanted[k]) == row.Name[k])
+            ++k;
+        if (k == wanted.size() && row.Name[k] == '\0') {
             id = row.Id;
             return true;
         }
