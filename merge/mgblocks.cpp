@@ -114,23 +114,64 @@ std::string TMgRTF::recordText(TMgRecordKind kind, TMgBlockRecord* block)
     }
 }
 
+namespace
+{
+
+// The braces of text that no backslash escapes; prev is the character just before the text.
+void appendBraces(std::string_view text, std::string& out, char prev = 0)
+{
+    for (const char c : text) {
+        if ((c == '{' || c == '}') && prev != '\\')
+            out.push_back(c);
+        prev = c;
+    }
+}
+
+} // namespace
+
 // The braces of everything up to the block's own closing record, which is read but not counted.
+// Each record's texts are read where they are kept, none copied.
 std::string TMgRTF::collectSkipBraces(
     const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close)
 {
-    std::string braces = unescapedBraces(start);
+    std::string braces;
+    appendBraces(start, braces);
     int depth = 1;
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
             break;
-        TMgBlockRecord block;
-        const std::string text = recordText(kind, &block);
-        if (kind == open || kind == open2)
-            ++depth;
-        else if (kind == close && --depth == 0)
+        if (isBlockKind(kind)) {
+            const TMgRecordStream::BlockView block = m_records.readBlockView(kind);
+            if (kind == open || kind == open2)
+                ++depth;
+            else if (kind == close && --depth == 0)
+                break;
+            // Codes and trail read as one text: a backslash ending the codes escapes the trail's
+            // first character.
+            appendBraces(*block.Codes, braces);
+            appendBraces(*block.TrailCodes, braces, block.Codes->empty() ? 0 : block.Codes->back());
+            continue;
+        }
+        switch (kind) {
+        case TMgRecordKind::TextRun:
+        case TMgRecordKind::CopyBlock:
+            m_records.readLink();
+            appendBraces(m_reader.slice(m_records.PrevPos, m_reader.ReadPos), braces);
             break;
-        braces += unescapedBraces(text);
+        case TMgRecordKind::String:
+            appendBraces(m_records.readStringRecordView(), braces);
+            break;
+        case TMgRecordKind::CallHead:
+            appendBraces(*m_records.readFormattedFieldView().Row.Codes, braces);
+            break;
+        default:
+            if (isOperandKind(kind))
+                appendBraces(*m_records.readExpressionView().Codes, braces);
+            else
+                m_records.skipRecord();
+            break;
+        }
     }
     return reducedBraces(braces);
 }

@@ -135,7 +135,9 @@ void TMgRTF::keepCompiled()
     for (const auto& [block, alias] : m_scanAliases)
         if (TMgScanInfo* scan = compiled->Scans->Info(block))
             scan->DataSet = nullptr;
-    compiled->ScanAliases = m_scanAliases;
+    // The run reads its scans' aliases no more: the kept form takes them over.
+    compiled->ScanAliases = std::move(m_scanAliases);
+    m_scanAliases.clear();
     m_compiled = std::move(compiled);
     compiledTemplates().keep(m_compiled);
 }

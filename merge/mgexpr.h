@@ -95,6 +95,10 @@ void TrimInPlace(std::string& s); // TrimText of s into s
 // Both trim text in place; rest is what follows the token (not trimmed).
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
 bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest);
+// The same over a trimmed text read in place: consumed is how much of it the token took (0 when
+// none was read).
+TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed);
+bool ReadOperator(std::string_view text, std::string& token, bool signAllowed, size_t& consumed);
 
 // ---- compiler --------------------------------------------------------------------------------
 

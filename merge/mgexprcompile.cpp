@@ -55,9 +55,13 @@ bool same(const std::string& op, const char* text)
 
 const OperatorInfo& info(const std::string& op)
 {
-    for (const OperatorInfo& o : kOperators)
-        if (same(op, o.Text))
-            return o;
+    // Every operator is one or two characters: compared as such, without a length search.
+    if (op.size() == 1 || op.size() == 2) {
+        const char second = op.size() == 2 ? op[1] : '\0';
+        for (const OperatorInfo& o : kOperators)
+            if (o.Text[0] == op[0] && o.Text[1] == second)
+                return o;
+    }
     throw EIllegalFunctionUse("Unknown operator " + op); // the readers give no other texts
 }
 
@@ -139,13 +143,16 @@ private:
 
     void tokenise()
     {
-        std::string work = m_text, token, rest;
-        TMgOperandKind kind = NextOperand(work, token, m_dotAsColon, rest);
+        // Read in place: each token is taken off the front of a view of the text.
+        std::string_view work = TrimView(m_text);
+        std::string token;
+        size_t consumed = 0;
+        TMgOperandKind kind = ReadOperand(work, token, m_dotAsColon, consumed);
         bool isOperator = false;
         if (kind == TMgOperandKind::None)
             fail("");
         if (kind == TMgOperandKind::OperatorFirst) {
-            if (!NextOperator(work, token, m_signAllowed, rest) || !in(token, { "u+", "u-", "!", "(" }))
+            if (!ReadOperator(work, token, m_signAllowed, consumed) || !in(token, { "u+", "u-", "!", "(" }))
                 fail("");
             isOperator = true;
         }
@@ -154,16 +161,15 @@ private:
                 addOperator(token);
             else
                 addOperand(token, kind);
-            work.swap(rest);
-            TrimInPlace(work);
+            work = TrimView(work.substr(consumed));
             if (work.empty())
                 break;
             if (std::strchr("!%&()*+-/:<=>|", work[0])) {
-                if (!NextOperator(work, token, m_signAllowed, rest))
+                if (!ReadOperator(work, token, m_signAllowed, consumed))
                     fail(" error after " + read());
                 isOperator = true;
             } else {
-                kind = NextOperand(work, token, m_dotAsColon, rest);
+                kind = ReadOperand(work, token, m_dotAsColon, consumed);
                 if (kind == TMgOperandKind::None)
                     fail(" error after " + read());
                 isOperator = false;

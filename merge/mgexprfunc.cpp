@@ -152,11 +152,18 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
             return true;
         }
     }
-    const std::string wanted = UpperText(TrimText(name));
-    const char first = wanted.empty() ? '\0' : wanted[0];
+    // Compared in place, upper case as UpperText makes it (A..Z only).
+    const std::string_view wanted = TrimView(name);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char first = wanted.empty() ? '\0' : upper(wanted[0]);
     for (const TMgFunctionRow& row : kBuiltIns) {
         // The first letters decide for nearly every row before a whole comparison is needed.
-        if (row.Name[0] == first && wanted == row.Name) {
+        if (row.Name[0] != first)
+            continue;
+        size_t k = 0;
+        while (k < wanted.size() && row.Name[k] != '\0' && upper(wanted[k]) == row.Name[k])
+            ++k;
+        if (k == wanted.size() && row.Name[k] == '\0') {
             id = row.Id;
             return true;
         }
@@ -204,7 +211,7 @@ bool FunctionAllowedInFormat(const TMgUDFList* udfs, TMgFunctionId id, TMgFormat
 {
     if (format == TMgFormatId::NOFORMAT)
         return true;
-    return FormatRow(format).AcceptedKinds.count(FunctionResultKind(udfs, id)) > 0;
+    return FormatRow(format).AcceptedKinds.contains(FunctionResultKind(udfs, id));
 }
 
 bool ParseFunctionCall(
@@ -265,7 +272,8 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
-    const std::string specText = hasSpec ? items[1] : std::string();
+    static const std::string kNoSpec;
+    const std::string& specText = hasSpec ? items[1] : kNoSpec;
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
@@ -279,7 +287,6 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             decimals = readInt(specText);
         }
     }
-    text = items[0];
     spec.FormatId = static_cast<int32_t>(id);
     switch (id) {
     case TMgFormatId::FCUR:
@@ -298,6 +305,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     }
     if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
         spec.Width = width;
+    text = std::move(items[0]);
 }
 
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
@@ -309,12 +317,13 @@ TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFor
         text.resize(from + trimmed.size());
         text.erase(0, from);
     }
-    // NextOperand trims the text it reads, which is trimmed already: it reads the text itself.
-    std::string token, rest;
-    const TMgOperandKind kind = NextOperand(text, token, ctx.DotAsColon(), rest);
+    // The text is trimmed already: its first operand is read in place.
+    std::string token;
+    size_t consumed = 0;
+    const TMgOperandKind kind = ReadOperand(text, token, ctx.DotAsColon(), consumed);
     if (kind == TMgOperandKind::None)
         return kind;
-    if (kind == TMgOperandKind::OperatorFirst || !TrimView(rest).empty())
+    if (kind == TMgOperandKind::OperatorFirst || !TrimView(std::string_view(text).substr(consumed)).empty())
         return TMgOperandKind::OperatorFirst;
     text.swap(token);
     return kind;

@@ -554,13 +554,19 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
     TMgFunctionId id;
     if (!ParseFunctionCall(ctx.UDFList(), callText, args, id))
         return false;
+    CompileParsedCall(ctx, id, args, call);
+    return true;
+}
+
+void CompileParsedCall(
+    TMgEvalContext& ctx, TMgFunctionId id, const std::vector<std::string>& args, TMgCompiledCall& call)
+{
     call.FunctionId = id;
     call.Steps.clear();
     call.Steps.reserve(args.size() * 2 + 4); // room for a usual call's steps at once
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
-    return true;
 }
 
 bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call)

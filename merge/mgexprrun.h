@@ -86,6 +86,9 @@ struct TMgCompiledCall {
 // Compiles a call text. False when the outer call names no known function; throws
 // EIllegalFunctionUse for arguments that cannot be compiled.
 bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCall& call);
+// The same for a call whose text has been read already by ParseFunctionCall.
+void CompileParsedCall(
+    TMgEvalContext& ctx, TMgFunctionId id, const std::vector<std::string>& args, TMgCompiledCall& call);
 
 // Compiles an expression (a value tag whose first operand is followed by an operator) as
 // CompileCall would compile its call text from CompileExpression, without writing that text.

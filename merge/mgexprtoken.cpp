@@ -32,7 +32,7 @@ bool isNameChar(char c)
     return isNameStart(c) || isDigit(c);
 }
 
-bool isDateLiteral(const std::string& t)
+bool isDateLiteral(std::string_view t)
 {
     if (t.size() < 12 || t[0] != '{' || t[11] != '}' || t[5] != '-' || t[8] != '-')
         return false;
@@ -43,7 +43,7 @@ bool isDateLiteral(const std::string& t)
 }
 
 // The length of the number at the start of t, or 0 when it is none.
-size_t numberLength(const std::string& t)
+size_t numberLength(std::string_view t)
 {
     if (!(isDigit(t[0]) || t[0] == '.' || t[0] == '+' || t[0] == '-'))
         return 0;
@@ -76,7 +76,7 @@ size_t numberLength(const std::string& t)
 }
 
 // The end of a quoted literal starting at from (the index of its closing quote), or npos.
-size_t quoteEnd(const std::string& t, size_t from)
+size_t quoteEnd(std::string_view t, size_t from)
 {
     for (size_t i = from + 1; i < t.size(); ++i)
         if (IsQuotePair(t[from], t[i]))
@@ -85,7 +85,7 @@ size_t quoteEnd(const std::string& t, size_t from)
 }
 
 // The index just after the ")" that closes the "(" at open, or npos.
-size_t callEnd(const std::string& t, size_t open)
+size_t callEnd(std::string_view t, size_t open)
 {
     int depth = 1;
     for (size_t i = open + 1; i < t.size(); ++i) {
@@ -104,24 +104,36 @@ size_t callEnd(const std::string& t, size_t open)
     return std::string::npos;
 }
 
-size_t nameEnd(const std::string& t, size_t from)
+// Asked for every character of every name: what a name may hold, blanks included.
+struct NameTable {
+    bool Goes[256] = {};
+    constexpr NameTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Goes[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_'
+                || (c >= '0' && c <= '9') || c == ' ';
+    }
+};
+constexpr NameTable kName;
+
+size_t nameEnd(std::string_view t, size_t from)
 {
     size_t i = from;
-    while (i < t.size() && (isNameChar(t[i]) || t[i] == ' '))
+    while (i < t.size() && kName.Goes[byte(t[i])])
         ++i;
     return i;
 }
 
-TMgOperandKind found(TMgOperandKind kind, const std::string& text, std::string tokenText, size_t consumed,
-    std::string& token, std::string& rest)
+TMgOperandKind found(
+    TMgOperandKind kind, std::string_view tokenText, size_t used, std::string& token, size_t& consumed)
 {
-    token = std::move(tokenText);
-    rest.assign(text, consumed, std::string::npos);
+    token.assign(tokenText);
+    consumed = used;
     return kind;
 }
 
 // Whether text starts with the upper-case word, A..Z compared without regard to case.
-bool startsWithWord(const std::string& text, const char* word)
+bool startsWithWord(std::string_view text, const char* word)
 {
     for (size_t k = 0; word[k]; ++k) {
         if (k >= text.size())
@@ -137,48 +149,46 @@ bool startsWithWord(const std::string& text, const char* word)
 
 // Alias, separator and field after a name that stopped at ":" or ".".
 TMgOperandKind fieldReference(
-    const std::string& text, size_t sep, bool dotAsColon, std::string& token, std::string& rest)
+    std::string_view text, size_t sep, bool dotAsColon, std::string& token, size_t& consumed)
 {
     const bool colon = text[sep] == ':' || dotAsColon;
     const TMgOperandKind kind = colon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
     auto reference = [&](size_t end) {
-        std::string t = text.substr(0, end);
+        found(kind, text.substr(0, end), end, token, consumed);
         if (colon)
-            t[sep] = ':';
-        return t;
+            token[sep] = ':';
+        return kind;
     };
-    if (sep + 1 < text.size() && isNameChar(text[sep + 1])) {
-        const size_t end = nameEnd(text, sep + 1);
-        return found(kind, text, reference(end), end, token, rest);
-    }
+    if (sep + 1 < text.size() && isNameChar(text[sep + 1]))
+        return reference(nameEnd(text, sep + 1));
     if (sep + 2 < text.size() && text[sep + 1] == '=')
-        return found(TMgOperandKind::Name, text, text.substr(0, sep), sep, token, rest);
+        return found(TMgOperandKind::Name, text.substr(0, sep), sep, token, consumed);
     if (sep + 2 < text.size() && text[sep + 1] == '(') {
         size_t i = sep + 2;
         while (i < text.size() && isDigit(text[i]))
             ++i;
         if (i > sep + 2 && i < text.size() && text[i] == ')')
-            return found(kind, text, reference(i + 1), i + 1, token, rest);
+            return reference(i + 1);
     }
     return TMgOperandKind::None;
 }
 
-TMgOperandKind nameOrCall(const std::string& text, bool dotAsColon, std::string& token, std::string& rest)
+TMgOperandKind nameOrCall(std::string_view text, bool dotAsColon, std::string& token, size_t& consumed)
 {
     const size_t stop = nameEnd(text, 0);
     if (text[stop - 1] == ' ')
         return TMgOperandKind::None;
     if (stop == text.size() || (text[stop] != '(' && text[stop] != ':' && text[stop] != '.'))
-        return found(TMgOperandKind::Name, text, text.substr(0, stop), stop, token, rest);
+        return found(TMgOperandKind::Name, text.substr(0, stop), stop, token, consumed);
     if (text[stop] == '(') {
         if (stop + 1 >= text.size())
             return TMgOperandKind::None;
         const size_t end = callEnd(text, stop);
         if (end == std::string::npos)
             return TMgOperandKind::None;
-        return found(TMgOperandKind::Call, text, text.substr(0, end), end, token, rest);
+        return found(TMgOperandKind::Call, text.substr(0, end), end, token, consumed);
     }
-    return fieldReference(text, stop, dotAsColon, token, rest);
+    return fieldReference(text, stop, dotAsColon, token, consumed);
 }
 
 } // namespace
@@ -215,47 +225,65 @@ std::string UpperText(const std::string& s)
     return u;
 }
 
-TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
+TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed)
 {
-    TrimInPlace(text);
     token.clear();
-    if (text.empty() || std::strchr(":<>=*/%)", text[0])) {
-        rest = text;
+    consumed = 0;
+    if (text.empty())
         return TMgOperandKind::None;
-    }
-    if (isDateLiteral(text))
-        return found(TMgOperandKind::Date, text, text.substr(0, 12), 12, token, rest);
-    // No delimiter is needed after the words: TRUEX is TRUE followed by X.
-    if (startsWithWord(text, "TRUE"))
-        return found(TMgOperandKind::Boolean, text, "TRUE", 4, token, rest);
-    if (startsWithWord(text, "FALSE"))
-        return found(TMgOperandKind::Boolean, text, "FALSE", 5, token, rest);
-    if (const size_t n = numberLength(text))
-        return found(TMgOperandKind::Number, text, text.substr(0, n), n, token, rest);
-    if (text.size() >= 2 && IsQuoteChar(text[0])) {
-        const size_t end = quoteEnd(text, 0);
-        if (end != std::string::npos)
-            return found(TMgOperandKind::String, text, text.substr(0, end + 1), end + 1, token, rest);
-    }
-    if (isNameStart(text[0])) {
-        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, rest);
+    // A name that cannot be TRUE or FALSE can be nothing else: the other forms are not tried.
+    const char first = text[0];
+    if (isNameStart(first) && (first | 0x20) != 't' && (first | 0x20) != 'f') {
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, consumed);
         if (kind != TMgOperandKind::None)
             return kind;
         token.clear();
+        consumed = 0;
+        return TMgOperandKind::None;
     }
-    rest = text;
+    if (std::strchr(":<>=*/%)", text[0]))
+        return TMgOperandKind::None;
+    if (isDateLiteral(text))
+        return found(TMgOperandKind::Date, text.substr(0, 12), 12, token, consumed);
+    // No delimiter is needed after the words: TRUEX is TRUE followed by X.
+    if (startsWithWord(text, "TRUE"))
+        return found(TMgOperandKind::Boolean, "TRUE", 4, token, consumed);
+    if (startsWithWord(text, "FALSE"))
+        return found(TMgOperandKind::Boolean, "FALSE", 5, token, consumed);
+    if (const size_t n = numberLength(text))
+        return found(TMgOperandKind::Number, text.substr(0, n), n, token, consumed);
+    if (text.size() >= 2 && IsQuoteChar(text[0])) {
+        const size_t end = quoteEnd(text, 0);
+        if (end != std::string::npos)
+            return found(TMgOperandKind::String, text.substr(0, end + 1), end + 1, token, consumed);
+    }
+    if (isNameStart(text[0])) {
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, consumed);
+        if (kind != TMgOperandKind::None)
+            return kind;
+        token.clear();
+        consumed = 0;
+    }
     return std::strchr("(-+!", text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
 }
 
-bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
+TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)
 {
     TrimInPlace(text);
+    size_t consumed = 0;
+    const TMgOperandKind kind = ReadOperand(text, token, dotAsColon, consumed);
+    rest.assign(text, consumed, std::string::npos);
+    return kind;
+}
+
+bool ReadOperator(std::string_view text, std::string& token, bool signAllowed, size_t& consumed)
+{
     static const char* const twoChar[] = { ":=", "&&", "||", "<=", ">=", "<>", "!=" };
     if (text.size() >= 2) {
         for (const char* op : twoChar) {
             if (text[0] == op[0] && text[1] == op[1]) {
                 token.assign(op, 2);
-                rest.assign(text, 2, std::string::npos);
+                consumed = 2;
                 return true;
             }
         }
@@ -269,7 +297,17 @@ bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::
     } else {
         token.assign(1, c);
     }
-    rest.assign(text, 1, std::string::npos);
+    consumed = 1;
+    return true;
+}
+
+bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::string& rest)
+{
+    TrimInPlace(text);
+    size_t consumed = 0;
+    if (!ReadOperator(text, token, signAllowed, consumed))
+        return false;
+    rest.assign(text, consumed, std::string::npos);
     return true;
 }
 

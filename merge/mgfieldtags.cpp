@@ -34,17 +34,21 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
     TMgRowContent row;
     row.Text.reserve(rawTag.size() + 4);
     row.Text.append(kDelimiter).append(rawTag).append(kDelimiter);
-    row.Name = token;
     row.Codes = codes;
     row.Format = format;
+    // Each text is made once, in its own place.
     if (kind == TMgOperandKind::String) {
-        row.Name = token.substr(1, token.size() - 2);
+        row.Name.assign(token, 1, token.size() - 2);
     } else if (isFieldKind(kind)) {
         const size_t separator = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
-        row.Alias = token.substr(0, separator);
+        row.Alias.assign(token, 0, separator);
         if (row.Alias.size() > 1)
-            row.Alias = UpperText(row.Alias);
-        row.Name = token.substr(separator + 1);
+            for (char& c : row.Alias)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+        row.Name.assign(token, separator + 1, std::string::npos);
+    } else {
+        row.Name = token;
     }
     m_records.writeExpression(recordKindOf(kind), std::move(row));
 }

@@ -18,25 +18,26 @@ namespace
 using K = TMgUDFResultType;
 using FF = TMgFloatFormat;
 
-const std::vector<TMgBaseFormatIDs>& formatTable()
-{
-    static const std::vector<TMgBaseFormatIDs> table = {
-        { TMgFormatId::NOFORMAT, "NOFORMAT", 1, 1, {}, false, FF::General },
-        { TMgFormatId::FEXP, "FEXP", 1, 2, { K::udfrTMgReportVariable }, true, FF::Exponent },
-        { TMgFormatId::FFIX, "FFIX", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
-        { TMgFormatId::FNUM, "FNUM", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
-        { TMgFormatId::FCUR, "FCUR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Currency },
-        { TMgFormatId::FIMG, "FIMG", 1, 2, { K::udfrTMgReportVariable, K::udfrTPicture }, false,
-            FF::General },
-        { TMgFormatId::FLNK, "FLNK", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
-        { TMgFormatId::FFIXR, "FFIXR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Fixed },
-        { TMgFormatId::FNUMR, "FNUMR", 1, 2, { K::udfrTMgReportVariable }, true, FF::Number },
-        { TMgFormatId::FDTM, "FDTM", 2, 2, { K::udfrTMgReportVariable }, false, FF::General },
-        { TMgFormatId::FBOOL, "FBOOL", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
-        { TMgFormatId::FRTF, "FRTF", 1, 1, { K::udfrTMgReportVariable }, false, FF::General },
-    };
-    return table;
-}
+constexpr TMgBaseFormatIDs::Kinds kNone {};
+constexpr TMgBaseFormatIDs::Kinds kVariable { { K::udfrTMgReportVariable }, 1 };
+constexpr TMgBaseFormatIDs::Kinds kVariableOrPicture { { K::udfrTMgReportVariable, K::udfrTPicture }, 2 };
+
+// Indexed by id; a constant array, built by the compiler.
+constexpr TMgBaseFormatIDs kFormatTable[] = {
+    { TMgFormatId::NOFORMAT, "NOFORMAT", 1, 1, kNone, false, FF::General },
+    { TMgFormatId::FEXP, "FEXP", 1, 2, kVariable, true, FF::Exponent },
+    { TMgFormatId::FFIX, "FFIX", 1, 2, kVariable, true, FF::Fixed },
+    { TMgFormatId::FNUM, "FNUM", 1, 2, kVariable, true, FF::Number },
+    { TMgFormatId::FCUR, "FCUR", 1, 2, kVariable, true, FF::Currency },
+    { TMgFormatId::FIMG, "FIMG", 1, 2, kVariableOrPicture, false, FF::General },
+    { TMgFormatId::FLNK, "FLNK", 1, 1, kVariable, false, FF::General },
+    { TMgFormatId::FFIXR, "FFIXR", 1, 2, kVariable, true, FF::Fixed },
+    { TMgFormatId::FNUMR, "FNUMR", 1, 2, kVariable, true, FF::Number },
+    { TMgFormatId::FDTM, "FDTM", 2, 2, kVariable, false, FF::General },
+    { TMgFormatId::FBOOL, "FBOOL", 1, 1, kVariable, false, FF::General },
+    { TMgFormatId::FRTF, "FRTF", 1, 1, kVariable, false, FF::General },
+};
+constexpr size_t kFormatCount = sizeof(kFormatTable) / sizeof(kFormatTable[0]);
 
 bool hasSignificantDigit(const std::string& s)
 {
@@ -105,17 +106,16 @@ std::string finishNumber(
 
 const TMgBaseFormatIDs& FormatRow(TMgFormatId id)
 {
-    const std::vector<TMgBaseFormatIDs>& table = formatTable();
     const auto index = static_cast<size_t>(id);
-    if (index >= table.size())
+    if (index >= kFormatCount)
         throw std::out_of_range("format function id " + std::to_string(static_cast<int>(id)));
-    return table[index];
+    return kFormatTable[index];
 }
 
 bool LookupFormat(const std::string& upperName, TMgFormatId& id)
 {
-    for (const TMgBaseFormatIDs& row : formatTable()) {
-        if (upperName == row.Name) {
+    for (const TMgBaseFormatIDs& row : kFormatTable) {
+        if (!upperName.empty() && upperName[0] == row.Name[0] && upperName == row.Name) {
             id = row.Id;
             return true;
         }

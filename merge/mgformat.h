@@ -35,7 +35,18 @@ struct TMgBaseFormatIDs {
     const char* Name;
     int MinArgs;
     int MaxArgs;
-    std::set<TMgUDFResultType> AcceptedKinds;
+    // At most two result kinds a format takes; a constant, so the table needs no set-up.
+    struct Kinds {
+        TMgUDFResultType Kind[2] {};
+        int Count = 0;
+        constexpr bool contains(TMgUDFResultType k) const
+        {
+            for (int i = 0; i < Count; ++i)
+                if (Kind[i] == k)
+                    return true;
+            return false;
+        }
+    } AcceptedKinds;
     bool IsFloat;
     TMgFloatFormat FloatFormat;
 };

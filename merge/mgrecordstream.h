@@ -149,6 +149,13 @@ public:
     void readLink() { LastLink = readInt32(); }
     void skipRecord(); // passes over payload and link by the record's size
     std::string readStringRecord();
+    // The same text left in the string table (valid until a string is added).
+    const std::string& readStringRecordView()
+    {
+        const std::string& s = getString(readInt32());
+        readLink();
+        return s;
+    }
     TMgBlockRecord readBlock(TMgRecordKind kind);
     // A block record whose codes stay in the string table, as readExpressionView.
     struct BlockView {

@@ -180,8 +180,9 @@ void TMgRTF::compileCommandItems(const std::vector<std::string>& items, size_t f
                       "expression "
                     + item);
         }
+        // The call's text was read above: its arguments are compiled as they were split.
         TMgCompiledCall call;
-        CompileCall(*this, text, call);
+        CompileParsedCall(*this, id, args, call);
         writeCallGroup(call, item, "", TMgFormatSpec(), false, false, m_scans->CurrentIndex());
     }
 }

@@ -67,14 +67,44 @@ constexpr QuoteWord kQuoteWords[] = {
     { "rdblquote", static_cast<char>(148) },
 };
 
+// Where normalising a tag may change something: blanks, brackets and quotes.
+struct NormaliseStopTable {
+    bool Is[256] = {};
+    constexpr NormaliseStopTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = c == ' ' || c == '[' || c == ']' || IsQuoteChar(static_cast<unsigned char>(c));
+    }
+};
+constexpr NormaliseStopTable kNormaliseStop;
+
+// Tag text that cleaning keeps as it is: no blank, bracket or quote, nothing below 33.
+struct PlainTagTextTable {
+    bool Is[256] = {};
+    constexpr PlainTagTextTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            Is[c] = tagTextChar(b) && b > 32 && !kNormaliseStop.Is[c];
+        }
+    }
+};
+constexpr PlainTagTextTable kPlainTagText;
+
 // Drops blanks and square brackets outside quoted literals (inside brackets blanks stay), in
 // place: what is kept never runs ahead of what is read.
 void normaliseTag(std::string& tag)
 {
+    // Most tags hold nothing to drop: the walk below starts at the first character that may.
+    size_t first = 0;
+    while (first < tag.size() && !kNormaliseStop.Is[static_cast<unsigned char>(tag[first])])
+        ++first;
+    if (first == tag.size())
+        return;
     unsigned char quote = 0;
     bool brackets = false;
-    size_t out = 0;
-    for (size_t i = 0; i < tag.size(); ++i) {
+    size_t out = first;
+    for (size_t i = first; i < tag.size(); ++i) {
         const char ch = tag[i];
         const unsigned char c = static_cast<unsigned char>(ch);
         if (quote) {
@@ -252,8 +282,19 @@ bool IsQuotedLiteral(const std::string& s)
 
 void CleanTagInto(std::string_view rawTag, TMgCleanTag& out)
 {
-    out.Tag.clear();
     out.Codes.clear();
+    // Most tags are plain tag text with nothing to drop or split off: they are their own clean tag.
+    bool plain = true;
+    for (const char c : rawTag)
+        if (!kPlainTagText.Is[static_cast<unsigned char>(c)]) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.Tag.assign(rawTag);
+        return;
+    }
+    out.Tag.clear();
     CleanSink sink { out };
     walkTag(rawTag, sink);
     TrimInPlace(out.Tag);
@@ -357,6 +398,25 @@ bool TMgTagScanner::wordAt(unsigned char c, const char* word, bool needNonLetter
     return !needNonLetter || pos > m_reader.length() || !isAsciiLetter(m_reader.byteAt(pos));
 }
 
+namespace
+{
+
+// What peekAt asks of every byte: passed over (a control byte other than tab), or an ASCII letter.
+constexpr uint8_t kPeekSkip = 1;
+constexpr uint8_t kPeekLetter = 2;
+struct PeekTable {
+    uint8_t Class[256] = {};
+    constexpr PeekTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            Class[c] = static_cast<uint8_t>((c < 32 && c != 9 ? kPeekSkip : 0)
+                | ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? kPeekLetter : 0));
+    }
+};
+constexpr PeekTable kPeekClass;
+
+} // namespace
+
 void TMgTagScanner::peekAt(Peek& peek, bool group) const
 {
     const std::string& text = m_reader.text();
@@ -364,8 +424,11 @@ void TMgTagScanner::peekAt(Peek& peek, bool group) const
     const size_t size = text.size();
     size_t at = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
     int n = 0;
-    while (n < kPeekLength) {
-        while (at < size && data[at] < 32 && data[at] != 9)
+    // Past the first three only a word's letters matter: a control word's own, or a group's first
+    // word after its backslash.
+    bool wordGoesOn = false;
+    for (;;) {
+        while (at < size && (kPeekClass.Class[data[at]] & kPeekSkip))
             ++at;
         if (at >= size) {
             // Past the end every character reads as 26, as peekText gives it.
@@ -376,15 +439,17 @@ void TMgTagScanner::peekAt(Peek& peek, bool group) const
             break;
         }
         const unsigned char c = data[at];
-        // Past the first three only a word's letters matter: a control word's own, or a group's
-        // first word after its backslash.
-        if (n >= 3 && (!isAsciiLetter(c) || !(isAsciiLetter(peek.Raw[0]) || (group && peek.Raw[0] == '\\'))))
+        const bool letter = kPeekClass.Class[c] & kPeekLetter;
+        if (n >= 3 && !(wordGoesOn && letter))
             break;
+        if (n == 0)
+            wordGoesOn = letter || (group && c == '\\');
         peek.Raw[n] = c;
-        peek.Up[n] = upperChar(c);
+        peek.Up[n] = letter ? static_cast<unsigned char>(c & 0xDF) : c;
         peek.Pos[n] = static_cast<int>(at) + 1;
-        ++n;
         ++at;
+        if (++n == kPeekLength)
+            break;
     }
     peek.Count = n;
 }
@@ -460,27 +525,38 @@ bool hexIs(unsigned char c, const unsigned char* up, char x, char y)
 TMgTagScanner::QuoteForm TMgTagScanner::quoteOpensAt(unsigned char c, const Peek& peek) const
 {
     const unsigned char* up = peek.Up;
-    if (c == 147)
-        return { 1, 1 };
-    if (hexIs(c, up, '9', '3'))
-        return { 1, 4 };
-    if (c == 148)
-        return { 1, 1 };
-    if (hexIs(c, up, '9', '4'))
-        return { 1, 4 };
     if (c == '\\') {
-        if (follows(peek, "LQUOTE", true))
-            return { 2, 7 };
-        if (follows(peek, "LDBLQUOTE", false) || follows(peek, "RDBLQUOTE", false))
-            return { 8, 10 };
-        if (follows(peek, "RQUOTE", true))
-            return { 2, 7 };
+        // After a backslash the forms differ in their first character: one test per form.
+        switch (up[0]) {
+        case '\'':
+            if (hexIs(c, up, '9', '3') || hexIs(c, up, '9', '4'))
+                return { 1, 4 };
+            if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
+                return { 3, 4 };
+            return {};
+        case 'L':
+            if (follows(peek, "LQUOTE", true))
+                return { 2, 7 };
+            if (follows(peek, "LDBLQUOTE", false))
+                return { 8, 10 };
+            return {};
+        case 'R':
+            if (follows(peek, "RDBLQUOTE", false))
+                return { 8, 10 };
+            if (follows(peek, "RQUOTE", true))
+                return { 2, 7 };
+            return {};
+        default:
+            return {};
+        }
     }
-    if (c == 171 || c == 187)
-        return { 3, 1 };
-    if (hexIs(c, up, 'A', 'B') || hexIs(c, up, 'B', 'B'))
-        return { 3, 4 };
     switch (c) {
+    case 147:
+    case 148:
+        return { 1, 1 };
+    case 171:
+    case 187:
+        return { 3, 1 };
     case '"':
         return { 4, 1 };
     case '\'':
@@ -603,6 +679,17 @@ const std::string& TMgTagScanner::ReadUpToTag()
             m_records.writeTextBlock();
             continue;
         }
+        if (c == '\\' && plainDelimiterAhead()) {
+            // The usual opening delimiter: no word after it to test.
+            m_tagStartPos = m_reader.ReadPos - 1;
+            return readRawTag(1);
+        }
+        if (c == '\\' && plainParAhead()) {
+            // The usual paragraph mark: a break, and the text run goes on over it.
+            m_lastBreakPos = m_reader.ReadPos - 1;
+            m_records.writeTextBlock();
+            continue;
+        }
         peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c, peek))
@@ -615,35 +702,51 @@ const std::string& TMgTagScanner::ReadUpToTag()
             continue;
         }
         if (c == '\\') {
-            if (follows(peek, "TROWD", true)) {
-                tableModeOnBeforeCurrent();
-                m_inTable = m_rowStarted = true;
-                m_records.writeTextBlock();
-                continue;
-            }
-            if (follows(peek, "ROW", true)) {
-                m_reader.skipChars(3);
-                m_records.writeTextBlock();
-                m_records.writeModeOff();
-                m_inTable = m_rowStarted = false;
-                continue;
-            }
-            if (follows(peek, "INTBL", false)) {
-                tableModeOnBeforeCurrent();
-                m_inTable = true;
-                m_records.writeTextBlock();
-                continue;
-            }
-            if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
-                m_reader.skipChars(4);
-                m_records.writeTextBlock();
-                m_records.writeModeOff();
-                m_inTable = false;
-                continue;
-            }
-            if (delimiterRestAt(c, peek) > 0) {
-                m_tagStartPos = cPos;
-                return readRawTag();
+            // The words tested here start with different characters: one test per backslash.
+            switch (peek.Up[0]) {
+            case 'T':
+                if (follows(peek, "TROWD", true)) {
+                    tableModeOnBeforeCurrent();
+                    m_inTable = m_rowStarted = true;
+                    m_records.writeTextBlock();
+                    continue;
+                }
+                break;
+            case 'R':
+                if (follows(peek, "ROW", true)) {
+                    m_reader.skipChars(3);
+                    m_records.writeTextBlock();
+                    m_records.writeModeOff();
+                    m_inTable = m_rowStarted = false;
+                    continue;
+                }
+                break;
+            case 'I':
+                if (follows(peek, "INTBL", false)) {
+                    tableModeOnBeforeCurrent();
+                    m_inTable = true;
+                    m_records.writeTextBlock();
+                    continue;
+                }
+                break;
+            case 'P':
+                if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
+                    m_reader.skipChars(4);
+                    m_records.writeTextBlock();
+                    m_records.writeModeOff();
+                    m_inTable = false;
+                    continue;
+                }
+                break;
+            case '\\':
+            case '\'':
+                if (const int rest = delimiterRestAt(c, peek)) {
+                    m_tagStartPos = cPos;
+                    return readRawTag(rest);
+                }
+                break;
+            default:
+                break;
             }
         }
         m_records.writeTextBlock();
@@ -678,7 +781,7 @@ namespace
 {
 
 // Characters that may open or close a quote, or start a word or group, inside a tag.
-bool plainInTag(unsigned char c)
+constexpr bool plainInTagChar(unsigned char c)
 {
     switch (c) {
     case '\\':
@@ -697,13 +800,57 @@ bool plainInTag(unsigned char c)
     }
 }
 
+// Asked for every character of every tag: whether it is plain, and whether it goes on a run of
+// plain characters (control bytes other than tab and line feed end a run).
+struct PlainTable {
+    bool Plain[256] = {};
+    bool Run[256] = {};
+    constexpr PlainTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            Plain[c] = plainInTagChar(b);
+            Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
+        }
+    }
+};
+constexpr PlainTable kPlain;
+
+inline bool plainInTag(unsigned char c)
+{
+    return kPlain.Plain[c];
+}
+
 } // namespace
 
-const std::string& TMgTagScanner::readRawTag()
+int TMgTagScanner::plainDelimiterAhead() const
+{
+    const int at = m_reader.ReadPos;
+    if (at + 1 > m_reader.length() || m_reader.byteAt(at) != '\\')
+        return 0;
+    const unsigned char after = m_reader.byteAt(at + 1);
+    return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
+}
+
+bool TMgTagScanner::plainParAhead() const
+{
+    const int at = m_reader.ReadPos;
+    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p'
+        || (m_reader.byteAt(at + 1) | 0x20) != 'a' || (m_reader.byteAt(at + 2) | 0x20) != 'r')
+        return false;
+    if (at + 3 > m_reader.length())
+        return true;
+    const unsigned char after = m_reader.byteAt(at + 3);
+    if (isAsciiLetter(after))
+        return false;
+    // In a table row's last paragraph a "d" after control bytes would still make the word \pard.
+    return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
+}
+
+const std::string& TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;
-    peekAt(peek, false);
-    m_reader.skipChars(delimiterRestAt('\\', peek));
+    m_reader.skipChars(openingRest);
     const int afterOpening = m_reader.ReadPos;
     std::string& raw = m_raw;
     raw.clear();
@@ -723,8 +870,7 @@ const std::string& TMgTagScanner::readRawTag()
                 = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - std::min(count, kMaxRawTag)));
             size_t end = from;
             while (end < limit) {
-                const unsigned char b = static_cast<unsigned char>(text[end]);
-                if ((b < 32 && b != 9 && b != 10) || !plainInTag(b))
+                if (!kPlain.Run[static_cast<unsigned char>(text[end])])
                     break;
                 ++end;
             }
@@ -732,6 +878,12 @@ const std::string& TMgTagScanner::readRawTag()
             count += static_cast<int>(end - from);
             m_reader.ReadPos += static_cast<int>(end - from);
             continue;
+        }
+        if (m_quoteKind == 0 && c == '\\' && plainDelimiterAhead()) {
+            // The usual closing delimiter.
+            m_reader.skipChars(1);
+            closed = true;
+            break;
         }
         if (c == '\\' || c == '{')
             peekAt(peek, c == '{');

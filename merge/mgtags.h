@@ -138,7 +138,14 @@ private:
     bool readDocumentTable(unsigned char c, const Peek& peek);
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
-    const std::string& readRawTag();
+    // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long.
+    const std::string& readRawTag(int openingRest);
+    // 1 when the backslash just read and the next character are a plain "\\" delimiter with
+    // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
+    int plainDelimiterAhead() const;
+    // Whether the backslash just read starts a plain \par (its letters together, no letter after
+    // it): a break word, and no table word.
+    bool plainParAhead() const;
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;

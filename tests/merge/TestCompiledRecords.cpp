@@ -347,6 +347,60 @@ const std::vector<Case>& cases()
         { "too many arguments", "\\\\UPPER(a.NAME,1,2,3)\\\\",
             "error: Illegal function use: UPPER(a.NAME,1,2,3) - number of arguments is more than maximum "
             "allowed" },
+        { "delimiters beside control bytes and stars",
+            "\\\r\n\\a.NAME\\\\ \\\\\ta.NAME\\\\ \\\\a.NAME\\\r\n\\ \\\\*x\\\\ \\\\a.NAME\\\\*y\\\\ "
+            "\\\\'a\\\\b'\\\\ \\\\\\\\ \\\\a.NAME\\\\\\\\a.NAME\\\\ \\\\a.NAME\\\\\r\n end\\\\",
+            "0771b54a381d1cdc/328/16/05e0e184ad1723bd" },
+        { "paragraph marks before and after blocks",
+            "x\\par\r\n\\\\IF(a.FLAG)\\\\\\par\r\ny\\Par \\\\ENDIF\\\\\\parx z\\par\\\\IF(a.TOTAL>1)\\\\ "
+            "w\\par"
+            " \\\\ENDIF\\\\\\PAR\\trowd\\cellx100\\intbl a\\cell\\row\\intbl b\\cell\\par\r\nd\\intbl c\\cell"
+            "\\par\td\\pard\\par\\\\a.NAME\\\\\\par",
+            "f04d6483f1c7a636/948/32/d466770fc215b18d" },
+        { "table words beside tags",
+            "\\intbl \\\\a.NAME\\\\\\cell\\pard x\\\\a.NAME\\\\\\rowd y\\roww \\tro\r\nwd\\intblx "
+            "\\\\b.ITEM\\\\\\cell\\row\\pardplain z\\in\ntbl \\\\a.NAME\\\\\\cell\\ro\r\nw\\pard\\pa\r\nrd w",
+            "8eb30fe98535f018/552/16/eb136118b7420101" },
+        { "braces of skipped blocks",
+            "\\\\IF(a.NAME='x')\\\\{\\b a\\{ \\\\a.NAME\\\\}{\\i "
+            "\\\\UPPER('}')\\\\\\}\\\\ELSE\\\\z\\\\ENDIF\\\\"
+            "{\\\\IF(a.FLAG)\\\\y\\\\ELSE\\\\{{\\\\a.NAME\\\\}\\}\\\\ENDIF\\\\}"
+            "\\\\SCAN(b),while(b.QTY>5)\\\\{\\b \\\\b.ITEM\\\\}{\\\\ENDSCAN\\\\}"
+            "{\\\\IF(a.TOTAL<0)\\\\\\\\\\par\r\n{x\\\\ENDIF\\\\\\par\r\n}",
+            "2758415be4906386/2164/100/724e74e877c24622" },
+        { "nested blocks with paragraphs",
+            "\\\\SCAN(b)\\\\\\par\r\n\\\\IF(b.QTY>1)\\\\\\par\r\n\\\\IF(b.QTY>2)\\\\ big\\par\r\n"
+            "\\\\ELSE\\\\\\par\r\nmid\\par\r\n\\\\ENDIF\\\\\\par\r\n\\\\ELSIF(b.QTY=1)\\\\{\\b one}\\par\r\n"
+            "\\\\ENDIF\\\\ \\par \\\\SCANENTRY\\\\\\par\r\n\\\\b.ITEM\\\\\\par\r\n\\\\SCANFOOTER\\\\\\par\r\n"
+            "end\\par\r\n\\\\ENDSCAN\\\\\\par\r\n",
+            "c18733b40fb5c148/1444/68/fd5b4ec584f38437" },
+        { "spacing and signs in expressions",
+            "\\\\ a.TOTAL * - 2 + ( 3 ) \\\\ \\\\-a.TOTAL\\\\ \\\\!a.FLAG\\\\ \\\\1e3+.5\\\\ "
+            "\\\\2E-2*a.TOTAL\\\\"
+            " \\\\a:NAME+'x'\\\\ \\\\ {2024-01-31} \\\\ \\\\TRUE\\\\ \\\\false\\\\ \\\\'a'+\"b\"+`c`+~d~\\\\",
+            "26c7cc6d60498dba/2396/112/8895daaa2293a446" },
+        { "conditions over every operand form",
+            "\\\\IF( a.TOTAL > 1e2 )\\\\a\\\\ENDIF\\\\\\\\IF(a:NAME = \\ldblquote "
+            "Ann\\rdblquote)\\\\b\\\\ENDIF\\\\"
+            "\\\\IF(TRUE)\\\\c\\\\ENDIF\\\\\\\\IF({2024-01-31}<{2025-01-01})\\\\d\\\\ENDIF\\\\"
+            "\\\\IF(UPPER(MID(a.NAME,1,2))='AN' && (a.TOTAL>(1+(2*3))))\\\\e\\\\ENDIF\\\\"
+            "\\\\IF(a.{\\b NA}ME\\~='Ann')\\\\f\\\\ENDIF\\\\\\\\IF(a.NAME<>\xAB"
+            "Ann\xBB)\\\\g\\\\ENDIF\\\\",
+            "d7593967f4d7d6a3/3198/148/8907442ffa213e03" },
+        { "format tables",
+            "\\\\FNUM(a.TOTAL,10:2)\\\\ \\\\FBOOL(a.FLAG)\\\\ \\\\FFIXR(a.TOTAL,8:2)\\\\ "
+            "\\\\FEXP(a.TOTAL)\\\\ \\\\fnum(a.TOTAL)\\\\ \\\\FCUR(UPPER(a.NAME))\\\\ "
+            "\\\\FNUMR(a.TOTAL)\\\\ \\\\FLNK(a.NAME)\\\\",
+            "cc9a5cf1856f67b8/724/36/fd4188e8581e9d04" },
+        { "a format with a specification it cannot read", "\\\\FNUM(a.TOTAL,x)\\\\",
+            "error: Illegal use of format function FNUM(a.TOTAL,x) - cannot understand argument x" },
+        { "a format with too many arguments", "\\\\FCUR(a.TOTAL,1:2,3)\\\\",
+            "error: Illegal format function use: FCUR(a.TOTAL,1:2,3) - number of arguments is more than "
+            "maximum allowed" },
+        { "an operand right after a word", "\\\\TRUEX\\\\",
+            "error: Cannot process an expression: TRUEX error after TRUE operation expected" },
+        { "an operator where an operand belongs", "\\\\IF(a.TOTAL>*1)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL>*1 error after a:TOTAL \"*\" not expected" },
         { "format around the wrong value", "\\\\FDTM(UPPER(a.NAME),'x')\\\\",
             "error: 'ANN' is not a valid date and time" },
     };
