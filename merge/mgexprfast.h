@@ -15,6 +15,8 @@ namespace mg
 {
 
 class TMgEvalContext;
+class TMgField;
+class TMgDataSet;
 struct TMgCompiledCall;
 struct TMgCallResult;
 enum class TMgFunctionId : int32_t;
@@ -31,10 +33,21 @@ struct TMgFastOp {
         Condition, // IF, ELSIF or WHILE of a computed truth
         Total, // SUM or CTN of a field into a variable: the whole call
     };
+    // How a field's number is read as the general runner reads it.
+    enum class Read : uint8_t { Whole, Currency, Real, Truth };
     double Value = 0; // a literal's number as the runner reads it
+    // A field and its data set, found when the program is made. A run's data sets and their
+    // fields stay the same objects for the whole run (a program lives no longer than its run).
+    TMgDataSet* DataSet = nullptr;
+    const TMgField* Field = nullptr;
+    // A variable's line, found by name once for the list and generation it was found in.
+    const void* List = nullptr;
+    uint64_t Generation = 0;
+    int Line = 0;
     TMgFunctionId Id {};
     uint16_t Step = 0; // the operand's step in the call
     Code Op = Code::Number;
+    Read How = Read::Real;
 };
 
 // The operations, held in the call itself: every call of a merge makes its program anew, and
@@ -53,8 +66,11 @@ public:
     void clear() { m_count = 0; }
     bool empty() const { return m_count == 0; }
     const TMgFastOp& front() const { return m_items[0]; }
+    TMgFastOp& front() { return m_items[0]; }
     const TMgFastOp* begin() const { return m_items.data(); }
     const TMgFastOp* end() const { return m_items.data() + m_count; }
+    TMgFastOp* begin() { return m_items.data(); }
+    TMgFastOp* end() { return m_items.data() + m_count; }
 
 private:
     std::array<TMgFastOp, kCapacity> m_items {};
@@ -67,6 +83,7 @@ struct TMgFastProgram {
     State Built = State::Unbuilt;
     bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
     char Separator = '.'; // the decimal separator the literals were read with
+    bool Literals = false; // number literals were read: the separator must stay the same
     TMgFastOps Ops;
     // The line of a total's variable, and the variable list generation it was found in.
     const void* VarList = nullptr;

@@ -481,9 +481,27 @@ std::string NumberToText(double value)
     return FloatToStr(value, '.');
 }
 
+namespace
+{
+
+// NumberReadsBack without its call: the number is a whole count of ten-thousandths below 1e11.
+// Adding and taking away 2^52 rounds a number below it to the nearest whole one, ties to even,
+// as nearbyint does.
+bool tenThousandthsReadBack(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e11))
+        return false; // also NaN and the infinities
+    const double scaled = magnitude * 10000.0;
+    const double whole = (scaled + 0x1p52) - 0x1p52;
+    return whole / 10000.0 == magnitude && !(value == 0 && std::signbit(value));
+}
+
+} // namespace
+
 bool NumberTextValue(double value, double& readBack)
 {
-    if (NumberReadsBack(value)) {
+    if (tenThousandthsReadBack(value)) {
         readBack = value;
         return true;
     }
@@ -498,8 +516,7 @@ bool NumberTextValue(double value, double& readBack)
 bool NumberReadsBack(double value)
 {
     // FloatToStr writes such a number as its shortest digits.
-    uint64_t k = 0;
-    return !(std::signbit(value) && value == 0) && TenThousandths(value, k);
+    return tenThousandthsReadBack(value);
 }
 
 std::string DateToLiteral(TMgDateTime value)
