@@ -49,7 +49,23 @@ bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& arg
     const std::string& exprText, TMgReportVariable& result);
 // Whether a comparison (SYS_EQ ... SYS_GTEQ) holds for two values whose order is given as
 // negative, zero or positive.
-bool ComparisonHolds(TMgFunctionId id, int order);
+inline bool ComparisonHolds(TMgFunctionId id, int order)
+{
+    switch (id) {
+    case TMgFunctionId::SYS_EQ:
+        return order == 0;
+    case TMgFunctionId::SYS_NOTEQ:
+        return order != 0;
+    case TMgFunctionId::SYS_LT:
+        return order < 0;
+    case TMgFunctionId::SYS_GT:
+        return order > 0;
+    case TMgFunctionId::SYS_LTEQ:
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
 // The operators (SYS_ADD ... SYS_LET).
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);

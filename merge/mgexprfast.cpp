@@ -355,8 +355,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         && (steps[0].OperandKind == TMgOperandKind::FieldDot
             || steps[0].OperandKind == TMgOperandKind::FieldColon)
         && steps[1].StepKind == TMgCallStep::Kind::Operand && steps[1].OperandKind == TMgOperandKind::Name) {
-        TMgFastOp op;
-        op.Op = Op::Total;
+        TMgFastOp op = TMgFastOp::Made(Op::Total);
         op.Id = steps[2].FunctionId;
         return placeField(ctx, steps[0], op) && program.Ops.push_back(op);
     }
@@ -366,7 +365,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         return false;
     for (size_t i = 0; i < steps.size(); ++i) {
         const TMgCallStep& step = steps[i];
-        TMgFastOp op;
+        TMgFastOp op = TMgFastOp::Made(Op::Number);
         op.Step = static_cast<uint16_t>(i);
         if (step.StepKind == TMgCallStep::Kind::Call) {
             if (!callOp(step, op) || depth < static_cast<size_t>(step.ArgCount))
@@ -422,7 +421,19 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
     TMgFastProgram& program = call.Fast;
     program.Ops.clear();
     program.Literals = false;
+    program.FieldsEpoch = ctx.FieldsEpoch();
+    program.FieldAgainstNumber = false;
     const bool built = !program.GeneralOnly && !call.Steps.empty() && buildOps(ctx, call);
+    if (built) {
+        const TMgFastOp* ops = program.Ops.begin();
+        const size_t count = static_cast<size_t>(program.Ops.end() - ops);
+        const bool operands = count >= 3 && count <= 4
+            && ((ops[0].Op == Op::Field && ops[1].Op == Op::Number)
+                || (ops[0].Op == Op::Number && ops[1].Op == Op::Field));
+        const TMgFastOp& field = ops[0].Op == Op::Field ? ops[0] : ops[1];
+        program.FieldAgainstNumber = operands && field.How != TMgFastOp::Read::Truth
+            && ops[2].Op == Op::Compare && (count == 3 || ops[3].Op == Op::Condition);
+    }
     if (!built)
         program.Ops.clear();
     program.Built = built ? TMgFastProgram::State::Ready : TMgFastProgram::State::None;
@@ -431,12 +442,48 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
 namespace
 {
 
+// The fields of the ops where their steps found them, after the context's fields may have
+// changed; false, with the program left to be found again, when one is gone or of another type.
+bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    TMgFastProgram& program = call.Fast;
+    if (program.FieldsEpoch == ctx.FieldsEpoch())
+        return true;
+    try {
+        for (TMgFastOp& op : program.Ops) {
+            const bool field = op.Op == Op::Field || op.Op == Op::Total;
+            const TMgFastOp::Read how = op.How;
+            if (field && !(placeField(ctx, call.Steps[op.Op == Op::Total ? 0 : op.Step], op) && op.How == how))
+                return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    program.FieldsEpoch = ctx.FieldsEpoch();
+    return true;
+}
+
 // The ops of a program that is no total, up to the slot of its last operation.
 bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& last)
 {
     TMgFastProgram& program = call.Fast;
     if (program.Literals && ctx.FormatSettings().DecimalSeparator != program.Separator)
         return false;
+    if (program.FieldAgainstNumber) {
+        // The first operand is the right one: it was pushed first.
+        const TMgFastOp* ops = program.Ops.begin();
+        const bool fieldRight = ops[0].Op == Op::Field;
+        Slot value;
+        if (!readField(ops[fieldRight ? 0 : 1], value) || value.Type != T::Number)
+            return false;
+        const double literal = ops[fieldRight ? 1 : 0].Value;
+        const double l = fieldRight ? literal : value.Number;
+        const double r = fieldRight ? value.Number : literal;
+        const bool holds = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0));
+        // Under a condition the truth has passed through one more variable.
+        truthResult(program.Ops.end() - ops == 4 ? truths.back(holds) : holds, last);
+        return true;
+    }
     Slot stack[kStackSize];
     size_t top = 0; // the count of slots in use
     for (TMgFastOp& op : program.Ops) {
@@ -496,7 +543,7 @@ void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMg
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
 {
     TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready)
+    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
         return false;
     if (program.Ops.front().Op == Op::Total)
         return runTotal(ctx, call, program.Ops.front());
@@ -511,7 +558,7 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
 {
     TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready)
+    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
         return false;
     if (program.Ops.front().Op == Op::Total) {
         truth = false; // a total has no value to test

@@ -185,24 +185,6 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 
 } // namespace
 
-bool ComparisonHolds(TMgFunctionId id, int order)
-{
-    switch (id) {
-    case F::SYS_EQ:
-        return order == 0;
-    case F::SYS_NOTEQ:
-        return order != 0;
-    case F::SYS_LT:
-        return order < 0;
-    case F::SYS_GT:
-        return order > 0;
-    case F::SYS_LTEQ:
-        return order <= 0;
-    default:
-        return order >= 0;
-    }
-}
-
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
 {
