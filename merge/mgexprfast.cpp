@@ -128,10 +128,25 @@ bool readFieldValue(const TMgField& field, TMgFastOp::Read how, Slot& slot)
         slot.Number = static_cast<double>(whole);
         break;
     }
-    case TMgFastOp::Read::Currency:
-        if (!NumberTextValue(std::round(field.AsFloat() * 10000.0) / 10000.0, slot.Number))
+    case TMgFastOp::Read::Currency: {
+        // Money is read to four decimals. A whole count of ten-thousandths below 1e15 other
+        // than 0 reads back as itself; the rest goes through NumberTextValue.
+        const double scaled = field.AsFloat() * 10000.0;
+        const double magnitude = std::fabs(scaled);
+        if (magnitude >= 0.5 && magnitude < 1e15) {
+            // Rounded half away from zero, as std::round: the nearest whole number (ties to
+            // even, by adding and taking away 2^52), moved up where a tie went down.
+            double whole = (magnitude + 0x1p52) - 0x1p52;
+            if (magnitude - whole == 0.5)
+                whole += 1;
+            slot.Number = std::copysign(whole, scaled) / 10000.0;
+        } else if (magnitude < 0.5 && !std::signbit(scaled)) {
+            slot.Number = 0; // rounds to +0, which reads back as itself; -0 does not
+        } else if (!NumberTextValue(std::round(scaled) / 10000.0, slot.Number)) {
             return false;
+        }
         break;
+    }
     default:
         if (!NumberTextValue(field.AsFloat(), slot.Number))
             return false;
@@ -144,7 +159,7 @@ bool readFieldValue(const TMgField& field, TMgFastOp::Read how, Slot& slot)
 
 // A field of an op. A value the field cannot give (a text in a number field) is the general
 // runner's to report, as it reads the operands in another order.
-bool readField(const TMgFastOp& op, Slot& slot)
+inline bool readField(const TMgFastOp& op, Slot& slot)
 {
     try {
         return readFieldValue(*op.Field, op.How, slot);
@@ -453,7 +468,8 @@ bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
         for (TMgFastOp& op : program.Ops) {
             const bool field = op.Op == Op::Field || op.Op == Op::Total;
             const TMgFastOp::Read how = op.How;
-            if (field && !(placeField(ctx, call.Steps[op.Op == Op::Total ? 0 : op.Step], op) && op.How == how))
+            if (field
+                && !(placeField(ctx, call.Steps[op.Op == Op::Total ? 0 : op.Step], op) && op.How == how))
                 return false;
         }
     } catch (...) {

@@ -575,34 +575,51 @@ bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, T
     return true;
 }
 
+namespace
+{
+
+// The general way: the first run of a call, and every run its short form declines.
+[[gnu::noinline]] void runGeneral(
+    TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText, TMgCallResult& result)
+{
+    result = Runner(ctx, call, exprText).run();
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
+}
+
+[[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    TMgCallResult result;
+    runGeneral(ctx, call, exprText, result);
+    const bool truth = result.Value && result.Value->GetAsBoolean();
+    RecycleCallResult(call, std::move(result));
+    return truth;
+}
+
+} // namespace
+
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
-    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    if (call.Fast.Built == TMgFastProgram::State::Ready) {
-        TMgCallResult result;
-        if (RunFastProgram(ctx, call, result))
-            return result;
-    }
-    TMgCallResult result = Runner(ctx, call, exprText).run();
-    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
-        call.Fast.Built = TMgFastProgram::State::RanOnce;
+    TMgCallResult result;
+    if (fast.Built != TMgFastProgram::State::Ready || !RunFastProgram(ctx, call, result))
+        runGeneral(ctx, call, exprText, result);
     return result;
 }
 
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
-    bool truth = false;
-    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    if (call.Fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
+    bool truth = false;
+    if (fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
         return truth;
-    TMgCallResult result = ExecuteCall(ctx, call, exprText);
-    truth = result.Value && result.Value->GetAsBoolean();
-    RecycleCallResult(call, std::move(result));
-    return truth;
+    return testGeneral(ctx, call, exprText);
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

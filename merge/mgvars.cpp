@@ -165,29 +165,6 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
     keepNumber(line, readBack, value);
 }
 
-bool TMgVarList::SetKeptNumber(int index, size_t nameSize, double value)
-{
-    double readBack = 0;
-    if (!NumberTextValue(value, readBack))
-        return false;
-    Line& line = m_lines.at(index - 1);
-    if (!line.ValueDue)
-        line.Text.resize(nameSize + 1); // the value written out since goes
-    keepNumber(line, readBack, value);
-    return true;
-}
-
-// The line holds the number; its text is written when something reads it.
-void TMgVarList::keepNumber(Line& line, double readBack, double value)
-{
-    line.HasObject = true;
-    line.DataType = TMgValueType::Number;
-    line.NumberKept = true;
-    line.Number = readBack;
-    line.TextOf = value;
-    line.ValueDue = true;
-}
-
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
