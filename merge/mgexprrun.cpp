@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <set>
 
 namespace mg
 {
@@ -287,7 +286,17 @@ public:
         // The room of the call's last run; a call run inside its own run would start with none.
         swapRoom();
         m_stack.clear();
+        m_taken.clear();
         spareKept();
+        if (m_stack.capacity() == 0) {
+            // Made once for the call, at the size its steps can take at most.
+            const size_t steps = m_call.Steps.size();
+            m_stack.reserve(steps);
+            m_kept.reserve(steps);
+            m_args.reserve(steps);
+            m_variables.reserve(steps + 1);
+            m_spare.reserve(steps + 1);
+        }
     }
     ~Runner()
     {
@@ -316,10 +325,11 @@ public:
             pushResult(step, args, result);
             if (step.FunctionId == F::SYS_IIF_TEST) {
                 if (result.Variable->GetAsBoolean())
-                    m_taken.insert(step.IifId);
+                    m_taken.push_back(step.IifId);
                 else
                     i = skip(i, F::SYS_IIF_TRUE, step.IifId);
-            } else if (step.FunctionId == F::SYS_IIF_TRUE && m_taken.count(step.IifId)) {
+            } else if (step.FunctionId == F::SYS_IIF_TRUE
+                && std::find(m_taken.begin(), m_taken.end(), step.IifId) != m_taken.end()) {
                 i = skip(i, F::SYS_IIF_FALSE, step.IifId);
             }
             keep(last);
@@ -514,6 +524,7 @@ private:
         m_args.swap(room.Args);
         m_variables.swap(room.Variables);
         m_spare.swap(room.SpareValues);
+        m_taken.swap(room.TakenIifs);
     }
 
     // The values of inner results outlive no run: the next run takes them again.
@@ -538,7 +549,7 @@ private:
     TMgCompiledCall& m_call;
     const std::string& m_exprText;
     std::vector<TMgArg> m_stack;
-    std::set<int> m_taken;
+    std::vector<int> m_taken;
     std::vector<std::unique_ptr<TMgReportVariable>> m_variables;
     size_t m_usedVariables = 0;
     std::vector<TMgCallResult> m_kept;

@@ -326,10 +326,14 @@ double TMgReportVariable::GetAsFloat() const
         if (const double* kept = list.KeptNumber(VarIndex("Get variable")))
             return *kept;
     }
-    std::string text = RawText();
-    if (TrimText(text).empty())
-        text = "0";
+    // Read where it is held: a local value's text is not copied.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
+    if (TrimView(text).empty())
+        return StrToFloat("0", '.');
     const char separator = Settings().DecimalSeparator;
+    if (separator == '.')
+        return StrToFloat(text, separator);
     return StrToFloat(withSeparator(text, separator), separator);
 }
 
