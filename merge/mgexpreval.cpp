@@ -87,6 +87,14 @@ std::string Text(TMgEvalContext& ctx, const TMgArg& arg)
     return ReadAs(ctx, arg, TMgValueType::String).GetAsString();
 }
 
+std::string_view TextView(TMgEvalContext& ctx, const TMgArg& arg, std::string& buffer)
+{
+    if (arg.IsField())
+        return arg.Field->TextView(buffer);
+    buffer = Text(ctx, arg);
+    return buffer;
+}
+
 bool Boolean(TMgEvalContext& ctx, const TMgArg& arg)
 {
     if (arg.IsField())
@@ -106,21 +114,24 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg)
     return ReadAs(ctx, arg, TMgValueType::Number).GetAsInteger();
 }
 
-void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown, const std::string& wrong,
+void Require(const TMgArg& arg, TMgValueType wanted, std::string_view unknown, std::string_view wrong,
     const std::string& exprText)
 {
     if (!IsTyped(arg))
-        throw EMgError(unknown + exprText);
+        throw EMgError(std::string(unknown) + exprText);
     if (TypeOf(arg) != wanted)
-        throw EMgError(wrong + exprText);
+        throw EMgError(std::string(wrong) + exprText);
 }
 
 void RequireOperand(
     const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord, const std::string& exprText)
 {
-    Require(arg, type, std::string("Operand type unknown. Function \"") + name + "\", expression ",
-        std::string("Operand of ") + typeWord + " type expected. Function \"" + name + "\", expression ",
-        exprText);
+    if (!IsTyped(arg))
+        throw EMgError(
+            std::string("Operand type unknown. Function \"") + name + "\", expression " + exprText);
+    if (TypeOf(arg) != type)
+        throw EMgError(std::string("Operand of ") + typeWord + " type expected. Function \"" + name
+            + "\", expression " + exprText);
 }
 
 TMgReportVariable& Result(TMgArg& result)
