@@ -112,8 +112,10 @@ protected:
     {
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(shape.expression);
-            TestContext general, fast;
-            for (TestContext* c : { &general, &fast }) {
+            // A third report compiles the call afresh for every row: a call run again in the room
+            // of its earlier runs must answer what its first run answers.
+            TestContext general, fast, fresh;
+            for (TestContext* c : { &general, &fast, &fresh }) {
                 c->dataSets = { &items };
                 c->trueValue = trueValue;
                 c->falseValue = falseValue;
@@ -132,10 +134,14 @@ protected:
                 SCOPED_TRACE("row " + std::to_string(items.RecNo()));
                 const std::string a = outcome(general, generalCall, shape.expression, testOnly);
                 const std::string b = outcome(fast, fastCall, shape.expression, testOnly);
+                TMgCompiledCall freshCall = compile(fresh, shape.expression);
+                const std::string c = outcome(fresh, freshCall, shape.expression, testOnly);
                 EXPECT_EQ(a, b);
+                EXPECT_EQ(a, c);
                 EXPECT_EQ(variables(general), variables(fast));
+                EXPECT_EQ(variables(general), variables(fresh));
                 shortRan = shortRan || fastCall.Fast.Built == TMgFastProgram::State::Ready;
-                general.firstPass = fast.firstPass = false;
+                general.firstPass = fast.firstPass = fresh.firstPass = false;
             }
             EXPECT_NE(generalCall.Fast.Built, TMgFastProgram::State::Ready);
             EXPECT_EQ(shortRan, shape.shortForm);
@@ -199,6 +205,19 @@ const std::vector<Shape>& numberShapes()
         { "IIF(Q.AMOUNT>0,1,2)", false },
         { "ROUND(Q.AMOUNT,2)", false },
         { "IF(Q.AMOUNT)", false },
+        // Functions and IIF, always the general runner's, in the room of their earlier runs.
+        { "IIF(Q.PAID,Q.AMOUNT,Q.RATE)", false },
+        { "IIF(Q.COUNT>2,IIF(Q.PAID,'a','b'),'c')", false },
+        { "UPPER(STR(Q.COUNT)+'x'+name)", false },
+        { "TRIM(STR(Q.AMOUNT,12,2))", false },
+        { "MID(STR(Q.RATE),2,3)", false },
+        { "POS('3',STR(Q.COUNT))", false },
+        { "INT(Q.RATE)+FRAC(Q.AMOUNT)", false },
+        { "POWER(Q.COUNT,2)", false },
+        { "VAL(STR(Q.RATE))", false },
+        { "LOWER(name)=name", false },
+        { "name<>''", false },
+        { "STR(Q.PAID)", false },
     };
     return shapes;
 }
