@@ -227,6 +227,7 @@ void TMgRTF::fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& s
     // An event may reopen a data set, whose fields are then other objects: they are looked up
     // again.
     std::fill(m_fieldSlots.begin(), m_fieldSlots.end(), FieldSlot());
+    FieldsMayHaveChanged();
 }
 
 } // namespace mg

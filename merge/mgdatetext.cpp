@@ -1,6 +1,7 @@
 #include "merge/mgdatetext.h"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -68,12 +69,16 @@ bool startsWithNoCase(const std::string& s, size_t i, const char* word)
     return true;
 }
 
-std::string padded(int value, int width)
+// The number's digits after enough zeros to fill width (before a minus sign too, as the text
+// was always padded), appended where the text is being made.
+void appendPadded(std::string& out, int value, int width)
 {
-    std::string s = std::to_string(value);
-    if (static_cast<int>(s.size()) < width)
-        s.insert(0, width - s.size(), '0');
-    return s;
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    const int size = static_cast<int>(written.ptr - digits);
+    if (size < width)
+        out.append(static_cast<size_t>(width - size), '0');
+    out.append(digits, written.ptr);
 }
 
 int currentYear()
@@ -108,38 +113,41 @@ public:
             if (f[i] == '"' || f[i] == '\'') {
                 const size_t end = f.find(f[i], i + 1);
                 const size_t stop = end == std::string::npos ? f.size() : end;
-                out += f.substr(i + 1, stop - i - 1);
+                out.append(f, i + 1, stop - i - 1);
                 i = stop + 1;
                 continue;
             }
             switch (c) {
             case 'Y':
-                out += run <= 2 ? padded(m_parts.Year % 100, 2) : padded(m_parts.Year, 4);
+                if (run <= 2)
+                    appendPadded(out, m_parts.Year % 100, 2);
+                else
+                    appendPadded(out, m_parts.Year, 4);
                 break;
             case 'M':
                 if (lastWasHour && run <= 2)
-                    out += padded(m_parts.Minute, static_cast<int>(run));
+                    appendPadded(out, m_parts.Minute, static_cast<int>(run));
                 else
-                    out += month(run);
+                    month(run, out);
                 break;
             case 'D':
-                out += day(run, depth);
+                day(run, depth, out);
                 break;
             case 'H':
-                out += padded(hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour, run >= 2 ? 2 : 1);
+                appendPadded(out, hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour, run >= 2 ? 2 : 1);
                 run = std::min<size_t>(run, 2);
                 hourToken = true;
                 break;
             case 'N':
-                out += padded(m_parts.Minute, run >= 2 ? 2 : 1);
+                appendPadded(out, m_parts.Minute, run >= 2 ? 2 : 1);
                 run = std::min<size_t>(run, 2);
                 break;
             case 'S':
-                out += padded(m_parts.Second, run >= 2 ? 2 : 1);
+                appendPadded(out, m_parts.Second, run >= 2 ? 2 : 1);
                 run = std::min<size_t>(run, 2);
                 break;
             case 'Z':
-                out += padded(m_parts.MilliSecond, run >= 3 ? 3 : 1);
+                appendPadded(out, m_parts.MilliSecond, run >= 3 ? 3 : 1);
                 run = std::min<size_t>(run, 3);
                 break;
             case 'T':
@@ -150,8 +158,10 @@ public:
             case 'C':
                 if (depth < 2) {
                     out += format(m_fs.ShortDateFormat, depth + 1);
-                    if (timeOfDay() != 0)
-                        out += " " + format(m_fs.LongTimeFormat, depth + 1);
+                    if (timeOfDay() != 0) {
+                        out += ' ';
+                        out += format(m_fs.LongTimeFormat, depth + 1);
+                    }
                 }
                 run = 1;
                 break;
@@ -220,27 +230,35 @@ private:
         return 1;
     }
 
-    std::string month(size_t run) const
+    void month(size_t run, std::string& out) const
     {
         if (run <= 2)
-            return padded(m_parts.Month, static_cast<int>(run));
-        return run == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1];
+            appendPadded(out, m_parts.Month, static_cast<int>(run));
+        else
+            out += run == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1];
     }
 
-    std::string day(size_t run, int depth)
+    void day(size_t run, int depth, std::string& out)
     {
         switch (run) {
         case 1:
         case 2:
-            return padded(m_parts.Day, static_cast<int>(run));
+            appendPadded(out, m_parts.Day, static_cast<int>(run));
+            break;
         case 3:
-            return kShortDays[DayOfWeek(m_value) - 1];
+            out += kShortDays[DayOfWeek(m_value) - 1];
+            break;
         case 4:
-            return kLongDays[DayOfWeek(m_value) - 1];
+            out += kLongDays[DayOfWeek(m_value) - 1];
+            break;
         case 5:
-            return depth < 2 ? format(m_fs.ShortDateFormat, depth + 1) : "";
+            if (depth < 2)
+                out += format(m_fs.ShortDateFormat, depth + 1);
+            break;
         default:
-            return depth < 2 ? format(m_fs.LongDateFormat, depth + 1) : "";
+            if (depth < 2)
+                out += format(m_fs.LongDateFormat, depth + 1);
+            break;
         }
     }
 
@@ -462,7 +480,8 @@ int DayOfWeek(TMgDateTime value)
 
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)
 {
-    return DateFormatter(value, fs).format(format.empty() ? std::string("c") : format);
+    static const std::string kShortDateAndTime = "c";
+    return DateFormatter(value, fs).format(format.empty() ? kShortDateAndTime : format);
 }
 
 std::string DateToStr(TMgDateTime value, const TMgLocale& fs)

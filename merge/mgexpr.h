@@ -64,12 +64,22 @@ public:
     // The clock of NOW, DATE and TIME (tests set it).
     virtual TMgDateTime Now() const;
 
-    // IIF calls are numbered per run, from 1.
-    void ResetIifCounter() { m_iifCounter = 0; }
+    // IIF calls are numbered per run, from 1. A run starts with no field object known.
+    void ResetIifCounter()
+    {
+        m_iifCounter = 0;
+        FieldsMayHaveChanged();
+    }
     int NextIifNumber() { return ++m_iifCounter; }
+
+    // Calls run again keep the field objects they read; a data set reopened (by a scan event)
+    // answers other objects, and whoever lets that happen says so here: they are found again.
+    void FieldsMayHaveChanged() { ++m_fieldsEpoch; }
+    uint64_t FieldsEpoch() const { return m_fieldsEpoch; }
 
 private:
     int m_iifCounter = 0;
+    uint64_t m_fieldsEpoch = 0;
 };
 
 // ---- tokens ----------------------------------------------------------------------------------

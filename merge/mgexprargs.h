@@ -7,6 +7,7 @@
 #include "merge/mgexprrun.h"
 
 #include <string>
+#include <string_view>
 
 namespace mg::expr
 {
@@ -23,6 +24,8 @@ void CopyArgument(const TMgArg& value, TMgReportVariable& target, TMgValueType t
 TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType type);
 double Number(TMgEvalContext& ctx, const TMgArg& arg);
 std::string Text(TMgEvalContext& ctx, const TMgArg& arg);
+// Text without a copy where a field holds it; otherwise made in buffer.
+std::string_view TextView(TMgEvalContext& ctx, const TMgArg& arg, std::string& buffer);
 bool Boolean(TMgEvalContext& ctx, const TMgArg& arg);
 TMgDateTime DateTime(TMgEvalContext& ctx, const TMgArg& arg);
 // A number read as a whole number from its text form ("2.5" throws EConvertError).
@@ -30,7 +33,8 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg);
 
 // Throws EMgError unknown + exprText when the argument is neither field nor variable, and
 // wrong + exprText when its type is not the wanted one.
-void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown, const std::string& wrong,
+// The messages are made only when one is thrown.
+void Require(const TMgArg& arg, TMgValueType wanted, std::string_view unknown, std::string_view wrong,
     const std::string& exprText);
 
 // The one-operand form: "Operand type unknown. Function "X", expression " and
@@ -49,7 +53,23 @@ bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& arg
     const std::string& exprText, TMgReportVariable& result);
 // Whether a comparison (SYS_EQ ... SYS_GTEQ) holds for two values whose order is given as
 // negative, zero or positive.
-bool ComparisonHolds(TMgFunctionId id, int order);
+inline bool ComparisonHolds(TMgFunctionId id, int order)
+{
+    switch (id) {
+    case TMgFunctionId::SYS_EQ:
+        return order == 0;
+    case TMgFunctionId::SYS_NOTEQ:
+        return order != 0;
+    case TMgFunctionId::SYS_LT:
+        return order < 0;
+    case TMgFunctionId::SYS_GT:
+        return order > 0;
+    case TMgFunctionId::SYS_LTEQ:
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
 // The operators (SYS_ADD ... SYS_LET).
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);

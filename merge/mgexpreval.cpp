@@ -45,37 +45,62 @@ TMgReportVariable ReadAs(TMgEvalContext& ctx, const TMgArg& arg, TMgValueType ty
 
 double Number(TMgEvalContext& ctx, const TMgArg& arg)
 {
+    // What a variable set from the value reads back as, without making the variable where the
+    // number tells it: one whose text reads back is kept as its number.
+    double readBack = 0;
     if (arg.IsField()) {
-        // What a variable set from the field reads back as, without making the variable.
         const TMgFieldType type = arg.Field->DataType();
         switch (type) {
         case TMgFieldType::ftSmallint:
         case TMgFieldType::ftInteger:
         case TMgFieldType::ftWord:
         case TMgFieldType::ftAutoInc:
-        case TMgFieldType::ftLargeint:
+        case TMgFieldType::ftLargeint: {
+            constexpr int64_t kExact = int64_t { 1 } << 53;
+            const int64_t whole = arg.Field->AsInteger();
+            if (whole > -kExact && whole < kExact)
+                return static_cast<double>(whole);
             break;
+        }
         default: {
             double value = arg.Field->AsFloat();
             if (type == TMgFieldType::ftCurrency)
                 value = std::round(value * 10000.0) / 10000.0;
-            double readBack = 0;
             if (NumberTextValue(value, readBack))
                 return readBack;
             break;
         }
         }
+    } else if (arg.IsVariable() && NumberTextValue(arg.Variable->GetAsFloat(), readBack)) {
+        return readBack;
     }
     return ReadAs(ctx, arg, TMgValueType::Number).GetAsFloat();
 }
 
 std::string Text(TMgEvalContext& ctx, const TMgArg& arg)
 {
+    // A text set into a variable reads back as itself.
+    if (arg.IsField())
+        return arg.Field->AsString();
+    if (arg.IsVariable())
+        return arg.Variable->GetAsString();
     return ReadAs(ctx, arg, TMgValueType::String).GetAsString();
+}
+
+std::string_view TextView(TMgEvalContext& ctx, const TMgArg& arg, std::string& buffer)
+{
+    if (arg.IsField())
+        return arg.Field->TextView(buffer);
+    buffer = Text(ctx, arg);
+    return buffer;
 }
 
 bool Boolean(TMgEvalContext& ctx, const TMgArg& arg)
 {
+    if (arg.IsField())
+        return BooleanReadBack(ctx, arg.Field->AsBoolean());
+    if (arg.IsVariable())
+        return BooleanReadBack(ctx, arg.Variable->GetAsBoolean());
     return ReadAs(ctx, arg, TMgValueType::Boolean).GetAsBoolean();
 }
 
@@ -89,21 +114,24 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg)
     return ReadAs(ctx, arg, TMgValueType::Number).GetAsInteger();
 }
 
-void Require(const TMgArg& arg, TMgValueType wanted, const std::string& unknown, const std::string& wrong,
+void Require(const TMgArg& arg, TMgValueType wanted, std::string_view unknown, std::string_view wrong,
     const std::string& exprText)
 {
     if (!IsTyped(arg))
-        throw EMgError(unknown + exprText);
+        throw EMgError(std::string(unknown) + exprText);
     if (TypeOf(arg) != wanted)
-        throw EMgError(wrong + exprText);
+        throw EMgError(std::string(wrong) + exprText);
 }
 
 void RequireOperand(
     const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord, const std::string& exprText)
 {
-    Require(arg, type, std::string("Operand type unknown. Function \"") + name + "\", expression ",
-        std::string("Operand of ") + typeWord + " type expected. Function \"" + name + "\", expression ",
-        exprText);
+    if (!IsTyped(arg))
+        throw EMgError(
+            std::string("Operand type unknown. Function \"") + name + "\", expression " + exprText);
+    if (TypeOf(arg) != type)
+        throw EMgError(std::string("Operand of ") + typeWord + " type expected. Function \"" + name
+            + "\", expression " + exprText);
 }
 
 TMgReportVariable& Result(TMgArg& result)

@@ -34,7 +34,9 @@ struct Slot {
     uint8_t Reads;
 };
 
-// What a truth reads back as through a variable of the report, found once per run.
+// What a truth reads back as through a variable of the report. A true value always reads as
+// true (the text written for it is the true text, or "True" when both texts are alike); only what
+// a false value reads as depends on the report's texts, and it is found once per run.
 class Truths
 {
 public:
@@ -42,24 +44,19 @@ public:
         : m_ctx(ctx)
     {
     }
-    bool back(bool value)
-    {
-        int8_t& known = m_known[value ? 1 : 0];
-        if (known < 0)
-            known = BooleanReadBack(m_ctx, value) ? 1 : 0;
-        return known != 0;
-    }
-    bool of(const Slot& slot)
-    {
-        bool value = slot.RawTruth;
-        for (uint8_t i = 0; i < slot.Reads; ++i)
-            value = back(value);
-        return value;
-    }
+    bool back(bool value) { return value || falseReadsTrue(); }
+    bool of(const Slot& slot) { return slot.RawTruth || (slot.Reads > 0 && falseReadsTrue()); }
 
 private:
+    bool falseReadsTrue()
+    {
+        if (m_false < 0)
+            m_false = BooleanReadBack(m_ctx, false) ? 1 : 0;
+        return m_false != 0;
+    }
+
     TMgEvalContext& m_ctx;
-    int8_t m_known[2] = { -1, -1 };
+    int8_t m_false = -1;
 };
 
 bool isComparison(TMgFunctionId id)
@@ -79,10 +76,30 @@ bool isUnary(TMgFunctionId id)
     return id == F::SYS_UMINUS || id == F::SYS_UPLUS || id == F::SYS_NOT;
 }
 
-bool isWholeNumberField(TMgFieldType type)
+// How a field of the type is read as expr::Number or expr::Boolean reads it; false for a type
+// whose value is no number or truth.
+bool readingOf(TMgFieldType type, TMgFastOp::Read& how)
 {
-    return type == TMgFieldType::ftSmallint || type == TMgFieldType::ftInteger || type == TMgFieldType::ftWord
-        || type == TMgFieldType::ftAutoInc || type == TMgFieldType::ftLargeint;
+    switch (type) {
+    case TMgFieldType::ftSmallint:
+    case TMgFieldType::ftInteger:
+    case TMgFieldType::ftWord:
+    case TMgFieldType::ftAutoInc:
+    case TMgFieldType::ftLargeint:
+        how = TMgFastOp::Read::Whole;
+        return true;
+    case TMgFieldType::ftCurrency:
+        how = TMgFastOp::Read::Currency;
+        return true;
+    case TMgFieldType::ftFloat:
+        how = TMgFastOp::Read::Real;
+        return true;
+    case TMgFieldType::ftBoolean:
+        how = TMgFastOp::Read::Truth;
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A number set into a variable and read back, twice over (into a value variable, then out of it
@@ -93,70 +110,81 @@ bool readTwice(double value, double& read)
     return NumberTextValue(value, once) && NumberTextValue(once, read);
 }
 
-TMgField* fieldOf(TMgEvalContext& ctx, const TMgCallStep& step, TMgDataSet** dataSet = nullptr)
-{
-    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
-        || step.DataSetIndex >= ctx.DataSetCount())
-        return nullptr;
-    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
-    if (!ds)
-        return nullptr;
-    if (dataSet)
-        *dataSet = ds;
-    return ds->Fields(step.FieldIndex);
-}
-
 // A field's value as expr::Number or expr::Boolean reads it.
-bool readFieldValue(const TMgField& fieldRef, Slot& slot)
+bool readFieldValue(const TMgField& field, TMgFastOp::Read how, Slot& slot)
 {
-    const TMgField* field = &fieldRef;
-    const TMgFieldType type = field->DataType();
-    slot.Type = FieldValueType(type);
-    if (slot.Type == T::Boolean) {
-        slot.RawTruth = field->AsBoolean();
+    switch (how) {
+    case TMgFastOp::Read::Truth:
+        slot.Type = T::Boolean;
+        slot.RawTruth = field.AsBoolean();
         slot.Reads = 1;
         return true;
-    }
-    if (slot.Type != T::Number)
-        return false;
-    if (isWholeNumberField(type)) {
+    case TMgFastOp::Read::Whole: {
         // Whole numbers up to 2^53 are what their text reads back as.
         constexpr int64_t kExact = int64_t { 1 } << 53;
-        const int64_t whole = field->AsInteger();
+        const int64_t whole = field.AsInteger();
         if (whole <= -kExact || whole >= kExact)
             return false;
         slot.Number = static_cast<double>(whole);
-    } else {
-        double value = field->AsFloat();
-        if (type == TMgFieldType::ftCurrency)
-            value = std::round(value * 10000.0) / 10000.0;
-        if (!NumberTextValue(value, slot.Number))
-            return false;
+        break;
     }
+    case TMgFastOp::Read::Currency: {
+        // Money is read to four decimals. A whole count of ten-thousandths below 1e15 other
+        // than 0 reads back as itself; the rest goes through NumberTextValue.
+        const double scaled = field.AsFloat() * 10000.0;
+        const double magnitude = std::fabs(scaled);
+        if (magnitude >= 0.5 && magnitude < 1e15) {
+            // Rounded half away from zero, as std::round: the nearest whole number (ties to
+            // even, by adding and taking away 2^52), moved up where a tie went down.
+            double whole = (magnitude + 0x1p52) - 0x1p52;
+            if (magnitude - whole == 0.5)
+                whole += 1;
+            slot.Number = std::copysign(whole, scaled) / 10000.0;
+        } else if (magnitude < 0.5 && !std::signbit(scaled)) {
+            slot.Number = 0; // rounds to +0, which reads back as itself; -0 does not
+        } else if (!NumberTextValue(std::round(scaled) / 10000.0, slot.Number)) {
+            return false;
+        }
+        break;
+    }
+    default:
+        if (!NumberTextValue(field.AsFloat(), slot.Number))
+            return false;
+        break;
+    }
+    slot.Type = T::Number;
     slot.RawNumber = slot.Number;
     return true;
 }
 
-// A field of a step.
-bool readField(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+// A field of an op. A value the field cannot give (a text in a number field) is the general
+// runner's to report, as it reads the operands in another order.
+inline bool readField(const TMgFastOp& op, Slot& slot)
 {
-    const TMgField* field = fieldOf(ctx, step);
-    if (!field)
-        return false;
-    // A value the field cannot give (a text in a number field) is the general runner's to report,
-    // as it reads the operands in another order.
     try {
-        return readFieldValue(*field, slot);
+        return readFieldValue(*op.Field, op.How, slot);
     } catch (...) {
         return false;
     }
 }
 
+// The 1-based line of a name, found by name again only when lines were added, deleted or
+// renamed since it was found.
+int lineOf(const TMgVarList& list, const std::string& name, TMgFastOp& op)
+{
+    if (op.List != &list || op.Generation != list.Generation()) {
+        op.Line = list.VarIndexOf(name);
+        op.List = &list;
+        op.Generation = list.Generation();
+    }
+    return op.Line;
+}
+
 // A report variable holding a number, as expr::Number reads it.
-bool readVariable(TMgEvalContext& ctx, const TMgCallStep& step, Slot& slot)
+bool readVariable(TMgEvalContext& ctx, const TMgCallStep& step, TMgFastOp& op, Slot& slot)
 {
     const TMgVarList& list = ctx.VarList();
-    const int index = list.VarIndexOf(step.Name);
+    const int index = lineOf(list, step.Name, op);
     if (index <= 0 || list.VarDataType(index) != T::Number)
         return false;
     const double* kept = list.KeptNumber(index);
@@ -245,47 +273,42 @@ bool logic(Truths& truths, TMgFunctionId id, const Slot& l, const Slot& r, Slot&
 
 // SUM or CTN of a field into a variable that holds its number, past the first pass of its scan
 // (the first pass starts it from 0 and may declare it: the general runner does that).
-bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgFastOp& op, TMgCallResult& result)
+bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, TMgFastOp& op)
 {
     if (ctx.ScanLevel() == 0 || ctx.ScanFirstPass())
         return false;
-    TMgDataSet* dataSet = nullptr;
-    const TMgField* field = fieldOf(ctx, call.Steps[0], &dataSet);
-    if (!field)
-        return false;
-    const TMgCallStep& target = call.Steps[1];
     TMgVarList& list = ctx.VarList();
-    // Found by name once while no line is added, deleted or renamed.
     TMgFastProgram& program = call.Fast;
-    if (program.VarList != &list || program.VarGeneration != list.Generation()) {
-        program.VarIndex = list.VarIndexOf(target.Name);
-        program.VarList = &list;
-        program.VarGeneration = list.Generation();
-        program.VarNamed = false;
+    double sum = 0;
+    try {
+        // Found by name once while no line is added, deleted or renamed.
+        if (program.VarList != &list || program.VarGeneration != list.Generation()) {
+            program.VarIndex = list.VarIndexOf(call.Steps[1].Name);
+            program.VarList = &list;
+            program.VarGeneration = list.Generation();
+            program.VarNamed = false;
+        }
+        if (program.VarIndex <= 0)
+            return false;
+        const double* kept = list.KeptNumber(program.VarIndex);
+        if (!kept)
+            return false;
+        sum = *kept;
+        if (!op.DataSet->Eof()) {
+            const double x = op.Field->AsFloat();
+            sum += op.Id == F::SUM ? x : (x != 0 ? 1 : 0);
+        }
+    } catch (...) {
+        return false; // the general runner reports it
     }
     const int index = program.VarIndex;
-    if (index <= 0)
-        return false;
-    const double* kept = list.KeptNumber(index);
-    if (!kept)
-        return false;
-    double sum = *kept;
-    if (!dataSet->Eof()) {
-        double x = 0;
-        try {
-            x = field->AsFloat();
-        } catch (...) {
-            return false; // the general runner reports it
-        }
-        sum += op.Id == F::SUM ? x : (x != 0 ? 1 : 0);
-    }
-    if (!program.VarNamed || !list.SetKeptNumber(index, target.Name.size(), sum)) {
-        list.SetNumberLine(index, target.Name, sum);
+    const std::string& name = call.Steps[1].Name;
+    if (!program.VarNamed || !list.SetKeptNumber(index, name.size(), sum)) {
+        list.SetNumberLine(index, name, sum);
         // A line given the call's spelling of its name starts a generation: the index stays right.
         program.VarGeneration = list.Generation();
         program.VarNamed = true;
     }
-    result = TMgCallResult();
     return true;
 }
 
@@ -325,6 +348,17 @@ bool callOp(const TMgCallStep& step, TMgFastOp& op)
     return true;
 }
 
+// An op's field where its step found it in the first run, and how a field of its type is read.
+bool placeField(TMgEvalContext& ctx, const TMgCallStep& step, TMgFastOp& op)
+{
+    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return false;
+    op.DataSet = ctx.DataSet(step.DataSetIndex);
+    op.Field = op.DataSet ? op.DataSet->Fields(step.FieldIndex) : nullptr;
+    return op.Field && (op.Op != Op::Field || readingOf(op.Field->DataType(), op.How));
+}
+
 bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
 {
     TMgFastProgram& program = call.Fast;
@@ -336,10 +370,9 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         && (steps[0].OperandKind == TMgOperandKind::FieldDot
             || steps[0].OperandKind == TMgOperandKind::FieldColon)
         && steps[1].StepKind == TMgCallStep::Kind::Operand && steps[1].OperandKind == TMgOperandKind::Name) {
-        TMgFastOp op;
-        op.Op = Op::Total;
+        TMgFastOp op = TMgFastOp::Made(Op::Total);
         op.Id = steps[2].FunctionId;
-        return program.Ops.push_back(op);
+        return placeField(ctx, steps[0], op) && program.Ops.push_back(op);
     }
     size_t depth = 0;
     program.Separator = ctx.FormatSettings().DecimalSeparator;
@@ -347,7 +380,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         return false;
     for (size_t i = 0; i < steps.size(); ++i) {
         const TMgCallStep& step = steps[i];
-        TMgFastOp op;
+        TMgFastOp op = TMgFastOp::Made(Op::Number);
         op.Step = static_cast<uint16_t>(i);
         if (step.StepKind == TMgCallStep::Kind::Call) {
             if (!callOp(step, op) || depth < static_cast<size_t>(step.ArgCount))
@@ -360,13 +393,9 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
             switch (step.OperandKind) {
             case TMgOperandKind::FieldDot:
             case TMgOperandKind::FieldColon: {
-                const TMgField* field = fieldOf(ctx, step);
-                if (!field)
-                    return false;
-                const T type = FieldValueType(field->DataType());
-                if (type != T::Number && type != T::Boolean)
-                    return false;
                 op.Op = Op::Field;
+                if (!placeField(ctx, step, op))
+                    return false;
                 break;
             }
             case TMgOperandKind::Number: {
@@ -382,6 +411,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
                 if (!TryStrToFloat(text, value, program.Separator) || !NumberTextValue(value, op.Value))
                     return false;
                 op.Op = Op::Number;
+                program.Literals = true;
                 break;
             }
             case TMgOperandKind::Name:
@@ -405,7 +435,20 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
 {
     TMgFastProgram& program = call.Fast;
     program.Ops.clear();
+    program.Literals = false;
+    program.FieldsEpoch = ctx.FieldsEpoch();
+    program.FieldAgainstNumber = false;
     const bool built = !program.GeneralOnly && !call.Steps.empty() && buildOps(ctx, call);
+    if (built) {
+        const TMgFastOp* ops = program.Ops.begin();
+        const size_t count = static_cast<size_t>(program.Ops.end() - ops);
+        const bool operands = count >= 3 && count <= 4
+            && ((ops[0].Op == Op::Field && ops[1].Op == Op::Number)
+                || (ops[0].Op == Op::Number && ops[1].Op == Op::Field));
+        const TMgFastOp& field = ops[0].Op == Op::Field ? ops[0] : ops[1];
+        program.FieldAgainstNumber = operands && field.How != TMgFastOp::Read::Truth
+            && ops[2].Op == Op::Compare && (count == 3 || ops[3].Op == Op::Condition);
+    }
     if (!built)
         program.Ops.clear();
     program.Built = built ? TMgFastProgram::State::Ready : TMgFastProgram::State::None;
@@ -414,18 +457,55 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
 namespace
 {
 
-// The ops of a program that is no total, up to the slot of its last operation.
-bool runOps(TMgEvalContext& ctx, const TMgCompiledCall& call, Truths& truths, Slot& last)
+// The fields of the ops where their steps found them, after the context's fields may have
+// changed; false, with the program left to be found again, when one is gone or of another type.
+bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
 {
-    const TMgFastProgram& program = call.Fast;
-    if (ctx.FormatSettings().DecimalSeparator != program.Separator)
+    TMgFastProgram& program = call.Fast;
+    if (program.FieldsEpoch == ctx.FieldsEpoch())
+        return true;
+    try {
+        for (TMgFastOp& op : program.Ops) {
+            const bool field = op.Op == Op::Field || op.Op == Op::Total;
+            const TMgFastOp::Read how = op.How;
+            if (field
+                && !(placeField(ctx, call.Steps[op.Op == Op::Total ? 0 : op.Step], op) && op.How == how))
+                return false;
+        }
+    } catch (...) {
         return false;
+    }
+    program.FieldsEpoch = ctx.FieldsEpoch();
+    return true;
+}
+
+// The ops of a program that is no total, up to the slot of its last operation.
+bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& last)
+{
+    TMgFastProgram& program = call.Fast;
+    if (program.Literals && ctx.FormatSettings().DecimalSeparator != program.Separator)
+        return false;
+    if (program.FieldAgainstNumber) {
+        // The first operand is the right one: it was pushed first.
+        const TMgFastOp* ops = program.Ops.begin();
+        const bool fieldRight = ops[0].Op == Op::Field;
+        Slot value;
+        if (!readField(ops[fieldRight ? 0 : 1], value) || value.Type != T::Number)
+            return false;
+        const double literal = ops[fieldRight ? 1 : 0].Value;
+        const double l = fieldRight ? literal : value.Number;
+        const double r = fieldRight ? value.Number : literal;
+        const bool holds = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0));
+        // Under a condition the truth has passed through one more variable.
+        truthResult(program.Ops.end() - ops == 4 ? truths.back(holds) : holds, last);
+        return true;
+    }
     Slot stack[kStackSize];
     size_t top = 0; // the count of slots in use
-    for (const TMgFastOp& op : program.Ops) {
+    for (TMgFastOp& op : program.Ops) {
         switch (op.Op) {
         case Op::Field:
-            if (!readField(ctx, call.Steps[static_cast<size_t>(op.Step)], stack[top]))
+            if (!readField(op, stack[top]))
                 return false;
             ++top;
             break;
@@ -435,31 +515,28 @@ bool runOps(TMgEvalContext& ctx, const TMgCompiledCall& call, Truths& truths, Sl
             ++top;
             break;
         case Op::Variable:
-            if (!readVariable(ctx, call.Steps[static_cast<size_t>(op.Step)], stack[top]))
+            if (!readVariable(ctx, call.Steps[static_cast<size_t>(op.Step)], op, stack[top]))
                 return false;
             ++top;
             break;
         case Op::Unary:
-        case Op::Condition: {
-            Slot out;
-            if (!(op.Op == Op::Unary ? unary(truths, op.Id, stack[top - 1], out)
-                                     : condition(truths, stack[top - 1], out)))
+            if (!unary(truths, op.Id, stack[top - 1], stack[top - 1]))
                 return false;
-            stack[top - 1] = out;
             break;
-        }
+        case Op::Condition:
+            if (!condition(truths, stack[top - 1], stack[top - 1]))
+                return false;
+            break;
         default: {
             // The first argument is the right operand: it was pushed first.
-            const Slot& right = stack[top - 2];
+            Slot& right = stack[top - 2];
             const Slot& left = stack[top - 1];
-            Slot out;
-            const bool done = op.Op == Op::Compare ? compare(truths, op.Id, left, right, out)
-                : op.Op == Op::Arithmetic          ? arithmetic(op.Id, left, right, out)
-                                                   : logic(truths, op.Id, left, right, out);
+            const bool done = op.Op == Op::Compare ? compare(truths, op.Id, left, right, right)
+                : op.Op == Op::Arithmetic          ? arithmetic(op.Id, left, right, right)
+                                                   : logic(truths, op.Id, left, right, right);
             if (!done)
                 return false;
             --top;
-            stack[top - 1] = out;
             break;
         }
         }
@@ -481,11 +558,11 @@ void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMg
 
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
 {
-    const TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready)
+    TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
         return false;
     if (program.Ops.front().Op == Op::Total)
-        return runTotal(ctx, call, program.Ops.front(), result);
+        return runTotal(ctx, call, program.Ops.front());
     Truths truths(ctx);
     Slot last;
     if (!runOps(ctx, call, truths, last))
@@ -496,13 +573,12 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
 
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
 {
-    const TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready)
+    TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
         return false;
     if (program.Ops.front().Op == Op::Total) {
-        TMgCallResult none;
         truth = false; // a total has no value to test
-        return runTotal(ctx, call, program.Ops.front(), none);
+        return runTotal(ctx, call, program.Ops.front());
     }
     Truths truths(ctx);
     Slot last;

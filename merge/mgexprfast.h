@@ -7,6 +7,7 @@
 // field, a number whose text would not read back, a variable that is missing) it declines before
 // anything has changed, and the general runner does the work.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace mg
 {
 
 class TMgEvalContext;
+class TMgField;
+class TMgDataSet;
 struct TMgCompiledCall;
 struct TMgCallResult;
 enum class TMgFunctionId : int32_t;
@@ -31,10 +34,38 @@ struct TMgFastOp {
         Condition, // IF, ELSIF or WHILE of a computed truth
         Total, // SUM or CTN of a field into a variable: the whole call
     };
-    double Value = 0; // a literal's number as the runner reads it
-    TMgFunctionId Id {};
-    uint16_t Step = 0; // the operand's step in the call
-    Code Op = Code::Number;
+    // How a field's number is read as the general runner reads it.
+    enum class Read : uint8_t { Whole, Currency, Real, Truth };
+    // Left uninitialised: every op is made whole by the program's builder, and a call's room
+    // for its ops costs nothing to make or copy beyond the ops in use.
+    double Value; // a literal's number as the runner reads it
+    // A field and its data set, found again whenever the context's fields may have changed.
+    TMgDataSet* DataSet;
+    const TMgField* Field;
+    // A variable's line, found by name once for the list and generation it was found in.
+    const void* List;
+    uint64_t Generation;
+    int Line;
+    TMgFunctionId Id;
+    uint16_t Step; // the operand's step in the call
+    Code Op;
+    Read How;
+
+    static TMgFastOp Made(Code op)
+    {
+        TMgFastOp made;
+        made.Value = 0;
+        made.DataSet = nullptr;
+        made.Field = nullptr;
+        made.List = nullptr;
+        made.Generation = 0;
+        made.Line = 0;
+        made.Id = {};
+        made.Step = 0;
+        made.Op = op;
+        made.How = Read::Real;
+        return made;
+    }
 };
 
 // The operations, held in the call itself: every call of a merge makes its program anew, and
@@ -43,6 +74,21 @@ class TMgFastOps
 {
 public:
     static constexpr size_t kCapacity = 16;
+    TMgFastOps() = default;
+    TMgFastOps(const TMgFastOps& other)
+        : m_count(other.m_count)
+    {
+        std::copy(other.begin(), other.end(), m_items.data());
+    }
+    TMgFastOps& operator=(const TMgFastOps& other)
+    {
+        if (this != &other) {
+            m_count = other.m_count;
+            std::copy(other.begin(), other.end(), m_items.data());
+        }
+        return *this;
+    }
+    ~TMgFastOps() = default;
     bool push_back(const TMgFastOp& op)
     {
         if (m_count == kCapacity)
@@ -53,11 +99,14 @@ public:
     void clear() { m_count = 0; }
     bool empty() const { return m_count == 0; }
     const TMgFastOp& front() const { return m_items[0]; }
+    TMgFastOp& front() { return m_items[0]; }
     const TMgFastOp* begin() const { return m_items.data(); }
     const TMgFastOp* end() const { return m_items.data() + m_count; }
+    TMgFastOp* begin() { return m_items.data(); }
+    TMgFastOp* end() { return m_items.data() + m_count; }
 
 private:
-    std::array<TMgFastOp, kCapacity> m_items {};
+    std::array<TMgFastOp, kCapacity> m_items;
     size_t m_count = 0;
 };
 
@@ -67,6 +116,11 @@ struct TMgFastProgram {
     State Built = State::Unbuilt;
     bool GeneralOnly = false; // the call always runs the general way (tests compare the two)
     char Separator = '.'; // the decimal separator the literals were read with
+    bool Literals = false; // number literals were read: the separator must stay the same
+    uint64_t FieldsEpoch = 0; // the context's field epoch the ops' fields were found in
+    // The ops compare a number field with a number literal, under IF, ELSIF or WHILE or not:
+    // the most frequent condition of a table row runs without a stack.
+    bool FieldAgainstNumber = false;
     TMgFastOps Ops;
     // The line of a total's variable, and the variable list generation it was found in.
     const void* VarList = nullptr;

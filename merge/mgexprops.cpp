@@ -112,7 +112,8 @@ int compare(TMgEvalContext& ctx, const TMgArg& l, const TMgArg& r, T type)
     auto order = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
     switch (type) {
     case T::String: {
-        const int c = Text(ctx, l).compare(Text(ctx, r));
+        std::string leftText, rightText;
+        const int c = TextView(ctx, l, leftText).compare(TextView(ctx, r, rightText));
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case T::Number:
@@ -184,24 +185,6 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 }
 
 } // namespace
-
-bool ComparisonHolds(TMgFunctionId id, int order)
-{
-    switch (id) {
-    case F::SYS_EQ:
-        return order == 0;
-    case F::SYS_NOTEQ:
-        return order != 0;
-    case F::SYS_LT:
-        return order < 0;
-    case F::SYS_GT:
-        return order > 0;
-    case F::SYS_LTEQ:
-        return order <= 0;
-    default:
-        return order >= 0;
-    }
-}
 
 bool EvaluateOperator(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <set>
 
 namespace mg
 {
@@ -287,7 +286,17 @@ public:
         // The room of the call's last run; a call run inside its own run would start with none.
         swapRoom();
         m_stack.clear();
+        m_taken.clear();
         spareKept();
+        if (m_stack.capacity() == 0) {
+            // Made once for the call, at the size its steps can take at most.
+            const size_t steps = m_call.Steps.size();
+            m_stack.reserve(steps);
+            m_kept.reserve(steps);
+            m_args.reserve(steps);
+            m_variables.reserve(steps + 1);
+            m_spare.reserve(steps + 1);
+        }
     }
     ~Runner()
     {
@@ -316,10 +325,11 @@ public:
             pushResult(step, args, result);
             if (step.FunctionId == F::SYS_IIF_TEST) {
                 if (result.Variable->GetAsBoolean())
-                    m_taken.insert(step.IifId);
+                    m_taken.push_back(step.IifId);
                 else
                     i = skip(i, F::SYS_IIF_TRUE, step.IifId);
-            } else if (step.FunctionId == F::SYS_IIF_TRUE && m_taken.count(step.IifId)) {
+            } else if (step.FunctionId == F::SYS_IIF_TRUE
+                && std::find(m_taken.begin(), m_taken.end(), step.IifId) != m_taken.end()) {
                 i = skip(i, F::SYS_IIF_FALSE, step.IifId);
             }
             keep(last);
@@ -514,6 +524,7 @@ private:
         m_args.swap(room.Args);
         m_variables.swap(room.Variables);
         m_spare.swap(room.SpareValues);
+        m_taken.swap(room.TakenIifs);
     }
 
     // The values of inner results outlive no run: the next run takes them again.
@@ -538,7 +549,7 @@ private:
     TMgCompiledCall& m_call;
     const std::string& m_exprText;
     std::vector<TMgArg> m_stack;
-    std::set<int> m_taken;
+    std::vector<int> m_taken;
     std::vector<std::unique_ptr<TMgReportVariable>> m_variables;
     size_t m_usedVariables = 0;
     std::vector<TMgCallResult> m_kept;
@@ -581,34 +592,51 @@ bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, T
     return true;
 }
 
+namespace
+{
+
+// The general way: the first run of a call, and every run its short form declines.
+[[gnu::noinline]] void runGeneral(
+    TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText, TMgCallResult& result)
+{
+    result = Runner(ctx, call, exprText).run();
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
+}
+
+[[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    TMgCallResult result;
+    runGeneral(ctx, call, exprText, result);
+    const bool truth = result.Value && result.Value->GetAsBoolean();
+    RecycleCallResult(call, std::move(result));
+    return truth;
+}
+
+} // namespace
+
 TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
-    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    if (call.Fast.Built == TMgFastProgram::State::Ready) {
-        TMgCallResult result;
-        if (RunFastProgram(ctx, call, result))
-            return result;
-    }
-    TMgCallResult result = Runner(ctx, call, exprText).run();
-    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
-        call.Fast.Built = TMgFastProgram::State::RanOnce;
+    TMgCallResult result;
+    if (fast.Built != TMgFastProgram::State::Ready || !RunFastProgram(ctx, call, result))
+        runGeneral(ctx, call, exprText, result);
     return result;
 }
 
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
-    bool truth = false;
-    if (call.Fast.Built == TMgFastProgram::State::RanOnce)
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    if (call.Fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
+    bool truth = false;
+    if (fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
         return truth;
-    TMgCallResult result = ExecuteCall(ctx, call, exprText);
-    truth = result.Value && result.Value->GetAsBoolean();
-    RecycleCallResult(call, std::move(result));
-    return truth;
+    return testGeneral(ctx, call, exprText);
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

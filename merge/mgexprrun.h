@@ -67,6 +67,7 @@ struct TMgCallRoom {
     std::vector<std::unique_ptr<TMgReportVariable>> Variables;
     // Result values of earlier runs, taken again for the results of the next.
     std::vector<std::unique_ptr<TMgReportVariable>> SpareValues;
+    std::vector<int> TakenIifs; // the IIFs whose test held in the run
 
     TMgCallRoom() = default;
     TMgCallRoom(const TMgCallRoom&) { }

@@ -165,29 +165,6 @@ void TMgVarList::SetNumberLine(int index, const std::string& name, double value)
     keepNumber(line, readBack, value);
 }
 
-bool TMgVarList::SetKeptNumber(int index, size_t nameSize, double value)
-{
-    double readBack = 0;
-    if (!NumberTextValue(value, readBack))
-        return false;
-    Line& line = m_lines.at(index - 1);
-    if (!line.ValueDue)
-        line.Text.resize(nameSize + 1); // the value written out since goes
-    keepNumber(line, readBack, value);
-    return true;
-}
-
-// The line holds the number; its text is written when something reads it.
-void TMgVarList::keepNumber(Line& line, double readBack, double value)
-{
-    line.HasObject = true;
-    line.DataType = TMgValueType::Number;
-    line.NumberKept = true;
-    line.Number = readBack;
-    line.TextOf = value;
-    line.ValueDue = true;
-}
-
 void TMgVarList::SetVarDataType(int index, TMgValueType type)
 {
     Line& line = m_lines.at(index - 1);
@@ -349,10 +326,14 @@ double TMgReportVariable::GetAsFloat() const
         if (const double* kept = list.KeptNumber(VarIndex("Get variable")))
             return *kept;
     }
-    std::string text = RawText();
-    if (TrimText(text).empty())
-        text = "0";
+    // Read where it is held: a local value's text is not copied.
+    std::string held;
+    const std::string& text = m_local ? localText() : (held = RawText());
+    if (TrimView(text).empty())
+        return StrToFloat("0", '.');
     const char separator = Settings().DecimalSeparator;
+    if (separator == '.')
+        return StrToFloat(text, separator);
     return StrToFloat(withSeparator(text, separator), separator);
 }
 
@@ -481,14 +462,46 @@ std::string NumberToText(double value)
     return FloatToStr(value, '.');
 }
 
+namespace
+{
+
+// NumberReadsBack without its call: the number is a whole count of ten-thousandths below 1e11.
+// Adding and taking away 2^52 rounds a number below it to the nearest whole one, ties to even,
+// as nearbyint does.
+bool tenThousandthsReadBack(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e11))
+        return false; // also NaN and the infinities
+    const double scaled = magnitude * 10000.0;
+    const double whole = (scaled + 0x1p52) - 0x1p52;
+    return whole / 10000.0 == magnitude && !(value == 0 && std::signbit(value));
+}
+
+} // namespace
+
 bool NumberTextValue(double value, double& readBack)
 {
-    if (NumberReadsBack(value)) {
-        readBack = value;
-        return true;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e11) {
+        const double scaled = magnitude * 10000.0;
+        const double near = ((scaled + 0x1p52) - 0x1p52) / 10000.0;
+        if (near == magnitude) {
+            if (!(value == 0 && std::signbit(value))) {
+                readBack = value; // its shortest digits
+                return true;
+            }
+        } else if (magnitude - near < magnitude * 3.5e-16 && near - magnitude < magnitude * 3.5e-16) {
+            // A sum of amounts a little off a number of ten-thousandths D (near is the double
+            // nearest D): D lies within 3.5e-16 * |value| plus half a step of near of the value,
+            // less than half a unit of its fifteenth digit (more than 5e-16 * |value|), and on
+            // that digit's grid below 1e11. So D is the value's fifteen digits, and near reads
+            // back from them.
+            readBack = std::copysign(near, value);
+            return true;
+        }
     }
     // Far from the ends of the double's range the text is read back without being written.
-    const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-300 && magnitude <= 1e300))
         return false;
     readBack = FifteenDigitValue(value);
@@ -498,8 +511,7 @@ bool NumberTextValue(double value, double& readBack)
 bool NumberReadsBack(double value)
 {
     // FloatToStr writes such a number as its shortest digits.
-    uint64_t k = 0;
-    return !(std::signbit(value) && value == 0) && TenThousandths(value, k);
+    return tenThousandthsReadBack(value);
 }
 
 std::string DateToLiteral(TMgDateTime value)

@@ -17,6 +17,9 @@ namespace mg
 
 class TMgEvalContext;
 
+// The number FloatToStr's text of value reads back as, when it is known without the text.
+bool NumberTextValue(double value, double& readBack);
+
 // The variable store: one line per variable, "Name=Value", with its value type. Names are the
 // text before the first "=" and compare ignoring case. Indexes of the Var* operations are 1-based.
 class TMgVarList
@@ -59,7 +62,17 @@ public:
     // (it set it by that name and the generation has not moved since): the kept number changes
     // and the line keeps its name. False, with nothing changed, where the number's text must be
     // written at once.
-    bool SetKeptNumber(int index, size_t nameSize, double value);
+    bool SetKeptNumber(int index, size_t nameSize, double value)
+    {
+        double readBack = 0;
+        if (!NumberTextValue(value, readBack))
+            return false;
+        Line& line = m_lines.at(static_cast<size_t>(index - 1));
+        if (!line.ValueDue)
+            line.Text.resize(nameSize + 1); // the value written out since goes
+        keepNumber(line, readBack, value);
+        return true;
+    }
     // The kept number of a line, if any (index 1-based).
     const double* KeptNumber(int index) const
     {
@@ -82,7 +95,15 @@ private:
     void renamed();
     // The line is about to hold name: a new generation when its name was another.
     void naming(const Line& line, const std::string& name);
-    static void keepNumber(Line& line, double readBack, double value);
+    static void keepNumber(Line& line, double readBack, double value)
+    {
+        line.HasObject = true;
+        line.DataType = TMgValueType::Number;
+        line.NumberKept = true;
+        line.Number = readBack;
+        line.TextOf = value;
+        line.ValueDue = true;
+    }
 
     mutable std::vector<Line> m_lines;
     uint64_t m_generation = 0;

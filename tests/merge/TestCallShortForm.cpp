@@ -3,6 +3,7 @@
 // short form — on twin reports over the same rows, and both must give the same value, the same
 // truth, the same variables and the same error text.
 
+#include "MergeTestSupport.h"
 #include "MgTestContext.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <limits>
 
 using namespace mg;
+using mgtest::mergeBody;
+using mgtest::TempDir;
 using mgtest::TestContext;
 
 namespace
@@ -86,6 +89,18 @@ protected:
                 std::string("TRUE") },
             { 0.00005, 99999999999.9999, int64_t { 6 }, int64_t { -(int64_t { 1 } << 53) - 3 }, true },
             { 2.675, 1e15, int64_t { 1 }, int64_t { 1 }, false },
+            // Money rounded to four decimals: ties either way, both signs, amounts that round to
+            // zero, and the edges of the whole ten-thousandths a double holds exactly.
+            { -0.00005, 0.5, int64_t { 2 }, int64_t { 2 }, true },
+            { 1.23455, -0.00004, int64_t { 3 }, int64_t { 3 }, false },
+            { -1.23465, 0.0, int64_t { 4 }, int64_t { 4 }, true },
+            { 0.00004, 0.0, int64_t { 5 }, int64_t { 5 }, true },
+            { -0.00004, 0.0, int64_t { 6 }, int64_t { 6 }, true },
+            { 12345678901.23455, 0.0, int64_t { 7 }, int64_t { 7 }, true },
+            { 99999999999.99995, 0.0, int64_t { 8 }, int64_t { 8 }, true },
+            { -99999999999.99994, 0.0, int64_t { 9 }, int64_t { 9 }, true },
+            { 100000000000.00005, 0.0, int64_t { 1 }, int64_t { 1 }, true },
+            { 1e-9, 0.0, int64_t { 1 }, int64_t { 1 }, true },
         };
         for (const auto& row : rows)
             items.AppendRow(row);
@@ -97,8 +112,10 @@ protected:
     {
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(shape.expression);
-            TestContext general, fast;
-            for (TestContext* c : { &general, &fast }) {
+            // A third report compiles the call afresh for every row: a call run again in the room
+            // of its earlier runs must answer what its first run answers.
+            TestContext general, fast, fresh;
+            for (TestContext* c : { &general, &fast, &fresh }) {
                 c->dataSets = { &items };
                 c->trueValue = trueValue;
                 c->falseValue = falseValue;
@@ -117,10 +134,14 @@ protected:
                 SCOPED_TRACE("row " + std::to_string(items.RecNo()));
                 const std::string a = outcome(general, generalCall, shape.expression, testOnly);
                 const std::string b = outcome(fast, fastCall, shape.expression, testOnly);
+                TMgCompiledCall freshCall = compile(fresh, shape.expression);
+                const std::string c = outcome(fresh, freshCall, shape.expression, testOnly);
                 EXPECT_EQ(a, b);
+                EXPECT_EQ(a, c);
                 EXPECT_EQ(variables(general), variables(fast));
+                EXPECT_EQ(variables(general), variables(fresh));
                 shortRan = shortRan || fastCall.Fast.Built == TMgFastProgram::State::Ready;
-                general.firstPass = fast.firstPass = false;
+                general.firstPass = fast.firstPass = fresh.firstPass = false;
             }
             EXPECT_NE(generalCall.Fast.Built, TMgFastProgram::State::Ready);
             EXPECT_EQ(shortRan, shape.shortForm);
@@ -167,6 +188,11 @@ const std::vector<Shape>& numberShapes()
         { "IF(Q.AMOUNT>0&&!Q.PAID)", true },
         { "ELSIF(Q.RATE<1)", true },
         { "WHILE(Q.COUNT<5)", true },
+        { "IF(0<Q.COUNT)", true },
+        { "ELSIF(Q.RATE<>0.5)", true },
+        { "IF(Q.AMOUNT<=0)", true },
+        { "Q.BIG>=-3", true },
+        { "IF(Q.RATE=0)", true },
         // Shapes the short form leaves to the general runner, and errors it must not change.
         { "IF(Q.PAID)", false },
         { "Q.PAID=TRUE", false },
@@ -179,6 +205,19 @@ const std::vector<Shape>& numberShapes()
         { "IIF(Q.AMOUNT>0,1,2)", false },
         { "ROUND(Q.AMOUNT,2)", false },
         { "IF(Q.AMOUNT)", false },
+        // Functions and IIF, always the general runner's, in the room of their earlier runs.
+        { "IIF(Q.PAID,Q.AMOUNT,Q.RATE)", false },
+        { "IIF(Q.COUNT>2,IIF(Q.PAID,'a','b'),'c')", false },
+        { "UPPER(STR(Q.COUNT)+'x'+name)", false },
+        { "TRIM(STR(Q.AMOUNT,12,2))", false },
+        { "MID(STR(Q.RATE),2,3)", false },
+        { "POS('3',STR(Q.COUNT))", false },
+        { "INT(Q.RATE)+FRAC(Q.AMOUNT)", false },
+        { "POWER(Q.COUNT,2)", false },
+        { "VAL(STR(Q.RATE))", false },
+        { "LOWER(name)=name", false },
+        { "name<>''", false },
+        { "STR(Q.PAID)", false },
     };
     return shapes;
 }
@@ -191,8 +230,8 @@ TEST_F(ShortForm, NumbersAndTruthsAreTheGeneralRunnersWhateverTheRow)
 TEST_F(ShortForm, ConditionsTestAsTheGeneralRunnerUnderEveryTrueText)
 {
     // Alike texts fall back to the plain words; a false text of "TRUE" reads as true.
-    const std::pair<const char*, const char*> texts[]
-        = { { "True", "False" }, { "Yes", "No" }, { "X", "X" }, { "Yes", "TRUE" }, { "False", "True" } };
+    const std::pair<const char*, const char*> texts[] = { { "True", "False" }, { "Yes", "No" }, { "X", "X" },
+        { "Yes", "TRUE" }, { "False", "True" }, { "False", "False" }, { "True", "True" }, { "", "" } };
     for (const auto& [t, f] : texts) {
         SCOPED_TRACE(std::string(t) + "/" + f);
         compareAll(numberShapes(), true, t, f);
@@ -290,6 +329,119 @@ TEST_F(ShortForm, AVariableGoneOrRetypedAfterTheFirstRunIsTheGeneralRunnersToRep
         "error: Operator/operand type mismatch. Operation \"<\", expression e");
     ctx.vars.Delete(0);
     EXPECT_EQ(outcome(ctx, call, "e", false), "error: Get variable: report variable not found: limit");
+}
+
+// A data set reopened between rows answers new field objects; the ones it answered before stay
+// alive holding a value no row has, so a call that read a field it no longer answers shows it.
+class ReopenedAmounts : public TMgDataSet
+{
+public:
+    void reopen(double value, TMgFieldType type = TMgFieldType::ftCurrency)
+    {
+        for (auto& old : m_openings)
+            old->Value = 1e6;
+        m_openings.push_back(std::make_unique<Amount>(value, type));
+    }
+    std::string Name() const override { return "DETAIL"; }
+    int FieldCount() const override { return 1; }
+    TMgField* Fields(int index) override { return index == 0 ? m_openings.back().get() : nullptr; }
+    TMgField* FindField(const std::string& name) override
+    {
+        return UpperText(name) == "AMOUNT" ? m_openings.back().get() : nullptr;
+    }
+    void First() override { }
+    void Next() override { }
+    void Prior() override { }
+    void Last() override { }
+    bool Bof() const override { return false; }
+    bool Eof() const override { return false; }
+    bool IsEmpty() const override { return false; }
+
+private:
+    struct Amount : TMgField {
+        Amount(double value, TMgFieldType type)
+            : Value(value)
+            , Type(type)
+        {
+        }
+        std::string FieldName() const override { return "AMOUNT"; }
+        TMgFieldType DataType() const override { return Type; }
+        bool IsNull() const override { return false; }
+        std::string AsString() const override
+        {
+            return Type == TMgFieldType::ftString ? "text" : FloatToStr(Value);
+        }
+        double AsFloat() const override { return Value; }
+        int64_t AsInteger() const override { return static_cast<int64_t>(Value); }
+        bool AsBoolean() const override { return Value != 0; }
+        double AsDateTime() const override { return Value; }
+        std::string AsBytes() const override { return AsString(); }
+        double Value;
+        TMgFieldType Type;
+    };
+    std::vector<std::unique_ptr<Amount>> m_openings;
+};
+
+TEST(ShortFormFields, AreFoundAgainWhenTheContextSaysTheyMayHaveChanged)
+{
+    ReopenedAmounts detail;
+    detail.reopen(5);
+    TestContext ctx;
+    ctx.dataSets = { &detail };
+    ctx.vars.Add("total=0", TMgValueType::Number);
+    ctx.scanLevel = 1;
+    ctx.firstPass = true;
+    TMgCompiledCall condition = compile(ctx, "IF(DETAIL.AMOUNT>2)");
+    TMgCompiledCall total = compile(ctx, "SUM(DETAIL.AMOUNT,total)");
+    // Values in the order the rows give them, and whether the call still has its short form:
+    // a field that became a text leaves the call to the general runner, which reports it.
+    const struct {
+        double value;
+        TMgFieldType type;
+        const char* truth;
+        const char* sum;
+    } rows[] = {
+        { 5, TMgFieldType::ftCurrency, "tested true", "total=5" },
+        { 1, TMgFieldType::ftCurrency, "tested false", "total=6" },
+        { 2.5, TMgFieldType::ftFloat, "tested true", "total=8.5" },
+        { 0, TMgFieldType::ftInteger, "tested false", "total=8.5" },
+        { 7, TMgFieldType::ftString, "error: Operator/operand type mismatch. Operation \">\", expression c",
+            "total=15.5" },
+        { 3, TMgFieldType::ftCurrency, "tested true", "total=18.5" },
+    };
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        if (!first) {
+            detail.reopen(row.value, row.type);
+            ctx.FieldsMayHaveChanged();
+        }
+        first = false;
+        EXPECT_EQ(outcome(ctx, condition, "c", true), row.truth);
+        EXPECT_EQ(outcome(ctx, total, "s", false), "kind 0");
+        EXPECT_EQ(ctx.vars.Lines(0).Text, row.sum);
+        ctx.firstPass = false;
+    }
+    EXPECT_EQ(condition.Fast.Built, TMgFastProgram::State::Ready);
+}
+
+TEST(ShortFormFields, AScanEventThatReopensADataSetIsReadAfreshByConditionsAndTotals)
+{
+    TempDir dir;
+    TMgRTF rtf;
+    TMgMemDataSet items { "ITEMS", { { "AMOUNT", TMgFieldType::ftFloat } } };
+    for (const double amount : { 4.0, 1.25, 3.0, 0.0 })
+        items.AppendRow({ amount });
+    ReopenedAmounts detail;
+    detail.reopen(0);
+    rtf.OnScanRecord = [&](TMgScanInfo&) { detail.reopen(items.FindField("AMOUNT")->AsFloat()); };
+    const std::string body = "\\\\SCAN(ITEMS),SUM(DETAIL.AMOUNT,t)\\\\[\\\\IF(DETAIL.AMOUNT>2)\\\\big"
+                             "\\\\ELSE\\\\small\\\\ENDIF\\\\]\\\\ENDSCAN\\\\ \\\\t\\\\";
+    // The same letter merged again runs its kept form, as the program's letters after the first do.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(mergeBody(rtf, dir, body, { &items, &detail }), "[big][small][big][small] \\lang0 8.25");
+    }
 }
 
 } // namespace

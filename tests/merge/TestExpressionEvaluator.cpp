@@ -3,7 +3,12 @@
 
 #include "MgTestContext.h"
 
+#include "merge/mgexprargs.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
 
 using namespace mg;
 using mgtest::Eval;
@@ -645,3 +650,112 @@ TEST_F(Evaluator, CallsRunAgainAnswerEachRowAfresh)
 }
 
 } // namespace
+
+namespace
+{
+
+// What a read gave, or the message it threw.
+template <typename Read> std::string readOutcome(Read read)
+{
+    try {
+        std::ostringstream out;
+        out.precision(17);
+        out << read();
+        return out.str();
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+} // namespace
+
+// The functions read their arguments straight from fields and variables; a value passed through
+// a temporary variable of the report (as every argument once was) must read the same, whatever
+// the field's type and cell, the variable's type and text, the report's true and false texts
+// and its decimal separator.
+TEST(ArgumentReads, GiveWhatATemporaryVariableOfTheReportReads)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    TMgMemDataSet data { "Q",
+        { { "MONEY", TMgFieldType::ftCurrency }, { "REAL", TMgFieldType::ftFloat },
+            { "WHOLE", TMgFieldType::ftLargeint }, { "FLAG", TMgFieldType::ftBoolean },
+            { "NAME", TMgFieldType::ftString }, { "DAY", TMgFieldType::ftDate } } };
+    const std::vector<std::vector<TMgMemCell>> rows = {
+        { 1234.05, 0.1, int64_t { 3 }, true, std::string("Smith"), 45000.5 },
+        { 3702.1499999999996, 1.0 / 3.0, (int64_t { 1 } << 53) + 1, false, std::string(""), 1.0 },
+        { -0.00005, -0.0, int64_t { -7 }, std::string("TRUE"), std::string(" 12.5"), 0.0 },
+        { kNaN, 1e300, int64_t { 0 }, std::string("x"), std::string("True"), -700000.25 },
+        { std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+        { std::string("abc"), std::string("2,5"), std::string("9"), false, std::string("Yes"), 2.0 },
+    };
+    for (const auto& row : rows)
+        data.AppendRow(row);
+
+    struct Texts {
+        const char* trueText;
+        const char* falseText;
+        char separator;
+    };
+    for (const Texts texts : { Texts { "True", "False", '.' }, Texts { "Yes", "No", ',' },
+             Texts { "X", "X", '.' }, Texts { "Yes", "TRUE", '.' } }) {
+        TestContext ctx;
+        ctx.trueValue = texts.trueText;
+        ctx.falseValue = texts.falseText;
+        ctx.locale.DecimalSeparator = texts.separator;
+        ctx.dataSets = { &data };
+        ctx.vars.Add("total=12.5", TMgValueType::Number);
+        ctx.vars.Add("name=Smith", TMgValueType::String);
+        ctx.vars.Add("flag=" + std::string(texts.trueText), TMgValueType::Boolean);
+        ctx.vars.Add("untyped=7");
+        ctx.vars.Add("blank=", TMgValueType::Number);
+        ctx.vars.Add("word=abc", TMgValueType::Number);
+        // Variables of every kind an argument can be: references to lines, literals as the runner
+        // makes them, results of operations, and a reference to a line that is gone.
+        std::vector<std::unique_ptr<TMgReportVariable>> variables;
+        auto reference = [&](const char* name) {
+            variables.push_back(std::make_unique<TMgReportVariable>(&ctx));
+            variables.back()->SetLocal(false);
+            variables.back()->SetName(name);
+        };
+        auto local = [&](auto set) {
+            variables.push_back(std::make_unique<TMgReportVariable>(&ctx));
+            variables.back()->SetLocal(true);
+            set(*variables.back());
+        };
+        for (const char* name : { "total", "name", "flag", "untyped", "blank", "word", "missing" })
+            reference(name);
+        for (const char* number : { "0", "1.5", "1e400", "-2", "" })
+            local([&](TMgReportVariable& v) { v.SetRaw(number, TMgValueType::Number); });
+        for (const double number : { 0.1 + 0.2, -0.0, 1e-310, 123456789012.5, kNaN })
+            local([&](TMgReportVariable& v) { v.SetAsFloat(number); });
+        for (const bool truth : { true, false })
+            local([&](TMgReportVariable& v) { v.SetAsBoolean(truth); });
+        local([&](TMgReportVariable& v) { v.SetAsString("True"); });
+        local([&](TMgReportVariable& v) { v.SetAsDate(EncodeDate(2024, 2, 29)); });
+        local([&](TMgReportVariable& v) { v.SetAsInteger(int64_t { 1 } << 60); });
+
+        std::vector<TMgArg> args { TMgArg() };
+        for (int i = 0; i < data.FieldCount(); ++i)
+            args.push_back(TMgArg::OfField(data.Fields(i), &data));
+        for (const auto& v : variables)
+            args.push_back(TMgArg::OfVariable(v.get()));
+
+        for (data.First(); !data.Eof(); data.Next()) {
+            for (size_t a = 0; a < args.size(); ++a) {
+                SCOPED_TRACE(std::string(texts.trueText) + "/" + texts.falseText + " row "
+                    + std::to_string(data.RecNo()) + " argument " + std::to_string(a));
+                const TMgArg& arg = args[a];
+                EXPECT_EQ(readOutcome([&] { return expr::Number(ctx, arg); }),
+                    readOutcome([&] { return expr::ReadAs(ctx, arg, TMgValueType::Number).GetAsFloat(); }));
+                EXPECT_EQ(readOutcome([&] { return expr::Text(ctx, arg); }),
+                    readOutcome([&] { return expr::ReadAs(ctx, arg, TMgValueType::String).GetAsString(); }));
+                std::string buffer;
+                EXPECT_EQ(readOutcome([&] { return std::string(expr::TextView(ctx, arg, buffer)); }),
+                    readOutcome([&] { return expr::ReadAs(ctx, arg, TMgValueType::String).GetAsString(); }));
+                EXPECT_EQ(readOutcome([&] { return expr::Boolean(ctx, arg); }), readOutcome([&] {
+                    return expr::ReadAs(ctx, arg, TMgValueType::Boolean).GetAsBoolean();
+                }));
+            }
+        }
+    }
+}

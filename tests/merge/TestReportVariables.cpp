@@ -242,6 +242,47 @@ TEST(ReportVariables, NumbersReadBackAsTheirTextReads)
     EXPECT_EQ(v.GetAsFloat(), 3.5);
 }
 
+// A total read back after every row: sums of amounts lie a little off their cents, and the number
+// they read back as is known without their text. It must be the number their text reads as.
+TEST(ReportVariables, RunningTotalsOfAmountsReadBackAsTheirText)
+{
+    struct Walk {
+        double scale; // the size of the amounts
+        int decimals; // their decimals
+        bool signs; // amounts of both signs, so that sums cancel
+    };
+    const Walk walks[] = { { 1e3, 2, false }, { 1e3, 2, true }, { 1e6, 4, true }, { 1, 4, true },
+        { 1e9, 2, true }, { 0.01, 4, true }, { 3e10, 2, false } };
+    uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.scale);
+        double total = 0;
+        const double unit = std::pow(10.0, walk.decimals);
+        for (int row = 0; row < 20000; ++row) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double whole = static_cast<double>(state >> 40) / static_cast<double>(1ULL << 24);
+            double amount = std::round(whole * walk.scale * unit) / unit;
+            if (walk.signs && (state & 1))
+                amount = -amount;
+            const double sum = total + amount;
+            double readBack = 0;
+            ASSERT_TRUE(NumberTextValue(sum, readBack)) << sum;
+            const double expected = StrToFloat(FloatToStr(sum, '.'), '.');
+            ASSERT_EQ(readBack, expected) << FloatToStr(sum, '.') << " row " << row;
+            ASSERT_EQ(std::signbit(readBack), std::signbit(expected));
+            total = std::fabs(readBack) < 1e11 ? readBack : 0;
+        }
+    }
+    // Near a tie of the fifteenth digit and near the grid's ends.
+    for (const double number : { 0.30000000000000004, 1234.5650000000001, 99999999999.99994,
+             99999999999.999954, 1e11 - 0.00005, 12345678901.234549, 0.000150000000000001, 5e-5, -5e-5,
+             1.0000000000000002, 0.9999999999999999, 1e10 + 0.00005, 4503599627370.4951 }) {
+        double readBack = 0;
+        ASSERT_TRUE(NumberTextValue(number, readBack)) << number;
+        EXPECT_EQ(readBack, StrToFloat(FloatToStr(number, '.'), '.')) << FloatToStr(number, '.');
+    }
+}
+
 TEST(ReportVariables, StoreLinesWithoutTypeOrName)
 {
     TMgVarList list;
