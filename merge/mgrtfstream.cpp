@@ -304,45 +304,6 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscape;
 
-void appendHexByte(std::string& out, unsigned char c)
-{
-    static const char* const kHex = "0123456789ABCDEF";
-    const char escape[4] = { '\\', '\'', kHex[c >> 4], kHex[c & 15] };
-    out.append(escape, 4);
-}
-
-// \uN? with N the signed 16-bit unit, as RTF readers expect; beyond the first plane a pair of
-// surrogates.
-void appendUnicode(std::string& out, char32_t code)
-{
-    auto unit = [&out](unsigned value) {
-        char text[10] = { '\\', 'u' };
-        size_t n = 2;
-        int number = value > 32767 ? static_cast<int>(value) - 65536 : static_cast<int>(value);
-        if (number < 0) {
-            text[n++] = '-';
-            number = -number;
-        }
-        char digits[5];
-        size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + number % 10);
-            number /= 10;
-        } while (number > 0);
-        while (count > 0)
-            text[n++] = digits[--count];
-        text[n++] = '?';
-        out.append(text, n);
-    };
-    if (code < 0x10000) {
-        unit(static_cast<unsigned>(code));
-        return;
-    }
-    code -= 0x10000;
-    unit(0xD800 + static_cast<unsigned>(code >> 10));
-    unit(0xDC00 + static_cast<unsigned>(code & 0x3FF));
-}
-
 char* putHexByte(char* out, unsigned char c)
 {
     static const char* const kHex = "0123456789ABCDEF";
@@ -353,6 +314,8 @@ char* putHexByte(char* out, unsigned char c)
     return out + 4;
 }
 
+// \uN? with N the signed 16-bit unit, as RTF readers expect; beyond the first plane a pair of
+// surrogates.
 char* putUnicode(char* out, char32_t code)
 {
     auto unit = [&out](unsigned value) {
@@ -381,6 +344,18 @@ char* putUnicode(char* out, char32_t code)
     unit(0xD800 + static_cast<unsigned>(code >> 10));
     unit(0xDC00 + static_cast<unsigned>(code & 0x3FF));
     return out;
+}
+
+void appendHexByte(std::string& out, unsigned char c)
+{
+    char escape[4];
+    out.append(escape, static_cast<size_t>(putHexByte(escape, c) - escape));
+}
+
+void appendUnicode(std::string& out, char32_t code)
+{
+    char escape[20]; // two units of up to nine bytes, "\u-32768?"
+    out.append(escape, static_cast<size_t>(putUnicode(escape, code) - escape));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // text and number calls give, in every format, locale and option, also past the room the run
 // gathers its output in.
 
+#include "ForwardingField.h"
 #include "MergeTestSupport.h"
 
 #include "TestLocales.h"
@@ -24,27 +25,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The field as a data set without cells shows it: every other call as it is.
-class WithoutCell : public TMgField
+class WithoutCell : public ForwardingField
 {
 public:
-    explicit WithoutCell(const TMgField& inner)
-        : m_inner(inner)
-    {
-    }
-    std::string FieldName() const override { return m_inner.FieldName(); }
-    TMgFieldType DataType() const override { return m_inner.DataType(); }
-    bool IsNull() const override { return m_inner.IsNull(); }
-    std::string AsString() const override { return m_inner.AsString(); }
-    double AsFloat() const override { return m_inner.AsFloat(); }
-    int64_t AsInteger() const override { return m_inner.AsInteger(); }
-    bool AsBoolean() const override { return m_inner.AsBoolean(); }
-    double AsDateTime() const override { return m_inner.AsDateTime(); }
-    std::string AsBytes() const override { return m_inner.AsBytes(); }
+    using ForwardingField::ForwardingField;
     std::string_view TextView(std::string& buffer) const override { return m_inner.TextView(buffer); }
     bool NumberValue(double& value) const override { return m_inner.NumberValue(value); }
-
-private:
-    const TMgField& m_inner;
 };
 
 class WithoutCells : public TMgDataSet

@@ -3,6 +3,7 @@
 // field as it is, and the same field hiding its number so only its text is read — and both must
 // give the same bytes, the same variables and the same errors.
 
+#include "ForwardingField.h"
 #include "MgTestContext.h"
 
 #include "TestLocales.h"
@@ -23,26 +24,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The field as a data set that vouches for nothing shows it: its text only.
-class TextOnly : public TMgField
-{
-public:
-    explicit TextOnly(const TMgField& inner)
-        : m_inner(inner)
-    {
-    }
-    std::string FieldName() const override { return m_inner.FieldName(); }
-    TMgFieldType DataType() const override { return m_inner.DataType(); }
-    bool IsNull() const override { return m_inner.IsNull(); }
-    std::string AsString() const override { return m_inner.AsString(); }
-    double AsFloat() const override { return m_inner.AsFloat(); }
-    int64_t AsInteger() const override { return m_inner.AsInteger(); }
-    bool AsBoolean() const override { return m_inner.AsBoolean(); }
-    double AsDateTime() const override { return m_inner.AsDateTime(); }
-    std::string AsBytes() const override { return m_inner.AsBytes(); }
-
-private:
-    const TMgField& m_inner;
-};
+using TextOnly = mgtest::ForwardingField;
 
 const std::vector<TMgMemDataSet::Column>& columns()
 {
