@@ -20,9 +20,13 @@ void TMgRTF::executeRecords()
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
-    m_aliasIndexes.clear();
-    const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
-    if (program && program->HasTexts)
+    // Every alias a tag may name is a string of the kept table: room for all of them at once.
+    m_aliasIndexes.assign(m_compiled && m_compiled->Strings ? m_compiled->Strings->size() : 0, kAliasUnknown);
+    const std::shared_ptr<const TMgProgram>& kept = m_compiled ? m_compiled->Program : nullptr;
+    const TMgProgram* program = kept && m_typedRun && kept->HasTexts ? kept.get() : nullptr;
+    m_runProgram = program;
+    prepareCallSlots(kept);
+    if (program)
         runProgram(*program);
     else
         runRecordsFrom(0);
@@ -46,7 +50,6 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
-    m_callSlots.assign(static_cast<size_t>(program.CallSlots), nullptr);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     for (;;) {
@@ -276,8 +279,10 @@ void TMgRTF::cleanUp() noexcept
     m_reader.clear();
     m_segments.clear();
     m_tableMode = false;
-    m_decodedCalls.clear();
-    m_callSlots.clear();
+    // The kept program's calls and the room of the run's tables stay for the engine's next run.
+    if (!m_decodedCalls.empty())
+        m_decodedCalls.clear();
+    m_runProgram = nullptr;
     m_aliasIndexes.clear();
     m_workMemory = nullptr;
     m_scans.reset();

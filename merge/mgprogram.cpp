@@ -158,6 +158,56 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
     return &(*strings)[static_cast<size_t>(index)];
 }
 
+// The steps of each call group, read as the record code reads them, once for the template. A
+// group whose fields already hold a lookup (the compiler writes none) is left to the record code.
+void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings)
+{
+    program.Calls.resize(static_cast<size_t>(program.CallSlots));
+    const std::vector<TMgInstruction>& code = program.Code;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const TMgInstruction& head = code[i];
+        if (head.Code != TMgInstruction::Op::Call)
+            continue;
+        TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
+        const auto close = static_cast<size_t>(head.Close);
+        kept.Steps.reserve(close - i - 1);
+        bool sound = true;
+        for (size_t k = i + 1; k < close && sound; ++k) {
+            const TMgInstruction& in = code[k];
+            const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
+            TMgCallStep step;
+            if (in.Kind == TMgRecordKind::Call) {
+                step.StepKind = TMgCallStep::Kind::Call;
+                step.FunctionId = static_cast<TMgFunctionId>(int32At(records, row));
+                step.ArgCount = int32At(records, row + 4);
+                step.IifId = int32At(records, row + 8);
+                step.ArgIndex = int32At(records, row + 12);
+                step.ParentId = static_cast<TMgFunctionId>(int32At(records, row + 16));
+                kept.FunctionId = step.FunctionId;
+            } else {
+                step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
+                step.Alias = *textOf(&strings, int32At(records, row + 4));
+                step.Name = *textOf(&strings, int32At(records, row + 8));
+                if (in.Kind == TMgRecordKind::DotField || in.Kind == TMgRecordKind::ColonField) {
+                    sound = int32At(records, row + 34) != 1;
+                    kept.FieldSteps.push_back(static_cast<uint16_t>(kept.Steps.size()));
+                }
+            }
+            kept.Steps.push_back(std::move(step));
+        }
+        const TMgInstruction& end = code[close];
+        const auto frame = static_cast<size_t>(end.Record);
+        kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
+        kept.AfterLink = int32At(records, frame + kFrameBytes);
+        kept.AfterSize = int32At(records, frame + 8);
+        kept.AfterPrevPos = code[close - 1].TemplatePos;
+        kept.AfterReadPos = end.TemplatePos;
+        kept.Decoded = sound && kept.Steps.size() <= UINT16_MAX;
+        if (!kept.Decoded)
+            kept = TMgKeptCall();
+    }
+}
+
 } // namespace
 
 const std::string TMgInstruction::kNoText;
@@ -217,11 +267,30 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
             linkCalls(program->Code);
+            if (strings)
+                decodeCalls(*program, records, *strings);
             program->HasTexts = strings != nullptr;
             return program;
         }
         at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
     }
+}
+
+const TMgKeptCall* TMgProgram::callAt(int64_t recordPos, int32_t* slot) const
+{
+    const size_t at = search(recordPos);
+    if (at == npos || at == 0)
+        return nullptr;
+    const TMgInstruction& head = Code[at - 1];
+    if (head.Code != TMgInstruction::Op::Call || head.Slot < 0
+        || static_cast<size_t>(head.Slot) >= Calls.size())
+        return nullptr;
+    const TMgKeptCall& kept = Calls[static_cast<size_t>(head.Slot)];
+    if (!kept.Decoded)
+        return nullptr;
+    if (slot)
+        *slot = head.Slot;
+    return &kept;
 }
 
 size_t TMgProgram::search(int64_t recordPos) const

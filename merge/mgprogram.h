@@ -6,6 +6,7 @@
 // stands.
 
 #include "merge/mgconsts.h"
+#include "merge/mgexprrun.h"
 #include "merge/mgrecordstream.h"
 
 #include <cstdint>
@@ -64,8 +65,25 @@ struct TMgInstruction {
     bool isBlock() const { return Block; }
 };
 
+// A call group decoded once with its template: the steps the evaluator runs, as reading its
+// records gives them, and where reading them leaves the record stream. It is shared by every
+// engine that runs the template and never changes; an engine runs a copy of its own.
+struct TMgKeptCall {
+    bool Decoded = false;
+    TMgFunctionId FunctionId = TMgFunctionId::SUM;
+    std::vector<TMgCallStep> Steps;
+    std::vector<uint16_t> FieldSteps; // the steps that name fields: looked up anew in each run
+    // The stream after the call end: position, link, size and the template positions.
+    int64_t AfterPosition = 0;
+    int32_t AfterLink = 0;
+    int32_t AfterSize = 0;
+    int32_t AfterPrevPos = 0;
+    int32_t AfterReadPos = 0;
+};
+
 struct TMgProgram {
     std::vector<TMgInstruction> Code;
+    std::vector<TMgKeptCall> Calls; // by call slot
     int32_t FieldSlots = 0;
     int32_t CallSlots = 0;
     bool HasTexts = false; // decoded with its string table: it can be run
@@ -80,6 +98,11 @@ struct TMgProgram {
             return after + 1;
         return search(recordPos);
     }
+
+    // The instruction of the record starting at recordPos, npos when none starts there.
+    size_t find(int64_t recordPos) const { return search(recordPos); }
+    // The decoded call group whose steps start at recordPos (its call end, when it has none).
+    const TMgKeptCall* callAt(int64_t recordPos, int32_t* slot = nullptr) const;
 
     // Null for a stream that is not framed as the compiler writes it: such a stream is run record
     // by record, which reports what is wrong with it. The strings are the table the records index
