@@ -281,7 +281,10 @@ void TMgBaseReport::LoadTemplate()
     if (fd < 0)
         throw EIOError("Can't read file " + m_inFile);
     const auto size = static_cast<size_t>(info.st_size);
-    std::string text(size, '\0');
+    // Read into the last template's room: a template merged again fills none of it first.
+    std::string text = std::move(m_templateRoom);
+    m_templateRoom.clear();
+    text.resize(size);
     size_t got = 0;
     bool failed = false;
     while (got < size) {

@@ -120,6 +120,7 @@ protected:
     void CloseOutput() noexcept;
 
     TemplateReader m_reader;
+    std::string m_templateRoom; // the last run's template bytes, whose room the next run reads into
     TMgRecordStream m_records { m_reader };
     bool m_executing = false;
 

@@ -26,6 +26,8 @@ void TMgRTF::executeRecords()
     const TMgProgram* program = kept && m_typedRun && kept->HasTexts ? kept.get() : nullptr;
     m_runProgram = program;
     prepareCallSlots(kept);
+    m_tagLookups.assign(program ? static_cast<size_t>(program->FieldRefs) : 0, FieldLookup());
+    m_callLookups.assign(program ? static_cast<size_t>(program->CallFieldRefs) : 0, FieldLookup());
     if (program)
         runProgram(*program);
     else
@@ -276,7 +278,7 @@ void TMgRTF::cleanUp() noexcept
     FreeWorkStream();
     CloseOutput();
     m_records.free();
-    m_reader.clear();
+    m_templateRoom = m_reader.release();
     m_segments.clear();
     m_tableMode = false;
     // The kept program's calls and the room of the run's tables stay for the engine's next run.

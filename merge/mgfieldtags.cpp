@@ -190,15 +190,8 @@ void TMgRTF::RunFieldTag()
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
-    if (!slot.Resolved) {
-        const std::string& alias = m_records.getString(in.Alias);
-        int dataSet = -1, field = -1;
-        if (FindDataSetField(alias, m_records.getString(in.Name), dataSet, field)) {
-            slot.DataSet = DataSet(aliasDataSetIndex(in.Alias, alias));
-            slot.Field = slot.DataSet ? slot.DataSet->Fields(field) : nullptr;
-        }
-        slot.Resolved = true;
-    }
+    if (!slot.Resolved)
+        resolveFieldSlot(in, slot);
     const std::string& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
@@ -212,6 +205,27 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
     }
     if (!writeFieldText(*slot.Field, in.Format, codes))
         OutputField(*slot.Field, in.Format, codes);
+}
+
+// Tags of the same texts share their lookup for the run; each takes the field objects anew.
+void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
+{
+    FieldLookup own;
+    FieldLookup& lookup = in.FieldRef >= 0 && static_cast<size_t>(in.FieldRef) < m_tagLookups.size()
+        ? m_tagLookups[static_cast<size_t>(in.FieldRef)]
+        : own;
+    if (!lookup.Looked) {
+        const std::string& alias = m_records.getString(in.Alias);
+        lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
+        if (lookup.Found)
+            lookup.AliasDataSet = aliasDataSetIndex(in.Alias, alias);
+        lookup.Looked = true;
+    }
+    if (lookup.Found) {
+        slot.DataSet = DataSet(lookup.AliasDataSet);
+        slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
+    }
+    slot.Resolved = true;
 }
 
 // An alias names the same data set for the whole run: it is looked up once per alias text.
@@ -290,18 +304,25 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
         call.FunctionId = kept.FunctionId;
         call.Steps = kept.Steps;
         own.Made = true;
-        return call;
+    } else {
+        // The short form was made for the fields of the last run's data sets.
+        call.Fast = TMgFastProgram();
     }
-    // The data sets may be others than the last run's: fields are looked up again, and the short
-    // form, made for the fields it found, is made again.
-    for (const uint16_t index : kept.FieldSteps) {
-        TMgCallStep& step = call.Steps[index];
-        const TMgCallStep& fresh = kept.Steps[index];
-        step.Resolved = fresh.Resolved;
-        step.DataSetIndex = fresh.DataSetIndex;
-        step.FieldIndex = fresh.FieldIndex;
+    // The data sets may be others than the last run's: the fields are looked up again, once
+    // for all steps of the same texts.
+    for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
+        TMgCallStep& step = call.Steps[kept.FieldSteps[k]];
+        const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
+        FieldLookup own;
+        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : own;
+        if (!lookup.Looked) {
+            lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
+            lookup.Looked = true;
+        }
+        step.Resolved = true;
+        step.DataSetIndex = lookup.Found ? lookup.DataSet : -1;
+        step.FieldIndex = lookup.Found ? lookup.Field : -1;
     }
-    call.Fast = TMgFastProgram();
     return call;
 }
 

@@ -208,6 +208,70 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
     }
 }
 
+// Numbers equal alias and name texts alike, in the order they come.
+class FieldRefNumbers
+{
+public:
+    explicit FieldRefNumbers(size_t count)
+    {
+        size_t room = 16;
+        while (room < 2 * count)
+            room *= 2;
+        m_table.assign(room, -1);
+        m_refs.reserve(count);
+    }
+    int32_t number(const std::string& alias, const std::string& name)
+    {
+        uint32_t h = 2166136261u;
+        for (const char c : alias)
+            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        h = (h ^ 0xFFu) * 16777619u;
+        for (const char c : name)
+            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        const size_t mask = m_table.size() - 1;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const int32_t ref = m_table[at];
+            if (ref < 0) {
+                m_table[at] = static_cast<int32_t>(m_refs.size());
+                m_refs.push_back({ h, &alias, &name });
+                return m_table[at];
+            }
+            const Ref& r = m_refs[static_cast<size_t>(ref)];
+            if (r.Hash == h && *r.Alias == alias && *r.Name == name)
+                return ref;
+        }
+    }
+    int32_t count() const { return static_cast<int32_t>(m_refs.size()); }
+
+private:
+    struct Ref {
+        uint32_t Hash;
+        const std::string* Alias;
+        const std::string* Name;
+    };
+    std::vector<int32_t> m_table;
+    std::vector<Ref> m_refs;
+};
+
+void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& strings)
+{
+    FieldRefNumbers tags(static_cast<size_t>(program.FieldSlots));
+    for (TMgInstruction& in : program.Code)
+        if (in.Code == TMgInstruction::Op::Field)
+            in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
+    program.FieldRefs = tags.count();
+    size_t steps = 0;
+    for (const TMgKeptCall& call : program.Calls)
+        steps += call.FieldSteps.size();
+    FieldRefNumbers calls(steps);
+    for (TMgKeptCall& call : program.Calls) {
+        call.FieldRefs.reserve(call.FieldSteps.size());
+        for (const uint16_t k : call.FieldSteps)
+            call.FieldRefs.push_back(calls.number(call.Steps[k].Alias, call.Steps[k].Name));
+    }
+    program.CallFieldRefs = calls.count();
+}
+
 } // namespace
 
 const std::string TMgInstruction::kNoText;
@@ -267,8 +331,10 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
             linkCalls(program->Code);
-            if (strings)
+            if (strings) {
                 decodeCalls(*program, records, *strings);
+                numberFieldRefs(*program, *strings);
+            }
             program->HasTexts = strings != nullptr;
             return program;
         }

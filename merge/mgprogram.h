@@ -44,6 +44,7 @@ struct TMgInstruction {
     int32_t Name = -1;
     int32_t Codes = -1;
     int32_t Slot = -1;
+    int32_t FieldRef = -1; // a field tag: the lookup it shares with tags of the same texts
     TMgFormatSpec Format;
     // A block record: its kept codes (in Codes), the codes after its paragraph, its block and for
     // a branch the instruction of the record that ends it (-1 when the stream has none). A call:
@@ -73,6 +74,7 @@ struct TMgKeptCall {
     TMgFunctionId FunctionId = TMgFunctionId::SUM;
     std::vector<TMgCallStep> Steps;
     std::vector<uint16_t> FieldSteps; // the steps that name fields: looked up anew in each run
+    std::vector<int32_t> FieldRefs; // of each of them, the lookup it shares with equal steps
     // The stream after the call end: position, link, size and the template positions.
     int64_t AfterPosition = 0;
     int32_t AfterLink = 0;
@@ -86,6 +88,10 @@ struct TMgProgram {
     std::vector<TMgKeptCall> Calls; // by call slot
     int32_t FieldSlots = 0;
     int32_t CallSlots = 0;
+    // Field tags, and fields among call steps, that name a field by the same alias and name texts
+    // share one lookup per run.
+    int32_t FieldRefs = 0;
+    int32_t CallFieldRefs = 0;
     bool HasTexts = false; // decoded with its string table: it can be run
 
     static constexpr size_t npos = static_cast<size_t>(-1);

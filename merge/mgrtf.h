@@ -174,6 +174,17 @@ private:
     const TMgProgram* m_runProgram = nullptr; // the kept program this run runs, null record by record
     uint64_t m_runNumber = 0;
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
+    // A field lookup of this run shared by tags (or call steps) of the same texts: what
+    // FindDataSetField answered, and for a tag the data set its alias names.
+    struct FieldLookup {
+        bool Looked = false;
+        bool Found = false;
+        int DataSet = -1;
+        int Field = -1;
+        int AliasDataSet = -1;
+    };
+    std::vector<FieldLookup> m_tagLookups;
+    std::vector<FieldLookup> m_callLookups;
     TMgCompiledCall& runCall(int32_t slot, const TMgKeptCall& kept);
     static constexpr int kAliasUnknown = -2;
     std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
@@ -213,6 +224,8 @@ private:
     }
     void appendText(std::string_view text);
     void runFieldInstruction(const TMgInstruction& in);
+    struct FieldSlot;
+    void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;
