@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,19 +141,35 @@ char upperAscii(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-// Field names compare A to Z without regard to case, as their upper-cased texts would.
+// Field names compare A to Z without regard to case, as their upper-cased texts would: the hash
+// sets bit 5 of every byte, so names that differ only in the case of letters hash alike. Eight
+// bytes at a time, as a name is hashed for every tag.
 uint32_t upperHash(std::string_view text)
 {
-    uint32_t h = 2166136261u;
-    for (const char c : text)
-        h = (h ^ static_cast<uint8_t>(upperAscii(c))) * 16777619u;
-    return h;
+    constexpr uint64_t kCase = 0x2020202020202020ull;
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t h = text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        h = (h ^ (w | kCase)) * kMix;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    for (; i < text.size(); ++i)
+        tail = (tail << 8) | (static_cast<uint8_t>(text[i]) | 0x20u);
+    h = (h ^ tail) * kMix;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
 }
 
 bool sameUpper(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
     for (size_t k = 0; k < a.size(); ++k)
         if (upperAscii(a[k]) != upperAscii(b[k]))
             return false;
