@@ -3,6 +3,7 @@
 #include "merge/mgtags.h"
 #include "merge/mgworkfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -298,20 +299,32 @@ void TMgBaseReport::LoadTemplate()
     if (fd < 0)
         throw EIOError("Can't read file " + m_inFile);
     const auto size = static_cast<size_t>(info.st_size);
-    // Read into the last template's room: a template merged again fills none of it first.
+    // Read into the last template's room: over its bytes where they stand when it is as long,
+    // else through a buffer on the stack, so that no room is filled with zeros first.
     std::string text = std::move(m_templateRoom);
     m_templateRoom.clear();
-    text.resize(size);
+    const bool inPlace = text.size() >= size;
+    if (inPlace) {
+        text.resize(size);
+    } else {
+        text.clear();
+        text.reserve(size);
+    }
+    char chunk[16384];
     size_t got = 0;
     bool failed = false;
     while (got < size) {
-        const ssize_t n = ::read(fd, text.data() + got, size - got);
+        char* const at = inPlace ? text.data() + got : chunk;
+        const size_t want = inPlace ? size - got : std::min(sizeof chunk, size - got);
+        const ssize_t n = ::read(fd, at, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             failed = true;
         if (n <= 0)
             break;
+        if (!inPlace)
+            text.append(chunk, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
     }
     ::close(fd);

@@ -96,6 +96,15 @@ struct TMgProgram {
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 
+    // About what the program holds, for the bounds of the kept templates.
+    size_t bytes() const
+    {
+        size_t total = Code.size() * sizeof(TMgInstruction) + Calls.size() * sizeof(TMgKeptCall);
+        for (const TMgKeptCall& call : Calls)
+            total += call.Steps.size() * sizeof(TMgCallStep) + call.FieldSteps.size() * 6;
+        return total;
+    }
+
     // The instruction of the record starting at recordPos, npos when none starts there; a record
     // run by the record code mostly leaves the stream at the next one, tried first.
     size_t indexOf(int64_t recordPos, size_t after) const

@@ -90,8 +90,7 @@ public:
         std::shared_ptr<const TMgProgram> Program; // null when the records could not be decoded
         size_t bytes() const
         {
-            return Template.size() + Settings.size() + Records.size()
-                + (Program ? Program->Code.size() * sizeof(TMgInstruction) : 0);
+            return Template.size() + Settings.size() + Records.size() + (Program ? Program->bytes() : 0);
         }
     };
     // The compiled form the last run used or made; empty before a run.

@@ -211,3 +211,24 @@ TEST_F(KeptCalls, enginesOnTwoThreadsShareAKeptForm)
     EXPECT_EQ(results[0], "");
     EXPECT_EQ(results[1], "");
 }
+
+// The engine reads each template into the room of the one before: a template rewritten between
+// two merges, longer, shorter or as long, is merged as it now stands.
+TEST_F(KeptCalls, aTemplateRewrittenBetweenMergesIsReadAsItNowStands)
+{
+    const std::string file = dir.file("letter.rtf");
+    const std::string templates[] = {
+        "{\\rtf1 [\\\\a.NAME\\\\] \\\\UPPER(a.NAME)\\\\}",
+        "{\\rtf1 <\\\\a.N\\\\>}",
+        "{\\rtf1 <\\\\a.N*2\\\\>}",
+        "{\\rtf1 (\\\\a.N*3\\\\)}",
+        "{\\rtf1 [\\\\a.NAME\\\\] \\\\UPPER(a.NAME)\\\\}",
+    };
+    TMgRTF engine;
+    for (const std::string& text : templates) {
+        SCOPED_TRACE(text);
+        writeFile(file, text);
+        const std::string expected = compiledAnew(file, firstData());
+        EXPECT_EQ(mergeOrError(engine, file, firstData()), expected);
+    }
+}
