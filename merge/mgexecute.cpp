@@ -277,7 +277,7 @@ void TMgRTF::cleanUp() noexcept
     m_tables.clear();
     FreeWorkStream();
     CloseOutput();
-    m_records.free();
+    m_records.forget();
     m_templateRoom = m_reader.release();
     m_segments.clear();
     m_tableMode = false;
