@@ -210,10 +210,10 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 // Tags of the same texts share their lookup for the run; each takes the field objects anew.
 void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
 {
-    FieldLookup own;
+    FieldLookup unshared;
     FieldLookup& lookup = in.FieldRef >= 0 && static_cast<size_t>(in.FieldRef) < m_tagLookups.size()
         ? m_tagLookups[static_cast<size_t>(in.FieldRef)]
-        : own;
+        : unshared;
     if (!lookup.Looked) {
         const std::string& alias = m_records.getString(in.Alias);
         lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
@@ -313,8 +313,8 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
         TMgCallStep& step = call.Steps[kept.FieldSteps[k]];
         const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
-        FieldLookup own;
-        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : own;
+        FieldLookup unshared;
+        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
         if (!lookup.Looked) {
             lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
             lookup.Looked = true;
