@@ -149,20 +149,28 @@ uint32_t upperHash(std::string_view text)
 {
     constexpr uint64_t kCase = 0x2020202020202020ull;
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-    uint64_t h = text.size();
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
+    const size_t size = text.size();
+    uint64_t h = size;
+    auto mix = [&](uint64_t w) {
         h = (h ^ (w | kCase)) * kMix;
         h ^= h >> 29;
+    };
+    if (size >= 8) {
+        uint64_t w;
+        for (size_t i = 0; i + 8 < size; i += 8) {
+            std::memcpy(&w, text.data() + i, 8);
+            mix(w);
+        }
+        // The last eight bytes, over the word before where they meet it.
+        std::memcpy(&w, text.data() + size - 8, 8);
+        mix(w);
+    } else {
+        uint64_t w = 0;
+        for (const char c : text)
+            w = (w << 8) | static_cast<uint8_t>(c);
+        mix(w);
     }
-    uint64_t tail = 0;
-    for (; i < text.size(); ++i)
-        tail = (tail << 8) | (static_cast<uint8_t>(text[i]) | 0x20u);
-    h = (h ^ tail) * kMix;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 bool sameUpper(std::string_view a, std::string_view b)
