@@ -20,8 +20,7 @@ void TMgRTF::executeRecords()
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();
-    // Every alias a tag may name is a string of the kept table: room for all of them at once.
-    m_aliasIndexes.assign(m_compiled && m_compiled->Strings ? m_compiled->Strings->size() : 0, kAliasUnknown);
+    m_aliasIndexes.clear();
     const std::shared_ptr<const TMgProgram>& kept = m_compiled ? m_compiled->Program : nullptr;
     const TMgProgram* program = kept && m_typedRun && kept->HasTexts ? kept.get() : nullptr;
     m_runProgram = program;

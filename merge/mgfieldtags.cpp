@@ -217,8 +217,9 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
     if (!lookup.Looked) {
         const std::string& alias = m_records.getString(in.Alias);
         lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
+        // Looked up once per lookup shared, the alias needs no table of its own.
         if (lookup.Found)
-            lookup.AliasDataSet = aliasDataSetIndex(in.Alias, alias);
+            lookup.AliasDataSet = DataSetIndexOfAlias(alias);
         lookup.Looked = true;
     }
     if (lookup.Found) {
