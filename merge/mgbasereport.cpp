@@ -3,9 +3,11 @@
 #include "merge/mgtags.h"
 #include "merge/mgworkfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,12 +107,19 @@ TMgDataSet* TMgBaseReport::DataSet(int index)
 void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
     m_dataSets = dataSets;
-    m_aliases.clear();
-    m_fieldNames.clear();
+    // The room of the last run's names is taken again: an engine merges letter after letter.
+    m_aliases.resize(dataSets.size());
+    for (FieldNames& names : m_fieldNames)
+        names.Read = false;
     m_oneCharName = false;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
-        m_aliases.emplace_back(UpperText(TrimText(name)), static_cast<int>(i));
+        std::string& upper = m_aliases[i].first;
+        upper.assign(TrimView(name));
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        m_aliases[i].second = static_cast<int>(i);
         if (name.size() == 1)
             m_oneCharName = true;
     }
@@ -120,30 +129,133 @@ void TMgBaseReport::clearRunDataSets()
 {
     m_dataSets.clear();
     m_aliases.clear();
-    m_fieldNames.clear();
+    for (FieldNames& names : m_fieldNames)
+        names.Read = false;
     m_oneCharName = false;
 }
 
-const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
+namespace
+{
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// Field names compare A to Z without regard to case, as their upper-cased texts would: the hash
+// sets bit 5 of every byte, so names that differ only in the case of letters hash alike. Eight
+// bytes at a time, as a name is hashed for every tag.
+uint32_t upperHash(std::string_view text)
+{
+    constexpr uint64_t kCase = 0x2020202020202020ull;
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    const size_t size = text.size();
+    uint64_t h = size;
+    auto mix = [&](uint64_t w) {
+        h = (h ^ (w | kCase)) * kMix;
+        h ^= h >> 29;
+    };
+    if (size >= 8) {
+        uint64_t w;
+        for (size_t i = 0; i + 8 < size; i += 8) {
+            std::memcpy(&w, text.data() + i, 8);
+            mix(w);
+        }
+        // The last eight bytes, over the word before where they meet it.
+        std::memcpy(&w, text.data() + size - 8, 8);
+        mix(w);
+    } else {
+        uint64_t w = 0;
+        for (const char c : text)
+            w = (w << 8) | static_cast<uint8_t>(c);
+        mix(w);
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool sameUpper(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (upperAscii(a[k]) != upperAscii(b[k]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The names are read again when the data set's field count changed since (it was reopened).
+TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
 {
     if (dataSetIndex < 0 || dataSetIndex >= DataSetCount() || !m_dataSets[static_cast<size_t>(dataSetIndex)])
         return nullptr;
     TMgDataSet& ds = *m_dataSets[static_cast<size_t>(dataSetIndex)];
     if (m_fieldNames.size() < m_dataSets.size())
         m_fieldNames.resize(m_dataSets.size());
-    std::vector<std::string>& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
-    const int count = ds.FieldCount();
-    if (names.size() != static_cast<size_t>(std::max(0, count))) {
-        names.clear();
-        names.reserve(static_cast<size_t>(std::max(0, count)));
-        for (int i = 0; i < count; ++i) {
-            const TMgField* field = ds.Fields(i);
-            if (!field)
-                return nullptr;
-            names.push_back(field->FieldName());
+    FieldNames& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
+    const auto count = static_cast<size_t>(std::max(0, ds.FieldCount()));
+    if (names.Read && names.Names.size() == count)
+        return &names;
+    names.Read = false;
+    names.Names.resize(count);
+    names.Hashes.resize(count);
+    size_t room = 8;
+    while (room < 2 * count)
+        room *= 2;
+    names.Table.assign(room, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const TMgField* field = ds.Fields(static_cast<int>(i));
+        if (!field)
+            return nullptr;
+        names.Names[i] = field->FieldName();
+        const uint32_t h = upperHash(names.Names[i]);
+        names.Hashes[i] = h;
+        for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
+            const int32_t entry = names.Table[at];
+            if (entry == 0) {
+                names.Table[at] = static_cast<int32_t>(i) + 1;
+                break;
+            }
+            const auto earlier = static_cast<size_t>(entry - 1);
+            if (names.Hashes[earlier] == h && sameUpper(names.Names[earlier], names.Names[i]))
+                break; // the first field of the name is the one found
         }
     }
+    names.Read = true;
     return &names;
+}
+
+const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
+{
+    FieldNames* names = fieldNamesOf(dataSetIndex);
+    return names ? &names->Names : nullptr;
+}
+
+bool TMgBaseReport::FindDataSetField(
+    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
+{
+    const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
+    const int index = position ? -1 : DataSetIndexOfAlias(alias);
+    FieldNames* names = position ? nullptr : fieldNamesOf(index);
+    if (!names)
+        return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
+    dataSetIndex = index;
+    fieldIndex = -1;
+    const uint32_t h = upperHash(name);
+    const size_t mask = names->Table.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const int32_t entry = names->Table[at];
+        if (entry == 0)
+            return false;
+        const auto index = static_cast<size_t>(entry - 1);
+        if (names->Hashes[index] == h && sameUpper(names->Names[index], name)) {
+            fieldIndex = static_cast<int>(index);
+            return true;
+        }
+    }
 }
 
 int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
@@ -195,17 +307,32 @@ void TMgBaseReport::LoadTemplate()
     if (fd < 0)
         throw EIOError("Can't read file " + m_inFile);
     const auto size = static_cast<size_t>(info.st_size);
-    std::string text(size, '\0');
+    // Read into the last template's room: over its bytes where they stand when it is as long,
+    // else through a buffer on the stack, so that no room is filled with zeros first.
+    std::string text = std::move(m_templateRoom);
+    m_templateRoom.clear();
+    const bool inPlace = text.size() >= size;
+    if (inPlace) {
+        text.resize(size);
+    } else {
+        text.clear();
+        text.reserve(size);
+    }
+    char chunk[16384];
     size_t got = 0;
     bool failed = false;
     while (got < size) {
-        const ssize_t n = ::read(fd, text.data() + got, size - got);
+        char* const at = inPlace ? text.data() + got : chunk;
+        const size_t want = inPlace ? size - got : std::min(sizeof chunk, size - got);
+        const ssize_t n = ::read(fd, at, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             failed = true;
         if (n <= 0)
             break;
+        if (!inPlace)
+            text.append(chunk, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
     }
     ::close(fd);

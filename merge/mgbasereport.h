@@ -89,6 +89,9 @@ public:
     int AddFormatString(const std::string& text) override { return m_records.addString(text); }
     // A data set answers a field's name by copying it: the names are read once per run.
     const std::vector<std::string>* KeptFieldNames(int dataSetIndex) override;
+    // As the context's lookup, through a table of each data set's names made once per run.
+    bool FindDataSetField(
+        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex) override;
 
     virtual bool IsQuoteChar(unsigned char c) const = 0;
     virtual bool IsQuotePair(unsigned char open, unsigned char close) const = 0;
@@ -120,6 +123,7 @@ protected:
     void CloseOutput() noexcept;
 
     TemplateReader m_reader;
+    std::string m_templateRoom; // the last run's template bytes, whose room the next run reads into
     TMgRecordStream m_records { m_reader };
     bool m_executing = false;
 
@@ -144,7 +148,17 @@ private:
 
     std::vector<TMgDataSet*> m_dataSets;
     std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
-    std::vector<std::vector<std::string>> m_fieldNames; // by data set, read when first needed
+    // A data set's field names as read in this run, and a table of them by their upper-case
+    // hash (field index + 1, 0 for none; the first of equal names only). Kept with their room
+    // from run to run, read again in each.
+    struct FieldNames {
+        bool Read = false;
+        std::vector<std::string> Names;
+        std::vector<uint32_t> Hashes;
+        std::vector<int32_t> Table;
+    };
+    std::vector<FieldNames> m_fieldNames; // by data set, read when first needed
+    FieldNames* fieldNamesOf(int dataSetIndex);
     bool m_oneCharName = false;
 };
 

@@ -26,8 +26,13 @@ void TMgRTF::executeRecords()
     m_records.rewind();
     m_decodedCalls.clear();
     m_aliasIndexes.clear();
-    const TMgProgram* program = m_compiled && m_typedRun ? m_compiled->Program.get() : nullptr;
-    if (program && program->HasTexts)
+    const std::shared_ptr<const TMgProgram>& kept = m_compiled ? m_compiled->Program : nullptr;
+    const TMgProgram* program = kept && m_typedRun && kept->HasTexts ? kept.get() : nullptr;
+    m_runProgram = program;
+    prepareCallSlots(kept);
+    m_tagLookups.assign(program ? static_cast<size_t>(program->FieldRefs) : 0, FieldLookup());
+    m_callLookups.assign(program ? static_cast<size_t>(program->CallFieldRefs) : 0, FieldLookup());
+    if (program)
         runProgram(*program);
     else
         runRecordsFrom(0);
@@ -51,7 +56,6 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
-    m_callSlots.assign(static_cast<size_t>(program.CallSlots), nullptr);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     openPending();
@@ -116,9 +120,9 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         case TMgInstruction::Op::Call: {
             // A call made of the short form's operations (numbers, comparisons, totals) that
             // writes no result writes nothing and looks at no output: what was gathered stays.
-            const DecodedCall* const decoded = m_callSlots[static_cast<size_t>(in.Slot)];
-            const bool quiet
-                = !in.Output && decoded && decoded->Call.Fast.Built == TMgFastProgram::State::Ready;
+            const auto slot = static_cast<size_t>(in.Slot);
+            const bool quiet = !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
+                && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
             if (quiet) {
                 at = runCallAt(program, at);
                 continue;
@@ -354,12 +358,14 @@ void TMgRTF::cleanUp() noexcept
     m_tables.clear();
     FreeWorkStream();
     CloseOutput();
-    m_records.free();
-    m_reader.clear();
+    m_records.forget();
+    m_templateRoom = m_reader.release();
     m_segments.clear();
     m_tableMode = false;
-    m_decodedCalls.clear();
-    m_callSlots.clear();
+    // The kept program's calls and the room of the run's tables stay for the engine's next run.
+    if (!m_decodedCalls.empty())
+        m_decodedCalls.clear();
+    m_runProgram = nullptr;
     m_aliasIndexes.clear();
     m_workMemory = nullptr;
     m_scans.reset();

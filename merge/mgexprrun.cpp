@@ -686,7 +686,8 @@ bool TMgEvalContext::FindDataSetField(
     if (kept && kept->size() != static_cast<size_t>(last + 1))
         kept = nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (kept ? sameName((*kept)[static_cast<size_t>(i)]) : sameName(ds->Fields(i)->FieldName())) {
+        const TMgField* field = kept ? nullptr : ds->Fields(i);
+        if (kept ? sameName((*kept)[static_cast<size_t>(i)]) : field && sameName(field->FieldName())) {
             fieldIndex = i;
             return true;
         }

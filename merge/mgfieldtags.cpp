@@ -125,11 +125,12 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
 
 void TMgRTF::RunNameTag()
 {
-    const TMgRowContent row = m_records.readExpression();
-    if (VarIndexOf(row.Name) > 0)
-        OutputValue(VariableByName(row.Name).GetAsString(), row.Format, row.Codes);
+    // The row's texts stay in the string table, as for a field tag.
+    const TMgRecordStream::RowView row = m_records.readExpressionView();
+    if (VarIndexOf(*row.Name) > 0)
+        OutputValue(VariableByName(*row.Name).GetAsString(), row.Format, *row.Codes);
     else
-        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? row.Codes : row.Text);
+        appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
 }
 
 void TMgRTF::RunLiteralTag(TMgRecordKind kind)
@@ -193,26 +194,8 @@ void TMgRTF::RunFieldTag()
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
-    if (!slot.Resolved) {
-        const std::string& alias = m_records.getString(in.Alias);
-        int dataSet = -1, field = -1;
-        if (FindDataSetField(alias, m_records.getString(in.Name), dataSet, field)) {
-            slot.DataSet = DataSet(aliasDataSetIndex(in.Alias, alias));
-            slot.Field = slot.DataSet ? slot.DataSet->Fields(field) : nullptr;
-        }
-        if (slot.Field) {
-            switch (slot.Field->DataType()) {
-            case TMgFieldType::ftBoolean:
-            case TMgFieldType::ftDate:
-            case TMgFieldType::ftDateTime:
-            case TMgFieldType::ftGraphic:
-                break;
-            default:
-                slot.Plain = true;
-            }
-        }
-        slot.Resolved = true;
-    }
+    if (!slot.Resolved)
+        resolveFieldSlot(in, slot);
     const std::string& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
@@ -235,6 +218,39 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         openPending();
 }
 
+// Tags of the same texts share their lookup for the run; each takes the field objects anew.
+void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
+{
+    FieldLookup unshared;
+    FieldLookup& lookup = in.FieldRef >= 0 && static_cast<size_t>(in.FieldRef) < m_tagLookups.size()
+        ? m_tagLookups[static_cast<size_t>(in.FieldRef)]
+        : unshared;
+    if (!lookup.Looked) {
+        const std::string& alias = m_records.getString(in.Alias);
+        lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
+        // Looked up once per lookup shared, the alias needs no table of its own.
+        if (lookup.Found)
+            lookup.AliasDataSet = DataSetIndexOfAlias(alias);
+        lookup.Looked = true;
+    }
+    if (lookup.Found) {
+        slot.DataSet = DataSet(lookup.AliasDataSet);
+        slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
+    }
+    if (slot.Field) {
+        switch (slot.Field->DataType()) {
+        case TMgFieldType::ftBoolean:
+        case TMgFieldType::ftDate:
+        case TMgFieldType::ftDateTime:
+        case TMgFieldType::ftGraphic:
+            break;
+        default:
+            slot.Plain = true;
+        }
+    }
+    slot.Resolved = true;
+}
+
 // An alias names the same data set for the whole run: it is looked up once per alias text.
 int TMgRTF::aliasDataSetIndex(int32_t stringIndex, const std::string& alias)
 {
@@ -254,7 +270,7 @@ void TMgRTF::RunCall()
     const TMgRecordStream::CallHeadView head = m_records.readFormattedFieldView();
     m_scans->SelectRun(head.BlockIndex);
     std::vector<std::pair<int64_t, size_t>> unresolved;
-    TMgCompiledCall& call = decodedCall(unresolved).Call;
+    TMgCompiledCall& call = decodedCall(unresolved);
     const int64_t next = m_records.position();
     const int32_t link = m_records.LastLink;
     runDecodedCall(
@@ -263,29 +279,91 @@ void TMgRTF::RunCall()
     m_records.LastLink = link;
 }
 
-// As RunCall, for a decoded call: its head is read once per template, its steps once per run,
-// and the run goes on after its call end.
+// As RunCall, for a decoded call: its head and steps are read once per template, and the run goes
+// on after its call end.
 size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
     const auto close = static_cast<size_t>(in.Close);
     m_scans->SelectRun(in.BlockIndex);
-    DecodedCall*& decoded = m_callSlots[static_cast<size_t>(in.Slot)];
     std::vector<std::pair<int64_t, size_t>> unresolved;
-    if (!decoded) {
+    const TMgKeptCall* kept = static_cast<size_t>(in.Slot) < program.Calls.size()
+        ? &program.Calls[static_cast<size_t>(in.Slot)]
+        : nullptr;
+    TMgCompiledCall* call = nullptr;
+    if (kept && kept->Decoded && &program == m_runProgram) {
+        call = &runCall(in.Slot, *kept);
+    } else {
         m_records.seek(program.Code[at + 1].Record);
-        decoded = &decodedCall(unresolved);
+        call = &decodedCall(unresolved);
     }
     m_reader.ReadPos = program.Code[close].TemplatePos;
-    runDecodedCall(decoded->Call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format,
-        in.Output, in.Condition);
+    runDecodedCall(
+        *call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format, in.Output, in.Condition);
     return close + 1;
 }
 
-// A call group is decoded the first time it runs; a scan body runs the decoded form again.
-TMgRTF::DecodedCall& TMgRTF::decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields)
+// The kept program's calls belong to this engine as long as it runs the same program; a run
+// starts counting anew, so each call is prepared for it the first time it runs.
+void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
+{
+    ++m_runNumber;
+    if (m_callSlotsOf == program)
+        return;
+    m_callSlots.clear();
+    m_callSlotsOf = program;
+    if (program)
+        m_callSlots.resize(program->Calls.size());
+}
+
+TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
+{
+    CallSlot& own = m_callSlots[static_cast<size_t>(slot)];
+    if (own.Run == m_runNumber)
+        return own.Call;
+    own.Run = m_runNumber;
+    TMgCompiledCall& call = own.Call;
+    if (!own.Made) {
+        call.FunctionId = kept.FunctionId;
+        call.Steps = kept.Steps;
+        own.Made = true;
+    } else {
+        // The short form was made for the fields of the last run's data sets.
+        call.Fast = TMgFastProgram();
+    }
+    // The data sets may be others than the last run's: the fields are looked up again, once
+    // for all steps of the same texts.
+    for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
+        TMgCallStep& step = call.Steps[kept.FieldSteps[k]];
+        const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
+        FieldLookup unshared;
+        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
+        if (!lookup.Looked) {
+            lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
+            lookup.Looked = true;
+        }
+        step.Resolved = true;
+        step.DataSetIndex = lookup.Found ? lookup.DataSet : -1;
+        step.FieldIndex = lookup.Found ? lookup.Field : -1;
+    }
+    return call;
+}
+
+// A call group is decoded the first time it runs; a scan body runs the decoded form again. A run
+// of the kept program takes the group the program decoded.
+TMgCompiledCall& TMgRTF::decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields)
 {
     const int64_t steps = m_records.position();
+    int32_t slot = -1;
+    if (const TMgKeptCall* kept = m_runProgram ? m_runProgram->callAt(steps, &slot) : nullptr) {
+        m_records.seek(kept->AfterPosition);
+        m_records.LastLink = kept->AfterLink;
+        m_records.RecordSize = kept->AfterSize;
+        m_records.PrevPos = kept->AfterPrevPos;
+        m_reader.ReadPos = kept->AfterReadPos;
+        m_records.LastKind = TMgRecordKind::CallEnd;
+        return runCall(slot, *kept);
+    }
     auto decoded = m_decodedCalls.find(steps);
     if (decoded == m_decodedCalls.end()) {
         TMgCompiledCall read = readCompiledCall(unresolvedFields);
@@ -293,7 +371,7 @@ TMgRTF::DecodedCall& TMgRTF::decodedCall(std::vector<std::pair<int64_t, size_t>>
     } else {
         restore(decoded->second.After);
     }
-    return decoded->second;
+    return decoded->second.Call;
 }
 
 void TMgRTF::runDecodedCall(TMgCompiledCall& call,
@@ -346,14 +424,14 @@ TMgCompiledCall TMgRTF::readCompiledCall(std::vector<std::pair<int64_t, size_t>>
             step.ParentId = static_cast<TMgFunctionId>(record.ParentId);
             call.FunctionId = step.FunctionId;
         } else if (isOperandKind(kind)) {
-            const TMgRowContent row = m_records.readExpression();
+            const TMgRecordStream::RowView row = m_records.readExpressionView();
             step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(kind));
-            step.Alias = row.Alias;
-            step.Name = row.Name;
+            step.Alias = *row.Alias;
+            step.Name = *row.Name;
             if (isFieldKind(step.OperandKind)) {
                 step.Resolved = row.Resolved;
                 step.FieldIndex = row.Missing ? -1 : row.Index;
-                step.DataSetIndex = row.Missing ? -1 : DataSetIndexOfAlias(row.Alias);
+                step.DataSetIndex = row.Missing ? -1 : DataSetIndexOfAlias(*row.Alias);
                 if (!row.Resolved)
                     unresolvedFields.emplace_back(recordStart, call.Steps.size());
             }

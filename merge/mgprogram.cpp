@@ -158,6 +158,120 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
     return &(*strings)[static_cast<size_t>(index)];
 }
 
+// The steps of each call group, read as the record code reads them, once for the template. A
+// group whose fields already hold a lookup (the compiler writes none) is left to the record code.
+void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings)
+{
+    program.Calls.resize(static_cast<size_t>(program.CallSlots));
+    const std::vector<TMgInstruction>& code = program.Code;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const TMgInstruction& head = code[i];
+        if (head.Code != TMgInstruction::Op::Call)
+            continue;
+        TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
+        const auto close = static_cast<size_t>(head.Close);
+        kept.Steps.reserve(close - i - 1);
+        bool sound = true;
+        for (size_t k = i + 1; k < close && sound; ++k) {
+            const TMgInstruction& in = code[k];
+            const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
+            TMgCallStep step;
+            if (in.Kind == TMgRecordKind::Call) {
+                step.StepKind = TMgCallStep::Kind::Call;
+                step.FunctionId = static_cast<TMgFunctionId>(int32At(records, row));
+                step.ArgCount = int32At(records, row + 4);
+                step.IifId = int32At(records, row + 8);
+                step.ArgIndex = int32At(records, row + 12);
+                step.ParentId = static_cast<TMgFunctionId>(int32At(records, row + 16));
+                kept.FunctionId = step.FunctionId;
+            } else {
+                step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
+                step.Alias = *textOf(&strings, int32At(records, row + 4));
+                step.Name = *textOf(&strings, int32At(records, row + 8));
+                if (in.Kind == TMgRecordKind::DotField || in.Kind == TMgRecordKind::ColonField) {
+                    sound = int32At(records, row + 34) != 1;
+                    kept.FieldSteps.push_back(static_cast<uint16_t>(kept.Steps.size()));
+                }
+            }
+            kept.Steps.push_back(std::move(step));
+        }
+        const TMgInstruction& end = code[close];
+        const auto frame = static_cast<size_t>(end.Record);
+        kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
+        kept.AfterLink = int32At(records, frame + kFrameBytes);
+        kept.AfterSize = int32At(records, frame + 8);
+        kept.AfterPrevPos = code[close - 1].TemplatePos;
+        kept.AfterReadPos = end.TemplatePos;
+        kept.Decoded = sound && kept.Steps.size() <= UINT16_MAX;
+        if (!kept.Decoded)
+            kept = TMgKeptCall();
+    }
+}
+
+// Numbers equal alias and name texts alike, in the order they come.
+class FieldRefNumbers
+{
+public:
+    explicit FieldRefNumbers(size_t count)
+    {
+        size_t room = 16;
+        while (room < 2 * count)
+            room *= 2;
+        m_table.assign(room, -1);
+        m_refs.reserve(count);
+    }
+    int32_t number(const std::string& alias, const std::string& name)
+    {
+        uint32_t h = 2166136261u;
+        for (const char c : alias)
+            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        h = (h ^ 0xFFu) * 16777619u;
+        for (const char c : name)
+            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        const size_t mask = m_table.size() - 1;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const int32_t ref = m_table[at];
+            if (ref < 0) {
+                m_table[at] = static_cast<int32_t>(m_refs.size());
+                m_refs.push_back({ h, &alias, &name });
+                return m_table[at];
+            }
+            const Ref& r = m_refs[static_cast<size_t>(ref)];
+            if (r.Hash == h && *r.Alias == alias && *r.Name == name)
+                return ref;
+        }
+    }
+    int32_t count() const { return static_cast<int32_t>(m_refs.size()); }
+
+private:
+    struct Ref {
+        uint32_t Hash;
+        const std::string* Alias;
+        const std::string* Name;
+    };
+    std::vector<int32_t> m_table;
+    std::vector<Ref> m_refs;
+};
+
+void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& strings)
+{
+    FieldRefNumbers tags(static_cast<size_t>(program.FieldSlots));
+    for (TMgInstruction& in : program.Code)
+        if (in.Code == TMgInstruction::Op::Field)
+            in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
+    program.FieldRefs = tags.count();
+    size_t steps = 0;
+    for (const TMgKeptCall& call : program.Calls)
+        steps += call.FieldSteps.size();
+    FieldRefNumbers calls(steps);
+    for (TMgKeptCall& call : program.Calls) {
+        call.FieldRefs.reserve(call.FieldSteps.size());
+        for (const uint16_t k : call.FieldSteps)
+            call.FieldRefs.push_back(calls.number(call.Steps[k].Alias, call.Steps[k].Name));
+    }
+    program.CallFieldRefs = calls.count();
+}
+
 } // namespace
 
 const std::string TMgInstruction::kNoText;
@@ -217,11 +331,32 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
             linkCalls(program->Code);
+            if (strings) {
+                decodeCalls(*program, records, *strings);
+                numberFieldRefs(*program, *strings);
+            }
             program->HasTexts = strings != nullptr;
             return program;
         }
         at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
     }
+}
+
+const TMgKeptCall* TMgProgram::callAt(int64_t recordPos, int32_t* slot) const
+{
+    const size_t at = search(recordPos);
+    if (at == npos || at == 0)
+        return nullptr;
+    const TMgInstruction& head = Code[at - 1];
+    if (head.Code != TMgInstruction::Op::Call || head.Slot < 0
+        || static_cast<size_t>(head.Slot) >= Calls.size())
+        return nullptr;
+    const TMgKeptCall& kept = Calls[static_cast<size_t>(head.Slot)];
+    if (!kept.Decoded)
+        return nullptr;
+    if (slot)
+        *slot = head.Slot;
+    return &kept;
 }
 
 size_t TMgProgram::search(int64_t recordPos) const

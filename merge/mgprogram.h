@@ -6,6 +6,7 @@
 // stands.
 
 #include "merge/mgconsts.h"
+#include "merge/mgexprrun.h"
 #include "merge/mgrecordstream.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct TMgInstruction {
     int32_t Name = -1;
     int32_t Codes = -1;
     int32_t Slot = -1;
+    int32_t FieldRef = -1; // a field tag: the lookup it shares with tags of the same texts
     TMgFormatSpec Format;
     // A block record: its kept codes (in Codes), the codes after its paragraph, its block and for
     // a branch the instruction of the record that ends it (-1 when the stream has none). A call:
@@ -64,13 +66,44 @@ struct TMgInstruction {
     bool isBlock() const { return Block; }
 };
 
+// A call group decoded once with its template: the steps the evaluator runs, as reading its
+// records gives them, and where reading them leaves the record stream. It is shared by every
+// engine that runs the template and never changes; an engine runs a copy of its own.
+struct TMgKeptCall {
+    bool Decoded = false;
+    TMgFunctionId FunctionId = TMgFunctionId::SUM;
+    std::vector<TMgCallStep> Steps;
+    std::vector<uint16_t> FieldSteps; // the steps that name fields: looked up anew in each run
+    std::vector<int32_t> FieldRefs; // of each of them, the lookup it shares with equal steps
+    // The stream after the call end: position, link, size and the template positions.
+    int64_t AfterPosition = 0;
+    int32_t AfterLink = 0;
+    int32_t AfterSize = 0;
+    int32_t AfterPrevPos = 0;
+    int32_t AfterReadPos = 0;
+};
+
 struct TMgProgram {
     std::vector<TMgInstruction> Code;
+    std::vector<TMgKeptCall> Calls; // by call slot
     int32_t FieldSlots = 0;
     int32_t CallSlots = 0;
+    // Field tags, and fields among call steps, that name a field by the same alias and name texts
+    // share one lookup per run.
+    int32_t FieldRefs = 0;
+    int32_t CallFieldRefs = 0;
     bool HasTexts = false; // decoded with its string table: it can be run
 
     static constexpr size_t npos = static_cast<size_t>(-1);
+
+    // About what the program holds, for the bounds of the kept templates.
+    size_t bytes() const
+    {
+        size_t total = Code.size() * sizeof(TMgInstruction) + Calls.size() * sizeof(TMgKeptCall);
+        for (const TMgKeptCall& call : Calls)
+            total += call.Steps.size() * sizeof(TMgCallStep) + call.FieldSteps.size() * 6;
+        return total;
+    }
 
     // The instruction of the record starting at recordPos, npos when none starts there; a record
     // run by the record code mostly leaves the stream at the next one, tried first.
@@ -80,6 +113,11 @@ struct TMgProgram {
             return after + 1;
         return search(recordPos);
     }
+
+    // The instruction of the record starting at recordPos, npos when none starts there.
+    size_t find(int64_t recordPos) const { return search(recordPos); }
+    // The decoded call group whose steps start at recordPos (its call end, when it has none).
+    const TMgKeptCall* callAt(int64_t recordPos, int32_t* slot = nullptr) const;
 
     // Null for a stream that is not framed as the compiler writes it: such a stream is run record
     // by record, which reports what is wrong with it. The strings are the table the records index

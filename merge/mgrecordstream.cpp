@@ -79,6 +79,16 @@ void TMgRecordStream::free()
     LastKind = TMgRecordKind::OpenMarker;
 }
 
+void TMgRecordStream::forget()
+{
+    m_data.clear();
+    m_pos = 0;
+    m_frozen.reset();
+    m_strings.clear();
+    LastLink = 0;
+    LastKind = TMgRecordKind::OpenMarker;
+}
+
 void TMgRecordStream::rewind()
 {
     m_pos = 0;

@@ -93,6 +93,8 @@ public:
 
     void create();
     void free();
+    // As free, keeping the room of the bytes for the next run to adopt or write into.
+    void forget();
     void rewind();
 
     int32_t addString(const std::string& s);

@@ -91,8 +91,7 @@ public:
         std::shared_ptr<const TMgProgram> Program; // null when the records could not be decoded
         size_t bytes() const
         {
-            return Template.size() + Settings.size() + Records.size()
-                + (Program ? Program->Code.size() * sizeof(TMgInstruction) : 0);
+            return Template.size() + Settings.size() + Records.size() + (Program ? Program->bytes() : 0);
         }
     };
     // The compiled form the last run used or made; empty before a run.
@@ -162,7 +161,32 @@ private:
         TMgCompiledCall Call;
         RecordCursor After;
     };
-    std::unordered_map<int64_t, DecodedCall> m_decodedCalls;
+    std::unordered_map<int64_t, DecodedCall> m_decodedCalls; // groups the kept program lacks
+    // The kept program's calls as this engine runs them, by call slot: copied from the kept steps
+    // the first time each runs and kept between merges of the same compiled form. Each run looks
+    // their fields up anew and builds their short form anew; their room is reused.
+    struct CallSlot {
+        TMgCompiledCall Call;
+        uint64_t Run = 0; // the run that last prepared it
+        bool Made = false;
+    };
+    std::vector<CallSlot> m_callSlots;
+    std::shared_ptr<const TMgProgram> m_callSlotsOf; // the program m_callSlots belong to
+    const TMgProgram* m_runProgram = nullptr; // the kept program this run runs, null record by record
+    uint64_t m_runNumber = 0;
+    void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
+    // A field lookup of this run shared by tags (or call steps) of the same texts: what
+    // FindDataSetField answered, and for a tag the data set its alias names.
+    struct FieldLookup {
+        bool Looked = false;
+        bool Found = false;
+        int DataSet = -1;
+        int Field = -1;
+        int AliasDataSet = -1;
+    };
+    std::vector<FieldLookup> m_tagLookups;
+    std::vector<FieldLookup> m_callLookups;
+    TMgCompiledCall& runCall(int32_t slot, const TMgKeptCall& kept);
     static constexpr int kAliasUnknown = -2;
     std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
     int aliasDataSetIndex(int32_t stringIndex, const std::string& alias);
@@ -240,6 +264,8 @@ private:
     void writeValue(std::string_view text, const std::string& codes);
     bool writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
+    struct FieldSlot;
+    void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;
@@ -252,7 +278,7 @@ private:
     size_t runCallAt(const TMgProgram& program, size_t at);
     // The call group whose steps start at the stream's position, decoded the first time it runs
     // in a run; the stream then stands after the group.
-    DecodedCall& decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
+    TMgCompiledCall& decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
     void runDecodedCall(TMgCompiledCall& call,
         const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, const std::string& name,
         const std::string& codes, const TMgFormatSpec& format, bool output, bool condition);
@@ -290,7 +316,6 @@ private:
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
-    std::vector<DecodedCall*> m_callSlots; // per call instruction: its decoded form in this run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     static constexpr size_t kPendingRoom = 4096;

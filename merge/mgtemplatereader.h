@@ -20,6 +20,12 @@ public:
         m_text = std::move(text);
         ReadPos = 1;
     }
+    // The text's room, for the next template to be read into; the reader is left empty.
+    std::string release()
+    {
+        ReadPos = 0;
+        return std::move(m_text);
+    }
     void clear()
     {
         m_text.clear();

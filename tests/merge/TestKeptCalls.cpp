@@ -1,0 +1,234 @@
+// The calls of a kept template are decoded once and shared by every engine that merges it; each
+// engine runs copies of its own, whose fields are looked up again in every merge. Merging again,
+// with the same engine or a fresh one, on the same data or other data, must give what a first
+// compile gives, byte for byte, errors included.
+
+#include "MergeTestSupport.h"
+
+#include "merge/mgmemdataset.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+// The data of one merge. The second kind holds the same names in another order, a quantity as
+// text and no price, so a lookup kept from an earlier merge would read the wrong field.
+struct Data {
+    std::unique_ptr<TMgMemDataSet> a, b, c;
+    std::vector<TMgDataSet*> sets() { return { a.get(), b.get(), c.get() }; }
+};
+
+Data firstData()
+{
+    Data d;
+    d.a = std::make_unique<TMgMemDataSet>("a",
+        std::vector<TMgMemDataSet::Column> { { "NAME", TMgFieldType::ftString },
+            { "N", TMgFieldType::ftInteger }, { "TOTAL", TMgFieldType::ftFloat } });
+    d.a->AppendRow({ std::string("Ann"), int64_t { 3 }, 1234.5 });
+    d.b = std::make_unique<TMgMemDataSet>("b",
+        std::vector<TMgMemDataSet::Column> { { "ITEM", TMgFieldType::ftString },
+            { "QTY", TMgFieldType::ftInteger }, { "PRICE", TMgFieldType::ftFloat } });
+    d.b->AppendRow({ std::string("Card"), int64_t { 1 }, 10.25 });
+    d.b->AppendRow({ std::string("Loan"), int64_t { 4 }, 900.0 });
+    d.b->AppendRow({ std::string("Lease"), int64_t { 2 }, 31.5 });
+    d.c = std::make_unique<TMgMemDataSet>(
+        "c", std::vector<TMgMemDataSet::Column> { { "X", TMgFieldType::ftString } });
+    d.c->AppendRow({ std::string("x1") });
+    d.c->AppendRow({ std::string("x2") });
+    d.a->First();
+    d.b->First();
+    d.c->First();
+    return d;
+}
+
+Data otherData()
+{
+    Data d;
+    d.a = std::make_unique<TMgMemDataSet>("a",
+        std::vector<TMgMemDataSet::Column> { { "TOTAL", TMgFieldType::ftFloat },
+            { "CITY", TMgFieldType::ftString }, { "N", TMgFieldType::ftFloat },
+            { "name", TMgFieldType::ftString } });
+    d.a->AppendRow({ 7.0, std::string("Lodz"), 12.0, std::string("Bob") });
+    d.b = std::make_unique<TMgMemDataSet>("b",
+        std::vector<TMgMemDataSet::Column> {
+            { "QTY", TMgFieldType::ftString }, { "ITEM", TMgFieldType::ftString } });
+    d.b->AppendRow({ std::string("5"), std::string("Bond") });
+    d.b->AppendRow({ std::string("0"), std::string("Note") });
+    d.c = std::make_unique<TMgMemDataSet>(
+        "c", std::vector<TMgMemDataSet::Column> { { "X", TMgFieldType::ftString } });
+    d.a->First();
+    d.b->First();
+    return d;
+}
+
+std::string mergeOrError(TMgRTF& rtf, const std::string& file, Data data)
+{
+    rtf.SetInFile(file);
+    MemoryStream out;
+    try {
+        rtf.ExecuteToStream(data.sets(), out);
+        return out.data();
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// What a first compile gives, run record by record.
+std::string compiledAnew(const std::string& file, Data data)
+{
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF rtf;
+    rtf.SetTypedRun(false);
+    return mergeOrError(rtf, file, std::move(data));
+}
+
+struct Case {
+    const char* name;
+    std::string body;
+};
+
+const Case kCases[] = {
+    { "calls in a scan body", "\\\\SCAN(b)\\\\[\\\\UPPER(b.ITEM)\\\\ \\\\b.QTY*2\\\\]\\\\ENDSCAN\\\\" },
+    { "calls as conditions and in branches",
+        "\\\\IF(a.N>2)\\\\\\\\LOWER(a.NAME)\\\\\\\\ELSIF(UPPER(a.NAME)='BOB')\\\\bob\\\\ELSE\\\\"
+        "\\\\a.N+1\\\\\\\\ENDIF\\\\" },
+    { "conditions in every row",
+        "\\\\SCAN(b)\\\\<\\\\IF(b.QTY>1)\\\\many \\\\b.ITEM\\\\\\\\ELSE\\\\one"
+        "\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "totals",
+        "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\b.ITEM\\\\;\\\\ENDSCAN\\\\ total \\\\t\\\\ "
+        "\\\\FCUR(t*a.TOTAL)\\\\" },
+    { "nested scans",
+        "\\\\SCAN(b)\\\\(\\\\SCAN(c)\\\\\\\\LOWER(c.X+b.ITEM)\\\\,\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\" },
+    { "a call of a field only the first data has", "[\\\\FCUR(a.TOTAL+b.PRICE)\\\\]" },
+    { "a tag of a field only the first data has", "[\\\\b.PRICE\\\\][\\\\a.CITY\\\\]" },
+    { "fields by position", "[\\\\a.(0)\\\\][\\\\UPPER(a.(3))\\\\]" },
+};
+
+class KeptCalls : public ::testing::Test
+{
+protected:
+    void TearDown() override { TMgRTF::ForgetCompiledTemplates(); }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(KeptCalls, mergingAgainGivesWhatAFirstCompileGives)
+{
+    const std::string file = dir.file("letter.rtf");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, "{\\rtf1 " + c.body + "}");
+        const std::string first = compiledAnew(file, firstData());
+        const std::string other = compiledAnew(file, otherData());
+        ASSERT_NE(first, other);
+
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF engine;
+        EXPECT_EQ(mergeOrError(engine, file, firstData()), first);
+        EXPECT_EQ(mergeOrError(engine, file, firstData()), first);
+        // Other data sets between two merges of the kept form, and back.
+        EXPECT_EQ(mergeOrError(engine, file, otherData()), other);
+        EXPECT_EQ(mergeOrError(engine, file, firstData()), first);
+        // A fresh engine on the kept form, on either data.
+        TMgRTF fresh;
+        EXPECT_EQ(mergeOrError(fresh, file, otherData()), other);
+        EXPECT_EQ(mergeOrError(fresh, file, firstData()), first);
+        // Record by record on the kept form, after the engine ran it decoded.
+        engine.SetTypedRun(false);
+        EXPECT_EQ(mergeOrError(engine, file, otherData()), other);
+        engine.SetTypedRun(true);
+        EXPECT_EQ(mergeOrError(engine, file, otherData()), other);
+    }
+}
+
+// A data set reopened between two merges answers new field objects at other places: the second
+// merge must not read through the first one's.
+TEST_F(KeptCalls, aDataSetReopenedBetweenMergesIsReadAnew)
+{
+    const std::string file = dir.file("letter.rtf");
+    writeFile(file, "{\\rtf1 \\\\a.NAME\\\\ \\\\UPPER(a.NAME)\\\\ \\\\IF(a.N>2)\\\\big\\\\ENDIF\\\\}");
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF engine;
+    Data data = firstData();
+    MemoryStream out;
+    engine.SetInFile(file);
+    engine.ExecuteToStream(data.sets(), out);
+    EXPECT_EQ(out.data(), "{\\rtf1 \\lang0 Ann \\lang0 ANN big}");
+    data.a = std::make_unique<TMgMemDataSet>("a",
+        std::vector<TMgMemDataSet::Column> {
+            { "N", TMgFieldType::ftInteger }, { "NAME", TMgFieldType::ftString } });
+    data.a->AppendRow({ int64_t { 1 }, std::string("Cy") });
+    data.a->First();
+    engine.ExecuteToStream(data.sets(), out);
+    EXPECT_EQ(out.data(), "{\\rtf1 \\lang0 Cy \\lang0 CY }");
+}
+
+// Engines on several threads share one kept form; each merges its own data.
+TEST_F(KeptCalls, enginesOnTwoThreadsShareAKeptForm)
+{
+    const std::string file = dir.file("letter.rtf");
+    std::string body;
+    for (const Case& c : kCases)
+        body += c.body + "\\par\r\n";
+    writeFile(file, "{\\rtf1 " + body + "}");
+    const std::string first = compiledAnew(file, firstData());
+    const std::string other = compiledAnew(file, otherData());
+    {
+        TMgRTF compiling;
+        ASSERT_EQ(mergeOrError(compiling, file, firstData()), first);
+    }
+    const auto kept = [&] {
+        TMgRTF probe;
+        mergeOrError(probe, file, firstData());
+        return probe.CompiledForm();
+    }();
+    std::string results[2];
+    auto work = [&](int which) {
+        TMgRTF engine;
+        std::string& result = results[which];
+        for (int i = 0; i < 20 && result.empty(); ++i) {
+            const bool firstKind = (i + which) % 2 == 0;
+            const std::string merged = mergeOrError(engine, file, firstKind ? firstData() : otherData());
+            if (merged != (firstKind ? first : other))
+                result = "merge " + std::to_string(i) + " differs: " + merged;
+            if (engine.CompiledForm()->Program != kept->Program)
+                result = "merge " + std::to_string(i) + " compiled anew";
+        }
+    };
+    std::thread one(work, 0);
+    std::thread two(work, 1);
+    one.join();
+    two.join();
+    EXPECT_EQ(results[0], "");
+    EXPECT_EQ(results[1], "");
+}
+
+// The engine reads each template into the room of the one before: a template rewritten between
+// two merges, longer, shorter or as long, is merged as it now stands.
+TEST_F(KeptCalls, aTemplateRewrittenBetweenMergesIsReadAsItNowStands)
+{
+    const std::string file = dir.file("letter.rtf");
+    const std::string templates[] = {
+        "{\\rtf1 [\\\\a.NAME\\\\] \\\\UPPER(a.NAME)\\\\}",
+        "{\\rtf1 <\\\\a.N\\\\>}",
+        "{\\rtf1 <\\\\a.N*2\\\\>}",
+        "{\\rtf1 (\\\\a.N*3\\\\)}",
+        "{\\rtf1 [\\\\a.NAME\\\\] \\\\UPPER(a.NAME)\\\\}",
+    };
+    TMgRTF engine;
+    for (const std::string& text : templates) {
+        SCOPED_TRACE(text);
+        writeFile(file, text);
+        const std::string expected = compiledAnew(file, firstData());
+        EXPECT_EQ(mergeOrError(engine, file, firstData()), expected);
+    }
+}
