@@ -133,6 +133,41 @@ void linkCalls(std::vector<TMgInstruction>& code)
     }
 }
 
+// A text run joins the instruction after it. Every jump lands on an instruction as decoded, so one
+// that lands after a joined text still runs that instruction alone.
+void joinTextRuns(std::vector<TMgInstruction>& code)
+{
+    using Op = TMgInstruction::Op;
+    for (size_t i = 0; i < code.size(); ++i) {
+        TMgInstruction& in = code[i];
+        in.Run = in.Code;
+        if (in.Code != Op::Text || i + 1 == code.size())
+            continue;
+        switch (code[i + 1].Code) {
+        case Op::Field:
+            in.Run = Op::TextField;
+            break;
+        case Op::BlockEnd:
+            in.Run = Op::TextBlockEnd;
+            break;
+        case Op::BodyEnd:
+            in.Run = Op::TextBodyEnd;
+            break;
+        case Op::Branch:
+            in.Run = Op::TextBranch;
+            break;
+        case Op::Call:
+            in.Run = Op::TextCall;
+            break;
+        case Op::ScanEnd:
+            in.Run = Op::TextScanEnd;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // The records up to the close marker, hopping by their sizes, so the instructions get their room
 // once; a frame that does not fit stops the count, and decoding then finds the fault.
 size_t recordCount(std::string_view records)
@@ -331,6 +366,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
             linkCalls(program->Code);
+            joinTextRuns(program->Code);
             if (strings) {
                 decodeCalls(*program, records, *strings);
                 numberFieldRefs(*program, *strings);
