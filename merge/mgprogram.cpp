@@ -98,17 +98,23 @@ uint16_t uint16At(std::string_view bytes, size_t at)
         static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
-// Each branch learns the record that ends it, as passing over it counts IFs and their ends.
+// Each branch learns the record that ends it, as passing over it counts IFs and their ends, and
+// whether other block records lie before that end.
 void linkBranches(std::vector<TMgInstruction>& code)
 {
     std::vector<size_t> open;
+    std::vector<size_t> blocksBefore; // block records before each instruction
+    blocksBefore.reserve(code.size() + 1);
+    blocksBefore.push_back(0);
     for (size_t i = 0; i < code.size(); ++i) {
         if (code[i].Kind == TMgRecordKind::If) {
             open.push_back(i);
         } else if (code[i].Kind == TMgRecordKind::BlockEnd && !open.empty()) {
             code[open.back()].Close = static_cast<int32_t>(i);
+            code[open.back()].Nested = blocksBefore[i] - blocksBefore[open.back() + 1] > 0;
             open.pop_back();
         }
+        blocksBefore.push_back(blocksBefore[i] + (code[i].Block ? 1 : 0));
     }
 }
 

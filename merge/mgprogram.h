@@ -62,6 +62,7 @@ struct TMgInstruction {
     int32_t Close = -1;
     uint16_t BlockIndex = 0;
     bool ElseBranch = false;
+    bool Nested = false; // a branch with block records before the one that ends it
     bool Output = false; // a call that writes its result
     bool Condition = false; // a call whose result is the condition of its block
     // The texts of Codes and Trail in the kept string table, read on every row without a lookup;
