@@ -150,12 +150,18 @@ size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
         block.Done = false;
         return at + 1;
     }
-    // What passing over the records would do: each block record selects its block.
+    // What passing over the records would do: each block record selects its block. Without
+    // blocks inside, only the end does.
     const auto close = static_cast<size_t>(in.Close);
-    for (size_t i = at + 1; i <= close; ++i)
-        if (program.Code[i].isBlock())
-            selectBlock(program.Code[i].BlockIndex);
     const TMgInstruction& end = program.Code[close];
+    if (in.Nested) {
+        for (size_t i = at + 1; i <= close; ++i)
+            if (program.Code[i].isBlock())
+                selectBlock(program.Code[i].BlockIndex);
+    } else {
+        block.FirstPass = true;
+        m_scans->SelectRun(end.BlockIndex);
+    }
     m_reader.ReadPos = end.TemplatePos;
     if (const TMgScanInfo* ended = m_scans->RunInfo())
         appendOutput(ended->SkipBraces);

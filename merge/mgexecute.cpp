@@ -70,16 +70,68 @@ void TMgRTF::runProgram(const TMgProgram& program)
 
 void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
 {
+    // A joined text run is written, then the instruction after it runs here as its own case does.
+    const auto text = [this](const TMgInstruction& in) {
+        appendOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
+        m_reader.ReadPos = in.TemplatePos;
+    };
     for (;;) {
         const TMgInstruction& in = code[at];
-        switch (in.Code) {
+        switch (in.Run) {
+        case TMgInstruction::Op::TextField: {
+            text(in);
+            const TMgInstruction& next = code[at + 1];
+            m_reader.ReadPos = next.TemplatePos;
+            runFieldInstruction(next);
+            at += 2;
+            continue;
+        }
+        case TMgInstruction::Op::TextBlockEnd: {
+            text(in);
+            const TMgInstruction& next = code[at + 1];
+            m_reader.ReadPos = next.TemplatePos;
+            blockEnd(next.BlockIndex, *next.CodesText, *next.TrailText);
+            at += 2;
+            continue;
+        }
+        case TMgInstruction::Op::TextBodyEnd: {
+            text(in);
+            const TMgInstruction& next = code[at + 1];
+            m_reader.ReadPos = next.TemplatePos;
+            bodyEnd(next.BlockIndex);
+            at += 2;
+            continue;
+        }
+        case TMgInstruction::Op::TextBranch: {
+            text(in);
+            const TMgInstruction& next = code[at + 1];
+            ++at;
+            if (next.Close >= 0) {
+                if (const TMgScanInfo* block = m_scans->Info(next.BlockIndex); block && block->Prepared) {
+                    m_reader.ReadPos = next.TemplatePos;
+                    at = runBranchAt(program, at);
+                }
+            }
+            continue;
+        }
+        case TMgInstruction::Op::TextCall:
+            text(in);
+            ++at;
+            if (quietCall(code[at]))
+                at = runCallAt(program, at);
+            continue;
+        case TMgInstruction::Op::TextScanEnd:
+            text(in);
+            ++at;
+            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos)
+                at = next;
+            continue;
         case TMgInstruction::Op::Skip:
             m_reader.ReadPos = in.TemplatePos;
             ++at;
             continue;
         case TMgInstruction::Op::Text:
-            appendOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
-            m_reader.ReadPos = in.TemplatePos;
+            text(in);
             ++at;
             continue;
         case TMgInstruction::Op::Mode:
@@ -117,13 +169,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
                 continue;
             }
             break;
-        case TMgInstruction::Op::Call: {
-            // A call made of the short form's operations (numbers, comparisons, totals) that
-            // writes no result writes nothing and looks at no output: what was gathered stays.
-            const auto slot = static_cast<size_t>(in.Slot);
-            const bool quiet = !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
-                && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
-            if (quiet) {
+        case TMgInstruction::Op::Call:
+            if (quietCall(in)) {
                 at = runCallAt(program, at);
                 continue;
             }
@@ -131,7 +178,6 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             at = runCallAt(program, at);
             openPending();
             continue;
-        }
         case TMgInstruction::Op::End:
             closePending();
             m_records.seek(in.Record);
@@ -160,6 +206,15 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         }
         landing = static_cast<uint32_t>(at);
     }
+}
+
+// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
+// writes nothing and looks at no output: what was gathered stays.
+bool TMgRTF::quietCall(const TMgInstruction& in) const
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
+        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
 void TMgRTF::executeRecord(TMgRecordKind kind)

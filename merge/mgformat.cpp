@@ -246,8 +246,19 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
         if (units == 0)
             break;
     }
+    // At most 26 bytes (nineteen digits, six marks and the separator): two overlapping copies of
+    // a fixed size, without a library call.
     const auto size = static_cast<size_t>(last - first);
-    std::memcpy(p, first, size);
+    if (size >= 16) {
+        std::memcpy(p, first, 16);
+        std::memcpy(p + size - 16, last - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(p, first, 8);
+        std::memcpy(p + size - 8, last - 8, 8);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            p[i] = first[i];
+    }
     return p + size;
 }
 

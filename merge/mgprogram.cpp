@@ -98,17 +98,23 @@ uint16_t uint16At(std::string_view bytes, size_t at)
         static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
-// Each branch learns the record that ends it, as passing over it counts IFs and their ends.
+// Each branch learns the record that ends it, as passing over it counts IFs and their ends, and
+// whether other block records lie before that end.
 void linkBranches(std::vector<TMgInstruction>& code)
 {
     std::vector<size_t> open;
+    std::vector<size_t> blocksBefore; // block records before each instruction
+    blocksBefore.reserve(code.size() + 1);
+    blocksBefore.push_back(0);
     for (size_t i = 0; i < code.size(); ++i) {
         if (code[i].Kind == TMgRecordKind::If) {
             open.push_back(i);
         } else if (code[i].Kind == TMgRecordKind::BlockEnd && !open.empty()) {
             code[open.back()].Close = static_cast<int32_t>(i);
+            code[open.back()].Nested = blocksBefore[i] - blocksBefore[open.back() + 1] > 0;
             open.pop_back();
         }
+        blocksBefore.push_back(blocksBefore[i] + (code[i].Block ? 1 : 0));
     }
 }
 
@@ -129,6 +135,41 @@ void linkCalls(std::vector<TMgInstruction>& code)
             open = TMgProgram::npos;
         } else if (kind != TMgRecordKind::Call && !isOperandKind(kind)) {
             open = TMgProgram::npos;
+        }
+    }
+}
+
+// A text run joins the instruction after it. Every jump lands on an instruction as decoded, so one
+// that lands after a joined text still runs that instruction alone.
+void joinTextRuns(std::vector<TMgInstruction>& code)
+{
+    using Op = TMgInstruction::Op;
+    for (size_t i = 0; i < code.size(); ++i) {
+        TMgInstruction& in = code[i];
+        in.Run = in.Code;
+        if (in.Code != Op::Text || i + 1 == code.size())
+            continue;
+        switch (code[i + 1].Code) {
+        case Op::Field:
+            in.Run = Op::TextField;
+            break;
+        case Op::BlockEnd:
+            in.Run = Op::TextBlockEnd;
+            break;
+        case Op::BodyEnd:
+            in.Run = Op::TextBodyEnd;
+            break;
+        case Op::Branch:
+            in.Run = Op::TextBranch;
+            break;
+        case Op::Call:
+            in.Run = Op::TextCall;
+            break;
+        case Op::ScanEnd:
+            in.Run = Op::TextScanEnd;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -331,6 +372,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         if (in.Code == TMgInstruction::Op::End) {
             linkBranches(program->Code);
             linkCalls(program->Code);
+            joinTextRuns(program->Code);
             if (strings) {
                 decodeCalls(*program, records, *strings);
                 numberFieldRefs(*program, *strings);

@@ -31,8 +31,17 @@ struct TMgInstruction {
         ScanEnd, // a scan's footer or end: the next pass, or on
         Call, // a call head with its steps up to the call end (in Close)
         End,
+        // A text run and the instruction after it in one step: the text, then that instruction's
+        // own work (a branch, call or scan end that cannot run its quick way goes on at it).
+        TextField,
+        TextBlockEnd,
+        TextBodyEnd,
+        TextBranch,
+        TextCall,
+        TextScanEnd,
     };
     Op Code = Op::Record;
+    Op Run = Op::Record; // what the run does: Code, or a text run joined with the next instruction
     TMgRecordKind Kind = TMgRecordKind::OpenMarker;
     int32_t Record = 0; // where the record starts in the stream
     int32_t TemplatePos = 0;
@@ -53,6 +62,7 @@ struct TMgInstruction {
     int32_t Close = -1;
     uint16_t BlockIndex = 0;
     bool ElseBranch = false;
+    bool Nested = false; // a branch with block records before the one that ends it
     bool Output = false; // a call that writes its result
     bool Condition = false; // a call whose result is the condition of its block
     // The texts of Codes and Trail in the kept string table, read on every row without a lookup;

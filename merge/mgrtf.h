@@ -217,6 +217,7 @@ private:
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
+    bool quietCall(const TMgInstruction& in) const;
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.

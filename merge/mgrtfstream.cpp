@@ -7,6 +7,10 @@
 #include <cctype>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mg
 {
 
@@ -362,12 +366,59 @@ void appendUnicode(std::string& out, char32_t code)
 
 // The escapes at most six bytes per byte: a line feed's "\par \n"; a character beyond ASCII
 // takes no more than four per byte (\'XX for one byte, two \uN? for four).
+#ifdef __SSE2__
+// The bytes of a short text (16 at most) that need more than a copy, one bit each: 128 or more, 9
+// to 13, a backslash or a brace.
+unsigned shortEscapeMask(const unsigned char* text, size_t size)
+{
+    // Read without passing the text's end: in two overlapping halves into room of 16 bytes.
+    alignas(16) unsigned char room[16] = {};
+    if (size >= 8) {
+        std::memcpy(room, text, 8);
+        std::memcpy(room + size - 8, text + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(room, text, 4);
+        std::memcpy(room + size - 4, text + size - 4, 4);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            room[i] = text[i];
+    }
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))));
+    return mask & ((1u << size) - 1u);
+}
+#endif
+
 char* WriteRtfText(char* out, std::string_view text)
 {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = begin + text.size();
     const unsigned char* const kind = kEscape.Kind;
     const unsigned char* p = begin;
+#ifdef __SSE2__
+    // The common value is short and needs no escape: tested in one step and copied whole; one
+    // that needs escapes copies its safe start and goes on byte by byte from the first.
+    if (text.size() <= 16) {
+        const unsigned mask = shortEscapeMask(begin, text.size());
+        const size_t safe = mask == 0 ? text.size() : static_cast<size_t>(__builtin_ctz(mask));
+        if (safe >= 8) {
+            std::memcpy(out, p, 8);
+            std::memcpy(out + safe - 8, p + safe - 8, 8);
+        } else if (safe >= 4) {
+            std::memcpy(out, p, 4);
+            std::memcpy(out + safe - 4, p + safe - 4, 4);
+        } else {
+            for (size_t i = 0; i < safe; ++i)
+                out[i] = static_cast<char>(p[i]);
+        }
+        out += safe;
+        p += safe;
+    }
+#endif
     while (p != end) {
         // Four bytes at a time while none of them needs an escape.
         while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe) {

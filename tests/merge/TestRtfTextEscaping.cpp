@@ -107,6 +107,27 @@ TEST(RtfTextEscaping, everyByteInEveryPlaceOfAStretch)
     }
 }
 
+TEST(RtfTextEscaping, everyByteInEveryPlaceOfAShortText)
+{
+    // Texts of up to sixteen bytes are tested in one step: each byte at every place of texts of
+    // 1 to 19 bytes, among safe letters and after a byte that needs an escape.
+    const std::string safe = "abcdefghijklmnopqrs";
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        for (size_t size = 1; size <= safe.size(); ++size) {
+            for (size_t at = 0; at < size; ++at) {
+                std::string text = safe.substr(0, size);
+                text[at] = static_cast<char>(b);
+                EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
+                if (at > 0) {
+                    text[0] = '{';
+                    EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST(RtfTextEscaping, fixedFormsOfTheEscapes)
 {
     const struct {

@@ -114,6 +114,19 @@ const Case kCases[] = {
     { "a branch not shown holding scans and branches",
         "[\\\\IF(a.N>9)\\\\{\\i \\\\SCAN(b)\\\\x\\\\IF(b.QTY>1)\\\\y\\\\ENDIF\\\\\\\\ENDSCAN\\\\"
         "\\\\ELSE\\\\\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\\\\\ENDIF\\\\]" },
+    { "text runs before every kind of instruction",
+        "t\\\\a.NAME\\\\t\\\\IF(a.N>1)\\\\t\\\\a.N*2\\\\t\\\\ELSE\\\\t\\\\ENDIF\\\\t"
+        "\\\\SCAN(b)\\\\t\\\\SCANENTRY\\\\t\\\\IF(b.QTY>1)\\\\t\\\\ENDIF\\\\t\\\\SCANFOOTER\\\\t"
+        "\\\\ENDSCAN\\\\t\\\\SCAN(c)\\\\t\\\\c.X\\\\t\\\\ENDSCAN\\\\t" },
+    { "rows passing over branches that hold chains and scans",
+        "\\\\SCAN(b)\\\\<\\\\IF(b.QTY>1)\\\\{\\\\IF(b.PRICE>100)\\\\big\\\\ELSIF(b.PRICE>10)\\\\mid"
+        "\\\\ELSE\\\\low\\\\ENDIF\\\\\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\}"
+        "\\\\ELSIF(b.QTY=1)\\\\one \\\\IF(b.PRICE>10)\\\\dear\\\\ENDIF\\\\"
+        "\\\\ELSE\\\\\\\\IF(b.ITEM='x')\\\\x\\\\ELSE\\\\none\\\\ENDIF\\\\\\\\ENDIF\\\\>"
+        "\\\\ENDSCAN\\\\" },
+    { "branches in a scan with no rows and after it",
+        "\\\\SCAN(e)\\\\\\\\IF(e.X='a')\\\\a\\\\ELSE\\\\b\\\\ENDIF\\\\\\\\ENDSCAN\\\\"
+        "[\\\\IF(a.N>9)\\\\x\\\\ELSIF(a.N>8)\\\\y\\\\ELSE\\\\z\\\\ENDIF\\\\]" },
     { "a scan of an unknown alias", "\\\\SCAN(q)\\\\x\\\\ENDSCAN\\\\" },
     { "an IF without its end", "\\\\IF(a.N>1)\\\\x" },
     { "calls writing text, numbers and nothing, with codes",
