@@ -639,6 +639,18 @@ bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
     return testGeneral(ctx, call, exprText);
 }
 
+void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
+    if (fast.Built == TMgFastProgram::State::Ready && RunFastUnwritten(ctx, call))
+        return;
+    TMgCallResult result;
+    runGeneral(ctx, call, exprText, result);
+    RecycleCallResult(call, std::move(result));
+}
+
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)
 {
     if (result.Value)
