@@ -24,6 +24,8 @@
 namespace mg
 {
 
+struct TMgCallRoom;
+
 // What the evaluator needs of the running report. The report component implements it (where its
 // own members carry the same names, TrueValue or DataSetIndexOfAlias, the overrides forward to
 // them); tests use a small one over in-memory data sets. Report variables made by the evaluator
@@ -52,6 +54,9 @@ public:
     // The names of a data set's fields, when the context keeps them for the run; nullptr has
     // FindDataSetField ask each field.
     virtual const std::vector<std::string>* KeptFieldNames(int /*dataSetIndex*/) { return nullptr; }
+    // Working room the general runs of all calls may share, one run at a time; nullptr has each
+    // call make its own.
+    virtual TMgCallRoom* SharedCallRoom() { return nullptr; }
 
     // The scan block selected for the call being run: its nesting level (0 = none) and whether
     // it is on its first pass. Aggregates start from 0 then.

@@ -571,6 +571,19 @@ bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& r
     return true;
 }
 
+bool RunFastUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    TMgFastProgram& program = call.Fast;
+    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
+        return false;
+    if (program.Ops.front().Op == Op::Total)
+        return runTotal(ctx, call, program.Ops.front());
+    // The result would only be made to be given back: its value changes nothing.
+    Truths truths(ctx);
+    Slot last;
+    return runOps(ctx, call, truths, last);
+}
+
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
 {
     TMgFastProgram& program = call.Fast;

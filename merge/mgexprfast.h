@@ -138,6 +138,8 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
 // Runs the short form into result; false, with nothing changed, when the call has none or its
 // values do not fit it.
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result);
+// The same for a call whose result is not used.
+bool RunFastUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call);
 // The same for a call that is only tested: truth is what its result reads as.
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth);
 

@@ -282,21 +282,23 @@ public:
         : m_ctx(ctx)
         , m_call(call)
         , m_exprText(exprText)
+        , m_room(roomOf(ctx, call))
     {
-        // The room of the call's last run; a call run inside its own run would start with none.
+        // The room of the last run; a run inside another run of the same room starts with none.
         swapRoom();
         m_stack.clear();
         m_taken.clear();
         spareKept();
-        if (m_stack.capacity() == 0) {
-            // Made once for the call, at the size its steps can take at most.
-            const size_t steps = m_call.Steps.size();
+        // Made at the size the steps can take at most, once for the room.
+        const size_t steps = m_call.Steps.size();
+        if (m_stack.capacity() < steps) {
             m_stack.reserve(steps);
             m_kept.reserve(steps);
             m_args.reserve(steps);
             m_variables.reserve(steps + 1);
-            m_spare.reserve(steps + 1);
         }
+        if (m_spare.capacity() == 0)
+            m_spare.reserve(steps + 1);
     }
     ~Runner()
     {
@@ -515,16 +517,24 @@ private:
     // The result objects of inner calls live until the end of the run; the last one is handed out.
     void keep(TMgCallResult& r) { m_kept.push_back(std::move(r)); }
 
-    // Takes the room the call keeps between runs, or gives it back.
+    // The engine's room when it shares one: the calls of an engine run one at a time, so each
+    // call's first run need not make room of its own. The values handed out as results stay the
+    // call's own (its short form and its callers give them back to it).
+    static TMgCallRoom& roomOf(TMgEvalContext& ctx, TMgCompiledCall& call)
+    {
+        TMgCallRoom* shared = ctx.SharedCallRoom();
+        return shared ? *shared : call.Room;
+    }
+
+    // Takes the room kept between runs, or gives it back.
     void swapRoom()
     {
-        TMgCallRoom& room = m_call.Room;
-        m_stack.swap(room.Stack);
-        m_kept.swap(room.Kept);
-        m_args.swap(room.Args);
-        m_variables.swap(room.Variables);
-        m_spare.swap(room.SpareValues);
-        m_taken.swap(room.TakenIifs);
+        m_stack.swap(m_room.Stack);
+        m_kept.swap(m_room.Kept);
+        m_args.swap(m_room.Args);
+        m_variables.swap(m_room.Variables);
+        m_taken.swap(m_room.TakenIifs);
+        m_spare.swap(m_call.Room.SpareValues);
     }
 
     // The values of inner results outlive no run: the next run takes them again.
@@ -548,6 +558,7 @@ private:
     TMgEvalContext& m_ctx;
     TMgCompiledCall& m_call;
     const std::string& m_exprText;
+    TMgCallRoom& m_room;
     std::vector<TMgArg> m_stack;
     std::vector<int> m_taken;
     std::vector<std::unique_ptr<TMgReportVariable>> m_variables;
@@ -637,6 +648,18 @@ bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
     if (fast.Built == TMgFastProgram::State::Ready && RunFastCondition(ctx, call, truth))
         return truth;
     return testGeneral(ctx, call, exprText);
+}
+
+void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    TMgFastProgram& fast = call.Fast;
+    if (fast.Built == TMgFastProgram::State::RanOnce)
+        BuildFastProgram(ctx, call);
+    if (fast.Built == TMgFastProgram::State::Ready && RunFastUnwritten(ctx, call))
+        return;
+    TMgCallResult result;
+    runGeneral(ctx, call, exprText, result);
+    RecycleCallResult(call, std::move(result));
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

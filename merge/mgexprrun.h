@@ -102,6 +102,10 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
 // Runs a call that is only tested: what its result reads as (false when it has none).
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
 
+// Runs a call whose result is not used: what ExecuteCall and giving its result back do, without
+// making the result where the short form runs.
+void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);
 

@@ -292,7 +292,20 @@ size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
         : nullptr;
     TMgCompiledCall* call = nullptr;
     if (kept && kept->Decoded && &program == m_runProgram) {
-        call = &runCall(in.Slot, *kept);
+        // Prepared for this run already from the second row on.
+        CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
+        call = own.Run == m_runNumber ? &own.Call : &runCall(in.Slot, *kept);
+        if (!in.Output) {
+            // Nothing is written and a kept call has no records to update: a condition needs only
+            // its truth and any other call (a total) only its effect, without a result handed over.
+            m_reader.ReadPos = program.Code[close].TemplatePos;
+            const std::string& name = m_records.getString(in.Name);
+            if (in.Condition)
+                m_conditionResult = ExecuteCondition(*this, *call, name);
+            else
+                ExecuteUnwritten(*this, *call, name);
+            return close + 1;
+        }
     } else {
         m_records.seek(program.Code[at + 1].Record);
         call = &decodedCall(unresolved);

@@ -174,6 +174,9 @@ private:
     std::shared_ptr<const TMgProgram> m_callSlotsOf; // the program m_callSlots belong to
     const TMgProgram* m_runProgram = nullptr; // the kept program this run runs, null record by record
     uint64_t m_runNumber = 0;
+    // The general runs of all the engine's calls work in one room: a call's first run makes none.
+    TMgCallRoom m_sharedCallRoom;
+    TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.

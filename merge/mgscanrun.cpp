@@ -16,6 +16,19 @@ bool isScanRecord(TMgRecordKind kind)
     return kind == TMgRecordKind::Scan || kind == TMgRecordKind::ScanWhile;
 }
 
+// The braces of text that no backslash escapes, counted ({ one more, } one less); prev is the
+// character just before the text. The same count as braceCount, without gathering the braces.
+int unescapedBraceCount(std::string_view text, char prev = 0)
+{
+    int count = 0;
+    for (const char c : text) {
+        if ((c == '{' || c == '}') && prev != '\\')
+            count += c == '{' ? 1 : -1;
+        prev = c;
+    }
+    return count;
+}
+
 // Every pass counts against one bound of the run, so nested scans cannot multiply the work: a
 // loop's against the loops' bound, a row's against the rows' bound.
 void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
@@ -194,44 +207,83 @@ void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
         = collectSkipBraces(trail, TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan);
     restore(start);
 
-    int balance = braceCount(trail);
+    // Each record's texts are counted where they are kept, none copied. A block's codes and trail
+    // count as one text: a backslash ending the codes escapes the trail's first character.
+    struct Read {
+        int Braces = 0;
+        int TrailBraces = 0; // a block's trail alone
+        int CodesBraces = 0; // a block's codes alone
+        uint16_t BlockIndex = 0;
+    };
+    const auto read = [this](TMgRecordKind kind) {
+        Read r;
+        if (isBlockKind(kind)) {
+            const TMgRecordStream::BlockView block = m_records.readBlockView(kind);
+            r.CodesBraces = unescapedBraceCount(*block.Codes);
+            r.TrailBraces = unescapedBraceCount(*block.TrailCodes);
+            r.Braces = r.CodesBraces
+                + unescapedBraceCount(*block.TrailCodes, block.Codes->empty() ? 0 : block.Codes->back());
+            r.BlockIndex = block.BlockIndex;
+            return r;
+        }
+        switch (kind) {
+        case TMgRecordKind::TextRun:
+        case TMgRecordKind::CopyBlock:
+            m_records.readLink();
+            r.Braces = unescapedBraceCount(m_reader.slice(m_records.PrevPos, m_reader.ReadPos));
+            break;
+        case TMgRecordKind::String:
+            r.Braces = unescapedBraceCount(m_records.readStringRecordView());
+            break;
+        case TMgRecordKind::CallHead:
+            r.Braces = unescapedBraceCount(*m_records.readFormattedFieldView().Row.Codes);
+            break;
+        default:
+            if (isOperandKind(kind))
+                r.Braces = unescapedBraceCount(*m_records.readExpressionView().Codes);
+            else
+                m_records.skipRecord();
+            break;
+        }
+        return r;
+    };
+
+    int balance = unescapedBraceCount(trail);
     if (scan.HasEntry) {
         m_records.seek(scan.EntryRecordPos);
         const TMgRecordKind kind = m_records.readHeader();
-        balance = braceCount(m_records.readBlock(kind).TrailCodes);
+        balance = unescapedBraceCount(*m_records.readBlockView(kind).TrailCodes);
     }
     for (;;) {
         const TMgRecordKind kind = m_records.readHeader();
         if (kind == TMgRecordKind::CloseMarker)
             break;
-        TMgBlockRecord block;
-        const std::string text = recordText(kind, &block);
-        const bool own = block.BlockIndex == scan.Number;
+        const Read record = read(kind);
+        const bool own = record.BlockIndex == scan.Number;
         if (own && (kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)) {
-            balance += braceCount(block.Codes);
+            balance += record.CodesBraces;
             break;
         }
         if (isScanRecord(kind)) {
             // A nested scan counts as its opening codes and its closing trail.
-            balance += braceCount(block.Codes);
+            balance += record.CodesBraces;
             int depth = 1;
             while (depth > 0) {
                 const TMgRecordKind inner = m_records.readHeader();
                 if (inner == TMgRecordKind::CloseMarker)
                     break;
-                TMgBlockRecord innerBlock;
-                recordText(inner, &innerBlock);
+                const Read innerRecord = read(inner);
                 if (isScanRecord(inner))
                     ++depth;
                 else if (inner == TMgRecordKind::EndScan && --depth == 0)
-                    balance += braceCount(innerBlock.TrailCodes);
+                    balance += innerRecord.TrailBraces;
             }
             continue;
         }
         if (kind == TMgRecordKind::ScanEntry || kind == TMgRecordKind::ScanFooter
             || kind == TMgRecordKind::EndScan)
             continue;
-        balance += braceCount(text);
+        balance += record.Braces;
     }
     scan.BraceBalance = balance;
     scan.Prepared = true;

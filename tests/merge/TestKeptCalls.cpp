@@ -232,3 +232,47 @@ TEST_F(KeptCalls, aTemplateRewrittenBetweenMergesIsReadAsItNowStands)
         EXPECT_EQ(mergeOrError(engine, file, firstData()), expected);
     }
 }
+
+// Calls that write nothing (conditions, totals and the tests of a scan) run on every row without a
+// result handed over once they have run the general way: what they leave (a branch taken, a total,
+// a scan ended) must be what the record-by-record run leaves, in the first merge and every merge
+// after it, on either data.
+TEST_F(KeptCalls, callsThatWriteNothingLeaveWhatTheGeneralRunLeaves)
+{
+    const Case cases[] = {
+        { "totals of a field, a count and an expression",
+            "\\\\SCAN(b),SUM(b.QTY,t),CTN(b.ITEM,n),SUM(b.QTY*2,d)\\\\.\\\\ENDSCAN\\\\[\\\\t\\\\ \\\\n\\\\ "
+            "\\\\d\\\\]" },
+        { "a total in the footer",
+            "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\\\\\SCANFOOTER,SUM(b.QTY,t)\\\\ \\\\t\\\\\\\\ENDSCAN\\\\" },
+        { "a total of a nested scan",
+            "\\\\SCAN(b)\\\\\\\\SCAN(c),CTN(c.X,k)\\\\\\\\ENDSCAN\\\\\\\\k\\\\;\\\\ENDSCAN\\\\" },
+        { "conditions of every shape on a row",
+            "\\\\SCAN(b)\\\\\\\\IF(b.QTY>1)\\\\a\\\\ELSIF(b.QTY*3=6)\\\\b\\\\ELSIF(!(b.QTY<>1) && TRUE)\\\\c"
+            "\\\\ELSIF(UPPER(b.ITEM)='BOND')\\\\d\\\\ELSE\\\\e\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+        { "a condition on a total",
+            "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\IF(t>2)\\\\+\\\\ELSE\\\\-\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+        { "a scan that ends on its test",
+            "\\\\SCAN(b),while(b.QTY<3),CTN(b.QTY,n)\\\\\\\\b.ITEM\\\\,\\\\ENDSCAN\\\\"
+            "\\\\n\\\\" },
+        { "a total of a field the other data holds as text",
+            "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\ENDSCAN\\\\\\\\t\\\\\\\\IF(b.QTY>0)\\\\p\\\\ENDIF\\\\" },
+    };
+    const std::string file = dir.file("letter.rtf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, "{\\rtf1 " + c.body + "}");
+        const std::string first = compiledAnew(file, firstData());
+        const std::string other = compiledAnew(file, otherData());
+
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF engine;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(mergeOrError(engine, file, firstData()), first) << "merge " << i;
+            EXPECT_EQ(mergeOrError(engine, file, otherData()), other) << "merge " << i;
+        }
+        TMgRTF fresh;
+        EXPECT_EQ(mergeOrError(fresh, file, otherData()), other);
+        EXPECT_EQ(mergeOrError(fresh, file, firstData()), first);
+    }
+}

@@ -383,3 +383,27 @@ TEST_F(Scans, aDataSetReopenedByAScanEventIsReadAfresh)
             "[\\lang0 of x][\\lang0 of y][\\lang0 of z]");
     }
 }
+
+// Every pass closes the groups its text left open: what is open is counted over the scan's records
+// (text, tags, calls, blocks and nested scans), escaped braces and braces in codes included.
+TEST_F(Scans, eachPassClosesTheGroupsItsRecordsOpened)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(b)\\\\{\\i \\\\b.NAME\\\\ {\\b x}\\\\ENDSCAN\\\\}",
+                 "{\\i \\lang0 x {\\b x}}{\\i \\lang0 y {\\b x}}{\\i \\lang0 z {\\b x}}" },
+             { "\\\\SCAN(b)\\\\\\{\\\\b.NAME\\\\\\}{\\\\ENDSCAN\\\\}",
+                 "\\{\\lang0 x\\}{}\\{\\lang0 y\\}{}\\{\\lang0 z\\}{}" },
+             { "\\\\SCAN(b)\\\\{H\\\\SCANENTRY\\\\{\\\\b.NAME\\\\\\\\SCANFOOTER\\\\}F\\\\ENDSCAN\\\\}",
+                 "{H{\\lang0 x}{\\lang0 y}{\\lang0 z}F}" },
+             { "\\\\SCAN(b)\\\\\\\\b.{\\b NAME}\\\\{\\\\ENDSCAN\\\\}",
+                 "\\lang0 x{\\b }{}\\lang0 y{\\b }{}\\lang0 z{\\b }{}" },
+             { "\\\\SCAN(b)\\\\{\\\\UPPER(b.NAME)\\\\\\\\IF(b.PRICE>2)\\\\{\\\\ELSE\\\\}\\\\ENDIF\\\\"
+               "\\\\ENDSCAN\\\\}",
+                 "{\\lang0 X{}}{\\lang0 Y{}}{\\lang0 Z{}}" },
+             { "\\\\SCAN(a)\\\\{\\\\SCAN(b)\\\\{\\\\b.NAME\\\\\\\\ENDSCAN\\\\}\\\\ENDSCAN\\\\}",
+                 "{{\\lang0 x}{\\lang0 y}{\\lang0 z}}" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
