@@ -265,18 +265,19 @@ void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
             break;
         }
         if (isScanRecord(kind)) {
-            // A nested scan counts as its opening codes and its closing trail.
-            balance += record.CodesBraces;
+            // A nested scan counts as if it ran once: every brace of its records.
+            balance += record.Braces;
             int depth = 1;
             while (depth > 0) {
                 const TMgRecordKind inner = m_records.readHeader();
                 if (inner == TMgRecordKind::CloseMarker)
                     break;
                 const Read innerRecord = read(inner);
+                balance += innerRecord.Braces;
                 if (isScanRecord(inner))
                     ++depth;
-                else if (inner == TMgRecordKind::EndScan && --depth == 0)
-                    balance += innerRecord.TrailBraces;
+                else if (inner == TMgRecordKind::EndScan)
+                    --depth;
             }
             continue;
         }

@@ -91,6 +91,26 @@ TEST_F(Scans, eventsOverNoneOneAndThreeRows)
     }
 }
 
+// A scan inside a group that opens after its tag and closes after its end: each pass of the outer
+// scan closes what it opened, whatever the inner scan does with its own group.
+TEST_F(Scans, aNestedScanInAGroupLeavesEachPassClosed)
+{
+    for (const Case& c : std::vector<Case> {
+             { "\\\\SCAN(b)\\\\{\\\\SCAN(c),noeof\\\\{<\\\\c.NAME\\\\>\\\\ENDSCAN\\\\}|\\\\ENDSCAN\\\\}",
+                 "{{}|}{{}|}{{}|}" },
+             { "\\\\SCAN(b)\\\\{\\\\SCAN(c)\\\\{<\\\\c.NAME\\\\>\\\\ENDSCAN\\\\}|\\\\ENDSCAN\\\\}",
+                 "{{< >}|}{{< >}|}{{< >}|}" },
+             { "\\\\SCAN(b)\\\\{\\\\SCAN(a)\\\\{<\\\\a.NAME\\\\>\\\\ENDSCAN\\\\}|\\\\ENDSCAN\\\\}",
+                 "{{<\\lang0 Jo>}|}{{<\\lang0 Jo>}|}{{<\\lang0 Jo>}|}" },
+         }) {
+        SCOPED_TRACE(c.body);
+        for (const bool typed : { true, false }) {
+            rtf.SetTypedRun(typed);
+            EXPECT_EQ(merge(c.body), c.merged);
+        }
+    }
+}
+
 TEST_F(Scans, bodiesByRowsAndConditions)
 {
     for (const Case& c :
