@@ -58,7 +58,12 @@ void TMgRTF::markLookAheadStart()
 void TMgRTF::writeCondition(const std::string& callText, uint16_t blockIndex)
 {
     TMgCompiledCall call;
-    if (!CompileCall(*this, callText, call))
+    // IF, ELSIF and WHILE take one argument: it is compiled where it stands in the tag.
+    TMgFunctionId id {};
+    std::string_view argument;
+    if (ReadSingleArgumentCall(UDFList(), callText, id, argument))
+        CompileSingleArgumentCall(*this, id, argument, call);
+    else if (!CompileCall(*this, callText, call))
         throw EIllegalFunctionUse("Function not found: " + callText);
     writeCallGroup(call, callText, "", TMgFormatSpec(), false, true, blockIndex);
 }

@@ -25,13 +25,21 @@ bool endsWithBracket(const std::string& item)
 
 void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
 {
-    const std::vector<std::string> items = commandItems(tag);
-    if (items.size() > 1)
-        throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
-    const std::string& item = items.empty() ? tag : items[0];
-    std::string condition = TrimText(item);
-    if (condition.empty() || condition.back() != ')')
-        throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
+    std::string condition;
+    if (IsSingleArgument(tag)) {
+        // One item, the tag itself: no list is made.
+        condition.assign(TrimView(tag));
+        if (condition.back() != ')')
+            throw EIllegalIFUse("Illegal using of \"if\" keyword: " + tag);
+    } else {
+        const std::vector<std::string> items = commandItems(tag);
+        if (items.size() > 1)
+            throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
+        const std::string& item = items.empty() ? tag : items[0];
+        condition = TrimText(item);
+        if (condition.empty() || condition.back() != ')')
+            throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
+    }
     writeCondition(condition, m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     const std::string trail = m_scanner.TakeCommandParagraph();

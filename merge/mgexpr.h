@@ -122,6 +122,8 @@ std::string CompileExpression(const std::string& text, bool dotAsColon);
 
 // Appends the top-level arguments; false when the brackets do not balance.
 bool SplitArguments(std::string_view text, std::vector<std::string>& args);
+// Whether SplitArguments would answer true with text, whole, as its only argument.
+bool IsSingleArgument(std::string_view text);
 
 // Function ids: the built-in functions are negative; a user-defined function's id is its index
 // in the UDF list (0 and above).

@@ -381,4 +381,31 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& args)
     return depth == 0;
 }
 
+bool IsSingleArgument(std::string_view text)
+{
+    if (TrimView(text).empty())
+        return false;
+    int depth = 0;
+    char quote = 0;
+    for (const char c : text) {
+        if (!quote && !kSplitStop.Is[static_cast<unsigned char>(c)])
+            continue;
+        if (quote) {
+            if (IsQuotePair(quote, c))
+                quote = 0;
+        } else if (IsQuoteChar(c)) {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == ',' && depth == 0) {
+            return false;
+        }
+    }
+    // A quote left open keeps the rest as the last argument: here the whole text.
+    return depth == 0;
+}
+
 } // namespace mg

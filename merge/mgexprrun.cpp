@@ -89,17 +89,24 @@ public:
         m_steps.push_back(callStep(id, static_cast<int>(args.size()), enclosingIif, argIndex, parent));
     }
 
-private:
-    void argument(const std::string& arg, int iif, TMgFunctionId parent, int index)
+    // As compile, for a function of one argument that is no IIF.
+    void compileSingle(TMgFunctionId id, std::string_view arg)
     {
-        std::string text = arg;
+        argument(arg, 0, id, 0);
+        m_steps.push_back(callStep(id, 1, 0, 0, static_cast<TMgFunctionId>(0)));
+    }
+
+private:
+    void argument(std::string_view arg, int iif, TMgFunctionId parent, int index)
+    {
+        std::string text(arg);
         TMgFormatSpec spec;
         // A block command is no value.
         const TMgOperandKind kind
             = classifyCommand(TrimView(arg)) ? TMgOperandKind::None : ClassifyExpression(m_ctx, text, spec);
         if (spec.FormatId > 0)
-            throw EIllegalFunctionUse("Illegal function use: expression " + arg + " has format function "
-                + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
+            throw EIllegalFunctionUse("Illegal function use: expression " + std::string(arg)
+                + " has format function " + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
                 + ", which is not allowed within another expression");
         if (isPlainOperandKind(kind)) {
             m_steps.push_back(operandStep(kind, std::move(text)));
@@ -114,7 +121,7 @@ private:
             break;
         default:
             throw EIllegalFunctionUse("Cannot use "
-                + (TrimText(arg).empty() ? std::string("empty string") : arg)
+                + (TrimView(arg).empty() ? std::string("empty string") : std::string(arg))
                 + " as argument for another expression");
         }
     }
@@ -245,8 +252,7 @@ private:
                 + std::to_string(kMaxNesting) + " deep");
     }
 
-    void nested(
-        const std::string& callText, const std::string& shown, int iif, TMgFunctionId parent, int index)
+    void nested(const std::string& callText, std::string_view shown, int iif, TMgFunctionId parent, int index)
     {
         // Each level parses what it holds again, so depth costs its square: no letter nests this deep.
         checkDepth();
@@ -254,7 +260,7 @@ private:
         std::vector<std::string> args;
         TMgFunctionId id;
         if (!ParseFunctionCall(m_ctx.UDFList(), callText, args, id))
-            throw EIllegalFunctionUse("Function not found: " + shown);
+            throw EIllegalFunctionUse("Function not found: " + std::string(shown));
         compile(id, args, iif, parent, index);
     }
 
@@ -589,6 +595,36 @@ void CompileParsedCall(
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
     CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
+}
+
+bool ReadSingleArgumentCall(
+    const TMgUDFList* udfs, std::string_view text, TMgFunctionId& id, std::string_view& arg)
+{
+    // The brackets function and texts that are no call are left to the call parser.
+    if (text.size() < 3 || text.front() == '(' || text.back() != ')')
+        return false;
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos || open + 1 >= text.size())
+        return false;
+    std::string name(TrimView(text.substr(0, open)));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (!LookupFunction(udfs, name, id) || id == F::IIF)
+        return false;
+    arg = text.substr(open + 1, text.size() - open - 2);
+    return IsSingleArgument(arg) && FunctionMinArgs(udfs, id) <= 1 && FunctionMaxArgs(udfs, id) >= 1;
+}
+
+void CompileSingleArgumentCall(
+    TMgEvalContext& ctx, TMgFunctionId id, std::string_view arg, TMgCompiledCall& call)
+{
+    call.FunctionId = id;
+    call.Steps.clear();
+    call.Steps.reserve(6);
+    call.Fast.Built = TMgFastProgram::State::Unbuilt;
+    call.Fast.Ops.clear();
+    CallCompiler(ctx, call.Steps).compileSingle(id, arg);
 }
 
 bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call)

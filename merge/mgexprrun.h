@@ -91,6 +91,14 @@ bool CompileCall(TMgEvalContext& ctx, const std::string& callText, TMgCompiledCa
 void CompileParsedCall(
     TMgEvalContext& ctx, TMgFunctionId id, const std::vector<std::string>& args, TMgCompiledCall& call);
 
+// A call of one argument read in place: false where ParseFunctionCall would not answer the same
+// function with arg as its only argument (the caller then reads the call text the usual way).
+bool ReadSingleArgumentCall(
+    const TMgUDFList* udfs, std::string_view text, TMgFunctionId& id, std::string_view& arg);
+// CompileParsedCall of that one argument, without copying it into an argument list first.
+void CompileSingleArgumentCall(
+    TMgEvalContext& ctx, TMgFunctionId id, std::string_view arg, TMgCompiledCall& call);
+
 // Compiles an expression (a value tag whose first operand is followed by an operator) as
 // CompileCall would compile its call text from CompileExpression, without writing that text.
 bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call);

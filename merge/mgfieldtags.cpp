@@ -113,11 +113,7 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
                 step.ArgIndex, static_cast<int32_t>(step.ParentId) });
             continue;
         }
-        TMgRowContent row;
-        row.Text = "\\\\\\\\";
-        row.Alias = step.Alias;
-        row.Name = step.Name;
-        m_records.writeExpression(recordKindOf(step.OperandKind), std::move(row));
+        m_records.writeOperandStep(recordKindOf(step.OperandKind), step.Alias, step.Name);
     }
 }
 

@@ -377,6 +377,25 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
     put(record);
 }
 
+void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name)
+{
+    // Written from the texts where they stand: no row is filled first.
+    static const TMgRowContent kStep;
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    record.int32(addString(std::string(4, '\\')));
+    record.int32(addString(alias));
+    record.int32(addString(name));
+    record.int32(addString(std::string()));
+    record.int32(kStep.Format.FormatId);
+    record.int32(kStep.Format.Width);
+    record.int32(kStep.Format.Decimals);
+    record.byte(kStep.Operand);
+    record.int32(kStep.Index);
+    record.byte(kStep.Missing);
+    record.int32(kStep.Resolved ? 1 : 0);
+    put(record);
+}
+
 TMgRowContent TMgRecordStream::readExpression()
 {
     TMgRowContent row = readRow();

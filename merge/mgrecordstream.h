@@ -134,6 +134,8 @@ public:
     void writeSpare(uint16_t value);
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
     void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
+    // An operand step of a call: the row of writeExpression with only its alias and name set.
+    void writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name);
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
     void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }

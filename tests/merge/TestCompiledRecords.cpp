@@ -403,6 +403,78 @@ const std::vector<Case>& cases()
             "error: Cannot process an expression: a.TOTAL>*1 error after a:TOTAL \"*\" not expected" },
         { "format around the wrong value", "\\\\FDTM(UPPER(a.NAME),'x')\\\\",
             "error: 'ANN' is not a valid date and time" },
+        { "conditions of a single operand",
+            "\\\\IF(a.FLAG)\\\\a\\\\ENDIF\\\\\\\\IF( TRUE )\\\\b\\\\ENDIF\\\\\\\\IF(false)\\\\c\\\\ENDIF\\\\"
+            "\\\\IF('x')\\\\e\\\\ENDIF\\\\\\\\IF(12.5)\\\\f\\\\ENDIF\\\\"
+            "\\\\IF({2024-01-02})\\\\g\\\\ENDIF\\\\\\\\IF(a:FLAG)\\\\h\\\\ENDIF\\\\\\\\IF(a.(2))"
+            "\\\\i\\\\ENDIF\\\\"
+            "\\\\IF(UPPER(a.NAME))\\\\j\\\\ENDIF\\\\",
+            "76c7a5e922cbd99e/2458/116/808ea2ee73d9cb8e" },
+        { "conditions written other ways",
+            "\\\\if(a.TOTAL>1)\\\\a\\\\elsif(a.TOTAL>0)\\\\b\\\\endif\\\\\\\\IF (a.TOTAL>1)\\\\c\\\\ENDIF\\\\"
+            "\\\\If(a.TOTAL>1 )\\\\d\\\\ElsIf( a.FLAG )\\\\e\\\\Else\\\\f\\\\EndIf\\\\"
+            "\\\\IF(a.NAME='a(b' || a.NAME=\"c)d\" || a.NAME='e,f')\\\\g\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL<>-1 || a . TOTAL>1)\\\\h\\\\ENDIF\\\\",
+            "fb336f649de41c1f/3058/144/dd10a9a97f65890e" },
+        { "every operator in else-if and while conditions",
+            "\\\\IF(a.FLAG)\\\\a\\\\ELSIF(a.TOTAL>=1 && a.TOTAL<=2 || !(a.TOTAL<>3) || a.TOTAL!=4)\\\\b"
+            "\\\\ELSIF(a.TOTAL*2/4-1+3%2>=0 && (-a.TOTAL<+1) && a.NAME>'A' && a.NAME<'B' && a.NAME='C')\\\\c"
+            "\\\\ENDIF\\\\ \\\\SCAN(b),while(b.QTY<3 && (b.QTY>=0 || !(b.ITEM<>'x')) && (-b.QTY<>+1))\\\\"
+            "\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+            "a4a79997ff75ad8b/4856/208/103d3505c59da380" },
+        { "functions in conditions of every kind",
+            "\\\\IF(IIF(a.TOTAL>1,IIF(a.FLAG,1,2),3)=1 && POS(',',a.NAME+',')>0)\\\\y\\\\ENDIF\\\\"
+            "\\\\IF(SUBSTR(UPPER(a.NAME),1,1)='A' && a.TOTAL>ROUND(a.TOTAL/2,0))\\\\z\\\\ENDIF\\\\",
+            "0bec304b742fed9d/2222/92/5ca662cfefb8fad7" },
+        { "a program function as a whole condition",
+            "\\\\IF(IsEmpty(a.NAME))\\\\y\\\\ELSIF(!IsEmpty(a.NAME) && Sys_Add(1,2)='added "
+            "2')\\\\z\\\\ENDIF\\\\",
+            "5eb7668d92e9e533/982/40/b65bc5b9db777e3e", true },
+        { "a single operand in brackets as a condition", "\\\\IF((a.FLAG))\\\\x\\\\ENDIF\\\\",
+            "error: Operation or function name missed in expression: (a.FLAG), operand: a:FLAG" },
+        { "names in conditions",
+            "\\\\SCAN(b),VAR(v),VAR(my var)\\\\\\\\IF(v)\\\\x\\\\ENDIF\\\\\\\\IF(V=my var)\\\\y\\\\ENDIF\\\\"
+            "\\\\ENDSCAN\\\\",
+            "f7acc8d2a4044495/1048/48/40fa0854656eeab7" },
+        { "a name with a blank in a condition", "\\\\IF(my var>1)\\\\x\\\\ENDIF\\\\",
+            "error: Get variable: report variable not found: myvar" },
+        { "an assignment in a condition", "\\\\IF((x:=a.TOTAL*2)>2)\\\\\\\\x\\\\\\\\ENDIF\\\\",
+            "error: Set variable: report variable not found: x" },
+        { "an empty condition", "\\\\IF()\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF() - number of arguments is less than minimum required" },
+        { "a blank condition", "\\\\IF( )\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF() - number of arguments is less than minimum required" },
+        { "a condition of two arguments", "\\\\IF(a.FLAG,1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(a.FLAG,1) - number of arguments is more than maximum allowed" },
+        { "a block command as a condition", "\\\\IF(ENDIF)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot use ENDIF as argument for another expression" },
+        { "a sign alone as a condition", "\\\\IF(-)\\\\x\\\\ENDIF\\\\",
+            "error: Unexpected end of expression: -" },
+        { "an operator first in a condition", "\\\\IF(*a.TOTAL)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot use *a.TOTAL as argument for another expression" },
+        { "text after a condition", "\\\\IF(a.FLAG)x\\\\x\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" keyword: IF(a.FLAG)x" },
+        { "a format function as a condition", "\\\\IF(FBOOL(a.FLAG))\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: expression FBOOL(a.FLAG) has format function FBOOL, which is not "
+            "allowed within another expression" },
+        { "a format name after a blank", "\\\\IF( FBOOL(a.FLAG))\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: expression FBOOL(a.FLAG) has format function FBOOL, which is not "
+            "allowed within another expression" },
+        { "an unknown function as a condition", "\\\\IF(NOSUCH(a.FLAG))\\\\x\\\\ENDIF\\\\",
+            "error: Function not found: NOSUCH(a.FLAG)" },
+        { "a closing bracket too many in a call", "\\\\IF(UPPER(a.NAME))='A')\\\\x\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" keyword: IF(UPPER(a.NAME))='A'" },
+        { "operands run together in an else-if",
+            "\\\\IF(a.FLAG)\\\\x\\\\ELSIF(a.TOTAL 'y')\\\\y\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL'y' error after a:TOTAL operation expected" },
+        { "a scan condition with an operator missing", "\\\\SCAN(b),while(b.QTY 3)\\\\x\\\\ENDSCAN\\\\",
+            "error: Illegal function use: while(b.QTY3) - dataset field QTY3 not found" },
+        { "a scan condition of an unknown field", "\\\\SCAN(b),while(b.NONE<3)\\\\x\\\\ENDSCAN\\\\",
+            "error: Illegal function use: while(b.NONE<3) - dataset field NONE not found" },
+        { "an else-if cut short", "\\\\IF(a.FLAG)\\\\x\\\\ELSIF(a.TOTAL>1 &&)\\\\y\\\\ENDIF\\\\",
+            "error: Unexpected end of expression: a.TOTAL>1&&" },
+        { "a condition of an open bracket", "\\\\IF(a.TOTAL>(1+2)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" keyword: IF(a.TOTAL>(1+2)," },
     };
     return table;
 }
