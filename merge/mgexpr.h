@@ -122,6 +122,13 @@ std::string CompileExpression(const std::string& text, bool dotAsColon);
 
 // Appends the top-level arguments; false when the brackets do not balance.
 bool SplitArguments(std::string_view text, std::vector<std::string>& args);
+// How the argument splitter reads a text: as one argument (no comma outside brackets, brackets
+// balanced), and whether a quote is left open at its end.
+struct TMgArgumentReading {
+    bool Single = false;
+    bool QuoteOpen = false;
+};
+TMgArgumentReading ReadAsArgument(std::string_view text);
 // Whether SplitArguments would answer true with text, whole, as its only argument.
 bool IsSingleArgument(std::string_view text);
 

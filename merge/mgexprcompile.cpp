@@ -381,10 +381,8 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& args)
     return depth == 0;
 }
 
-bool IsSingleArgument(std::string_view text)
+TMgArgumentReading ReadAsArgument(std::string_view text)
 {
-    if (TrimView(text).empty())
-        return false;
     int depth = 0;
     char quote = 0;
     for (const char c : text) {
@@ -399,13 +397,18 @@ bool IsSingleArgument(std::string_view text)
             ++depth;
         } else if (c == ')') {
             if (--depth < 0)
-                return false;
+                return { false, false };
         } else if (c == ',' && depth == 0) {
-            return false;
+            return { false, false };
         }
     }
+    return { depth == 0, quote != 0 };
+}
+
+bool IsSingleArgument(std::string_view text)
+{
     // A quote left open keeps the rest as the last argument: here the whole text.
-    return depth == 0;
+    return !TrimView(text).empty() && ReadAsArgument(text).Single;
 }
 
 } // namespace mg

@@ -224,25 +224,8 @@ private:
     // As the argument splitter reads it: quotes closed, brackets balanced, no comma outside them.
     static bool wholeArgument(std::string_view token)
     {
-        int depth = 0;
-        unsigned char quote = 0;
-        for (const char ch : token) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (quote) {
-                if (IsQuotePair(quote, c))
-                    quote = 0;
-            } else if (IsQuoteChar(c)) {
-                quote = c;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                if (--depth < 0)
-                    return false;
-            } else if (c == ',' && depth == 0) {
-                return false;
-            }
-        }
-        return quote == 0 && depth == 0;
+        const TMgArgumentReading reading = ReadAsArgument(token);
+        return reading.Single && !reading.QuoteOpen;
     }
 
     void checkDepth() const

@@ -303,10 +303,20 @@ uint16_t TMgRecordStream::readSpare()
 
 void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
 {
-    record.int32(addString(std::move(row.Text)));
-    record.int32(addString(std::move(row.Alias)));
-    record.int32(addString(std::move(row.Name)));
-    record.int32(addString(std::move(row.Codes)));
+    // The string table numbers its entries in the order they are added.
+    const int32_t text = addString(std::move(row.Text));
+    const int32_t alias = addString(std::move(row.Alias));
+    const int32_t name = addString(std::move(row.Name));
+    const int32_t codes = addString(std::move(row.Codes));
+    writeRowFields(record, { text, alias, name, codes }, row);
+}
+
+void TMgRecordStream::writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row)
+{
+    record.int32(texts.Text);
+    record.int32(texts.Alias);
+    record.int32(texts.Name);
+    record.int32(texts.Codes);
     record.int32(row.Format.FormatId);
     record.int32(row.Format.Width);
     record.int32(row.Format.Decimals);
@@ -382,17 +392,11 @@ void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& al
     // Written from the texts where they stand: no row is filled first.
     static const TMgRowContent kStep;
     Framed record(kind, m_reader.ReadPos, kRowBytes);
-    record.int32(addString(std::string(4, '\\')));
-    record.int32(addString(alias));
-    record.int32(addString(name));
-    record.int32(addString(std::string()));
-    record.int32(kStep.Format.FormatId);
-    record.int32(kStep.Format.Width);
-    record.int32(kStep.Format.Decimals);
-    record.byte(kStep.Operand);
-    record.int32(kStep.Index);
-    record.byte(kStep.Missing);
-    record.int32(kStep.Resolved ? 1 : 0);
+    const int32_t text = addString(std::string(4, '\\'));
+    const int32_t aliasIndex = addString(alias);
+    const int32_t nameIndex = addString(name);
+    const int32_t codes = addString(std::string());
+    writeRowFields(record, { text, aliasIndex, nameIndex, codes }, kStep);
     put(record);
 }
 

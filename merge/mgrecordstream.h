@@ -242,6 +242,11 @@ private:
     void writeByte(uint8_t v);
     void writeRow(Framed& record, const TMgRowContent& row);
     void writeRow(Framed& record, TMgRowContent&& row);
+    // A row's string-table indexes, then the rest of the row as it stands.
+    struct RowTexts {
+        int32_t Text, Alias, Name, Codes;
+    };
+    void writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row);
     int32_t readInt32()
     {
         if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {
