@@ -128,6 +128,26 @@ TEST_F(ValueTags, missingFieldsUnderEachSetting)
     }
 }
 
+// A data set that counts a field it cannot give (one gone since it was opened) names no field:
+// its tags read as missing ones and its conditions fail with the message of a missing field,
+// rather than ending the program.
+TEST(ValueTagsOfAnUnsureDataSet, aFieldCountedButNotGivenIsMissing)
+{
+    struct CountsOneGivesNone : mgtest::NamedDataSet {
+        using NamedDataSet::NamedDataSet;
+        int FieldCount() const override { return 1; }
+    };
+    TempDir dir;
+    CountsOneGivesNone gone("GONE");
+    for (const bool typed : { true, false }) {
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        EXPECT_EQ(mergeBody(rtf, dir, "[\\\\a.NAME\\\\]", { &gone }), "[\\\\a.NAME\\\\]");
+        EXPECT_EQ(mergeError(rtf, dir, "\\\\IF(a.NAME='x')\\\\\\\\ENDIF\\\\", { &gone }),
+            "Illegal function use: IF(a.NAME='x') - dataset field NAME not found");
+    }
+}
+
 TEST_F(ValueTags, aFieldAtTheEndOfItsDataSetWritesABlank)
 {
     consumer.Next();
