@@ -556,32 +556,42 @@ void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMg
 
 } // namespace
 
-bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+namespace
+{
+
+// The short form run to its last value; false where it declines. A total adds into its variable
+// and leaves no value.
+bool runToLast(TMgEvalContext& ctx, TMgCompiledCall& call, Slot& last, bool& total)
 {
     TMgFastProgram& program = call.Fast;
     if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
         return false;
-    if (program.Ops.front().Op == Op::Total)
+    total = program.Ops.front().Op == Op::Total;
+    if (total)
         return runTotal(ctx, call, program.Ops.front());
     Truths truths(ctx);
+    return runOps(ctx, call, truths, last);
+}
+
+} // namespace
+
+bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
     Slot last;
-    if (!runOps(ctx, call, truths, last))
+    bool total = false;
+    if (!runToLast(ctx, call, last, total))
         return false;
-    setResult(ctx, call, last, result);
+    if (!total)
+        setResult(ctx, call, last, result);
     return true;
 }
 
 bool RunFastUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call)
 {
-    TMgFastProgram& program = call.Fast;
-    if (program.Built != TMgFastProgram::State::Ready || !fieldsFound(ctx, call))
-        return false;
-    if (program.Ops.front().Op == Op::Total)
-        return runTotal(ctx, call, program.Ops.front());
     // The result would only be made to be given back: its value changes nothing.
-    Truths truths(ctx);
     Slot last;
-    return runOps(ctx, call, truths, last);
+    bool total = false;
+    return runToLast(ctx, call, last, total);
 }
 
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)

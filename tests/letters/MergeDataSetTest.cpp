@@ -5,6 +5,7 @@
 #include "letters/MergeDataSet.h"
 #include "merge/mgformat.h"
 #include "platform/db/Query.h"
+#include "tests/merge/ForwardingField.h"
 
 using namespace tsln;
 using tsln::test::LettersFixture;
@@ -119,26 +120,7 @@ TEST_F(MergeDataSets, NumberFormatsGiveTheBytesOfTheFieldsText)
     open(query, QStringLiteral("SELECT T, I, R, C FROM KINDS"));
     letters::MergeDataSet data(query);
     // The field hiding its number: formatted from its text only.
-    class TextOnly : public mg::TMgField
-    {
-    public:
-        explicit TextOnly(const mg::TMgField& inner)
-            : m_inner(inner)
-        {
-        }
-        std::string FieldName() const override { return m_inner.FieldName(); }
-        mg::TMgFieldType DataType() const override { return m_inner.DataType(); }
-        bool IsNull() const override { return m_inner.IsNull(); }
-        std::string AsString() const override { return m_inner.AsString(); }
-        double AsFloat() const override { return m_inner.AsFloat(); }
-        int64_t AsInteger() const override { return m_inner.AsInteger(); }
-        bool AsBoolean() const override { return m_inner.AsBoolean(); }
-        double AsDateTime() const override { return m_inner.AsDateTime(); }
-        std::string AsBytes() const override { return m_inner.AsBytes(); }
-
-    private:
-        const mg::TMgField& m_inner;
-    };
+    using TextOnly = mgtest::ForwardingField;
     const mg::TMgFormatId formats[] = { mg::TMgFormatId::FEXP, mg::TMgFormatId::FFIX, mg::TMgFormatId::FNUM,
         mg::TMgFormatId::FCUR, mg::TMgFormatId::FNUMR };
     const mg::TMgLocale us;
