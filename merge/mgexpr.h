@@ -114,6 +114,10 @@ bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::
 // none was read).
 TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed);
 bool ReadOperator(std::string_view text, std::string& token, bool signAllowed, size_t& consumed);
+// ReadOperand without its token: what it reads is text.substr(0, consumed), normalised by
+// OperandTokenInto (TRUE and FALSE in upper case, a field read as alias:field with its colon).
+TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t& consumed);
+void OperandTokenInto(TMgOperandKind kind, std::string_view read, std::string& token);
 
 // ---- compiler --------------------------------------------------------------------------------
 
@@ -229,6 +233,30 @@ struct TMgExprTree {
 };
 // Reads an expression as CompileExpression does, raising the same errors, into tree.
 void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree);
+
+// The same reading over the text where it stands: operands are views of it, operators their
+// rows, in fixed room. Nothing is allocated. An operand's view is its text as read; a field
+// reference read with dots as colons and the words TRUE and FALSE are normalised by
+// ExprOperandToken. False wherever ParseExpression would raise an error, and for the rare text
+// beyond the room: the caller then reads it the usual way, which raises the message.
+struct TMgExprViewNode {
+    // Filled by the reader for every node it makes: left unset, a tree costs nothing to set up.
+    std::string_view Token; // an operand as it stands in the text
+    TMgOperandKind Kind;
+    const char* Function; // an operator's function name; nullptr for an operand
+    TMgFunctionId Id;
+    int ArgCount;
+    int Args[2];
+};
+struct TMgExprViewTree {
+    static constexpr int kRoom = 32;
+    TMgExprViewNode Nodes[kRoom];
+    int Count = 0;
+    int Root = -1;
+};
+bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTree& tree);
+// An operand of such a tree as ParseExpression's tree would hold it.
+std::string ExprOperandToken(const TMgExprViewNode& node);
 
 struct TMgFunctionRow {
     TMgFunctionId Id;

@@ -99,6 +99,8 @@ public:
 private:
     void argument(std::string_view arg, int iif, TMgFunctionId parent, int index)
     {
+        if (expressionInPlace(arg, iif, parent, index))
+            return;
         std::string text(arg);
         TMgFormatSpec spec;
         // A block command is no value.
@@ -168,6 +170,56 @@ private:
             return false;
         m_steps.push_back(operandStep(n.Kind, std::string(token)));
         return true;
+    }
+
+    // The usual reading of an argument that holds an operator, read once where it stands: no
+    // copy of it, no second reading, no lists. It answers false before making any step wherever
+    // the usual reading would take another way or raise an error, and the caller reads it so.
+    bool expressionInPlace(std::string_view arg, int iif, TMgFunctionId parent, int index)
+    {
+        const std::string_view text = TrimView(arg);
+        if (text.empty() || classifyCommand(text))
+            return false;
+        // A format function around the argument is refused the usual way.
+        size_t letters = 0;
+        while (letters < arg.size()
+            && ((arg[letters] >= 'A' && arg[letters] <= 'Z') || (arg[letters] >= 'a' && arg[letters] <= 'z')))
+            ++letters;
+        if (letters > 0 && letters < arg.size() && arg[letters] == '(' && arg.back() == ')')
+            return false;
+        TMgExprViewTree tree;
+        if (!ReadExpressionInPlace(text, m_ctx.DotAsColon(), tree) || tree.Root < 0)
+            return false;
+        // A single operand is no expression; the tree of one that holds an operator is direct only
+        // as the usual reading decides.
+        if (tree.Nodes[tree.Root].Function == nullptr || operatorNamesTaken())
+            return false;
+        for (int i = 0; i < tree.Count; ++i)
+            if (!tree.Nodes[i].Function && !wholeArgument(tree.Nodes[i].Token))
+                return false;
+        viewNode(tree, tree.Root, iif, parent, index);
+        return true;
+    }
+
+    void viewNode(const TMgExprViewTree& tree, int at, int iif, TMgFunctionId parent, int index)
+    {
+        const TMgExprViewNode& n = tree.Nodes[at];
+        if (!n.Function) {
+            const std::string_view token = TrimView(n.Token);
+            if (isPlainOperandKind(n.Kind) && !token.empty() && !classifyCommand(token)) {
+                std::string text;
+                OperandTokenInto(n.Kind, token, text);
+                m_steps.push_back(operandStep(n.Kind, std::move(text)));
+                return;
+            }
+            argument(ExprOperandToken(n), iif, parent, index);
+            return;
+        }
+        checkDepth();
+        const DepthGuard guard(m_depth);
+        for (int i = 0; i < n.ArgCount; ++i)
+            viewNode(tree, n.Args[i], 0, n.Id, i);
+        m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
     }
 
 public:
