@@ -241,12 +241,14 @@ void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree
 // beyond the room: the caller then reads it the usual way, which raises the message.
 struct TMgExprViewNode {
     // Filled by the reader for every node it makes: left unset, a tree costs nothing to set up.
-    std::string_view Token; // an operand as it stands in the text
+    const char* TokenStart; // an operand as it stands in the text
+    size_t TokenLength;
     TMgOperandKind Kind;
     const char* Function; // an operator's function name; nullptr for an operand
     TMgFunctionId Id;
     int ArgCount;
     int Args[2];
+    std::string_view token() const { return { TokenStart, TokenLength }; }
 };
 struct TMgExprViewTree {
     static constexpr int kRoom = 32;

@@ -458,8 +458,10 @@ bool rowMayFollow(int q, int o)
 // for operands. Wherever the compiler raises an error this answers false.
 bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTree& tree)
 {
+    // Left unset until filled: the room costs nothing to set up.
     struct Item {
-        std::string_view Token;
+        const char* Start;
+        size_t Length;
         TMgOperandKind Kind;
         int Op; // kNoOperator for an operand
     };
@@ -494,14 +496,14 @@ bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTr
                 ++depth;
             if (op == kClose && --depth < 0)
                 return false;
-            infix[count++] = { {}, TMgOperandKind::None, op };
+            infix[count++] = { nullptr, 0, TMgOperandKind::None, op };
             signAllowed = kOperators[op].SignFollows;
             lastOperator = op;
             lastWasOperand = false;
         } else {
             if (lastWasOperand || lastOperator == kClose)
                 return false;
-            infix[count++] = { work.substr(0, consumed), kind, kNoOperator };
+            infix[count++] = { work.data(), consumed, kind, kNoOperator };
             signAllowed = false;
             lastWasOperand = true;
         }
@@ -538,18 +540,18 @@ bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTr
             stack[top++] = e.Op;
         } else if (e.Op == kClose) {
             while (top > 0 && stack[top - 1] != kOpen)
-                postfix[out++] = { {}, TMgOperandKind::None, stack[--top] };
+                postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
             if (top > 0)
                 --top;
         } else {
             const int priority = kOperators[e.Op].Priority;
             while (top > 0 && stack[top - 1] != kOpen && kOperators[stack[top - 1]].Priority >= priority)
-                postfix[out++] = { {}, TMgOperandKind::None, stack[--top] };
+                postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
             stack[top++] = e.Op;
         }
     }
     while (top > 0)
-        postfix[out++] = { {}, TMgOperandKind::None, stack[--top] };
+        postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
     if (out > 0 && postfix[out - 1].Op == kNoOperator)
         return false;
 
@@ -559,7 +561,7 @@ bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTr
     for (int i = 0; i < out; ++i) {
         const Item& e = postfix[i];
         TMgExprViewNode& node = tree.Nodes[tree.Count];
-        node = { e.Token, e.Kind, nullptr, {}, 0, { -1, -1 } };
+        node = { e.Start, e.Length, e.Kind, nullptr, {}, 0, { -1, -1 } };
         if (e.Op != kNoOperator) {
             const OperatorInfo& row = kOperators[e.Op];
             node.Function = row.Function;
@@ -580,7 +582,7 @@ bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTr
 std::string ExprOperandToken(const TMgExprViewNode& node)
 {
     std::string token;
-    OperandTokenInto(node.Kind, node.Token, token);
+    OperandTokenInto(node.Kind, node.token(), token);
     return token;
 }
 

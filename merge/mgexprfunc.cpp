@@ -119,7 +119,7 @@ bool isLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool isFormatSpecification(const std::string& s)
+bool isFormatSpecification(std::string_view s)
 {
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -130,9 +130,53 @@ bool isFormatSpecification(const std::string& s)
     return true;
 }
 
-int readInt(const std::string& s)
+int readInt(std::string_view s)
 {
-    return static_cast<int>(StrToInt64(s));
+    return static_cast<int>(StrToInt64(std::string(s)));
+}
+
+// The arguments of a call as SplitArguments answers them when it answers true, as views of the
+// text, while they fit the room: false when they do not, or when SplitArguments would answer false.
+bool splitArgumentViews(std::string_view text, std::string_view* args, int room, int& count, bool& fits)
+{
+    count = 0;
+    fits = true;
+    if (TrimView(text).empty())
+        return true;
+    const size_t n = text.size();
+    size_t start = 0;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (IsQuotePair(static_cast<unsigned char>(quote), static_cast<unsigned char>(c)))
+                quote = 0;
+        } else if (IsQuoteChar(static_cast<unsigned char>(c))) {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == ',' && depth == 0) {
+            if (count == room) {
+                fits = false;
+                return false;
+            }
+            args[count++] = text.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    // An open quote keeps the rest as the last argument, as the end of the text does.
+    if (depth != 0)
+        return false;
+    if (count == room) {
+        fits = false;
+        return false;
+    }
+    args[count++] = text.substr(start);
+    return true;
 }
 
 } // namespace
@@ -260,10 +304,20 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     if (!LookupFormat(upperName, id) || id == TMgFormatId::NOFORMAT)
         return;
     const TMgBaseFormatIDs& row = FormatRow(id);
-    std::vector<std::string> items;
-    if (!SplitArguments(std::string_view(text).substr(n + 1, text.size() - n - 2), items))
-        throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
-    const int count = static_cast<int>(items.size());
+    // The arguments are read as views of the text; a call of more than the room reads them as
+    // copies, the same way.
+    const std::string_view inner = std::string_view(text).substr(n + 1, text.size() - n - 2);
+    std::string_view items[4];
+    int count = 0;
+    bool fits = true;
+    std::vector<std::string> copies;
+    if (!splitArgumentViews(inner, items, 4, count, fits)) {
+        if (fits || !SplitArguments(inner, copies))
+            throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
+        count = static_cast<int>(copies.size());
+        for (int i = 0; i < 4; ++i)
+            items[i] = copies[static_cast<size_t>(i)];
+    }
     if (count < row.MinArgs)
         throw EIllegalFunctionUse(
             "Illegal format function use: " + text + " - number of arguments is less than minimum required");
@@ -272,13 +326,12 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
-    static const std::string kNoSpec;
-    const std::string& specText = hasSpec ? items[1] : kNoSpec;
+    const std::string_view specText = hasSpec ? items[1] : std::string_view();
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
-            throw EIllegalFunctionUse(
-                "Illegal use of format function " + text + " - cannot understand argument " + specText);
+            throw EIllegalFunctionUse("Illegal use of format function " + text + " - cannot understand argument "
+                + std::string(specText));
         const size_t colon = specText.find(':', 1);
         if (colon != std::string::npos) {
             width = readInt(specText.substr(0, colon));
@@ -296,7 +349,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
         spec.Width = hasSpec ? decimals : 0;
         break;
     case TMgFormatId::FDTM:
-        spec.Width = ctx.AddFormatString(specText);
+        spec.Width = ctx.AddFormatString(std::string(specText));
         break;
     default:
         if (row.IsFloat && hasSpec)
@@ -305,7 +358,15 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     }
     if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
         spec.Width = width;
-    text = std::move(items[0]);
+    // The first argument is what the tag now reads: kept in place where it is a view of the text.
+    if (copies.empty()) {
+        const auto from = static_cast<size_t>(items[0].data() - text.data());
+        const size_t length = items[0].size();
+        text.resize(from + length);
+        text.erase(0, from);
+    } else {
+        text = std::move(copies[0]);
+    }
 }
 
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)

@@ -195,7 +195,7 @@ private:
         if (tree.Nodes[tree.Root].Function == nullptr || operatorNamesTaken())
             return false;
         for (int i = 0; i < tree.Count; ++i)
-            if (!tree.Nodes[i].Function && !wholeArgument(tree.Nodes[i].Token))
+            if (!tree.Nodes[i].Function && !wholeArgument(tree.Nodes[i].token()))
                 return false;
         viewNode(tree, tree.Root, iif, parent, index);
         return true;
@@ -205,11 +205,9 @@ private:
     {
         const TMgExprViewNode& n = tree.Nodes[at];
         if (!n.Function) {
-            const std::string_view token = TrimView(n.Token);
+            const std::string_view token = TrimView(n.token());
             if (isPlainOperandKind(n.Kind) && !token.empty() && !classifyCommand(token)) {
-                std::string text;
-                OperandTokenInto(n.Kind, token, text);
-                m_steps.push_back(operandStep(n.Kind, std::move(text)));
+                operandStepInPlace(n.Kind, token);
                 return;
             }
             argument(ExprOperandToken(n), iif, parent, index);
@@ -220,6 +218,37 @@ private:
         for (int i = 0; i < n.ArgCount; ++i)
             viewNode(tree, n.Args[i], 0, n.Id, i);
         m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+    }
+
+    // operandStep of the token as read, its texts made where the step is kept.
+    void operandStepInPlace(TMgOperandKind kind, std::string_view token)
+    {
+        TMgCallStep& step = m_steps.emplace_back();
+        step.StepKind = TMgCallStep::Kind::Operand;
+        step.OperandKind = kind;
+        switch (kind) {
+        case TMgOperandKind::String:
+            step.Name.assign(token.substr(1, token.size() - 2));
+            break;
+        case TMgOperandKind::Boolean:
+            step.Name.assign(token.size() == 4 ? "TRUE" : "FALSE");
+            break;
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon: {
+            // The separator is the first dot or colon: a name holds neither.
+            const size_t sep = token.find_first_of(".:");
+            step.Alias.assign(token.substr(0, sep));
+            if (step.Alias.size() > 1)
+                for (char& c : step.Alias)
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+            step.Name.assign(token.substr(sep + 1));
+            break;
+        }
+        default:
+            step.Name.assign(token);
+            break;
+        }
     }
 
 public:

@@ -400,6 +400,28 @@ void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& al
     put(record);
 }
 
+void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
+    std::string_view name, const std::string& codes, const TMgFormatSpec& format)
+{
+    TMgRowContent row;
+    row.Format = format;
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    std::string& text = m_strings.emplace_back();
+    text.reserve(rawTag.size() + 4);
+    text.append("\\\\", 2).append(rawTag).append("\\\\", 2);
+    std::string& upper = m_strings.emplace_back(alias);
+    if (upper.size() > 1)
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    m_strings.emplace_back(name);
+    m_strings.emplace_back(codes);
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, row);
+    put(record);
+}
+
 TMgRowContent TMgRecordStream::readExpression()
 {
     TMgRowContent row = readRow();
