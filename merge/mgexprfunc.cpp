@@ -330,8 +330,8 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
-            throw EIllegalFunctionUse("Illegal use of format function " + text + " - cannot understand argument "
-                + std::string(specText));
+            throw EIllegalFunctionUse("Illegal use of format function " + text
+                + " - cannot understand argument " + std::string(specText));
         const size_t colon = specText.find(':', 1);
         if (colon != std::string::npos) {
             width = readInt(specText.substr(0, colon));
@@ -378,15 +378,19 @@ TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFor
         text.resize(from + trimmed.size());
         text.erase(0, from);
     }
-    // The text is trimmed already: its first operand is read in place.
-    std::string token;
+    // The text is trimmed already: its first operand is read in place, and a text that is that
+    // operand alone becomes its token where it stands.
     size_t consumed = 0;
-    const TMgOperandKind kind = ReadOperand(text, token, ctx.DotAsColon(), consumed);
+    const TMgOperandKind kind = ReadOperandInPlace(text, ctx.DotAsColon(), consumed);
     if (kind == TMgOperandKind::None)
         return kind;
     if (kind == TMgOperandKind::OperatorFirst || !TrimView(std::string_view(text).substr(consumed)).empty())
         return TMgOperandKind::OperatorFirst;
-    text.swap(token);
+    text.resize(consumed);
+    if (kind == TMgOperandKind::Boolean)
+        text.assign(consumed == 4 ? "TRUE" : "FALSE");
+    else if (kind == TMgOperandKind::FieldColon)
+        text[text.find_first_of(".:")] = ':';
     return kind;
 }
 

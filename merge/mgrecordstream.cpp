@@ -403,8 +403,6 @@ void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& al
 void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
     std::string_view name, const std::string& codes, const TMgFormatSpec& format)
 {
-    TMgRowContent row;
-    row.Format = format;
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     const auto first = static_cast<int32_t>(frozen + m_strings.size());
     std::string& text = m_strings.emplace_back();
@@ -417,8 +415,17 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
                 c = static_cast<char>(c - 'a' + 'A');
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
+    // The fields of writeRowFields, of a row unresolved as a new one is.
     Framed record(kind, m_reader.ReadPos, kRowBytes);
-    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, row);
+    for (int32_t i = 0; i < 4; ++i)
+        record.int32(first + i);
+    record.int32(format.FormatId);
+    record.int32(format.Width);
+    record.int32(format.Decimals);
+    record.byte(1); // Operand
+    record.int32(-1); // Index
+    record.byte(1); // Missing
+    record.int32(0); // Resolved
     put(record);
 }
 
