@@ -172,9 +172,10 @@ private:
         return true;
     }
 
-    // The usual reading of an argument that holds an operator, read once where it stands: no
-    // copy of it, no second reading, no lists. It answers false before making any step wherever
-    // the usual reading would take another way or raise an error, and the caller reads it so.
+    // The usual reading of an argument that is a value or holds an operator, read once where it
+    // stands: no copy of it, no second reading, no lists. It answers false before making any step
+    // wherever the usual reading would take another way or raise an error, and the caller reads it
+    // so.
     bool expressionInPlace(std::string_view arg, int iif, TMgFunctionId parent, int index)
     {
         const std::string_view text = TrimView(arg);
@@ -187,6 +188,18 @@ private:
             ++letters;
         if (letters > 0 && letters < arg.size() && arg[letters] == '(' && arg.back() == ')')
             return false;
+        // The first operand decides as it does for the usual reading: a value alone is its step,
+        // a call alone is read the usual way, anything after it makes an expression.
+        size_t consumed = 0;
+        const TMgOperandKind first = ReadOperandInPlace(text, m_ctx.DotAsColon(), consumed);
+        if (first == TMgOperandKind::None)
+            return false;
+        if (first != TMgOperandKind::OperatorFirst && TrimView(text.substr(consumed)).empty()) {
+            if (!isPlainOperandKind(first))
+                return false;
+            operandStepInPlace(first, text.substr(0, consumed));
+            return true;
+        }
         TMgExprViewTree tree;
         if (!ReadExpressionInPlace(text, m_ctx.DotAsColon(), tree) || tree.Root < 0)
             return false;

@@ -55,7 +55,14 @@ void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagT
     const TMgFormatSpec& format)
 {
     TMgCompiledCall call;
-    const bool known = CompileCall(*this, callText, call);
+    // A call of one argument is compiled where its argument stands, as conditions are.
+    TMgFunctionId id {};
+    std::string_view argument;
+    bool known = true;
+    if (ReadSingleArgumentCall(UDFList(), callText, id, argument))
+        CompileSingleArgumentCall(*this, id, argument, call);
+    else
+        known = CompileCall(*this, callText, call);
     writeValueCall(known, call, tagText, codes, format, [&] { return callText; });
 }
 
