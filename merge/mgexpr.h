@@ -106,6 +106,16 @@ std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)
 std::string_view TrimView(std::string_view s); // TrimText without a copy
 void TrimInPlace(std::string& s); // TrimText of s into s
+// Asked for every token and argument: defined here, so it costs no call.
+inline std::string_view TrimView(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
 
 // Both trim text in place; rest is what follows the token (not trimmed).
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
@@ -118,6 +128,19 @@ bool ReadOperator(std::string_view text, std::string& token, bool signAllowed, s
 // OperandTokenInto (TRUE and FALSE in upper case, a field read as alias:field with its colon).
 TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t& consumed);
 void OperandTokenInto(TMgOperandKind kind, std::string_view read, std::string& token);
+
+// Whether c is one of the characters of set, as std::strchr(set, c) answers it (the terminating
+// zero counts as found), from a table made at compile time: asked for every token read.
+struct TMgCharSet {
+    bool Has[256] = {};
+    constexpr explicit TMgCharSet(const char* set)
+    {
+        Has[0] = true;
+        for (; *set; ++set)
+            Has[static_cast<unsigned char>(*set)] = true;
+    }
+    constexpr bool operator()(char c) const { return Has[static_cast<unsigned char>(c)]; }
+};
 
 // ---- compiler --------------------------------------------------------------------------------
 

@@ -454,6 +454,8 @@ bool rowMayFollow(int q, int o)
 
 } // namespace
 
+constexpr TMgCharSet kOperatorChars("!%&()*+-/:<=>|");
+
 // The compiler's reading step by step, each rule the same, with rows for operator texts and views
 // for operands. Wherever the compiler raises an error this answers false.
 bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTree& tree)
@@ -510,7 +512,7 @@ bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTr
         work = TrimView(work.substr(consumed));
         if (work.empty())
             break;
-        if (std::strchr("!%&()*+-/:<=>|", work[0])) {
+        if (kOperatorChars(work[0])) {
             op = readOperatorRow(work, signAllowed, consumed);
             if (op == kNoOperator)
                 return false;

@@ -189,16 +189,6 @@ std::string TrimText(const std::string& s)
     return std::string(TrimView(s));
 }
 
-std::string_view TrimView(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && byte(s[b]) < 33)
-        ++b;
-    while (e > b && byte(s[e - 1]) < 33)
-        --e;
-    return s.substr(b, e - b);
-}
-
 void TrimInPlace(std::string& s)
 {
     const std::string_view kept = TrimView(s);
@@ -230,7 +220,9 @@ TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t
         consumed = 0;
         return TMgOperandKind::None;
     }
-    if (std::strchr(":<>=*/%)", text[0]))
+    static constexpr TMgCharSet kNoOperandStart(":<>=*/%)");
+    static constexpr TMgCharSet kOperatorStart("(-+!");
+    if (kNoOperandStart(text[0]))
         return TMgOperandKind::None;
     if (isDateLiteral(text))
         return found(TMgOperandKind::Date, 12, consumed);
@@ -252,7 +244,7 @@ TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t
             return kind;
         consumed = 0;
     }
-    return std::strchr("(-+!", text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
+    return kOperatorStart(text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
 }
 
 void OperandTokenInto(TMgOperandKind kind, std::string_view read, std::string& token)
