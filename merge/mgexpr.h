@@ -294,6 +294,8 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs(); // the 68 built-in func
 
 // A user-defined function of the name wins when the list holds functions.
 bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id);
+// LookupFunction of the name in upper case (A..Z), read where it stands.
+bool LookupUpperFunction(const TMgUDFList* udfs, std::string_view name, TMgFunctionId& id);
 int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id);
 int FunctionMaxArgs(const TMgUDFList* udfs, TMgFunctionId id);
 TMgUDFResultType FunctionResultKind(const TMgUDFList* udfs, TMgFunctionId id);

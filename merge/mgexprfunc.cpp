@@ -187,15 +187,11 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
     return table;
 }
 
-bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id)
+namespace
 {
-    if (udfs && udfs->Count() > 0) {
-        const int index = udfs->FindFunction(name);
-        if (index >= 0) {
-            id = UserFunctionId(index);
-            return true;
-        }
-    }
+
+bool lookupBuiltIn(std::string_view name, TMgFunctionId& id)
+{
     // Compared in place, upper case as UpperText makes it (A..Z only).
     const std::string_view wanted = TrimView(name);
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -213,6 +209,34 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
         }
     }
     return false;
+}
+
+} // namespace
+
+bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id)
+{
+    if (udfs && udfs->Count() > 0) {
+        const int index = udfs->FindFunction(name);
+        if (index >= 0) {
+            id = UserFunctionId(index);
+            return true;
+        }
+    }
+    return lookupBuiltIn(name, id);
+}
+
+bool LookupUpperFunction(const TMgUDFList* udfs, std::string_view name, TMgFunctionId& id)
+{
+    // The program's functions are looked up by the name in upper case; the built-in ones compare
+    // without regard to case, where the name stands.
+    if (udfs && udfs->Count() > 0) {
+        std::string upper(name);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return LookupFunction(udfs, upper, id);
+    }
+    return lookupBuiltIn(name, id);
 }
 
 int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id)

@@ -683,11 +683,7 @@ bool ReadSingleArgumentCall(
     const size_t open = text.find('(');
     if (open == std::string_view::npos || open + 1 >= text.size())
         return false;
-    std::string name(TrimView(text.substr(0, open)));
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (!LookupFunction(udfs, name, id) || id == F::IIF)
+    if (!LookupUpperFunction(udfs, TrimView(text.substr(0, open)), id) || id == F::IIF)
         return false;
     arg = text.substr(open + 1, text.size() - open - 2);
     return IsSingleArgument(arg) && FunctionMinArgs(udfs, id) <= 1 && FunctionMaxArgs(udfs, id) >= 1;

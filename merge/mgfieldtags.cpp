@@ -54,7 +54,7 @@ void TMgRTF::CompileExpressionTag(
 void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
     const TMgFormatSpec& format)
 {
-    TMgCompiledCall call;
+    TMgCompiledCall& call = m_compileRoom;
     // A call of one argument is compiled where its argument stands, as conditions are.
     TMgFunctionId id {};
     std::string_view argument;
