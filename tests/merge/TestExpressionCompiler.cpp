@@ -509,7 +509,8 @@ const std::vector<std::string>& inPlaceExpressions()
             "a.NAME +1", "a.NA ME+b . QTY", "a:(0)+ x .(1)", "ELSE+1", "1+ENDIF", "a=else.x", "scanentry*2",
             "UPPER(x'y)+1", "1+UPPER(x'y)", "NOSUCH(1)+1", "FCUR(a)+1", "a+", "(a+b", "a+b)", "(a)", "a 1+2",
             "*a", "-*a", "a&&-b", "--a", "a=>b", "a+*b", "a+)", "a<&&b", "!-a", "(*a)", "(a)(b)", "(a)!b",
-            "a!b", "TRUENAME+1", "12abc+1", "(a)b", "a+&b", "a+#", "a:b:c+1", "a&b", "a|b", "a:b=1", "" };
+            "a!b", "TRUENAME+1", "12abc+1", "(a)b", "a+&b", "a+#", "a:b:c+1", "a&b", "a|b", "a:b=1",
+            "IsEmpty(a.NAME) || a.TOTAL*2>1", "" };
         std::string chain = "1";
         for (int i = 0; i < 20; ++i) {
             chain += "+1";
@@ -609,41 +610,52 @@ TEST(ExpressionCompiler, CompilesAnArgumentInPlaceToTheStepsOfItsCallText)
             return std::string("error: ") + e.what();
         }
     };
-    for (const bool dotAsColon : { true, false }) {
-        ctx.dotAsColon = dotAsColon;
-        for (const std::string& expression : inPlaceExpressions()) {
-            SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : ""));
-            ctx.ResetIifCounter();
-            std::string inPlace;
-            try {
-                TMgCompiledCall call;
-                CompileSingleArgumentCall(ctx, TMgFunctionId::IF, expression, call);
-                inPlace = stepsText(call);
-            } catch (const std::exception& e) {
-                inPlace = std::string("error: ") + e.what();
+    // Without program functions, with some, and with one named as an operator's function (whose
+    // expressions the call text decides).
+    for (const bool operatorNamed : { false, true }) {
+        TMgUDFList udfs;
+        udfs.AddFunction("IsEmpty", 1, 1, TMgUDFResultType::udfrTMgReportVariable, nullptr);
+        if (operatorNamed)
+            udfs.AddFunction(" sys_Mult ", 1, 3, TMgUDFResultType::udfrNil, nullptr);
+        ctx.udfs = &udfs;
+        for (const bool dotAsColon : { true, false }) {
+            ctx.dotAsColon = dotAsColon;
+            for (const std::string& expression : inPlaceExpressions()) {
+                SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : ""));
+                ctx.ResetIifCounter();
+                std::string inPlace;
+                try {
+                    TMgCompiledCall call;
+                    CompileSingleArgumentCall(ctx, TMgFunctionId::IF, expression, call);
+                    inPlace = stepsText(call);
+                } catch (const std::exception& e) {
+                    inPlace = std::string("error: ") + e.what();
+                }
+                // Where the call text compiles, the steps are the same; where it does not, the argument
+                // is refused too (its messages are those of the compiled-records table).
+                const std::string reference = byCallText("IF(", expression);
+                if (reference.rfind("error: ", 0) == 0)
+                    EXPECT_EQ(inPlace.rfind("error: ", 0), 0u) << inPlace;
+                else
+                    EXPECT_EQ(inPlace, reference);
+                // As the second argument of a call of two.
+                ctx.ResetIifCounter();
+                std::string inCall;
+                try {
+                    TMgCompiledCall call;
+                    inCall
+                        = CompileCall(ctx, "POS('x'," + expression + ")", call) ? stepsText(call) : "unknown";
+                } catch (const std::exception& e) {
+                    inCall = std::string("error: ") + e.what();
+                }
+                const std::string split = byCallText("POS('x',", expression);
+                if (split.rfind("error: ", 0) == 0)
+                    EXPECT_EQ(inCall.rfind("error: ", 0), 0u) << inCall;
+                else
+                    EXPECT_EQ(inCall, split);
             }
-            // Where the call text compiles, the steps are the same; where it does not, the argument
-            // is refused too (its messages are those of the compiled-records table).
-            const std::string reference = byCallText("IF(", expression);
-            if (reference.rfind("error: ", 0) == 0)
-                EXPECT_EQ(inPlace.rfind("error: ", 0), 0u) << inPlace;
-            else
-                EXPECT_EQ(inPlace, reference);
-            // As the second argument of a call of two.
-            ctx.ResetIifCounter();
-            std::string inCall;
-            try {
-                TMgCompiledCall call;
-                inCall = CompileCall(ctx, "POS('x'," + expression + ")", call) ? stepsText(call) : "unknown";
-            } catch (const std::exception& e) {
-                inCall = std::string("error: ") + e.what();
-            }
-            const std::string split = byCallText("POS('x',", expression);
-            if (split.rfind("error: ", 0) == 0)
-                EXPECT_EQ(inCall.rfind("error: ", 0), 0u) << inCall;
-            else
-                EXPECT_EQ(inCall, split);
         }
+        ctx.udfs = nullptr;
     }
     // A field read with dots as colons keeps its colon; a command word is refused under its own name.
     ctx.dotAsColon = true;
