@@ -621,7 +621,8 @@ TEST(ExpressionCompiler, CompilesAnArgumentInPlaceToTheStepsOfItsCallText)
         for (const bool dotAsColon : { true, false }) {
             ctx.dotAsColon = dotAsColon;
             for (const std::string& expression : inPlaceExpressions()) {
-                SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : ""));
+                SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : "")
+                    + (operatorNamed ? " with SYS_MULT a program function" : ""));
                 ctx.ResetIifCounter();
                 std::string inPlace;
                 try {
