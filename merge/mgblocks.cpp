@@ -57,7 +57,7 @@ void TMgRTF::markLookAheadStart()
 
 void TMgRTF::writeCondition(const std::string& callText, uint16_t blockIndex)
 {
-    TMgCompiledCall call;
+    TMgCompiledCall& call = m_compileRoom;
     // IF, ELSIF and WHILE take one argument: it is compiled where it stands in the tag.
     TMgFunctionId id {};
     std::string_view argument;

@@ -5,6 +5,52 @@
 namespace mg
 {
 
+namespace
+{
+
+bool isPlainNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_';
+}
+bool isPlainNameChar(unsigned char c)
+{
+    return isPlainNameStart(c) || (c >= '0' && c <= '9');
+}
+bool startsWithUpper(std::string_view text, std::string_view word)
+{
+    if (text.size() < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+        const char c = text[k] >= 'a' && text[k] <= 'z' ? static_cast<char>(text[k] - 'a' + 'A') : text[k];
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+
+// Most tags are "alias.FIELD": name characters around one dot or colon, nothing else. Such a tag
+// reads as one field reference whatever else the readers would try, so it is classified here
+// without them; the separator's place is answered, 0 for every other tag. The words TRUE and
+// FALSE are read before names, so tags starting with them go the general way.
+size_t plainFieldSeparator(std::string_view tag)
+{
+    if (tag.size() < 3 || !isPlainNameStart(static_cast<unsigned char>(tag[0])))
+        return 0;
+    if (startsWithUpper(tag, "TRUE") || startsWithUpper(tag, "FALSE"))
+        return 0;
+    size_t sep = 1;
+    while (sep < tag.size() && isPlainNameChar(static_cast<unsigned char>(tag[sep])))
+        ++sep;
+    if (sep + 1 >= tag.size() || (tag[sep] != '.' && tag[sep] != ':'))
+        return 0;
+    for (size_t i = sep + 1; i < tag.size(); ++i)
+        if (!isPlainNameChar(static_cast<unsigned char>(tag[i])))
+            return 0;
+    return sep;
+}
+
+} // namespace
+
 void TMgRTF::resetRunState()
 {
     m_tables.clear();
@@ -56,6 +102,13 @@ void TMgRTF::compileTag(const std::string& rawTag)
     CleanTagInto(rawTag, clean);
     std::string& tag = m_scanner.tokenRoom();
     tag.assign(clean.Tag);
+    if (const size_t sep = plainFieldSeparator(tag); sep > 0 && !classifyCommand(tag)) {
+        const bool colon = tag[sep] == ':' || DotAsColon();
+        tag[sep] = colon ? ':' : '.';
+        compileOperandTag(
+            colon ? TMgTagCode::ColonField : TMgTagCode::DotField, tag, rawTag, clean.Codes, TMgFormatSpec());
+        return;
+    }
     TMgFormatSpec format;
     const TMgTagCode code = ClassifyTag(tag, format);
     switch (code) {

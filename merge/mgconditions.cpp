@@ -15,6 +15,31 @@ std::vector<std::string> commandItems(const std::string& tag)
     return items;
 }
 
+// Whether the argument splitter would make more than one item of the tag: a comma outside
+// quotes and brackets comes before any bracket closes one too many. No list is made.
+bool hasSecondItem(std::string_view tag)
+{
+    int depth = 0;
+    char quote = 0;
+    for (const char c : tag) {
+        const auto u = static_cast<unsigned char>(c);
+        if (quote) {
+            if (IsQuotePair(static_cast<unsigned char>(quote), u))
+                quote = 0;
+        } else if (IsQuoteChar(u)) {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == ',' && depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool endsWithBracket(const std::string& item)
 {
     const std::string t = TrimText(item);
@@ -80,7 +105,7 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
 
 void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
 {
-    if (commandItems(tag).size() > 1)
+    if (hasSecondItem(tag))
         throw EIllegalIFUse("Illegal using of \"Else\" command: " + tag);
     const TMgScanInfo* open = m_scans->CurrentInfo();
     if (!open)
@@ -96,7 +121,7 @@ void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
 
 void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
 {
-    if (commandItems(tag).size() > 1)
+    if (hasSecondItem(tag))
         throw EIllegalIFUse("Illegal using of \"endif\" command: " + tag);
     const TMgScanInfo* open = m_scans->CurrentInfo();
     if (!open)

@@ -106,6 +106,16 @@ std::string TrimText(const std::string& s); // characters below 33 off both ends
 std::string UpperText(const std::string& s); // A..Z only (names, keywords)
 std::string_view TrimView(std::string_view s); // TrimText without a copy
 void TrimInPlace(std::string& s); // TrimText of s into s
+// Asked for every token and argument: defined here, so it costs no call.
+inline std::string_view TrimView(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
 
 // Both trim text in place; rest is what follows the token (not trimmed).
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest);
@@ -114,6 +124,23 @@ bool NextOperator(std::string& text, std::string& token, bool signAllowed, std::
 // none was read).
 TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed);
 bool ReadOperator(std::string_view text, std::string& token, bool signAllowed, size_t& consumed);
+// ReadOperand without its token: what it reads is text.substr(0, consumed), normalised by
+// OperandTokenInto (TRUE and FALSE in upper case, a field read as alias:field with its colon).
+TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t& consumed);
+void OperandTokenInto(TMgOperandKind kind, std::string_view read, std::string& token);
+
+// Whether c is one of the characters of set, as std::strchr(set, c) answers it (the terminating
+// zero counts as found), from a table made at compile time: asked for every token read.
+struct TMgCharSet {
+    bool Has[256] = {};
+    constexpr explicit TMgCharSet(const char* set)
+    {
+        Has[0] = true;
+        for (; *set; ++set)
+            Has[static_cast<unsigned char>(*set)] = true;
+    }
+    constexpr bool operator()(char c) const { return Has[static_cast<unsigned char>(c)]; }
+};
 
 // ---- compiler --------------------------------------------------------------------------------
 
@@ -230,6 +257,32 @@ struct TMgExprTree {
 // Reads an expression as CompileExpression does, raising the same errors, into tree.
 void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree);
 
+// The same reading over the text where it stands: operands are views of it, operators their
+// rows, in fixed room. Nothing is allocated. An operand's view is its text as read; a field
+// reference read with dots as colons and the words TRUE and FALSE are normalised by
+// ExprOperandToken. False wherever ParseExpression would raise an error, and for the rare text
+// beyond the room: the caller then reads it the usual way, which raises the message.
+struct TMgExprViewNode {
+    // Filled by the reader for every node it makes: left unset, a tree costs nothing to set up.
+    const char* TokenStart; // an operand as it stands in the text
+    size_t TokenLength;
+    TMgOperandKind Kind;
+    const char* Function; // an operator's function name; nullptr for an operand
+    TMgFunctionId Id;
+    int ArgCount;
+    int Args[2];
+    std::string_view token() const { return { TokenStart, TokenLength }; }
+};
+struct TMgExprViewTree {
+    static constexpr int kRoom = 32;
+    TMgExprViewNode Nodes[kRoom];
+    int Count = 0;
+    int Root = -1;
+};
+bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTree& tree);
+// An operand of such a tree as ParseExpression's tree would hold it.
+std::string ExprOperandToken(const TMgExprViewNode& node);
+
 struct TMgFunctionRow {
     TMgFunctionId Id;
     const char* Name;
@@ -241,6 +294,8 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs(); // the 68 built-in func
 
 // A user-defined function of the name wins when the list holds functions.
 bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id);
+// LookupFunction of the name in upper case (A..Z), read where it stands.
+bool LookupUpperFunction(const TMgUDFList* udfs, std::string_view name, TMgFunctionId& id);
 int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id);
 int FunctionMaxArgs(const TMgUDFList* udfs, TMgFunctionId id);
 TMgUDFResultType FunctionResultKind(const TMgUDFList* udfs, TMgFunctionId id);

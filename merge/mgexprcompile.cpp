@@ -323,6 +323,274 @@ void ParseExpression(const std::string& text, bool dotAsColon, TMgExprTree& tree
 namespace
 {
 
+// Rows of kOperators, in its order.
+enum Op : int {
+    kOpen,
+    kClose,
+    kLet,
+    kAnd,
+    kOr,
+    kEq,
+    kNotEqual,
+    kNotEqual2,
+    kLess,
+    kGreater,
+    kLessEq,
+    kGreaterEq,
+    kAdd,
+    kSub,
+    kMult,
+    kDiv,
+    kPercent,
+    kMinus,
+    kPlus,
+    kNot,
+    kNoOperator = -1,
+};
+
+// ReadOperator answering the operator's row, or kNoOperator.
+int readOperatorRow(std::string_view text, bool signAllowed, size_t& consumed)
+{
+    if (text.empty())
+        return kNoOperator;
+    const char c = text[0];
+    const char next = text.size() >= 2 ? text[1] : '\0';
+    consumed = 2;
+    switch (c) {
+    case ':':
+        return next == '=' ? kLet : kNoOperator;
+    case '&':
+        return next == '&' ? kAnd : kNoOperator;
+    case '|':
+        return next == '|' ? kOr : kNoOperator;
+    case '<':
+        if (next == '=')
+            return kLessEq;
+        if (next == '>')
+            return kNotEqual;
+        break;
+    case '>':
+        if (next == '=')
+            return kGreaterEq;
+        break;
+    case '!':
+        if (next == '=')
+            return kNotEqual2;
+        break;
+    default:
+        break;
+    }
+    consumed = 1;
+    switch (c) {
+    case '!':
+        return kNot;
+    case '%':
+        return kPercent;
+    case '(':
+        return kOpen;
+    case ')':
+        return kClose;
+    case '*':
+        return kMult;
+    case '+':
+        return signAllowed ? kPlus : kAdd;
+    case '-':
+        return signAllowed ? kMinus : kSub;
+    case '/':
+        return kDiv;
+    case '<':
+        return kLess;
+    case '=':
+        return kEq;
+    case '>':
+        return kGreater;
+    default:
+        return kNoOperator;
+    }
+}
+
+bool isSignOrOpen(int op)
+{
+    return op == kPlus || op == kMinus || op == kOpen;
+}
+bool isPrefixRow(int op)
+{
+    return op == kMinus || op == kPlus || op == kNot;
+}
+
+// mayFollow over rows; q is kNoOperator at the start.
+bool rowMayFollow(int q, int o)
+{
+    switch (q) {
+    case kMult:
+    case kDiv:
+    case kPercent:
+    case kAdd:
+    case kSub:
+    case kLess:
+    case kGreater:
+    case kEq:
+    case kLessEq:
+    case kGreaterEq:
+    case kNotEqual:
+    case kNotEqual2:
+    case kLet:
+        return isSignOrOpen(o);
+    case kAnd:
+    case kOr:
+    case kNot:
+        return o == kNot || o == kOpen;
+    case kPlus:
+    case kMinus:
+        return o == kOpen;
+    case kOpen:
+        return isSignOrOpen(o) || o == kNot;
+    case kClose:
+        return !(isSignOrOpen(o) || o == kNot);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+constexpr TMgCharSet kOperatorChars("!%&()*+-/:<=>|");
+
+// The compiler's reading step by step, each rule the same, with rows for operator texts and views
+// for operands. Wherever the compiler raises an error this answers false.
+bool ReadExpressionInPlace(std::string_view text, bool dotAsColon, TMgExprViewTree& tree)
+{
+    // Left unset until filled: the room costs nothing to set up.
+    struct Item {
+        const char* Start;
+        size_t Length;
+        TMgOperandKind Kind;
+        int Op; // kNoOperator for an operand
+    };
+    constexpr int kRoom = TMgExprViewTree::kRoom;
+    Item infix[kRoom];
+    int count = 0;
+    int lastOperator = kNoOperator;
+    bool lastWasOperand = false;
+    bool signAllowed = true;
+    int depth = 0;
+
+    std::string_view work = TrimView(text);
+    size_t consumed = 0;
+    TMgOperandKind kind = ReadOperandInPlace(work, dotAsColon, consumed);
+    int op = kNoOperator;
+    if (kind == TMgOperandKind::None)
+        return false;
+    if (kind == TMgOperandKind::OperatorFirst) {
+        op = readOperatorRow(work, signAllowed, consumed);
+        if (!(isPrefixRow(op) || op == kOpen))
+            return false;
+    }
+    for (;;) {
+        if (count == kRoom)
+            return false;
+        if (op != kNoOperator) {
+            const bool refused
+                = lastWasOperand ? (op == kNot || op == kOpen) : !rowMayFollow(lastOperator, op);
+            if (refused)
+                return false;
+            if (op == kOpen)
+                ++depth;
+            if (op == kClose && --depth < 0)
+                return false;
+            infix[count++] = { nullptr, 0, TMgOperandKind::None, op };
+            signAllowed = kOperators[op].SignFollows;
+            lastOperator = op;
+            lastWasOperand = false;
+        } else {
+            if (lastWasOperand || lastOperator == kClose)
+                return false;
+            infix[count++] = { work.data(), consumed, kind, kNoOperator };
+            signAllowed = false;
+            lastWasOperand = true;
+        }
+        work = TrimView(work.substr(consumed));
+        if (work.empty())
+            break;
+        if (kOperatorChars(work[0])) {
+            op = readOperatorRow(work, signAllowed, consumed);
+            if (op == kNoOperator)
+                return false;
+        } else {
+            kind = ReadOperandInPlace(work, dotAsColon, consumed);
+            // What reads as no operand, or as an operator no operator branch took, ends in an error.
+            if (kind == TMgOperandKind::None || kind == TMgOperandKind::OperatorFirst)
+                return false;
+            op = kNoOperator;
+        }
+    }
+    if (depth > 0)
+        return false;
+    if (!lastWasOperand && lastOperator != kClose)
+        return false;
+
+    // To postfix.
+    Item postfix[kRoom];
+    int out = 0;
+    int stack[kRoom];
+    int top = 0;
+    for (int i = 0; i < count; ++i) {
+        const Item& e = infix[i];
+        if (e.Op == kNoOperator) {
+            postfix[out++] = e;
+        } else if (e.Op == kOpen || isPrefixRow(e.Op)) {
+            stack[top++] = e.Op;
+        } else if (e.Op == kClose) {
+            while (top > 0 && stack[top - 1] != kOpen)
+                postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
+            if (top > 0)
+                --top;
+        } else {
+            const int priority = kOperators[e.Op].Priority;
+            while (top > 0 && stack[top - 1] != kOpen && kOperators[stack[top - 1]].Priority >= priority)
+                postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
+            stack[top++] = e.Op;
+        }
+    }
+    while (top > 0)
+        postfix[out++] = { nullptr, 0, TMgOperandKind::None, stack[--top] };
+    if (out > 0 && postfix[out - 1].Op == kNoOperator)
+        return false;
+
+    // To the tree.
+    tree.Count = 0;
+    top = 0;
+    for (int i = 0; i < out; ++i) {
+        const Item& e = postfix[i];
+        TMgExprViewNode& node = tree.Nodes[tree.Count];
+        node = { e.Start, e.Length, e.Kind, nullptr, {}, 0, { -1, -1 } };
+        if (e.Op != kNoOperator) {
+            const OperatorInfo& row = kOperators[e.Op];
+            node.Function = row.Function;
+            node.Id = row.Id;
+            node.ArgCount = row.Operands;
+            for (int a = 0; a < row.Operands; ++a) {
+                if (top == 0)
+                    return false;
+                node.Args[a] = stack[--top];
+            }
+        }
+        stack[top++] = tree.Count++;
+    }
+    tree.Root = top == 0 ? -1 : stack[top - 1];
+    return true;
+}
+
+std::string ExprOperandToken(const TMgExprViewNode& node)
+{
+    std::string token;
+    OperandTokenInto(node.Kind, node.token(), token);
+    return token;
+}
+
+namespace
+{
+
 // The characters an argument list is split on or quoted by; every other one is passed over.
 struct SplitStops {
     bool Is[256] = {};

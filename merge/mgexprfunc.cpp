@@ -119,7 +119,7 @@ bool isLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool isFormatSpecification(const std::string& s)
+bool isFormatSpecification(std::string_view s)
 {
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -130,9 +130,53 @@ bool isFormatSpecification(const std::string& s)
     return true;
 }
 
-int readInt(const std::string& s)
+int readInt(std::string_view s)
 {
-    return static_cast<int>(StrToInt64(s));
+    return static_cast<int>(StrToInt64(std::string(s)));
+}
+
+// The arguments of a call as SplitArguments answers them when it answers true, as views of the
+// text, while they fit the room: false when they do not, or when SplitArguments would answer false.
+bool splitArgumentViews(std::string_view text, std::string_view* args, int room, int& count, bool& fits)
+{
+    count = 0;
+    fits = true;
+    if (TrimView(text).empty())
+        return true;
+    const size_t n = text.size();
+    size_t start = 0;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (IsQuotePair(static_cast<unsigned char>(quote), static_cast<unsigned char>(c)))
+                quote = 0;
+        } else if (IsQuoteChar(static_cast<unsigned char>(c))) {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == ',' && depth == 0) {
+            if (count == room) {
+                fits = false;
+                return false;
+            }
+            args[count++] = text.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    // An open quote keeps the rest as the last argument, as the end of the text does.
+    if (depth != 0)
+        return false;
+    if (count == room) {
+        fits = false;
+        return false;
+    }
+    args[count++] = text.substr(start);
+    return true;
 }
 
 } // namespace
@@ -143,15 +187,11 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
     return table;
 }
 
-bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id)
+namespace
 {
-    if (udfs && udfs->Count() > 0) {
-        const int index = udfs->FindFunction(name);
-        if (index >= 0) {
-            id = UserFunctionId(index);
-            return true;
-        }
-    }
+
+bool lookupBuiltIn(std::string_view name, TMgFunctionId& id)
+{
     // Compared in place, upper case as UpperText makes it (A..Z only).
     const std::string_view wanted = TrimView(name);
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -169,6 +209,34 @@ bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunction
         }
     }
     return false;
+}
+
+} // namespace
+
+bool LookupFunction(const TMgUDFList* udfs, const std::string& name, TMgFunctionId& id)
+{
+    if (udfs && udfs->Count() > 0) {
+        const int index = udfs->FindFunction(name);
+        if (index >= 0) {
+            id = UserFunctionId(index);
+            return true;
+        }
+    }
+    return lookupBuiltIn(name, id);
+}
+
+bool LookupUpperFunction(const TMgUDFList* udfs, std::string_view name, TMgFunctionId& id)
+{
+    // The program's functions are looked up by the name in upper case; the built-in ones compare
+    // without regard to case, where the name stands.
+    if (udfs && udfs->Count() > 0) {
+        std::string upper(name);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return LookupFunction(udfs, upper, id);
+    }
+    return lookupBuiltIn(name, id);
 }
 
 int FunctionMinArgs(const TMgUDFList* udfs, TMgFunctionId id)
@@ -260,10 +328,20 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     if (!LookupFormat(upperName, id) || id == TMgFormatId::NOFORMAT)
         return;
     const TMgBaseFormatIDs& row = FormatRow(id);
-    std::vector<std::string> items;
-    if (!SplitArguments(std::string_view(text).substr(n + 1, text.size() - n - 2), items))
-        throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
-    const int count = static_cast<int>(items.size());
+    // The arguments are read as views of the text; a call of more than the room reads them as
+    // copies, the same way.
+    const std::string_view inner = std::string_view(text).substr(n + 1, text.size() - n - 2);
+    std::string_view items[4];
+    int count = 0;
+    bool fits = true;
+    std::vector<std::string> copies;
+    if (!splitArgumentViews(inner, items, 4, count, fits)) {
+        if (fits || !SplitArguments(inner, copies))
+            throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
+        count = static_cast<int>(copies.size());
+        for (int i = 0; i < 4; ++i)
+            items[i] = copies[static_cast<size_t>(i)];
+    }
     if (count < row.MinArgs)
         throw EIllegalFunctionUse(
             "Illegal format function use: " + text + " - number of arguments is less than minimum required");
@@ -272,13 +350,12 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
             "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
-    static const std::string kNoSpec;
-    const std::string& specText = hasSpec ? items[1] : kNoSpec;
+    const std::string_view specText = hasSpec ? items[1] : std::string_view();
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
-            throw EIllegalFunctionUse(
-                "Illegal use of format function " + text + " - cannot understand argument " + specText);
+            throw EIllegalFunctionUse("Illegal use of format function " + text
+                + " - cannot understand argument " + std::string(specText));
         const size_t colon = specText.find(':', 1);
         if (colon != std::string::npos) {
             width = readInt(specText.substr(0, colon));
@@ -296,7 +373,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
         spec.Width = hasSpec ? decimals : 0;
         break;
     case TMgFormatId::FDTM:
-        spec.Width = ctx.AddFormatString(specText);
+        spec.Width = ctx.AddFormatString(std::string(specText));
         break;
     default:
         if (row.IsFloat && hasSpec)
@@ -305,7 +382,15 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     }
     if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
         spec.Width = width;
-    text = std::move(items[0]);
+    // The first argument is what the tag now reads: kept in place where it is a view of the text.
+    if (copies.empty()) {
+        const auto from = static_cast<size_t>(items[0].data() - text.data());
+        const size_t length = items[0].size();
+        text.resize(from + length);
+        text.erase(0, from);
+    } else {
+        text = std::move(copies[0]);
+    }
 }
 
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
@@ -317,15 +402,19 @@ TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFor
         text.resize(from + trimmed.size());
         text.erase(0, from);
     }
-    // The text is trimmed already: its first operand is read in place.
-    std::string token;
+    // The text is trimmed already: its first operand is read in place, and a text that is that
+    // operand alone becomes its token where it stands.
     size_t consumed = 0;
-    const TMgOperandKind kind = ReadOperand(text, token, ctx.DotAsColon(), consumed);
+    const TMgOperandKind kind = ReadOperandInPlace(text, ctx.DotAsColon(), consumed);
     if (kind == TMgOperandKind::None)
         return kind;
     if (kind == TMgOperandKind::OperatorFirst || !TrimView(std::string_view(text).substr(consumed)).empty())
         return TMgOperandKind::OperatorFirst;
-    text.swap(token);
+    text.resize(consumed);
+    if (kind == TMgOperandKind::Boolean)
+        text.assign(consumed == 4 ? "TRUE" : "FALSE");
+    else if (kind == TMgOperandKind::FieldColon)
+        text[text.find_first_of(".:")] = ':';
     return kind;
 }
 

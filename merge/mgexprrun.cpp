@@ -99,6 +99,8 @@ public:
 private:
     void argument(std::string_view arg, int iif, TMgFunctionId parent, int index)
     {
+        if (expressionInPlace(arg, iif, parent, index))
+            return;
         std::string text(arg);
         TMgFormatSpec spec;
         // A block command is no value.
@@ -168,6 +170,98 @@ private:
             return false;
         m_steps.push_back(operandStep(n.Kind, std::string(token)));
         return true;
+    }
+
+    // The usual reading of an argument that is a value or holds an operator, read once where it
+    // stands: no copy of it, no second reading, no lists. It answers false before making any step
+    // wherever the usual reading would take another way or raise an error, and the caller reads it
+    // so.
+    bool expressionInPlace(std::string_view arg, int iif, TMgFunctionId parent, int index)
+    {
+        const std::string_view text = TrimView(arg);
+        if (text.empty() || classifyCommand(text))
+            return false;
+        // A format function around the argument is refused the usual way.
+        size_t letters = 0;
+        while (letters < arg.size()
+            && ((arg[letters] >= 'A' && arg[letters] <= 'Z') || (arg[letters] >= 'a' && arg[letters] <= 'z')))
+            ++letters;
+        if (letters > 0 && letters < arg.size() && arg[letters] == '(' && arg.back() == ')')
+            return false;
+        // The first operand decides as it does for the usual reading: a value alone is its step,
+        // a call alone is read the usual way, anything after it makes an expression.
+        size_t consumed = 0;
+        const TMgOperandKind first = ReadOperandInPlace(text, m_ctx.DotAsColon(), consumed);
+        if (first == TMgOperandKind::None)
+            return false;
+        if (first != TMgOperandKind::OperatorFirst && TrimView(text.substr(consumed)).empty()) {
+            if (!isPlainOperandKind(first))
+                return false;
+            operandStepInPlace(first, text.substr(0, consumed));
+            return true;
+        }
+        TMgExprViewTree tree;
+        if (!ReadExpressionInPlace(text, m_ctx.DotAsColon(), tree) || tree.Root < 0)
+            return false;
+        // A single operand is no expression; the tree of one that holds an operator is direct only
+        // as the usual reading decides.
+        if (tree.Nodes[tree.Root].Function == nullptr || operatorNamesTaken())
+            return false;
+        for (int i = 0; i < tree.Count; ++i)
+            if (!tree.Nodes[i].Function && !wholeArgument(tree.Nodes[i].token()))
+                return false;
+        viewNode(tree, tree.Root, iif, parent, index);
+        return true;
+    }
+
+    void viewNode(const TMgExprViewTree& tree, int at, int iif, TMgFunctionId parent, int index)
+    {
+        const TMgExprViewNode& n = tree.Nodes[at];
+        if (!n.Function) {
+            const std::string_view token = TrimView(n.token());
+            if (isPlainOperandKind(n.Kind) && !token.empty() && !classifyCommand(token)) {
+                operandStepInPlace(n.Kind, token);
+                return;
+            }
+            argument(ExprOperandToken(n), iif, parent, index);
+            return;
+        }
+        checkDepth();
+        const DepthGuard guard(m_depth);
+        for (int i = 0; i < n.ArgCount; ++i)
+            viewNode(tree, n.Args[i], 0, n.Id, i);
+        m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+    }
+
+    // operandStep of the token as read, its texts made where the step is kept.
+    void operandStepInPlace(TMgOperandKind kind, std::string_view token)
+    {
+        TMgCallStep& step = m_steps.emplace_back();
+        step.StepKind = TMgCallStep::Kind::Operand;
+        step.OperandKind = kind;
+        switch (kind) {
+        case TMgOperandKind::String:
+            step.Name.assign(token.substr(1, token.size() - 2));
+            break;
+        case TMgOperandKind::Boolean:
+            step.Name.assign(token.size() == 4 ? "TRUE" : "FALSE");
+            break;
+        case TMgOperandKind::FieldDot:
+        case TMgOperandKind::FieldColon: {
+            // The separator is the first dot or colon: a name holds neither.
+            const size_t sep = token.find_first_of(".:");
+            step.Alias.assign(token.substr(0, sep));
+            if (step.Alias.size() > 1)
+                for (char& c : step.Alias)
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+            step.Name.assign(token.substr(sep + 1));
+            break;
+        }
+        default:
+            step.Name.assign(token);
+            break;
+        }
     }
 
 public:
@@ -589,11 +683,7 @@ bool ReadSingleArgumentCall(
     const size_t open = text.find('(');
     if (open == std::string_view::npos || open + 1 >= text.size())
         return false;
-    std::string name(TrimView(text.substr(0, open)));
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (!LookupFunction(udfs, name, id) || id == F::IIF)
+    if (!LookupUpperFunction(udfs, TrimView(text.substr(0, open)), id) || id == F::IIF)
         return false;
     arg = text.substr(open + 1, text.size() - open - 2);
     return IsSingleArgument(arg) && FunctionMinArgs(udfs, id) <= 1 && FunctionMaxArgs(udfs, id) >= 1;

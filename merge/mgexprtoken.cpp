@@ -124,10 +124,8 @@ size_t nameEnd(std::string_view t, size_t from)
     return i;
 }
 
-TMgOperandKind found(
-    TMgOperandKind kind, std::string_view tokenText, size_t used, std::string& token, size_t& consumed)
+TMgOperandKind found(TMgOperandKind kind, size_t used, size_t& consumed)
 {
-    token.assign(tokenText);
     consumed = used;
     return kind;
 }
@@ -148,47 +146,40 @@ bool startsWithWord(std::string_view text, const char* word)
 }
 
 // Alias, separator and field after a name that stopped at ":" or ".".
-TMgOperandKind fieldReference(
-    std::string_view text, size_t sep, bool dotAsColon, std::string& token, size_t& consumed)
+TMgOperandKind fieldReference(std::string_view text, size_t sep, bool dotAsColon, size_t& consumed)
 {
     const bool colon = text[sep] == ':' || dotAsColon;
     const TMgOperandKind kind = colon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
-    auto reference = [&](size_t end) {
-        found(kind, text.substr(0, end), end, token, consumed);
-        if (colon)
-            token[sep] = ':';
-        return kind;
-    };
     if (sep + 1 < text.size() && isNameChar(text[sep + 1]))
-        return reference(nameEnd(text, sep + 1));
+        return found(kind, nameEnd(text, sep + 1), consumed);
     if (sep + 2 < text.size() && text[sep + 1] == '=')
-        return found(TMgOperandKind::Name, text.substr(0, sep), sep, token, consumed);
+        return found(TMgOperandKind::Name, sep, consumed);
     if (sep + 2 < text.size() && text[sep + 1] == '(') {
         size_t i = sep + 2;
         while (i < text.size() && isDigit(text[i]))
             ++i;
         if (i > sep + 2 && i < text.size() && text[i] == ')')
-            return reference(i + 1);
+            return found(kind, i + 1, consumed);
     }
     return TMgOperandKind::None;
 }
 
-TMgOperandKind nameOrCall(std::string_view text, bool dotAsColon, std::string& token, size_t& consumed)
+TMgOperandKind nameOrCall(std::string_view text, bool dotAsColon, size_t& consumed)
 {
     const size_t stop = nameEnd(text, 0);
     if (text[stop - 1] == ' ')
         return TMgOperandKind::None;
     if (stop == text.size() || (text[stop] != '(' && text[stop] != ':' && text[stop] != '.'))
-        return found(TMgOperandKind::Name, text.substr(0, stop), stop, token, consumed);
+        return found(TMgOperandKind::Name, stop, consumed);
     if (text[stop] == '(') {
         if (stop + 1 >= text.size())
             return TMgOperandKind::None;
         const size_t end = callEnd(text, stop);
         if (end == std::string::npos)
             return TMgOperandKind::None;
-        return found(TMgOperandKind::Call, text.substr(0, end), end, token, consumed);
+        return found(TMgOperandKind::Call, end, consumed);
     }
-    return fieldReference(text, stop, dotAsColon, token, consumed);
+    return fieldReference(text, stop, dotAsColon, consumed);
 }
 
 } // namespace
@@ -196,16 +187,6 @@ TMgOperandKind nameOrCall(std::string_view text, bool dotAsColon, std::string& t
 std::string TrimText(const std::string& s)
 {
     return std::string(TrimView(s));
-}
-
-std::string_view TrimView(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && byte(s[b]) < 33)
-        ++b;
-    while (e > b && byte(s[e - 1]) < 33)
-        --e;
-    return s.substr(b, e - b);
 }
 
 void TrimInPlace(std::string& s)
@@ -225,46 +206,70 @@ std::string UpperText(const std::string& s)
     return u;
 }
 
-TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed)
+TMgOperandKind ReadOperandInPlace(std::string_view text, bool dotAsColon, size_t& consumed)
 {
-    token.clear();
     consumed = 0;
     if (text.empty())
         return TMgOperandKind::None;
     // A name that cannot be TRUE or FALSE can be nothing else: the other forms are not tried.
     const char first = text[0];
     if (isNameStart(first) && (first | 0x20) != 't' && (first | 0x20) != 'f') {
-        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, consumed);
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, consumed);
         if (kind != TMgOperandKind::None)
             return kind;
-        token.clear();
         consumed = 0;
         return TMgOperandKind::None;
     }
-    if (std::strchr(":<>=*/%)", text[0]))
+    static constexpr TMgCharSet kNoOperandStart(":<>=*/%)");
+    static constexpr TMgCharSet kOperatorStart("(-+!");
+    if (kNoOperandStart(text[0]))
         return TMgOperandKind::None;
     if (isDateLiteral(text))
-        return found(TMgOperandKind::Date, text.substr(0, 12), 12, token, consumed);
+        return found(TMgOperandKind::Date, 12, consumed);
     // No delimiter is needed after the words: TRUEX is TRUE followed by X.
     if (startsWithWord(text, "TRUE"))
-        return found(TMgOperandKind::Boolean, "TRUE", 4, token, consumed);
+        return found(TMgOperandKind::Boolean, 4, consumed);
     if (startsWithWord(text, "FALSE"))
-        return found(TMgOperandKind::Boolean, "FALSE", 5, token, consumed);
+        return found(TMgOperandKind::Boolean, 5, consumed);
     if (const size_t n = numberLength(text))
-        return found(TMgOperandKind::Number, text.substr(0, n), n, token, consumed);
+        return found(TMgOperandKind::Number, n, consumed);
     if (text.size() >= 2 && IsQuoteChar(text[0])) {
         const size_t end = quoteEnd(text, 0);
         if (end != std::string::npos)
-            return found(TMgOperandKind::String, text.substr(0, end + 1), end + 1, token, consumed);
+            return found(TMgOperandKind::String, end + 1, consumed);
     }
     if (isNameStart(text[0])) {
-        const TMgOperandKind kind = nameOrCall(text, dotAsColon, token, consumed);
+        const TMgOperandKind kind = nameOrCall(text, dotAsColon, consumed);
         if (kind != TMgOperandKind::None)
             return kind;
-        token.clear();
         consumed = 0;
     }
-    return std::strchr("(-+!", text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
+    return kOperatorStart(text[0]) ? TMgOperandKind::OperatorFirst : TMgOperandKind::None;
+}
+
+void OperandTokenInto(TMgOperandKind kind, std::string_view read, std::string& token)
+{
+    if (kind == TMgOperandKind::Boolean) {
+        token.assign(read.size() == 4 ? "TRUE" : "FALSE");
+        return;
+    }
+    token.assign(read);
+    // A field read as alias:field has its separator as a colon, whichever was written.
+    if (kind == TMgOperandKind::FieldColon) {
+        const size_t sep = token.find_first_of(".:");
+        if (sep != std::string::npos)
+            token[sep] = ':';
+    }
+}
+
+TMgOperandKind ReadOperand(std::string_view text, std::string& token, bool dotAsColon, size_t& consumed)
+{
+    const TMgOperandKind kind = ReadOperandInPlace(text, dotAsColon, consumed);
+    if (consumed == 0)
+        token.clear();
+    else
+        OperandTokenInto(kind, text.substr(0, consumed), token);
+    return kind;
 }
 
 TMgOperandKind NextOperand(std::string& text, std::string& token, bool dotAsColon, std::string& rest)

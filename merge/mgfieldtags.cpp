@@ -9,9 +9,6 @@ namespace mg
 namespace
 {
 
-// The two document backslashes a tag is written between.
-constexpr const char* kDelimiter = "\\\\";
-
 TMgRecordKind recordKindOf(TMgOperandKind kind)
 {
     return static_cast<TMgRecordKind>(static_cast<int32_t>(kind));
@@ -31,26 +28,17 @@ void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const 
 {
     // A single operand's record kind is its token kind; the tag codes share those numbers.
     const auto kind = static_cast<TMgOperandKind>(static_cast<int>(code));
-    TMgRowContent row;
-    row.Text.reserve(rawTag.size() + 4);
-    row.Text.append(kDelimiter).append(rawTag).append(kDelimiter);
-    row.Codes = codes;
-    row.Format = format;
-    // Each text is made once, in its own place.
+    // Each text is made once, where the record keeps it.
+    const std::string_view text = token;
+    std::string_view alias, name = text;
     if (kind == TMgOperandKind::String) {
-        row.Name.assign(token, 1, token.size() - 2);
+        name = text.substr(1, text.size() - 2);
     } else if (isFieldKind(kind)) {
-        const size_t separator = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
-        row.Alias.assign(token, 0, separator);
-        if (row.Alias.size() > 1)
-            for (char& c : row.Alias)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-        row.Name.assign(token, separator + 1, std::string::npos);
-    } else {
-        row.Name = token;
+        const size_t separator = text.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
+        alias = text.substr(0, separator);
+        name = text.substr(separator + 1);
     }
-    m_records.writeExpression(recordKindOf(kind), std::move(row));
+    m_records.writeOperandTag(recordKindOf(kind), rawTag, alias, name, codes, format);
 }
 
 void TMgRTF::CompileExpressionTag(
@@ -66,8 +54,15 @@ void TMgRTF::CompileExpressionTag(
 void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
     const TMgFormatSpec& format)
 {
-    TMgCompiledCall call;
-    const bool known = CompileCall(*this, callText, call);
+    TMgCompiledCall& call = m_compileRoom;
+    // A call of one argument is compiled where its argument stands, as conditions are.
+    TMgFunctionId id {};
+    std::string_view argument;
+    bool known = true;
+    if (ReadSingleArgumentCall(UDFList(), callText, id, argument))
+        CompileSingleArgumentCall(*this, id, argument, call);
+    else
+        known = CompileCall(*this, callText, call);
     writeValueCall(known, call, tagText, codes, format, [&] { return callText; });
 }
 

@@ -400,6 +400,35 @@ void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& al
     put(record);
 }
 
+void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
+    std::string_view name, const std::string& codes, const TMgFormatSpec& format)
+{
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    std::string& text = m_strings.emplace_back();
+    text.reserve(rawTag.size() + 4);
+    text.append("\\\\", 2).append(rawTag).append("\\\\", 2);
+    std::string& upper = m_strings.emplace_back(alias);
+    if (upper.size() > 1)
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    m_strings.emplace_back(name);
+    m_strings.emplace_back(codes);
+    // The fields of writeRowFields, of a row unresolved as a new one is.
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    for (int32_t i = 0; i < 4; ++i)
+        record.int32(first + i);
+    record.int32(format.FormatId);
+    record.int32(format.Width);
+    record.int32(format.Decimals);
+    record.byte(1); // Operand
+    record.int32(-1); // Index
+    record.byte(1); // Missing
+    record.int32(0); // Resolved
+    put(record);
+}
+
 TMgRowContent TMgRecordStream::readExpression()
 {
     TMgRowContent row = readRow();

@@ -136,6 +136,11 @@ public:
     void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
     // An operand step of a call: the row of writeExpression with only its alias and name set.
     void writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name);
+    // The row of a single-operand tag written from its texts where they stand, as writeExpression
+    // writes it: the tag as written between its two document backslashes, the alias (in upper case
+    // when longer than one character), the name, the codes and the format.
+    void writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
+        std::string_view name, const std::string& codes, const TMgFormatSpec& format);
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
     void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }

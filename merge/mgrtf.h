@@ -214,6 +214,9 @@ private:
     void writeCompiledCall(const TMgCompiledCall& call);
     void writeValueCall(bool known, const TMgCompiledCall& call, const std::string& tagText,
         const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText);
+    // The call a condition or value tag is compiled into before its records are written: one room
+    // for the whole compile, its steps' room taken again tag after tag.
+    TMgCompiledCall m_compileRoom;
 
     // Pass 2 and assembly.
     void executeRecords();

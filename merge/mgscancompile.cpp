@@ -181,7 +181,7 @@ void TMgRTF::compileCommandItems(const std::vector<std::string>& items, size_t f
                     + item);
         }
         // The call's text was read above: its arguments are compiled as they were split.
-        TMgCompiledCall call;
+        TMgCompiledCall& call = m_compileRoom;
         CompileParsedCall(*this, id, args, call);
         writeCallGroup(call, item, "", TMgFormatSpec(), false, false, m_scans->CurrentIndex());
     }

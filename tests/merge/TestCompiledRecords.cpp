@@ -70,6 +70,7 @@ struct Case {
     std::string Template; // a whole template when it starts with "{\rtf", else a body
     std::string Expected; // the digest, or "error: " and the message
     bool ProgramFunctions = false; // the program's functions, one of them named as an operator's
+    bool DotsAsDots = false; // "alias.field" compiled as written, not as "alias:field"
 };
 
 // Functions a program may add; the first takes the name of the function "+" is read as.
@@ -475,6 +476,63 @@ const std::vector<Case>& cases()
             "error: Unexpected end of expression: a.TOTAL>1&&" },
         { "a condition of an open bracket", "\\\\IF(a.TOTAL>(1+2)\\\\x\\\\ENDIF\\\\",
             "error: Illegal using of \"if\" keyword: IF(a.TOTAL>(1+2)," },
+        { "plain field tags",
+            "\\\\a.NAME\\\\ \\\\A.name\\\\ \\\\consumer.TOTAL\\\\ \\\\a:NAME\\\\ \\\\_x.Y\\\\ \\\\a.NAME2\\\\"
+            " \\\\a.\xC9t\xE9\\\\ \\\\t.NAME\\\\ \\\\f.FLAG\\\\ \\\\tru.x\\\\ \\\\a.1\\\\ \\\\a..NAME\\\\ "
+            "\\\\a.\\\\"
+            " \\\\ab\\\\ \\\\1.5\\\\ \\\\a_b.c_d\\\\ \\\\items.ITEM\\\\ \\\\z.NAME\\\\ \\\\b:QTY\\\\ "
+            "\\\\a.(0)\\\\",
+            "542d2fe8ec34a177/1308/72/23e99e771344cfb1" },
+        { "plain field tags with dots as dots",
+            "\\\\a.NAME\\\\ \\\\a:NAME\\\\ \\\\A.name\\\\ \\\\IF(a.TOTAL>1 && a:FLAG)\\\\x\\\\ENDIF\\\\"
+            " \\\\UPPER(a.NAME+b.ITEM)\\\\ \\\\a.TOTAL*2\\\\ \\\\items.ITEM\\\\ "
+            "\\\\IF(a.FLAG=TRUE)\\\\y\\\\ENDIF\\\\",
+            "47fe1f4748bc3f58/1630/76/f7a09479ab5c7ee0", false, true },
+        { "a field named as a command", "\\\\elsewhere.NAME\\\\",
+            "error: Error: \"else\" must be after \"if\": elsewhere.NAME" },
+        { "a field after a second dot", "\\\\a.NAME.x\\\\",
+            "error: Cannot process an expression: a.NAME.x error after a:NAME" },
+        { "a field named from TRUE", "\\\\truename.x\\\\",
+            "error: Cannot process an expression: truename.x error after TRUE operation expected" },
+        { "format arguments",
+            "\\\\FCUR(a.TOTAL,2)\\\\ \\\\FNUM(a.TOTAL,10:2)\\\\ \\\\FDTM(STOD('20240102'),'mm, dd')\\\\"
+            " \\\\fnum(a.TOTAL,3)\\\\ \\\\FFIX(a.TOTAL*2,1)\\\\ \\\\FBOOL(a.FLAG)\\\\ "
+            "\\\\FCUR(a.TOTAL+(1),1)\\\\"
+            " \\\\FEXP(a.TOTAL,1:2)\\\\ \\\\FCUR()\\\\ \\\\FDTM(STOD('20240102'),'x)\\\\ "
+            "\\\\FIMG(a.NAME,2)\\\\"
+            " \\\\FDTM(STOD('20240102'),'a,b(c')\\\\ \\\\FCUR(IIF(a.FLAG,1,2),2)\\\\",
+            "461fe14a1d587dc4/1064/53/f9583c6ef2288085" },
+        { "a format call of too many arguments", "\\\\FCUR(a.TOTAL,2,3)\\\\",
+            "error: Illegal format function use: FCUR(a.TOTAL,2,3) - number of arguments is more than "
+            "maximum allowed" },
+        { "a format call of many arguments", "\\\\FCUR(1,2,3,4,5,6)\\\\",
+            "error: Illegal format function use: FCUR(1,2,3,4,5,6) - number of arguments is more than "
+            "maximum allowed" },
+        { "a format call of many arguments left open", "\\\\FCUR(1,2,3,4,(5)\\\\",
+            "error: Brackets balance violation in format function FCUR(1,2,3,4,(5)" },
+        { "a format call of too few arguments", "\\\\FDTM(a.TOTAL)\\\\",
+            "error: Illegal format function use: FDTM(a.TOTAL) - number of arguments is less than minimum "
+            "required" },
+        { "a format call of a bracket too many", "\\\\FCUR(a.TOTAL))\\\\",
+            "error: Brackets balance violation in format function FCUR(a.TOTAL))" },
+        { "a format width in brackets", "\\\\FCUR(a.TOTAL,(1))\\\\",
+            "error: Illegal use of format function FCUR(a.TOTAL,(1)) - cannot understand argument (1)" },
+        { "a format width of a name", "\\\\FNUM(a.TOTAL,x)\\\\",
+            "error: Illegal use of format function FNUM(a.TOTAL,x) - cannot understand argument x" },
+        { "conditions of up to twenty operators",
+            [] {
+                std::string t, e = "a.TOTAL";
+                for (int i = 0; i < 20; ++i) {
+                    e += i % 2 ? "+1" : "*a.TOTAL";
+                    t += "\\\\IF(" + e + ">0)\\\\x\\\\ENDIF\\\\";
+                }
+                return t;
+            }(),
+            "37017553ebb22f07/25604/1160/c93b525515238bee" },
+        { "a command word in a condition", "\\\\IF(a.NAME=else.x)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot use else:x as argument for another expression" },
+        { "a command word in a condition with dots as dots", "\\\\IF(a.NAME=else.x)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot use else.x as argument for another expression", false, true },
     };
     return table;
 }
@@ -492,6 +550,8 @@ TEST(CompiledRecords, everyTemplateCompilesToTheSameRecordsAndStrings)
         TMgRTF rtf;
         const std::shared_ptr<TMgUDFList> udfs = c.ProgramFunctions ? programFunctions() : nullptr;
         rtf.SetUDFList(udfs);
+        if (c.DotsAsDots)
+            rtf.SetOptions(rtf.Options().exclude(TMgRTFOption::eoDotAsColon));
         const std::string text
             = c.Template.rfind("{\\rtf", 0) == 0 ? c.Template : "{\\rtf1 " + c.Template + "}";
         std::string got;

@@ -493,4 +493,183 @@ TEST(ExpressionCompiler, NumbersIifCallsPerRun)
     EXPECT_EQ(ctx.NextIifNumber(), 1);
 }
 
+// The expressions the in-place readers are held against: every operator, signs, nested
+// brackets, every quote, literals, field forms, calls, command words, blanks, and the misplaced
+// operators, cut-short texts and unbalanced brackets the compiler refuses.
+const std::vector<std::string>& inPlaceExpressions()
+{
+    static const std::vector<std::string> expressions = [] {
+        std::vector<std::string> e = { "1+2*3", "(1+2)*3", "x+(a*b+c)*2", "10-4-3", "x:=y+1", "a:=b:=c",
+            "-(a+b)", "+a", "!a", "!!a", "a<-1 && b>=+2 || !c", "a%b/c*d<>e != f <= g", "a=b&&c<d", "a||b&&c",
+            "a--b", "a*-b", "((((a))))>((b))", "-(-(-(a)))", "!(!(a))", "(a)+(b)", "a.NAME+'x'", "A.name<>''",
+            "a:NAME+b.(2)+C.QTY+items.QTY", "a.(x)+1", "a.=1", "a:=1", "MID(s,1,2)+t",
+            "UPPER(a.NAME+'-'+STR(a.TOTAL*2))+LOWER(x)", "IIF(a>1,IIF(b,1,2),3)+1", " 7.5 % 2 ",
+            "{2024-01-02}<{2025-01-02}", "TRUE && !FALSE", "true=False", "truex+1", "1e3+.5+2.5E+4-1e-3",
+            "'s'+\"d\"+`b`+~t~+\x93q\x94+\xABg\xBB", "'a,b'+'('+')'+UPPER('x,y')", "'it''s'<>a", "my var+1",
+            "a.NAME +1", "a.NA ME+b . QTY", "a:(0)+ x .(1)", "ELSE+1", "1+ENDIF", "a=else.x", "scanentry*2",
+            "UPPER(x'y)+1", "1+UPPER(x'y)", "NOSUCH(1)+1", "FCUR(a)+1", "a+", "(a+b", "a+b)", "(a)", "a 1+2",
+            "*a", "-*a", "a&&-b", "--a", "a=>b", "a+*b", "a+)", "a<&&b", "!-a", "(*a)", "(a)(b)", "(a)!b",
+            "a!b", "TRUENAME+1", "12abc+1", "(a)b", "a+&b", "a+#", "a:b:c+1", "a&b", "a|b", "a:b=1",
+            "IsEmpty(a.NAME) || a.TOTAL*2>1", "" };
+        std::string chain = "1";
+        for (int i = 0; i < 20; ++i) {
+            chain += "+1";
+            e.push_back(chain + ">0");
+        }
+        return e;
+    }();
+    return expressions;
+}
+
+// The nodes as text: an operand's token as the compiler holds it, an operator's function and
+// arguments.
+std::string treeText(const TMgExprTree& tree)
+{
+    std::string text = "root " + std::to_string(tree.Root) + ";";
+    for (const TMgExprNode& n : tree.Nodes)
+        text += n.Function ? std::string(n.Function) + " " + std::to_string(n.ArgCount) + " "
+                + std::to_string(n.Args[0]) + " " + std::to_string(n.Args[1]) + ";"
+                           : "[" + n.Token + "] " + std::to_string(static_cast<int>(n.Kind)) + ";";
+    return text;
+}
+
+std::string treeText(const TMgExprViewTree& tree)
+{
+    std::string text = "root " + std::to_string(tree.Root) + ";";
+    for (int i = 0; i < tree.Count; ++i) {
+        const TMgExprViewNode& n = tree.Nodes[i];
+        text += n.Function
+            ? std::string(n.Function) + " " + std::to_string(n.ArgCount) + " " + std::to_string(n.Args[0])
+                + " " + std::to_string(n.Args[1]) + ";"
+            : "[" + ExprOperandToken(n) + "] " + std::to_string(static_cast<int>(n.Kind)) + ";";
+    }
+    return text;
+}
+
+// Read in place, an expression gives the tree the compiler gives, and nothing where the compiler
+// raises an error; a text longer than its room is left to the compiler.
+TEST(ExpressionCompiler, ReadsInPlaceAsTheCompilerReads)
+{
+    for (const bool dotAsColon : { true, false }) {
+        for (const std::string& expression : inPlaceExpressions()) {
+            SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : ""));
+            TMgExprTree tree;
+            bool refused = false;
+            try {
+                ParseExpression(expression, dotAsColon, tree);
+            } catch (const EMgError&) {
+                refused = true;
+            }
+            TMgExprViewTree inPlace;
+            const bool read = ReadExpressionInPlace(expression, dotAsColon, inPlace);
+            if (refused) {
+                EXPECT_FALSE(read);
+                continue;
+            }
+            const bool fits = tree.Nodes.size() < static_cast<size_t>(TMgExprViewTree::kRoom);
+            ASSERT_EQ(read, fits);
+            if (read) {
+                EXPECT_EQ(treeText(inPlace), treeText(tree));
+            }
+        }
+    }
+    // The table reaches both sides of the room.
+    TMgExprViewTree inPlace;
+    EXPECT_TRUE(ReadExpressionInPlace("1+1+1+1+1+1+1+1+1+1+1+1+1+1+1>0", true, inPlace));
+    EXPECT_FALSE(ReadExpressionInPlace("1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1>0", true, inPlace));
+}
+
+std::string stepsText(const TMgCompiledCall& call)
+{
+    std::string text = "outer " + std::to_string(static_cast<int>(call.FunctionId)) + ";";
+    for (const TMgCallStep& s : call.Steps) {
+        if (s.StepKind == TMgCallStep::Kind::Call)
+            text += "call " + std::to_string(static_cast<int>(s.FunctionId)) + " "
+                + std::to_string(s.ArgCount) + " " + std::to_string(s.IifId) + " "
+                + std::to_string(s.ArgIndex) + " " + std::to_string(static_cast<int>(s.ParentId)) + ";";
+        else
+            text += "operand " + std::to_string(static_cast<int>(s.OperandKind)) + " [" + s.Alias + "] ["
+                + s.Name + "];";
+    }
+    return text;
+}
+
+// A condition's argument compiles where it stands to the steps the call text of its expression
+// gives, with the same errors; the same holds for an expression inside a call's arguments.
+TEST(ExpressionCompiler, CompilesAnArgumentInPlaceToTheStepsOfItsCallText)
+{
+    mgtest::TestContext ctx;
+    auto byCallText = [&](const std::string& head, const std::string& expression) {
+        ctx.ResetIifCounter();
+        try {
+            TMgCompiledCall call;
+            if (!CompileCall(ctx, head + CompileExpression(expression, ctx.DotAsColon()) + ")", call))
+                return std::string("unknown");
+            return stepsText(call);
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    // Without program functions, with some, and with one named as an operator's function (whose
+    // expressions the call text decides).
+    for (const bool operatorNamed : { false, true }) {
+        TMgUDFList udfs;
+        udfs.AddFunction("IsEmpty", 1, 1, TMgUDFResultType::udfrTMgReportVariable, nullptr);
+        if (operatorNamed)
+            udfs.AddFunction(" sys_Mult ", 1, 3, TMgUDFResultType::udfrNil, nullptr);
+        ctx.udfs = &udfs;
+        for (const bool dotAsColon : { true, false }) {
+            ctx.dotAsColon = dotAsColon;
+            for (const std::string& expression : inPlaceExpressions()) {
+                SCOPED_TRACE(expression + (dotAsColon ? " (dots as colons)" : "")
+                    + (operatorNamed ? " with SYS_MULT a program function" : ""));
+                ctx.ResetIifCounter();
+                std::string inPlace;
+                try {
+                    TMgCompiledCall call;
+                    CompileSingleArgumentCall(ctx, TMgFunctionId::IF, expression, call);
+                    inPlace = stepsText(call);
+                } catch (const std::exception& e) {
+                    inPlace = std::string("error: ") + e.what();
+                }
+                // Where the call text compiles, the steps are the same; where it does not, the argument
+                // is refused too (its messages are those of the compiled-records table).
+                const std::string reference = byCallText("IF(", expression);
+                if (reference.rfind("error: ", 0) == 0)
+                    EXPECT_EQ(inPlace.rfind("error: ", 0), 0u) << inPlace;
+                else
+                    EXPECT_EQ(inPlace, reference);
+                // As the second argument of a call of two.
+                ctx.ResetIifCounter();
+                std::string inCall;
+                try {
+                    TMgCompiledCall call;
+                    inCall
+                        = CompileCall(ctx, "POS('x'," + expression + ")", call) ? stepsText(call) : "unknown";
+                } catch (const std::exception& e) {
+                    inCall = std::string("error: ") + e.what();
+                }
+                const std::string split = byCallText("POS('x',", expression);
+                if (split.rfind("error: ", 0) == 0)
+                    EXPECT_EQ(inCall.rfind("error: ", 0), 0u) << inCall;
+                else
+                    EXPECT_EQ(inCall, split);
+            }
+        }
+        ctx.udfs = nullptr;
+    }
+    // A field read with dots as colons keeps its colon; a command word is refused under its own name.
+    ctx.dotAsColon = true;
+    TMgCompiledCall call;
+    CompileSingleArgumentCall(ctx, TMgFunctionId::IF, "a.NAME<>TRUE", call);
+    EXPECT_EQ(stepsText(call),
+        "outer -20;operand 4 [] [TRUE];operand -2 [a] [NAME];call -9 2 0 0 -20;call -20 1 0 0 0;");
+    try {
+        CompileSingleArgumentCall(ctx, TMgFunctionId::IF, "a=else.x", call);
+        ADD_FAILURE() << "compiled";
+    } catch (const EIllegalFunctionUse& e) {
+        EXPECT_STREQ(e.what(), "Cannot use else:x as argument for another expression");
+    }
+}
+
 } // namespace
