@@ -139,17 +139,41 @@ void linkCalls(std::vector<TMgInstruction>& code)
     }
 }
 
-// A text run joins the instruction after it. Every jump lands on an instruction as decoded, so one
-// that lands after a joined text still runs that instruction alone.
+// A text run joins the text runs and mode marks after it that follow on in the template, and the
+// instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
+// a stretch runs the rest of it from there.
 void joinTextRuns(std::vector<TMgInstruction>& code)
 {
     using Op = TMgInstruction::Op;
     for (size_t i = 0; i < code.size(); ++i) {
         TMgInstruction& in = code[i];
         in.Run = in.Code;
-        if (in.Code != Op::Text || i + 1 == code.size())
+        if (in.Code != Op::Text)
             continue;
-        switch (code[i + 1].Code) {
+        // Only a stretch whose positions never go back is one slice of the template.
+        const bool known = i > 0 && code[i - 1].TemplatePos >= 1 && code[i - 1].TemplatePos <= in.TemplatePos;
+        size_t last = i;
+        if (known) {
+            for (size_t k = i + 1; k < code.size(); ++k) {
+                const TMgInstruction& piece = code[k];
+                const bool follows = piece.TemplatePos >= code[last].TemplatePos;
+                const bool drops = piece.Code != Op::Text && piece.TemplatePos != code[last].TemplatePos;
+                if ((piece.Code != Op::Text && piece.Code != Op::Mode && piece.Code != Op::Skip) || !follows
+                    || drops)
+                    break;
+                last = k;
+                if (piece.Code == Op::Mode)
+                    in.TableMode = piece.Kind == TMgRecordKind::ModeOn ? 1 : 0;
+            }
+            in.TextFrom = code[i - 1].TemplatePos;
+        } else {
+            in.TextFrom = INT32_MIN;
+        }
+        in.TextTo = code[last].TemplatePos;
+        in.Then = static_cast<int32_t>(last + 1);
+        if (last + 1 == code.size())
+            continue;
+        switch (code[last + 1].Code) {
         case Op::Field:
             in.Run = Op::TextField;
             break;

@@ -74,6 +74,15 @@ struct TMgInstruction {
 
     bool Block = false; // a record of an IF chain or a scan
     bool isBlock() const { return Block; }
+
+    // A text run with the text runs, mode marks and empty records straight after it that drop no
+    // template text: one stretch of the template from TextFrom (where the instruction before leaves
+    // the reader) to TextTo, then Then runs. A run that reaches it from elsewhere (TextFrom is not
+    // where the reader stands) copies its own piece first, as running the pieces one by one would.
+    int32_t TextFrom = INT32_MIN;
+    int32_t TextTo = 0;
+    int32_t Then = -1;
+    int8_t TableMode = -1; // the table mode the stretch's last mode mark sets, -1 none
 };
 
 // A call group decoded once with its template: the steps the evaluator runs, as reading its

@@ -221,6 +221,8 @@ private:
     void runProgram(const TMgProgram& program);
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     bool quietCall(const TMgInstruction& in) const;
+    void blockEndStep(const TMgInstruction& in);
+    void bodyEndStep(uint16_t blockIndex);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.
@@ -258,6 +260,12 @@ private:
         }
     }
     void appendText(std::string_view text);
+    // The decoded run's own pieces, taken into its loop: kept codes, mostly empty, cost a test.
+    [[gnu::always_inline]] void appendCodes(const std::string& codes)
+    {
+        if (!codes.empty())
+            appendOutput(codes);
+    }
     // The decoded run's output gathered in m_pending and handed on in one write: open while its
     // instructions write only through appendOutput and writeValue, closed (flushed) around
     // anything that may write another way or look at the output.
@@ -325,7 +333,10 @@ private:
     static constexpr size_t kPendingRoom = 4096;
     char* m_put = nullptr; // the pending output's end while it is open, else null
     char* m_stop = nullptr; // how far it may grow: its room, or the run's bound on output
-    char m_pending[kPendingRoom];
+    // Bytes past the room that a text stretch may copy over, sixteen at a time, before its end is
+    // set where the stretch ends.
+    static constexpr size_t kPendingSlack = 16;
+    char m_pending[kPendingRoom + kPendingSlack];
     bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
 };
