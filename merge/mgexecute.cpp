@@ -71,15 +71,15 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // The hot steps of the decoded run, defined here so that its loop takes them in without a call.
 // A branch whose block is prepared and whose end is known: a branch not shown is passed over by
 // jumping past its end.
-[[gnu::always_inline]] inline size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
+[[gnu::always_inline]] inline size_t TMgRTF::runBranchAt(
+    const TMgProgram& program, size_t at, TMgScanInfo& block)
 {
     const TMgInstruction& in = program.Code[at];
     appendCodes(*in.CodesText);
     TMgScans& scans = *m_scans;
-    const TMgScanInfo* current = scans.RunInfo();
-    const bool inherited = scans.Level == 0 || (current && current->FirstPass);
-    scans.SelectRun(in.BlockIndex);
-    TMgScanInfo& block = *scans.RunInfo();
+    const bool inherited = scans.Level == 0 || (scans.RunInfo() && scans.RunInfo()->FirstPass);
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = static_cast<uint16_t>(block.Depth);
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult != in.ElseBranch) {
@@ -116,11 +116,11 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // As runScanEnd, for a decoded footer or end whose scan's entry is an instruction: the next pass
 // jumps to the instruction after the entry. Answers npos, having done nothing, when the entry is
 // not one.
-[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
+[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
+    const TMgProgram& program, size_t at, TMgScanInfo* info)
 {
     const TMgInstruction& in = program.Code[at];
     TMgScans& scans = *m_scans;
-    TMgScanInfo* const info = scans.Info(in.BlockIndex);
     if (!info)
         return TMgProgram::npos;
     uint32_t& landing = m_landings[at];
@@ -132,7 +132,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
     }
     const TMgInstruction& entry = program.Code[landing];
     m_reader.ReadPos = in.TemplatePos;
-    scans.SelectRun(in.BlockIndex);
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = static_cast<uint16_t>(info->Depth);
     TMgScanInfo& scan = *info;
     scan.FirstPass = false;
     appendCodes(*in.CodesText);
@@ -182,7 +183,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 
 // bodyEnd for a decoded body end: the common scan over a data set's rows moves to its next row
 // here, every other the general way.
-[[gnu::always_inline]] inline void TMgRTF::bodyEndStep(uint16_t blockIndex)
+[[gnu::always_inline]] inline TMgScanInfo* TMgRTF::bodyEndStep(uint16_t blockIndex)
 {
     TMgScans& scans = *m_scans;
     TMgScanInfo* const scan = scans.Info(blockIndex);
@@ -191,9 +192,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
         scans.Level = static_cast<uint16_t>(scan->Depth);
         if (!scan->DataSet->Eof())
             scan->DataSet->Next();
-        return;
+        return scan;
     }
     bodyEnd(blockIndex);
+    return nullptr;
 }
 
 void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
@@ -229,12 +231,23 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
     };
     // A branch runs its quick way once its block is prepared (the record code prepares it the
     // first time).
-    const auto branchReady = [this](const TMgInstruction& in) __attribute__((always_inline))
+    const auto branchReady = [this](const TMgInstruction& in) __attribute__((always_inline))->TMgScanInfo*
     {
         if (in.Close < 0)
-            return false;
-        const TMgScanInfo* block = m_scans->Info(in.BlockIndex);
-        return block && block->Prepared;
+            return nullptr;
+        TMgScanInfo* const block = m_scans->Info(in.BlockIndex);
+        return block && block->Prepared ? block : nullptr;
+    };
+    // A body end moves to the next row; the scan's end right after it, of the same scan, follows
+    // without a dispatch of its own.
+    const auto rowEnd = [&](const TMgInstruction& in) __attribute__((always_inline))
+    {
+        TMgScanInfo* const scan = bodyEndStep(in.BlockIndex);
+        ++at;
+        const TMgInstruction& end = code[at];
+        if (scan && end.Code == TMgInstruction::Op::ScanEnd && end.BlockIndex == in.BlockIndex)
+            if (const size_t next = runScanEndAt(program, at, scan); next != TMgProgram::npos)
+                at = next;
     };
     for (;;) {
         const TMgInstruction& in = code[at];
@@ -262,17 +275,16 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             at = static_cast<size_t>(in.Then);
             const TMgInstruction& next = code[at];
             m_reader.ReadPos = next.TemplatePos;
-            bodyEndStep(next.BlockIndex);
-            ++at;
+            rowEnd(next);
             continue;
         }
         case TMgInstruction::Op::TextBranch: {
             text(in);
             at = static_cast<size_t>(in.Then);
             const TMgInstruction& next = code[at];
-            if (branchReady(next)) {
+            if (TMgScanInfo* const block = branchReady(next)) {
                 m_reader.ReadPos = next.TemplatePos;
-                at = runBranchAt(program, at);
+                at = runBranchAt(program, at, *block);
             }
             continue;
         }
@@ -285,7 +297,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         case TMgInstruction::Op::TextScanEnd:
             text(in);
             at = static_cast<size_t>(in.Then);
-            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos)
+            if (const size_t next = runScanEndAt(program, at, m_scans->Info(code[at].BlockIndex));
+                next != TMgProgram::npos)
                 at = next;
             continue;
         case TMgInstruction::Op::Skip:
@@ -307,9 +320,9 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             ++at;
             continue;
         case TMgInstruction::Op::Branch:
-            if (branchReady(in)) {
+            if (TMgScanInfo* const block = branchReady(in)) {
                 m_reader.ReadPos = in.TemplatePos;
-                at = runBranchAt(program, at);
+                at = runBranchAt(program, at, *block);
                 continue;
             }
             break;
@@ -320,11 +333,11 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             continue;
         case TMgInstruction::Op::BodyEnd:
             m_reader.ReadPos = in.TemplatePos;
-            bodyEndStep(in.BlockIndex);
-            ++at;
+            rowEnd(in);
             continue;
         case TMgInstruction::Op::ScanEnd:
-            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos) {
+            if (const size_t next = runScanEndAt(program, at, m_scans->Info(in.BlockIndex));
+                next != TMgProgram::npos) {
                 at = next;
                 continue;
             }

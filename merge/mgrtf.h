@@ -121,7 +121,7 @@ private:
     void runBranch();
     void runBlockEnd();
     void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
-    size_t runBranchAt(const TMgProgram& program, size_t at);
+    size_t runBranchAt(const TMgProgram& program, size_t at, TMgScanInfo& block);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -134,7 +134,7 @@ private:
     void runScanEntry();
     void runBodyEnd();
     void bodyEnd(uint16_t blockIndex);
-    size_t runScanEndAt(const TMgProgram& program, size_t at);
+    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo* info);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
@@ -222,7 +222,7 @@ private:
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     bool quietCall(const TMgInstruction& in) const;
     void blockEndStep(const TMgInstruction& in);
-    void bodyEndStep(uint16_t blockIndex);
+    TMgScanInfo* bodyEndStep(uint16_t blockIndex);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.
