@@ -56,6 +56,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
+    // The blocks of the run by number, for every number the instructions name.
+    m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
+    for (size_t n = 0; n < m_blockInfos.size(); ++n)
+        m_blockInfos[n] = m_scans->Info(static_cast<uint16_t>(n));
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     openPending();
@@ -77,7 +81,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
     const TMgInstruction& in = program.Code[at];
     appendCodes(*in.CodesText);
     TMgScans& scans = *m_scans;
-    const bool inherited = scans.Level == 0 || (scans.RunInfo() && scans.RunInfo()->FirstPass);
+    const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
+    const bool inherited = scans.Level == 0 || (current && current->FirstPass);
     scans.RunIndex = in.BlockIndex;
     scans.Level = static_cast<uint16_t>(block.Depth);
     block.FirstPass = inherited;
@@ -168,7 +173,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 [[gnu::always_inline]] inline void TMgRTF::blockEndStep(const TMgInstruction& in)
 {
     TMgScans& scans = *m_scans;
-    TMgScanInfo* const block = scans.Info(in.BlockIndex);
+    TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
     scans.RunIndex = in.BlockIndex;
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
     appendCodes(*in.CodesText);
@@ -186,7 +191,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 [[gnu::always_inline]] inline TMgScanInfo* TMgRTF::bodyEndStep(uint16_t blockIndex)
 {
     TMgScans& scans = *m_scans;
-    TMgScanInfo* const scan = scans.Info(blockIndex);
+    TMgScanInfo* const scan = m_blockInfos[blockIndex];
     if (scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
         scans.RunIndex = blockIndex;
         scans.Level = static_cast<uint16_t>(scan->Depth);
@@ -235,7 +240,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
     {
         if (in.Close < 0)
             return nullptr;
-        TMgScanInfo* const block = m_scans->Info(in.BlockIndex);
+        TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
         return block && block->Prepared ? block : nullptr;
     };
     // A body end moves to the next row; the scan's end right after it, of the same scan, follows
@@ -297,7 +302,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         case TMgInstruction::Op::TextScanEnd:
             text(in);
             at = static_cast<size_t>(in.Then);
-            if (const size_t next = runScanEndAt(program, at, m_scans->Info(code[at].BlockIndex));
+            if (const size_t next = runScanEndAt(program, at, m_blockInfos[code[at].BlockIndex]);
                 next != TMgProgram::npos)
                 at = next;
             continue;
@@ -336,7 +341,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             rowEnd(in);
             continue;
         case TMgInstruction::Op::ScanEnd:
-            if (const size_t next = runScanEndAt(program, at, m_scans->Info(in.BlockIndex));
+            if (const size_t next = runScanEndAt(program, at, m_blockInfos[in.BlockIndex]);
                 next != TMgProgram::npos) {
                 at = next;
                 continue;
@@ -358,6 +363,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             return;
         case TMgInstruction::Op::Record:
             break;
+        default:
+            __builtin_unreachable(); // every instruction is decoded to one of the cases
         }
         closePending();
         m_records.seek(in.Record);

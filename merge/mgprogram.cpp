@@ -390,6 +390,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.BlockIndex = uint16At(records, row + 46);
             in.Slot = program->CallSlots++;
         }
+        program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
         in.CodesText = textOf(strings, in.Codes);
         in.TrailText = textOf(strings, in.Trail);
         program->Code.push_back(in);

@@ -111,6 +111,7 @@ struct TMgProgram {
     // share one lookup per run.
     int32_t FieldRefs = 0;
     int32_t CallFieldRefs = 0;
+    uint16_t MaxBlockIndex = 0; // the largest block number an instruction names
     bool HasTexts = false; // decoded with its string table: it can be run
 
     static constexpr size_t npos = static_cast<size_t>(-1);

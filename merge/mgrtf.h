@@ -328,6 +328,7 @@ private:
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
+    std::vector<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     static constexpr size_t kPendingRoom = 4096;
