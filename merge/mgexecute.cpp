@@ -203,6 +203,15 @@ void TMgRTF::runProgram(const TMgProgram& program)
     return nullptr;
 }
 
+// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
+// writes nothing and looks at no output: what was gathered stays.
+[[gnu::always_inline]] inline bool TMgRTF::quietCall(const TMgInstruction& in) const
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
+        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
+}
+
 void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
 {
     // A text stretch is written as one slice of the template when the reader stands where the
@@ -386,15 +395,6 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         }
         landing = static_cast<uint32_t>(at);
     }
-}
-
-// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
-// writes nothing and looks at no output: what was gathered stays.
-bool TMgRTF::quietCall(const TMgInstruction& in) const
-{
-    const auto slot = static_cast<size_t>(in.Slot);
-    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
-        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
 void TMgRTF::executeRecord(TMgRecordKind kind)

@@ -18,7 +18,8 @@
 namespace mg
 {
 
-struct TMgInstruction {
+// A power of two in size, so that the run finds an instruction by a shift of its index.
+struct alignas(128) TMgInstruction {
     enum class Op : uint8_t {
         Skip, // a record that writes nothing: only its template position counts
         Text, // template text up to TemplatePos
@@ -84,6 +85,7 @@ struct TMgInstruction {
     int32_t Then = -1;
     int8_t TableMode = -1; // the table mode the stretch's last mode mark sets, -1 none
 };
+static_assert(sizeof(TMgInstruction) == 128);
 
 // A call group decoded once with its template: the steps the evaluator runs, as reading its
 // records gives them, and where reading them leaves the record stream. It is shared by every
