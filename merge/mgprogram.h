@@ -18,8 +18,7 @@
 namespace mg
 {
 
-// A power of two in size, so that the run finds an instruction by a shift of its index.
-struct alignas(128) TMgInstruction {
+struct TMgInstruction {
     enum class Op : uint8_t {
         Skip, // a record that writes nothing: only its template position counts
         Text, // template text up to TemplatePos
@@ -84,6 +83,8 @@ struct alignas(128) TMgInstruction {
     int32_t TextTo = 0;
     int32_t Then = -1;
     int8_t TableMode = -1; // the table mode the stretch's last mode mark sets, -1 none
+    // Up to a power of two in size, so that the run finds an instruction by a shift of its index.
+    uint8_t Spare[16];
 };
 static_assert(sizeof(TMgInstruction) == 128);
 
