@@ -221,9 +221,10 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         const int from = m_reader.ReadPos;
         const auto size = static_cast<size_t>(in.TextTo - from);
         // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
-        // and from the template only while sixteen bytes are left after the stretch.
-        if (from == in.TextFrom && in.TextTo + 15 <= m_reader.length()
-            && size <= static_cast<size_t>(m_stop - m_put)) {
+        // and from the template only while sixteen bytes are left after the stretch. The room is
+        // never empty here, so a closed one (no room at all) is never written.
+        if (from == in.TextFrom && in.TextTo <= m_reader.length() - 15
+            && size < static_cast<size_t>(m_stop - m_put)) {
             const char* source = m_reader.text().data() + (from - 1);
             char* to = m_put;
             char* const end = m_put + size;
