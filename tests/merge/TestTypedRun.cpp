@@ -217,6 +217,30 @@ TEST(TypedRun, writesWhatTheRecordByRecordRunWrites)
     }
 }
 
+// A body that rewinds its scan's data set stops at the rows' bound, after as many passes both ways.
+TEST(TypedRun, aScanThatRewindsItsRowsStopsAtTheRowsBound)
+{
+    TempDir dir;
+    const std::string body = "\\\\SCAN(a)\\\\\\\\FIRST(a)\\\\\\\\ENDSCAN\\\\";
+    int passes[2] = { 0, 0 };
+    for (const bool typed : { true, false }) {
+        SCOPED_TRACE(typed ? "typed" : "record by record");
+        TMgMemDataSet rows("a", { { "N", TMgFieldType::ftInteger } });
+        rows.AppendRow({ int64_t { 1 } });
+        rows.AppendRow({ int64_t { 2 } });
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        mergeError(rtf, dir, body, { &rows }); // compiles and keeps the template
+        int& count = passes[typed ? 0 : 1];
+        rtf.OnScanRecord = [&count](TMgScanInfo&) { ++count; };
+        EXPECT_EQ(mergeError(rtf, dir, body, { &rows }),
+            "Scans stopped after 1000000 passes in one run, the last in the scan of a");
+    }
+    EXPECT_EQ(passes[0], passes[1]);
+    EXPECT_EQ(passes[0], kMgMaxRowPasses - 1);
+}
+
 // The output limit holds for values written straight into the work stream too.
 TEST(TypedRun, aFieldRepeatedWithoutEndStopsAtTheOutputLimit)
 {
