@@ -167,43 +167,6 @@ void TMgRTF::runBranch()
     block.Done = false;
 }
 
-// As runBranch, for a decoded branch whose block is prepared and whose end is known: a branch not
-// shown is passed over by jumping past its end.
-size_t TMgRTF::runBranchAt(const TMgProgram& program, size_t at)
-{
-    const TMgInstruction& in = program.Code[at];
-    appendOutput(*in.CodesText);
-    const bool inherited = m_scans->Level == 0 || (m_scans->RunInfo() && m_scans->RunInfo()->FirstPass);
-    m_scans->SelectRun(in.BlockIndex);
-    TMgScanInfo& block = *m_scans->RunInfo();
-    block.FirstPass = inherited;
-    block.ConditionValue = m_conditionResult;
-    if (m_conditionResult != in.ElseBranch) {
-        appendOutput(*in.TrailText);
-        block.Done = false;
-        return at + 1;
-    }
-    // What passing over the records would do: each block record selects its block. Without
-    // blocks inside, only the end does.
-    const auto close = static_cast<size_t>(in.Close);
-    const TMgInstruction& end = program.Code[close];
-    if (in.Nested) {
-        for (size_t i = at + 1; i <= close; ++i)
-            if (program.Code[i].isBlock())
-                selectBlock(program.Code[i].BlockIndex);
-    } else {
-        block.FirstPass = true;
-        m_scans->SelectRun(end.BlockIndex);
-    }
-    m_reader.ReadPos = end.TemplatePos;
-    if (const TMgScanInfo* ended = m_scans->RunInfo())
-        appendOutput(ended->SkipBraces);
-    appendOutput(*end.CodesText);
-    appendOutput(*end.TrailText);
-    block.Done = true;
-    return close + 1;
-}
-
 void TMgRTF::runBlockEnd()
 {
     const TMgRecordStream::BlockView record = m_records.readBlockView(TMgRecordKind::BlockEnd);

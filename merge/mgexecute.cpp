@@ -56,6 +56,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     m_landings.assign(program.Code.size(), UINT32_MAX);
+    // The blocks of the run by number, for every number the instructions name.
+    m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
+    for (size_t n = 0; n < m_blockInfos.size(); ++n)
+        m_blockInfos[n] = m_scans->Info(static_cast<uint16_t>(n));
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     openPending();
@@ -68,62 +72,248 @@ void TMgRTF::runProgram(const TMgProgram& program)
     }
 }
 
+// The hot steps of the decoded run, defined here so that its loop takes them in without a call.
+// A branch whose block is prepared and whose end is known: a branch not shown is passed over by
+// jumping past its end.
+[[gnu::always_inline]] inline size_t TMgRTF::runBranchAt(
+    const TMgProgram& program, size_t at, TMgScanInfo& block)
+{
+    const TMgInstruction& in = program.Code[at];
+    appendCodes(*in.CodesText);
+    TMgScans& scans = *m_scans;
+    const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
+    const bool inherited = scans.Level == 0 || (current && current->FirstPass);
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = static_cast<uint16_t>(block.Depth);
+    block.FirstPass = inherited;
+    block.ConditionValue = m_conditionResult;
+    if (m_conditionResult != in.ElseBranch) {
+        appendCodes(*in.TrailText);
+        block.Done = false;
+        return at + 1;
+    }
+    // What passing over the records would do: each block record selects its block. Without
+    // blocks inside, only the end does.
+    const auto close = static_cast<size_t>(in.Close);
+    const TMgInstruction& end = program.Code[close];
+    const TMgScanInfo* ended = &block;
+    if (in.Nested) {
+        for (size_t i = at + 1; i <= close; ++i)
+            if (program.Code[i].isBlock())
+                selectBlock(program.Code[i].BlockIndex);
+        ended = scans.RunInfo();
+    } else {
+        block.FirstPass = true;
+        if (end.BlockIndex != in.BlockIndex) {
+            scans.SelectRun(end.BlockIndex);
+            ended = scans.RunInfo();
+        }
+    }
+    m_reader.ReadPos = end.TemplatePos;
+    if (ended)
+        appendCodes(ended->SkipBraces);
+    appendCodes(*end.CodesText);
+    appendCodes(*end.TrailText);
+    block.Done = true;
+    return close + 1;
+}
+
+// As runScanEnd, for a decoded footer or end whose scan's entry is an instruction: the next pass
+// jumps to the instruction after the entry. Answers npos, having done nothing, when the entry is
+// not one.
+[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
+    const TMgProgram& program, size_t at, TMgScanInfo* info)
+{
+    const TMgInstruction& in = program.Code[at];
+    TMgScans& scans = *m_scans;
+    if (!info)
+        return TMgProgram::npos;
+    uint32_t& landing = m_landings[at];
+    if (landing >= program.Code.size() || program.Code[landing].Record != info->EntryRecordPos) {
+        const size_t entry = program.indexOf(info->EntryRecordPos, at);
+        if (entry == TMgProgram::npos || !program.Code[entry].isBlock())
+            return TMgProgram::npos;
+        landing = static_cast<uint32_t>(entry);
+    }
+    const TMgInstruction& entry = program.Code[landing];
+    m_reader.ReadPos = in.TemplatePos;
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = static_cast<uint16_t>(info->Depth);
+    TMgScanInfo& scan = *info;
+    scan.FirstPass = false;
+    appendCodes(*in.CodesText);
+    const bool rows = scan.DataSet && !scan.UseBookmarks && !scan.Conditional;
+    if ((rows ? !scan.DataSet->Eof() : scans.Continues(m_conditionResult)) && !scan.Done) {
+        ++scan.Passes;
+        // The rows' bound, and the loops' through the general count.
+        if (!rows || scans.RowPasses + 1 >= kMgMaxRowPasses)
+            countRunPass(scans, scan);
+        else
+            ++scans.RowPasses;
+        if (OnScanRecord)
+            firePending(OnScanRecord, scan);
+        if (scan.BraceBalance != 0)
+            writeBraces(scan.BraceBalance);
+        m_reader.ReadPos = scan.EntryTemplatePos;
+        appendCodes(*entry.TrailText);
+        if (scan.PageBreak)
+            appendOutput("\\page ");
+        return landing + 1;
+    }
+    appendCodes(*in.TrailText);
+    scan.FirstPass = true;
+    if (!scan.Done) {
+        firePending(OnScanEof, scan);
+        scan.Done = true;
+    }
+    return at + 1;
+}
+
+// blockEnd for a decoded block end, its block looked up once.
+[[gnu::always_inline]] inline void TMgRTF::blockEndStep(const TMgInstruction& in)
+{
+    TMgScans& scans = *m_scans;
+    TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
+    appendCodes(*in.CodesText);
+    appendCodes(*in.TrailText);
+    if (!block)
+        return;
+    block->FirstPass = false;
+    block->Done = true;
+    // The next else part sees the value its own IF or ELSIF had, whatever ran inside the branch.
+    m_conditionResult = block->ConditionValue;
+}
+
+// bodyEnd for a decoded body end: the common scan over a data set's rows moves to its next row
+// here, every other the general way.
+[[gnu::always_inline]] inline TMgScanInfo* TMgRTF::bodyEndStep(uint16_t blockIndex)
+{
+    TMgScans& scans = *m_scans;
+    TMgScanInfo* const scan = m_blockInfos[blockIndex];
+    if (scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
+        scans.RunIndex = blockIndex;
+        scans.Level = static_cast<uint16_t>(scan->Depth);
+        if (!scan->DataSet->Eof())
+            scan->DataSet->Next();
+        return scan;
+    }
+    bodyEnd(blockIndex);
+    return nullptr;
+}
+
+// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
+// writes nothing and looks at no output: what was gathered stays.
+[[gnu::always_inline]] inline bool TMgRTF::quietCall(const TMgInstruction& in) const
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
+        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
+}
+
 void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
 {
-    // A joined text run is written, then the instruction after it runs here as its own case does.
-    const auto text = [this](const TMgInstruction& in) {
-        appendOutput(m_reader.slice(m_reader.ReadPos, in.TemplatePos));
-        m_reader.ReadPos = in.TemplatePos;
+    // A text stretch is written as one slice of the template when the reader stands where the
+    // instruction before it left it; reached from elsewhere, its first piece is sliced from there.
+    const auto text = [this](const TMgInstruction& in) __attribute__((always_inline))
+    {
+        const int from = m_reader.ReadPos;
+        const auto size = static_cast<size_t>(in.TextTo - from);
+        // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
+        // and from the template only while sixteen bytes are left after the stretch. The room is
+        // never empty here, so a closed one (no room at all) is never written.
+        if (from == in.TextFrom && in.TextTo <= m_reader.length() - 15
+            && size < static_cast<size_t>(m_stop - m_put)) {
+            const char* source = m_reader.text().data() + (from - 1);
+            char* to = m_put;
+            char* const end = m_put + size;
+            do {
+                std::memcpy(to, source, 16);
+                to += 16;
+                source += 16;
+            } while (to < end);
+            m_put = end;
+        } else if (from == in.TextFrom && in.TextTo <= m_reader.length() + 1) {
+            appendOutput(std::string_view(m_reader.text().data() + (from - 1), size));
+        } else {
+            appendOutput(m_reader.slice(from, in.TemplatePos));
+            appendOutput(m_reader.slice(in.TemplatePos, in.TextTo));
+        }
+        m_reader.ReadPos = in.TextTo;
+        if (in.TableMode >= 0)
+            m_tableMode = in.TableMode == 1;
+    };
+    // A branch runs its quick way once its block is prepared (the record code prepares it the
+    // first time).
+    const auto branchReady = [this](const TMgInstruction& in) __attribute__((always_inline))->TMgScanInfo*
+    {
+        if (in.Close < 0)
+            return nullptr;
+        TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
+        return block && block->Prepared ? block : nullptr;
+    };
+    // A body end moves to the next row; the scan's end right after it, of the same scan, follows
+    // without a dispatch of its own.
+    const auto rowEnd = [&](const TMgInstruction& in) __attribute__((always_inline))
+    {
+        TMgScanInfo* const scan = bodyEndStep(in.BlockIndex);
+        ++at;
+        const TMgInstruction& end = code[at];
+        if (scan && end.Code == TMgInstruction::Op::ScanEnd && end.BlockIndex == in.BlockIndex)
+            if (const size_t next = runScanEndAt(program, at, scan); next != TMgProgram::npos)
+                at = next;
     };
     for (;;) {
         const TMgInstruction& in = code[at];
         switch (in.Run) {
         case TMgInstruction::Op::TextField: {
             text(in);
-            const TMgInstruction& next = code[at + 1];
+            at = static_cast<size_t>(in.Then);
+            const TMgInstruction& next = code[at];
             m_reader.ReadPos = next.TemplatePos;
             runFieldInstruction(next);
-            at += 2;
+            ++at;
             continue;
         }
         case TMgInstruction::Op::TextBlockEnd: {
             text(in);
-            const TMgInstruction& next = code[at + 1];
+            at = static_cast<size_t>(in.Then);
+            const TMgInstruction& next = code[at];
             m_reader.ReadPos = next.TemplatePos;
-            blockEnd(next.BlockIndex, *next.CodesText, *next.TrailText);
-            at += 2;
+            blockEndStep(next);
+            ++at;
             continue;
         }
         case TMgInstruction::Op::TextBodyEnd: {
             text(in);
-            const TMgInstruction& next = code[at + 1];
+            at = static_cast<size_t>(in.Then);
+            const TMgInstruction& next = code[at];
             m_reader.ReadPos = next.TemplatePos;
-            bodyEnd(next.BlockIndex);
-            at += 2;
+            rowEnd(next);
             continue;
         }
         case TMgInstruction::Op::TextBranch: {
             text(in);
-            const TMgInstruction& next = code[at + 1];
-            ++at;
-            if (next.Close >= 0) {
-                if (const TMgScanInfo* block = m_scans->Info(next.BlockIndex); block && block->Prepared) {
-                    m_reader.ReadPos = next.TemplatePos;
-                    at = runBranchAt(program, at);
-                }
+            at = static_cast<size_t>(in.Then);
+            const TMgInstruction& next = code[at];
+            if (TMgScanInfo* const block = branchReady(next)) {
+                m_reader.ReadPos = next.TemplatePos;
+                at = runBranchAt(program, at, *block);
             }
             continue;
         }
         case TMgInstruction::Op::TextCall:
             text(in);
-            ++at;
+            at = static_cast<size_t>(in.Then);
             if (quietCall(code[at]))
                 at = runCallAt(program, at);
             continue;
         case TMgInstruction::Op::TextScanEnd:
             text(in);
-            ++at;
-            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos)
+            at = static_cast<size_t>(in.Then);
+            if (const size_t next = runScanEndAt(program, at, m_blockInfos[code[at].BlockIndex]);
+                next != TMgProgram::npos)
                 at = next;
             continue;
         case TMgInstruction::Op::Skip:
@@ -132,7 +322,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             continue;
         case TMgInstruction::Op::Text:
             text(in);
-            ++at;
+            at = static_cast<size_t>(in.Then);
             continue;
         case TMgInstruction::Op::Mode:
             m_reader.ReadPos = in.TemplatePos;
@@ -145,26 +335,24 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             ++at;
             continue;
         case TMgInstruction::Op::Branch:
-            if (in.Close >= 0) {
-                if (const TMgScanInfo* block = m_scans->Info(in.BlockIndex); block && block->Prepared) {
-                    m_reader.ReadPos = in.TemplatePos;
-                    at = runBranchAt(program, at);
-                    continue;
-                }
+            if (TMgScanInfo* const block = branchReady(in)) {
+                m_reader.ReadPos = in.TemplatePos;
+                at = runBranchAt(program, at, *block);
+                continue;
             }
             break;
         case TMgInstruction::Op::BlockEnd:
             m_reader.ReadPos = in.TemplatePos;
-            blockEnd(in.BlockIndex, *in.CodesText, *in.TrailText);
+            blockEndStep(in);
             ++at;
             continue;
         case TMgInstruction::Op::BodyEnd:
             m_reader.ReadPos = in.TemplatePos;
-            bodyEnd(in.BlockIndex);
-            ++at;
+            rowEnd(in);
             continue;
         case TMgInstruction::Op::ScanEnd:
-            if (const size_t next = runScanEndAt(program, at); next != TMgProgram::npos) {
+            if (const size_t next = runScanEndAt(program, at, m_blockInfos[in.BlockIndex]);
+                next != TMgProgram::npos) {
                 at = next;
                 continue;
             }
@@ -185,6 +373,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             return;
         case TMgInstruction::Op::Record:
             break;
+        default:
+            __builtin_unreachable(); // every instruction is decoded to one of the cases
         }
         closePending();
         m_records.seek(in.Record);
@@ -206,15 +396,6 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         }
         landing = static_cast<uint32_t>(at);
     }
-}
-
-// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
-// writes nothing and looks at no output: what was gathered stays.
-bool TMgRTF::quietCall(const TMgInstruction& in) const
-{
-    const auto slot = static_cast<size_t>(in.Slot);
-    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
-        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
 void TMgRTF::executeRecord(TMgRecordKind kind)

@@ -139,17 +139,45 @@ void linkCalls(std::vector<TMgInstruction>& code)
     }
 }
 
-// A text run joins the instruction after it. Every jump lands on an instruction as decoded, so one
-// that lands after a joined text still runs that instruction alone.
+// A text run joins the text runs and mode marks after it that follow on in the template, and the
+// instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
+// a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
+// one after it, extended.
 void joinTextRuns(std::vector<TMgInstruction>& code)
 {
     using Op = TMgInstruction::Op;
-    for (size_t i = 0; i < code.size(); ++i) {
+    const size_t count = code.size();
+    // The last piece of the stretch from each instruction on, and the table mode its marks set.
+    size_t last = count - 1;
+    int8_t mode = -1;
+    for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
         in.Run = in.Code;
-        if (in.Code != Op::Text || i + 1 == code.size())
+        if (i + 1 < count) {
+            // Only pieces whose positions never go back, and marks that drop no text, join.
+            const TMgInstruction& next = code[i + 1];
+            const bool piece = next.Code == Op::Text || next.Code == Op::Mode || next.Code == Op::Skip;
+            const bool joins = piece && next.TemplatePos >= in.TemplatePos
+                && (next.Code == Op::Text || next.TemplatePos == in.TemplatePos);
+            if (!joins) {
+                last = i;
+                mode = -1;
+            } else if (mode < 0 && next.Code == Op::Mode) {
+                mode = next.Kind == TMgRecordKind::ModeOn ? 1 : 0;
+            }
+        }
+        if (in.Code != Op::Text)
             continue;
-        switch (code[i + 1].Code) {
+        // The stretch starts where the instruction before leaves the reader.
+        const bool known = i > 0 && code[i - 1].TemplatePos >= 1 && code[i - 1].TemplatePos <= in.TemplatePos;
+        const size_t end = known ? last : i;
+        in.TextFrom = known ? code[i - 1].TemplatePos : INT32_MIN;
+        in.TextTo = code[end].TemplatePos;
+        in.TableMode = known ? mode : -1;
+        in.Then = static_cast<int32_t>(end + 1);
+        if (end + 1 == count)
+            continue;
+        switch (code[end + 1].Code) {
         case Op::Field:
             in.Run = Op::TextField;
             break;
@@ -352,8 +380,10 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.Trail = int32At(records, block + 4);
             in.BlockIndex = uint16At(records, block + 8);
             in.ElseBranch = in.Kind == TMgRecordKind::If && int32At(records, block + 10) == 1;
+            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
         } else if (in.Kind == TMgRecordKind::ScanBodyEnd) {
             in.BlockIndex = uint16At(records, at + kFrameBytes);
+            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
         } else if (in.Kind == TMgRecordKind::CallHead) {
             const size_t row = at + kFrameBytes;
             in.Name = int32At(records, row + 8);
@@ -364,6 +394,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.Output = int32At(records, row + 38) == 1;
             in.Condition = int32At(records, row + 42) == 1;
             in.BlockIndex = uint16At(records, row + 46);
+            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
             in.Slot = program->CallSlots++;
         }
         in.CodesText = textOf(strings, in.Codes);

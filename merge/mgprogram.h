@@ -74,7 +74,19 @@ struct TMgInstruction {
 
     bool Block = false; // a record of an IF chain or a scan
     bool isBlock() const { return Block; }
+
+    // A text run with the text runs, mode marks and empty records straight after it that drop no
+    // template text: one stretch of the template from TextFrom (where the instruction before leaves
+    // the reader) to TextTo, then Then runs. A run that reaches it from elsewhere (TextFrom is not
+    // where the reader stands) copies its own piece first, as running the pieces one by one would.
+    int32_t TextFrom = INT32_MIN;
+    int32_t TextTo = 0;
+    int32_t Then = -1;
+    int8_t TableMode = -1; // the table mode the stretch's last mode mark sets, -1 none
+    // Up to a power of two in size, so that the run finds an instruction by a shift of its index.
+    uint8_t Spare[16];
 };
+static_assert(sizeof(TMgInstruction) == 128);
 
 // A call group decoded once with its template: the steps the evaluator runs, as reading its
 // records gives them, and where reading them leaves the record stream. It is shared by every
@@ -102,6 +114,7 @@ struct TMgProgram {
     // share one lookup per run.
     int32_t FieldRefs = 0;
     int32_t CallFieldRefs = 0;
+    uint16_t MaxBlockIndex = 0; // the largest block number an instruction names
     bool HasTexts = false; // decoded with its string table: it can be run
 
     static constexpr size_t npos = static_cast<size_t>(-1);

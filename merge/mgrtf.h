@@ -121,7 +121,7 @@ private:
     void runBranch();
     void runBlockEnd();
     void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
-    size_t runBranchAt(const TMgProgram& program, size_t at);
+    size_t runBranchAt(const TMgProgram& program, size_t at, TMgScanInfo& block);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -134,7 +134,7 @@ private:
     void runScanEntry();
     void runBodyEnd();
     void bodyEnd(uint16_t blockIndex);
-    size_t runScanEndAt(const TMgProgram& program, size_t at);
+    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo* info);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
@@ -224,6 +224,8 @@ private:
     void runProgram(const TMgProgram& program);
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     bool quietCall(const TMgInstruction& in) const;
+    void blockEndStep(const TMgInstruction& in);
+    TMgScanInfo* bodyEndStep(uint16_t blockIndex);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.
@@ -261,6 +263,12 @@ private:
         }
     }
     void appendText(std::string_view text);
+    // The decoded run's own pieces, taken into its loop: kept codes, mostly empty, cost a test.
+    [[gnu::always_inline]] void appendCodes(const std::string& codes)
+    {
+        if (!codes.empty())
+            appendOutput(codes);
+    }
     // The decoded run's output gathered in m_pending and handed on in one write: open while its
     // instructions write only through appendOutput and writeValue, closed (flushed) around
     // anything that may write another way or look at the output.
@@ -323,12 +331,16 @@ private:
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
+    std::vector<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     static constexpr size_t kPendingRoom = 4096;
     char* m_put = nullptr; // the pending output's end while it is open, else null
     char* m_stop = nullptr; // how far it may grow: its room, or the run's bound on output
-    char m_pending[kPendingRoom];
+    // Bytes past the room that a text stretch may copy over, sixteen at a time, before its end is
+    // set where the stretch ends.
+    static constexpr size_t kPendingSlack = 16;
+    char m_pending[kPendingRoom + kPendingSlack];
     bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
 };

@@ -29,6 +29,8 @@ int unescapedBraceCount(std::string_view text, char prev = 0)
     return count;
 }
 
+} // namespace
+
 // Every pass counts against one bound of the run, so nested scans cannot multiply the work: a
 // loop's against the loops' bound, a row's against the rows' bound.
 void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
@@ -40,8 +42,6 @@ void countRunPass(TMgScans& scans, const TMgScanInfo& scan)
             + " passes in one run, the last in "
             + (scan.DataSet ? "the scan of " + scan.DataSet->Name() : scan.Condition));
 }
-
-} // namespace
 
 void TMgRTF::runScan(TMgRecordKind kind)
 {
@@ -126,50 +126,6 @@ void TMgRTF::runScanEnd(TMgRecordKind kind)
         fire(OnScanEof, scan);
         scan.Done = true;
     }
-}
-
-// As runScanEnd, for a decoded footer or end whose scan's entry is an instruction: the next pass
-// jumps to the instruction after the entry. Answers npos, having done nothing, when the entry is
-// not one.
-size_t TMgRTF::runScanEndAt(const TMgProgram& program, size_t at)
-{
-    const TMgInstruction& in = program.Code[at];
-    const TMgScanInfo* info = m_scans->Info(in.BlockIndex);
-    if (!info)
-        return TMgProgram::npos;
-    uint32_t& landing = m_landings[at];
-    if (landing >= program.Code.size() || program.Code[landing].Record != info->EntryRecordPos) {
-        const size_t entry = program.indexOf(info->EntryRecordPos, at);
-        if (entry == TMgProgram::npos || !program.Code[entry].isBlock())
-            return TMgProgram::npos;
-        landing = static_cast<uint32_t>(entry);
-    }
-    const TMgInstruction& entry = program.Code[landing];
-    m_reader.ReadPos = in.TemplatePos;
-    m_scans->SelectRun(in.BlockIndex);
-    TMgScanInfo& scan = *m_scans->RunInfo();
-    scan.FirstPass = false;
-    appendOutput(*in.CodesText);
-    const bool rows = scan.DataSet && !scan.UseBookmarks && !scan.Conditional;
-    if ((rows ? !scan.DataSet->Eof() : m_scans->Continues(m_conditionResult)) && !scan.Done) {
-        ++scan.Passes;
-        countRunPass(*m_scans, scan);
-        firePending(OnScanRecord, scan);
-        if (scan.BraceBalance != 0)
-            writeBraces(scan.BraceBalance);
-        m_reader.ReadPos = scan.EntryTemplatePos;
-        appendOutput(*entry.TrailText);
-        if (scan.PageBreak)
-            appendOutput("\\page ");
-        return landing + 1;
-    }
-    appendOutput(*in.TrailText);
-    scan.FirstPass = true;
-    if (!scan.Done) {
-        firePending(OnScanEof, scan);
-        scan.Done = true;
-    }
-    return at + 1;
 }
 
 // An event's handler may write or look at the output: what the decoded run gathered goes first.

@@ -71,6 +71,10 @@ constexpr int32_t kMgMaxRunPasses = 10000;
 // 100,000 rows is a letter. Their own, far larger bound stops a body that rewinds its data set.
 constexpr int32_t kMgMaxRowPasses = 1000000;
 
+class TMgScans;
+// Counts a pass of the scan against its bound; throws when the bound is reached.
+void countRunPass(TMgScans& scans, const TMgScanInfo& scan);
+
 class TMgScans
 {
 public:

@@ -149,6 +149,37 @@ const Case kCases[] = {
         "\\\\SCAN(b)\\\\\\\\BODY({\\b b.ITEM})\\\\\\\\ENDSCAN\\\\" },
     { "a call of an unknown function",
         "[\\\\NOSUCH(a.NAME)\\\\]\\\\SCAN(b)\\\\\\\\NOSUCH(1)\\\\\\\\ENDSCAN\\\\" },
+    // Text runs and table marks of a row are copied as one stretch of the template; a jump may land
+    // inside one, and a row's end moves to the next row and back.
+    { "table rows in scans of many, one and no rows",
+        "\\\\SCAN(b)\\\\\\par\r\n\\trowd\\cellx100\\cellx200\r\n\\pard\\intbl \\\\b.ITEM\\\\\\cell "
+        "\\\\b.QTY\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\pard after\\par "
+        "\\\\SCAN(a)\\\\\\trowd\\cellx1\\pard\\intbl[\\\\a.NAME\\\\]\\cell\\row\\\\ENDSCAN\\\\|"
+        "\\\\SCAN(e)\\\\\\trowd\\cellx1\\pard\\intbl[\\\\e.X\\\\]\\cell\\row\\\\ENDSCAN\\\\ end" },
+    { "a table row as a scan's entry and footer",
+        "\\\\SCAN(c)\\\\\\trowd\\cellx9\\intbl H\\cell\\row\\\\SCANENTRY\\\\\\trowd\\cellx9\\intbl "
+        "\\\\c.X\\\\\\cell\\row\\\\SCANFOOTER\\\\\\trowd\\intbl F\\cell\\row\\\\ENDSCAN\\\\\\pard ." },
+    { "a branch as the last thing of a row",
+        "\\\\SCAN(b)\\\\\\\\IF(b.QTY>1)\\\\many\\\\ELSE\\\\one\\\\ENDIF\\\\\\\\ENDSCAN\\\\|"
+        "\\\\SCAN(b)\\\\\\\\IF(b.QTY>1)\\\\\\\\b.ITEM\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+    { "a row's table marks around fields and branches",
+        "\\\\SCAN(b)\\\\\\trowd\\\\b.ITEM\\\\\\intbl\\\\IF(b.QTY>1)\\\\\\row\\trowd x\\\\ELSE\\\\\\row "
+        "y\\\\ENDIF\\\\\\cell\\row\\\\ENDSCAN\\\\" },
+    { "chains of every part in scans of scans",
+        "\\\\SCAN(c)\\\\[\\\\SCAN(b)\\\\(\\\\IF(b.QTY=1)\\\\a "
+        "\\\\c.X\\\\\\\\ELSIF(b.QTY=4)\\\\b\\\\ELSIF(b.QTY>9)"
+        "\\\\z\\\\ELSE\\\\c\\\\ENDIF\\\\)\\\\ENDSCAN\\\\]\\\\ENDSCAN\\\\" },
+    { "noeof scans of no, one and many rows holding branches",
+        "\\\\SCAN(e),noeof\\\\<\\\\IF(e.X='')\\\\blank\\\\ELSE\\\\x\\\\ENDIF\\\\>\\\\ENDSCAN\\\\|"
+        "\\\\SCAN(a),noeof\\\\<\\\\IF(a.N>1)\\\\\\\\a.N\\\\\\\\ENDIF\\\\>\\\\ENDSCAN\\\\|"
+        "\\\\SCAN(b),noeof\\\\<\\\\IF(b.QTY>1)\\\\\\\\b.QTY\\\\\\\\ELSE\\\\-\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "branches not shown whose ends are followed by text and marks",
+        "\\\\SCAN(b)\\\\\\\\IF(b.QTY>9)\\\\{\\b x}\\\\ENDIF\\\\\\trowd t\\\\IF(b.QTY<0)\\\\y\\\\ELSE\\\\{\\i "
+        "\\\\ENDIF\\\\\\row}\\\\ENDSCAN\\\\" },
+    { "a total and a condition per table row, the total after",
+        "\\\\SCAN(b),SUM(b.PRICE,total)\\\\\\par\r\n\\trowd\\cellx2600\\cellx9300\r\n\\pard\\intbl "
+        "\\\\b.ITEM\\\\\\cell \\qr \\\\FCUR(b.PRICE)\\\\\\cell \\ql \\\\IF(b.PRICE>100)\\\\\\\\b.ITEM\\\\"
+        "\\\\ELSE\\\\Closed\\\\ENDIF\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\par total \\\\FCUR(total)\\\\" },
 };
 
 } // namespace
@@ -184,6 +215,30 @@ TEST(TypedRun, writesWhatTheRecordByRecordRunWrites)
         generic.SetTypedRun(false);
         EXPECT_EQ(mergeOrError(generic, dir, c.body), expected);
     }
+}
+
+// A body that rewinds its scan's data set stops at the rows' bound, after as many passes both ways.
+TEST(TypedRun, aScanThatRewindsItsRowsStopsAtTheRowsBound)
+{
+    TempDir dir;
+    const std::string body = "\\\\SCAN(a)\\\\\\\\FIRST(a)\\\\\\\\ENDSCAN\\\\";
+    int passes[2] = { 0, 0 };
+    for (const bool typed : { true, false }) {
+        SCOPED_TRACE(typed ? "typed" : "record by record");
+        TMgMemDataSet rows("a", { { "N", TMgFieldType::ftInteger } });
+        rows.AppendRow({ int64_t { 1 } });
+        rows.AppendRow({ int64_t { 2 } });
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        mergeError(rtf, dir, body, { &rows }); // compiles and keeps the template
+        int& count = passes[typed ? 0 : 1];
+        rtf.OnScanRecord = [&count](TMgScanInfo&) { ++count; };
+        EXPECT_EQ(mergeError(rtf, dir, body, { &rows }),
+            "Scans stopped after 1000000 passes in one run, the last in the scan of a");
+    }
+    EXPECT_EQ(passes[0], passes[1]);
+    EXPECT_EQ(passes[0], kMgMaxRowPasses - 1);
 }
 
 // The output limit holds for values written straight into the work stream too.
@@ -335,4 +390,70 @@ TEST(TypedRun, aCallGroupDecodesToOneInstruction)
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Code[1].Code, Op::Record);
     EXPECT_FALSE(kept->HasTexts); // without its strings a program is not run
+}
+
+// Text runs, copied groups and table marks that follow on in the template are one stretch, copied
+// in one piece; a mark that drops template text, or a position that goes back, ends it there.
+TEST(TypedRun, aStretchOfTextEndsWhereItsPiecesStopFollowingOn)
+{
+    enum Piece { Text, Copy, On, Off, Field };
+    const struct {
+        const char* name;
+        std::vector<std::pair<Piece, int>> pieces; // after the open marker at 1
+        int32_t textTo;
+        int32_t then;
+        int8_t tableMode;
+    } cases[] = {
+        { "a run alone before a field", { { Text, 5 }, { Field, 9 } }, 5, 2, -1 },
+        { "runs and marks at their ends", { { Text, 5 }, { On, 5 }, { Copy, 8 }, { Off, 8 }, { Field, 9 } },
+            8, 5, 0 },
+        { "a mark past the run's end", { { Text, 5 }, { On, 7 }, { Text, 9 }, { Field, 9 } }, 5, 2, -1 },
+        { "a run that goes back", { { Text, 5 }, { Copy, 4 }, { Field, 9 } }, 5, 2, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateReader reader;
+        TMgRecordStream records { reader };
+        reader.load(std::string(40, 'x'));
+        records.create();
+        reader.ReadPos = 1;
+        records.writeOpenMarker();
+        for (const auto& [piece, pos] : c.pieces) {
+            reader.ReadPos = pos;
+            switch (piece) {
+            case Text:
+                records.writeTextBlock();
+                break;
+            case Copy:
+                records.writeCopyBlock();
+                break;
+            case On:
+                records.writeModeOn();
+                break;
+            case Off:
+                records.writeModeOff();
+                break;
+            case Field: {
+                TMgRowContent field;
+                field.Alias = "A";
+                field.Name = "NAME";
+                records.writeExpression(TMgRecordKind::DotField, field);
+                break;
+            }
+            }
+        }
+        records.writeCloseMarker();
+        const auto program = TMgProgram::decode(records.bytes());
+        ASSERT_TRUE(program);
+        ASSERT_EQ(program->Code.size(), c.pieces.size() + 2);
+        const TMgInstruction& first = program->Code[1];
+        EXPECT_EQ(first.TextFrom, 1);
+        EXPECT_EQ(first.TextTo, c.textTo);
+        EXPECT_EQ(first.Then, c.then);
+        EXPECT_EQ(first.TableMode, c.tableMode);
+        EXPECT_EQ(first.Run,
+            program->Code[static_cast<size_t>(c.then)].Code == TMgInstruction::Op::Field
+                ? TMgInstruction::Op::TextField
+                : TMgInstruction::Op::Text);
+    }
 }
