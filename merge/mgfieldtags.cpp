@@ -280,8 +280,37 @@ void TMgRTF::RunCall()
 size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    const auto close = static_cast<size_t>(in.Close);
     m_scans->SelectRun(in.BlockIndex);
+    // A call on a row that writes nothing, prepared for this run: a total or a comparison runs
+    // as one typed step.
+    const auto slot = static_cast<size_t>(in.Slot);
+    if (!in.Output && slot < m_callSlots.size() && &program == m_runProgram) {
+        CallSlot& own = m_callSlots[slot];
+        TMgCompiledCall& call = own.Call;
+        if (own.Run == m_runNumber && RowStepReady(call.Fast, FieldsEpoch())) {
+            bool ran = false;
+            bool truth = false; // a total has no value to test
+            if (IsFastTotal(call.Fast))
+                ran = m_scans->Level != 0 && !m_scans->RunInfo()->FirstPass && RunRowTotal(*this, call);
+            else
+                ran = RunRowComparison(*this, call, truth);
+            if (ran) {
+                if (in.Condition)
+                    m_conditionResult = truth;
+                const auto close = static_cast<size_t>(in.Close);
+                m_reader.ReadPos = program.Code[close].TemplatePos;
+                return close + 1;
+            }
+        }
+    }
+    return runPreparedCall(program, at);
+}
+
+// runCallAt for a call its typed step does not take.
+size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    const auto close = static_cast<size_t>(in.Close);
     std::vector<std::pair<int64_t, size_t>> unresolved;
     const TMgKeptCall* kept = static_cast<size_t>(in.Slot) < program.Calls.size()
         ? &program.Calls[static_cast<size_t>(in.Slot)]

@@ -178,6 +178,7 @@ private:
     TMgCallRoom m_sharedCallRoom;
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
+    [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {

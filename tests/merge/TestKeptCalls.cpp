@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -274,5 +275,125 @@ TEST_F(KeptCalls, callsThatWriteNothingLeaveWhatTheGeneralRunLeaves)
         TMgRTF fresh;
         EXPECT_EQ(mergeOrError(fresh, file, otherData()), other);
         EXPECT_EQ(mergeOrError(fresh, file, firstData()), first);
+    }
+}
+
+namespace
+{
+
+// Rows whose totals and comparisons take every way a row can: amounts a little off their
+// ten-thousandths that add up over many rows, ties of the money rounding, zeros of both signs,
+// huge and tiny numbers and nulls; then, where asked, a text in a number field in the middle or
+// non-finite numbers at the end.
+enum class Extra { None, Text, NonFinite };
+
+std::unique_ptr<TMgMemDataSet> amounts(Extra extra)
+{
+    auto b = std::make_unique<TMgMemDataSet>("b",
+        std::vector<TMgMemDataSet::Column> { { "AMOUNT", TMgFieldType::ftCurrency },
+            { "RATE", TMgFieldType::ftFloat }, { "COUNT", TMgFieldType::ftInteger } });
+    for (int r = 0; r < 400; ++r)
+        b->AppendRow({ r % 4 == 3 ? 0.0 : 1234.05 * (r + 1), 0.1 * (r % 7) - 0.3, int64_t { r % 5 } });
+    const std::vector<std::vector<TMgMemCell>> edges = {
+        { 1.23455, 1.0 / 3.0, int64_t { -2 } },
+        { -1.23465, -0.0, int64_t { 0 } },
+        { -0.00004, 0.5, int64_t { 1 } },
+        { 0.00005, 99999999999.9999, int64_t { 2 } },
+        { 99999999999.99995, 1e-310, int64_t { 3 } },
+        { 3702.1499999999996, 1e300, int64_t { 4 } },
+        { std::nullopt, std::nullopt, std::nullopt },
+        { 1e15, 2.5, int64_t { 9 } },
+        { -987654321.12345, -2.5, int64_t { 6 } },
+    };
+    for (const auto& row : edges)
+        b->AppendRow(row);
+    if (extra == Extra::Text)
+        b->AppendRow({ std::string("St. Louis"), std::string("12.5"), int64_t { 1 } });
+    for (int r = 0; r < 50; ++r)
+        b->AppendRow({ -0.35 * (r + 1), 0.25 * r, int64_t { r } });
+    if (extra == Extra::NonFinite) {
+        b->AppendRow({ 1.0, std::numeric_limits<double>::infinity(), int64_t { 1 } });
+        b->AppendRow({ std::numeric_limits<double>::quiet_NaN(), -1.0, int64_t { 2 } });
+        b->AppendRow({ 2.0, std::numeric_limits<double>::quiet_NaN(), int64_t { 3 } });
+    }
+    b->First();
+    return b;
+}
+
+struct RowReport {
+    const char* name;
+    std::string trueValue = "True";
+    std::string falseValue = "False";
+    char separator = '.';
+};
+
+std::string mergeRows(TMgRTF& rtf, const std::string& file, const RowReport& report, Extra extra)
+{
+    rtf.SetTrueValue(report.trueValue);
+    rtf.SetFalseValue(report.falseValue);
+    TMgLocale locale;
+    locale.DecimalSeparator = report.separator;
+    locale.ThousandSeparator = report.separator == ',' ? '.' : ',';
+    rtf.SetFormatSettings(locale);
+    rtf.SetInFile(file);
+    std::unique_ptr<TMgMemDataSet> b = amounts(extra);
+    MemoryStream out;
+    try {
+        rtf.ExecuteToStream({ b.get() }, out);
+        return out.data();
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+} // namespace
+
+// Totals of a field and conditions comparing a number field with a number run on every row as one
+// typed step of the decoded program: the totals, the branches taken and the errors must be those
+// of the record-by-record run, over rows of every kind, under every true/false text and separator.
+TEST_F(KeptCalls, totalsAndComparisonsOnRowsGiveWhatTheRecordByRecordRunGives)
+{
+    const Case cases[] = {
+        { "running totals of amounts and counts",
+            "\\\\SCAN(b),SUM(b.AMOUNT,t),CTN(b.RATE,n),SUM(b.COUNT,c)\\\\[\\\\t\\\\|\\\\n\\\\|\\\\c\\\\]"
+            "\\\\ENDSCAN\\\\ \\\\t\\\\ \\\\FCUR(t)\\\\" },
+        { "comparisons of every operator, either side",
+            "\\\\SCAN(b)\\\\\\\\IF(b.AMOUNT>0)\\\\a\\\\ELSIF(0.5<=b.RATE)\\\\b\\\\ELSIF(b.COUNT=2)\\\\c"
+            "\\\\ELSIF(b.AMOUNT<>-1.2347)\\\\d\\\\ELSIF(b.RATE<0)\\\\e\\\\ELSIF(3>=b.COUNT)\\\\f"
+            "\\\\ELSE\\\\g\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+        { "a total and a comparison on each row, as the letters have them",
+            "\\\\SCAN(b),SUM(b.AMOUNT,total)\\\\\\\\IF(b.AMOUNT>0)\\\\\\\\FCUR(b.AMOUNT)\\\\\\\\ELSE\\\\"
+            "closed\\\\ENDIF\\\\;\\\\ENDSCAN\\\\\\\\FCUR(total)\\\\ \\\\IF(total>1000)\\\\big\\\\ENDIF\\\\" },
+        { "a scan that ends on a comparison",
+            "\\\\SCAN(b),while(b.COUNT<4),SUM(b.RATE,r)\\\\.\\\\ENDSCAN\\\\\\\\r\\\\" },
+        { "a literal with decimals",
+            "\\\\SCAN(b)\\\\\\\\IF(b.RATE>0.25)\\\\+\\\\ELSE\\\\-\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+    };
+    const RowReport reports[] = {
+        { "the usual texts" },
+        { "own texts", "Ja", "Nein" },
+        { "a false text that reads true", "X", "true" },
+        { "equal texts", "Y", "Y" },
+        { "a decimal comma", "True", "False", ',' },
+    };
+    const std::string file = dir.file("letter.rtf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, "{\\rtf1 " + c.body + "}");
+        for (const RowReport& report : reports) {
+            SCOPED_TRACE(report.name);
+            for (const Extra extra : { Extra::None, Extra::Text, Extra::NonFinite }) {
+                SCOPED_TRACE(static_cast<int>(extra));
+                TMgRTF::ForgetCompiledTemplates();
+                TMgRTF general;
+                general.SetTypedRun(false);
+                const std::string expected = mergeRows(general, file, report, extra);
+                TMgRTF engine;
+                EXPECT_EQ(mergeRows(engine, file, report, extra), expected);
+                EXPECT_EQ(mergeRows(engine, file, report, extra), expected);
+                TMgRTF fresh;
+                EXPECT_EQ(mergeRows(fresh, file, report, extra), expected);
+            }
+        }
     }
 }
