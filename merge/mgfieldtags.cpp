@@ -348,10 +348,39 @@ void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
     ++m_runNumber;
     if (m_callSlotsOf == program)
         return;
-    m_callSlots.clear();
+    handCallsOn();
     m_callSlotsOf = program;
-    if (program)
-        m_callSlots.resize(program->Calls.size());
+    if (!program)
+        return;
+    if (std::unique_ptr<TMgEngineCalls> calls = program->EngineCalls.take()) {
+        // Another engine's calls of the program: prepared for none of this engine's runs.
+        m_callSlots.swap(calls->Slots);
+        std::swap(m_sharedCallRoom, calls->Room);
+        for (CallSlot& slot : m_callSlots)
+            slot.Run = 0;
+        m_callsBox = std::move(calls);
+    }
+    m_callSlots.resize(program->Calls.size());
+}
+
+// The calls of the program this engine ran, with their room, go to the next engine that runs it.
+void TMgRTF::handCallsOn() noexcept
+{
+    if (m_callSlotsOf && !m_callSlots.empty()) {
+        try {
+            if (!m_callsBox)
+                m_callsBox = std::make_unique<TMgEngineCalls>();
+        } catch (...) {
+        }
+        if (m_callsBox) {
+            m_callsBox->Slots.swap(m_callSlots);
+            std::swap(m_callsBox->Room, m_sharedCallRoom);
+            m_callSlotsOf->EngineCalls.give(m_callsBox);
+        }
+    }
+    m_callSlots.clear();
+    m_sharedCallRoom = TMgCallRoom();
+    m_callSlotsOf.reset();
 }
 
 TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)

@@ -173,6 +173,41 @@ TEST_F(KeptCalls, aDataSetReopenedBetweenMergesIsReadAnew)
     EXPECT_EQ(out.data(), "{\\rtf1 \\lang0 Cy \\lang0 CY }");
 }
 
+// An engine done with a kept form hands its calls on to the next engine that merges it, which
+// must read its own data through them: engines made and let go one after another, on two
+// templates in turn and on either data, give what a first compile gives.
+TEST_F(KeptCalls, callsHandedOnFromEngineToEngineReadTheirOwnData)
+{
+    const std::string fileA = dir.file("a.rtf");
+    const std::string fileB = dir.file("b.rtf");
+    std::string bodyA, bodyB;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        (i % 2 == 0 ? bodyA : bodyB) += std::string(kCases[i].body) + "\\par\r\n";
+    bodyB += "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\IF(b.QTY>1)\\\\+\\\\ELSE\\\\-"
+             "\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\t\\\\";
+    writeFile(fileA, "{\\rtf1 " + bodyA + "}");
+    writeFile(fileB, "{\\rtf1 " + bodyB + "}");
+    const std::string expected[2][2] = {
+        { compiledAnew(fileA, firstData()), compiledAnew(fileA, otherData()) },
+        { compiledAnew(fileB, firstData()), compiledAnew(fileB, otherData()) },
+    };
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF switching; // hands its calls on whenever it goes from one template to the other
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("merge " + std::to_string(i));
+        const int which = (i / 2) % 2;
+        const int kind = i % 3 == 0 ? 1 : 0;
+        const std::string& file = which == 0 ? fileA : fileB;
+        {
+            TMgRTF engine;
+            EXPECT_EQ(
+                mergeOrError(engine, file, kind == 0 ? firstData() : otherData()), expected[which][kind]);
+        }
+        EXPECT_EQ(
+            mergeOrError(switching, file, kind == 0 ? otherData() : firstData()), expected[which][1 - kind]);
+    }
+}
+
 // Engines on several threads share one kept form; each merges its own data.
 TEST_F(KeptCalls, enginesOnTwoThreadsShareAKeptForm)
 {
