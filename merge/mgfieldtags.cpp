@@ -413,6 +413,9 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
         step.DataSetIndex = lookup.Found ? lookup.DataSet : -1;
         step.FieldIndex = lookup.Found ? lookup.Field : -1;
     }
+    // Its fields are found before it runs: its first run may take the short form already (a
+    // shape that declares or starts anything declines to the general way, as on any row).
+    call.Fast.Built = TMgFastProgram::State::RanOnce;
     return call;
 }
 

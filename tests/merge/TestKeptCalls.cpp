@@ -432,3 +432,54 @@ TEST_F(KeptCalls, totalsAndComparisonsOnRowsGiveWhatTheRecordByRecordRunGives)
         }
     }
 }
+
+// A kept call has its fields found before its first run, so a call run once in a letter takes the
+// short form at once where its shape allows. What each gives must be what the general run of a
+// first compile gives: comparisons of every kind of field and literal, variables set, unset, of
+// text and missing, and shapes the short form leaves alone, under every true and false text.
+TEST_F(KeptCalls, callsRunOnceGiveWhatTheGeneralRunGives)
+{
+    const std::string body
+        = "\\\\VAR(n)\\\\\\\\SET(n,5)\\\\\\\\VAR(s)\\\\\\\\SET(s,'x')\\\\"
+          "[\\\\IF(a.N>2)\\\\1\\\\ENDIF\\\\][\\\\IF(2.5<a.TOTAL)\\\\2\\\\ENDIF\\\\]"
+          "[\\\\IF(a.TOTAL=1234.5)\\\\3\\\\ENDIF\\\\][\\\\IF(a.N<>a.TOTAL)\\\\4\\\\ENDIF\\\\]"
+          "[\\\\IF(n>=5)\\\\5\\\\ENDIF\\\\][\\\\IF(n*2+a.N>12)\\\\6\\\\ENDIF\\\\]"
+          "[\\\\IF(!(a.N<1)&&n<9)\\\\7\\\\ENDIF\\\\][\\\\IF(a.N>2||a.TOTAL<0)\\\\8\\\\ENDIF\\\\]"
+          "[\\\\IF(a.N=3)\\\\9\\\\ELSIF(a.N/4>2)\\\\10\\\\ENDIF\\\\][\\\\a.N*2\\\\]"
+          "[\\\\a.TOTAL/3\\\\][\\\\a.N>2\\\\][\\\\-a.TOTAL\\\\][\\\\FCUR(a.TOTAL+n)\\\\]";
+    const std::string tails[] = {
+        "",
+        "[\\\\IF(s>2)\\\\11\\\\ENDIF\\\\]",
+        "[\\\\IF(missing>2)\\\\12\\\\ENDIF\\\\]",
+        "[\\\\IF(a.N/0>1)\\\\13\\\\ENDIF\\\\]",
+        "[\\\\IF(a.NAME>2)\\\\14\\\\ENDIF\\\\]",
+        "[\\\\IF(a.NOFIELD>2)\\\\15\\\\ENDIF\\\\]",
+    };
+    const std::pair<std::string, std::string> texts[]
+        = { { "True", "False" }, { "Ja", "Nein" }, { "X", "true" }, { "Y", "Y" } };
+    const std::string file = dir.file("letter.rtf");
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(tail);
+        writeFile(file, "{\\rtf1 " + body + tail + "}");
+        for (const auto& [trueValue, falseValue] : texts) {
+            SCOPED_TRACE(trueValue + "/" + falseValue);
+            auto merge = [&](TMgRTF& rtf, Data data) {
+                rtf.SetTrueValue(trueValue);
+                rtf.SetFalseValue(falseValue);
+                return mergeOrError(rtf, file, std::move(data));
+            };
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF general;
+            general.SetTypedRun(false);
+            const std::string first = merge(general, firstData());
+            const std::string other = merge(general, otherData());
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF engine;
+            EXPECT_EQ(merge(engine, firstData()), first);
+            EXPECT_EQ(merge(engine, otherData()), other);
+            EXPECT_EQ(merge(engine, firstData()), first);
+            TMgRTF fresh;
+            EXPECT_EQ(merge(fresh, otherData()), other);
+        }
+    }
+}
