@@ -394,10 +394,13 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
         call.FunctionId = kept.FunctionId;
         call.Steps = kept.Steps;
         own.Made = true;
-    } else {
-        // The short form was made for the fields of the last run's data sets.
+    } else if (call.Fast.Built != TMgFastProgram::State::Ready) {
+        // Made for the last run's data sets, or not made for them: tried again for this run's.
         call.Fast = TMgFastProgram();
     }
+    // A short form made in an earlier run stays: a run starts a new field epoch (unique to it),
+    // so its first use finds its fields again, and it declines where they are gone or of
+    // another type.
     // The data sets may be others than the last run's: the fields are looked up again, once
     // for all steps of the same texts.
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
@@ -415,7 +418,8 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
     }
     // Its fields are found before it runs: its first run may take the short form already (a
     // shape that declares or starts anything declines to the general way, as on any row).
-    call.Fast.Built = TMgFastProgram::State::RanOnce;
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
     return call;
 }
 
