@@ -79,7 +79,10 @@ public:
 
     // Calls run again keep the field objects they read; a data set reopened (by a scan event)
     // answers other objects, and whoever lets that happen says so here: they are found again.
-    void FieldsMayHaveChanged() { ++m_fieldsEpoch; }
+    // Epochs are unique across contexts: a short form made under one context's epoch is never
+    // taken as current under another's.
+    void FieldsMayHaveChanged() { m_fieldsEpoch = NextFieldsEpoch(); }
+    static uint64_t NextFieldsEpoch();
     uint64_t FieldsEpoch() const { return m_fieldsEpoch; }
 
 private:

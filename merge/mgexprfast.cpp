@@ -575,6 +575,47 @@ bool runToLast(TMgEvalContext& ctx, TMgCompiledCall& call, Slot& last, bool& tot
 
 } // namespace
 
+bool RunRowTotal(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    const TMgFastProgram& program = call.Fast;
+    const TMgFastOp& op = program.Ops.front();
+    // The variable's line as the total's last row left it, named by the call's spelling.
+    TMgVarList& list = ctx.VarList();
+    if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
+        return false;
+    double x = 0;
+    try {
+        if (op.DataSet->Eof())
+            return false; // adds nothing, not even 0
+        x = op.Field->AsFloat();
+    } catch (...) {
+        return false; // the general runner reports it
+    }
+    if (op.Id != F::SUM)
+        x = x != 0 ? 1 : 0;
+    return list.AddToKeptNumber(program.VarIndex, call.Steps[1].Name.size(), x);
+}
+
+bool RunRowComparison(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (!program.FieldAgainstNumber || ctx.FormatSettings().DecimalSeparator != program.Separator)
+        return false;
+    // The first operand is the right one: it was pushed first.
+    const TMgFastOp* ops = program.Ops.begin();
+    const bool fieldRight = ops[0].Op == Op::Field;
+    Slot value;
+    if (!readField(ops[fieldRight ? 0 : 1], value) || value.Type != T::Number)
+        return false;
+    const double literal = ops[fieldRight ? 1 : 0].Value;
+    const double l = fieldRight ? literal : value.Number;
+    const double r = fieldRight ? value.Number : literal;
+    // Tested, the truth has passed through a variable: true stays true, and false reads as the
+    // report's texts say.
+    truth = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0)) || BooleanReadBack(ctx, false);
+    return true;
+}
+
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
 {
     Slot last;

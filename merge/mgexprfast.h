@@ -143,4 +143,23 @@ bool RunFastUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call);
 // The same for a call that is only tested: truth is what its result reads as.
 bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth);
 
+// A call on a row run as one typed step, once its short form is ready for the context's fields
+// (RowStepReady). Each gives what the short form gives, and answers false, with nothing changed,
+// where the short form's own way must run the call.
+inline bool RowStepReady(const TMgFastProgram& program, uint64_t fieldsEpoch)
+{
+    return program.Built == TMgFastProgram::State::Ready && program.FieldsEpoch == fieldsEpoch;
+}
+// Whether the short form is a total, which adds only past its scan's first pass (where it starts
+// from 0): RunRowTotal. Every other row step is a comparison: RunRowComparison.
+inline bool IsFastTotal(const TMgFastProgram& program)
+{
+    return program.Ops.front().Op == TMgFastOp::Code::Total;
+}
+// A total of a field into its variable, whose line the total's earlier rows named.
+bool RunRowTotal(TMgEvalContext& ctx, TMgCompiledCall& call);
+// A number field compared with a number literal; truth is what the comparison reads as when
+// tested.
+bool RunRowComparison(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth);
+
 } // namespace mg

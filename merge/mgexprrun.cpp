@@ -5,6 +5,7 @@
 #include "merge/mgexprrun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -783,6 +784,12 @@ void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exp
 }
 
 // ---- the report's defaults -------------------------------------------------------------------
+
+uint64_t TMgEvalContext::NextFieldsEpoch()
+{
+    static std::atomic<uint64_t> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool TMgEvalContext::FindDataSetField(
     const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)

@@ -275,8 +275,37 @@ void TMgRTF::RunCall()
 size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    const auto close = static_cast<size_t>(in.Close);
     m_scans->SelectRun(in.BlockIndex);
+    // A call on a row that writes nothing, prepared for this run: a total or a comparison runs
+    // as one typed step.
+    const auto slot = static_cast<size_t>(in.Slot);
+    if (!in.Output && slot < m_callSlots.size() && &program == m_runProgram) {
+        CallSlot& own = m_callSlots[slot];
+        TMgCompiledCall& call = own.Call;
+        if (own.Run == m_runNumber && RowStepReady(call.Fast, FieldsEpoch())) {
+            bool ran = false;
+            bool truth = false; // a total has no value to test
+            if (IsFastTotal(call.Fast))
+                ran = m_scans->Level != 0 && !m_scans->RunInfo()->FirstPass && RunRowTotal(*this, call);
+            else
+                ran = RunRowComparison(*this, call, truth);
+            if (ran) {
+                if (in.Condition)
+                    m_conditionResult = truth;
+                const auto close = static_cast<size_t>(in.Close);
+                m_reader.ReadPos = program.Code[close].TemplatePos;
+                return close + 1;
+            }
+        }
+    }
+    return runPreparedCall(program, at);
+}
+
+// runCallAt for a call its typed step does not take.
+size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
+{
+    const TMgInstruction& in = program.Code[at];
+    const auto close = static_cast<size_t>(in.Close);
     std::vector<std::pair<int64_t, size_t>> unresolved;
     const TMgKeptCall* kept = static_cast<size_t>(in.Slot) < program.Calls.size()
         ? &program.Calls[static_cast<size_t>(in.Slot)]
@@ -314,10 +343,39 @@ void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
     ++m_runNumber;
     if (m_callSlotsOf == program)
         return;
-    m_callSlots.clear();
+    handCallsOn();
     m_callSlotsOf = program;
-    if (program)
-        m_callSlots.resize(program->Calls.size());
+    if (!program)
+        return;
+    if (std::unique_ptr<TMgEngineCalls> calls = program->EngineCalls.take()) {
+        // Another engine's calls of the program: prepared for none of this engine's runs.
+        m_callSlots.swap(calls->Slots);
+        std::swap(m_sharedCallRoom, calls->Room);
+        for (CallSlot& slot : m_callSlots)
+            slot.Run = 0;
+        m_callsBox = std::move(calls);
+    }
+    m_callSlots.resize(program->Calls.size());
+}
+
+// The calls of the program this engine ran, with their room, go to the next engine that runs it.
+void TMgRTF::handCallsOn() noexcept
+{
+    if (m_callSlotsOf && !m_callSlots.empty()) {
+        try {
+            if (!m_callsBox)
+                m_callsBox = std::make_unique<TMgEngineCalls>();
+        } catch (...) {
+        }
+        if (m_callsBox) {
+            m_callsBox->Slots.swap(m_callSlots);
+            std::swap(m_callsBox->Room, m_sharedCallRoom);
+            m_callSlotsOf->EngineCalls.give(m_callsBox);
+        }
+    }
+    m_callSlots.clear();
+    m_sharedCallRoom = TMgCallRoom();
+    m_callSlotsOf.reset();
 }
 
 TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
@@ -331,10 +389,13 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
         call.FunctionId = kept.FunctionId;
         call.Steps = kept.Steps;
         own.Made = true;
-    } else {
-        // The short form was made for the fields of the last run's data sets.
+    } else if (call.Fast.Built != TMgFastProgram::State::Ready) {
+        // Made for the last run's data sets, or not made for them: tried again for this run's.
         call.Fast = TMgFastProgram();
     }
+    // A short form made in an earlier run stays: a run starts a new field epoch (unique to it),
+    // so its first use finds its fields again, and it declines where they are gone or of
+    // another type.
     // The data sets may be others than the last run's: the fields are looked up again, once
     // for all steps of the same texts.
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
@@ -350,6 +411,10 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
         step.DataSetIndex = lookup.Found ? lookup.DataSet : -1;
         step.FieldIndex = lookup.Found ? lookup.Field : -1;
     }
+    // Its fields are found before it runs: its first run may take the short form already (a
+    // shape that declares or starts anything declines to the general way, as on any row).
+    if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+        call.Fast.Built = TMgFastProgram::State::RanOnce;
     return call;
 }
 

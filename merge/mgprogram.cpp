@@ -441,4 +441,29 @@ size_t TMgProgram::search(int64_t recordPos) const
     return static_cast<size_t>(it - Code.begin());
 }
 
+std::unique_ptr<TMgEngineCalls> TMgEngineCallsPool::take()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (m_sets.empty())
+        return nullptr;
+    std::unique_ptr<TMgEngineCalls> calls = std::move(m_sets.back());
+    m_sets.pop_back();
+    return calls;
+}
+
+void TMgEngineCallsPool::give(std::unique_ptr<TMgEngineCalls>& calls) noexcept
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (m_sets.size() >= kMostKept)
+        return;
+    if (m_sets.capacity() == 0) {
+        try {
+            m_sets.reserve(kMostKept); // then pushing allocates nothing and cannot fail
+        } catch (...) {
+            return;
+        }
+    }
+    m_sets.push_back(std::move(calls));
+}
+
 } // namespace mg

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,45 @@ struct TMgKeptCall {
     int32_t AfterReadPos = 0;
 };
 
+// A kept call as an engine runs it: a copy of the kept steps made the first time it runs, prepared
+// again for each run of the engine (Run) with the fields of that run's data sets.
+struct TMgCallSlot {
+    TMgCompiledCall Call;
+    uint64_t Run = 0; // the engine's run that last prepared it
+    bool Made = false;
+};
+
+// An engine's calls of one program and the room their general runs share, as the engine left them.
+struct TMgEngineCalls {
+    std::vector<TMgCallSlot> Slots;
+    TMgCallRoom Room;
+};
+
+// Engines done with a program hand their calls on to the next engine that runs it: a fresh engine
+// for every letter then runs them as an engine merging again does, without copying the kept steps
+// or making room. Whole sets are taken and given under a lock; a set is one engine's at a time,
+// and the kept steps are never written.
+class TMgEngineCallsPool
+{
+public:
+    TMgEngineCallsPool() = default;
+    // A copy of a program starts with no calls of its own to hand on.
+    TMgEngineCallsPool(const TMgEngineCallsPool&) { }
+    TMgEngineCallsPool& operator=(const TMgEngineCallsPool&) { return *this; }
+    ~TMgEngineCallsPool() = default;
+
+    // A set handed on, or null when there is none.
+    std::unique_ptr<TMgEngineCalls> take();
+    // Keeps the set for the next engine; beyond as many sets as engines usually run the program
+    // at once, it is let go.
+    void give(std::unique_ptr<TMgEngineCalls>& calls) noexcept;
+
+private:
+    static constexpr size_t kMostKept = 8;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<TMgEngineCalls>> m_sets;
+};
+
 struct TMgProgram {
     std::vector<TMgInstruction> Code;
     std::vector<TMgKeptCall> Calls; // by call slot
@@ -116,6 +156,8 @@ struct TMgProgram {
     int32_t CallFieldRefs = 0;
     uint16_t MaxBlockIndex = 0; // the largest block number an instruction names
     bool HasTexts = false; // decoded with its string table: it can be run
+    // The calls of engines done with the program, for the next engines that run it.
+    mutable TMgEngineCallsPool EngineCalls;
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 

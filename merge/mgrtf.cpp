@@ -5,7 +5,10 @@ namespace mg
 
 TMgRTF::TMgRTF() = default;
 
-TMgRTF::~TMgRTF() = default;
+TMgRTF::~TMgRTF()
+{
+    handCallsOn();
+}
 
 void TMgRTF::Execute(const std::vector<TMgDataSet*>& dataSets)
 {

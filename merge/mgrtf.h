@@ -164,13 +164,12 @@ private:
     std::unordered_map<int64_t, DecodedCall> m_decodedCalls; // groups the kept program lacks
     // The kept program's calls as this engine runs them, by call slot: copied from the kept steps
     // the first time each runs and kept between merges of the same compiled form. Each run looks
-    // their fields up anew and builds their short form anew; their room is reused.
-    struct CallSlot {
-        TMgCompiledCall Call;
-        uint64_t Run = 0; // the run that last prepared it
-        bool Made = false;
-    };
+    // their fields up anew and builds their short form anew; their room is reused. An engine done
+    // with the program hands them on to the next engine that runs it (TMgEngineCallsPool).
+    using CallSlot = TMgCallSlot;
     std::vector<CallSlot> m_callSlots;
+    std::unique_ptr<TMgEngineCalls> m_callsBox; // the empty holder of the set taken last
+    void handCallsOn() noexcept;
     std::shared_ptr<const TMgProgram> m_callSlotsOf; // the program m_callSlots belong to
     const TMgProgram* m_runProgram = nullptr; // the kept program this run runs, null record by record
     uint64_t m_runNumber = 0;
@@ -178,6 +177,7 @@ private:
     TMgCallRoom m_sharedCallRoom;
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
+    [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {

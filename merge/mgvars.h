@@ -73,6 +73,25 @@ public:
         keepNumber(line, readBack, value);
         return true;
     }
+    // A total's row: adds x to the kept number of a line the caller named (as for SetKeptNumber)
+    // and keeps the sum as SetKeptNumber keeps it. False, with nothing changed, where the line is
+    // no such line or the sum's text must be written at once.
+    bool AddToKeptNumber(int index, size_t nameSize, double x)
+    {
+        if (index <= 0 || static_cast<size_t>(index) > m_lines.size())
+            return false;
+        Line& line = m_lines[static_cast<size_t>(index - 1)];
+        if (!line.NumberKept)
+            return false;
+        const double sum = line.Number + x;
+        double readBack = 0;
+        if (!NumberTextValue(sum, readBack))
+            return false;
+        if (!line.ValueDue)
+            line.Text.resize(nameSize + 1);
+        keepNumber(line, readBack, sum);
+        return true;
+    }
     // The kept number of a line, if any (index 1-based).
     const double* KeptNumber(int index) const
     {

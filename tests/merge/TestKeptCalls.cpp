@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -172,6 +173,41 @@ TEST_F(KeptCalls, aDataSetReopenedBetweenMergesIsReadAnew)
     EXPECT_EQ(out.data(), "{\\rtf1 \\lang0 Cy \\lang0 CY }");
 }
 
+// An engine done with a kept form hands its calls on to the next engine that merges it, which
+// must read its own data through them: engines made and let go one after another, on two
+// templates in turn and on either data, give what a first compile gives.
+TEST_F(KeptCalls, callsHandedOnFromEngineToEngineReadTheirOwnData)
+{
+    const std::string fileA = dir.file("a.rtf");
+    const std::string fileB = dir.file("b.rtf");
+    std::string bodyA, bodyB;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        (i % 2 == 0 ? bodyA : bodyB) += std::string(kCases[i].body) + "\\par\r\n";
+    bodyB += "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\IF(b.QTY>1)\\\\+\\\\ELSE\\\\-"
+             "\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\t\\\\";
+    writeFile(fileA, "{\\rtf1 " + bodyA + "}");
+    writeFile(fileB, "{\\rtf1 " + bodyB + "}");
+    const std::string expected[2][2] = {
+        { compiledAnew(fileA, firstData()), compiledAnew(fileA, otherData()) },
+        { compiledAnew(fileB, firstData()), compiledAnew(fileB, otherData()) },
+    };
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF switching; // hands its calls on whenever it goes from one template to the other
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("merge " + std::to_string(i));
+        const int which = (i / 2) % 2;
+        const int kind = i % 3 == 0 ? 1 : 0;
+        const std::string& file = which == 0 ? fileA : fileB;
+        {
+            TMgRTF engine;
+            EXPECT_EQ(
+                mergeOrError(engine, file, kind == 0 ? firstData() : otherData()), expected[which][kind]);
+        }
+        EXPECT_EQ(
+            mergeOrError(switching, file, kind == 0 ? otherData() : firstData()), expected[which][1 - kind]);
+    }
+}
+
 // Engines on several threads share one kept form; each merges its own data.
 TEST_F(KeptCalls, enginesOnTwoThreadsShareAKeptForm)
 {
@@ -274,5 +310,176 @@ TEST_F(KeptCalls, callsThatWriteNothingLeaveWhatTheGeneralRunLeaves)
         TMgRTF fresh;
         EXPECT_EQ(mergeOrError(fresh, file, otherData()), other);
         EXPECT_EQ(mergeOrError(fresh, file, firstData()), first);
+    }
+}
+
+namespace
+{
+
+// Rows whose totals and comparisons take every way a row can: amounts a little off their
+// ten-thousandths that add up over many rows, ties of the money rounding, zeros of both signs,
+// huge and tiny numbers and nulls; then, where asked, a text in a number field in the middle or
+// non-finite numbers at the end.
+enum class Extra { None, Text, NonFinite };
+
+std::unique_ptr<TMgMemDataSet> amounts(Extra extra)
+{
+    auto b = std::make_unique<TMgMemDataSet>("b",
+        std::vector<TMgMemDataSet::Column> { { "AMOUNT", TMgFieldType::ftCurrency },
+            { "RATE", TMgFieldType::ftFloat }, { "COUNT", TMgFieldType::ftInteger } });
+    for (int r = 0; r < 400; ++r)
+        b->AppendRow({ r % 4 == 3 ? 0.0 : 1234.05 * (r + 1), 0.1 * (r % 7) - 0.3, int64_t { r % 5 } });
+    const std::vector<std::vector<TMgMemCell>> edges = {
+        { 1.23455, 1.0 / 3.0, int64_t { -2 } },
+        { -1.23465, -0.0, int64_t { 0 } },
+        { -0.00004, 0.5, int64_t { 1 } },
+        { 0.00005, 99999999999.9999, int64_t { 2 } },
+        { 99999999999.99995, 1e-310, int64_t { 3 } },
+        { 3702.1499999999996, 1e300, int64_t { 4 } },
+        { std::nullopt, std::nullopt, std::nullopt },
+        { 1e15, 2.5, int64_t { 9 } },
+        { -987654321.12345, -2.5, int64_t { 6 } },
+    };
+    for (const auto& row : edges)
+        b->AppendRow(row);
+    if (extra == Extra::Text)
+        b->AppendRow({ std::string("St. Louis"), std::string("12.5"), int64_t { 1 } });
+    for (int r = 0; r < 50; ++r)
+        b->AppendRow({ -0.35 * (r + 1), 0.25 * r, int64_t { r } });
+    if (extra == Extra::NonFinite) {
+        b->AppendRow({ 1.0, std::numeric_limits<double>::infinity(), int64_t { 1 } });
+        b->AppendRow({ std::numeric_limits<double>::quiet_NaN(), -1.0, int64_t { 2 } });
+        b->AppendRow({ 2.0, std::numeric_limits<double>::quiet_NaN(), int64_t { 3 } });
+    }
+    b->First();
+    return b;
+}
+
+struct RowReport {
+    const char* name;
+    std::string trueValue = "True";
+    std::string falseValue = "False";
+    char separator = '.';
+};
+
+std::string mergeRows(TMgRTF& rtf, const std::string& file, const RowReport& report, Extra extra)
+{
+    rtf.SetTrueValue(report.trueValue);
+    rtf.SetFalseValue(report.falseValue);
+    TMgLocale locale;
+    locale.DecimalSeparator = report.separator;
+    locale.ThousandSeparator = report.separator == ',' ? '.' : ',';
+    rtf.SetFormatSettings(locale);
+    rtf.SetInFile(file);
+    std::unique_ptr<TMgMemDataSet> b = amounts(extra);
+    MemoryStream out;
+    try {
+        rtf.ExecuteToStream({ b.get() }, out);
+        return out.data();
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+} // namespace
+
+// Totals of a field and conditions comparing a number field with a number run on every row as one
+// typed step of the decoded program: the totals, the branches taken and the errors must be those
+// of the record-by-record run, over rows of every kind, under every true/false text and separator.
+TEST_F(KeptCalls, totalsAndComparisonsOnRowsGiveWhatTheRecordByRecordRunGives)
+{
+    const Case cases[] = {
+        { "running totals of amounts and counts",
+            "\\\\SCAN(b),SUM(b.AMOUNT,t),CTN(b.RATE,n),SUM(b.COUNT,c)\\\\[\\\\t\\\\|\\\\n\\\\|\\\\c\\\\]"
+            "\\\\ENDSCAN\\\\ \\\\t\\\\ \\\\FCUR(t)\\\\" },
+        { "comparisons of every operator, either side",
+            "\\\\SCAN(b)\\\\\\\\IF(b.AMOUNT>0)\\\\a\\\\ELSIF(0.5<=b.RATE)\\\\b\\\\ELSIF(b.COUNT=2)\\\\c"
+            "\\\\ELSIF(b.AMOUNT<>-1.2347)\\\\d\\\\ELSIF(b.RATE<0)\\\\e\\\\ELSIF(3>=b.COUNT)\\\\f"
+            "\\\\ELSE\\\\g\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+        { "a total and a comparison on each row, as the letters have them",
+            "\\\\SCAN(b),SUM(b.AMOUNT,total)\\\\\\\\IF(b.AMOUNT>0)\\\\\\\\FCUR(b.AMOUNT)\\\\\\\\ELSE\\\\"
+            "closed\\\\ENDIF\\\\;\\\\ENDSCAN\\\\\\\\FCUR(total)\\\\ \\\\IF(total>1000)\\\\big\\\\ENDIF\\\\" },
+        { "a scan that ends on a comparison",
+            "\\\\SCAN(b),while(b.COUNT<4),SUM(b.RATE,r)\\\\.\\\\ENDSCAN\\\\\\\\r\\\\" },
+        { "a literal with decimals",
+            "\\\\SCAN(b)\\\\\\\\IF(b.RATE>0.25)\\\\+\\\\ELSE\\\\-\\\\ENDIF\\\\\\\\ENDSCAN\\\\" },
+    };
+    const RowReport reports[] = {
+        { "the usual texts" },
+        { "own texts", "Ja", "Nein" },
+        { "a false text that reads true", "X", "true" },
+        { "equal texts", "Y", "Y" },
+        { "a decimal comma", "True", "False", ',' },
+    };
+    const std::string file = dir.file("letter.rtf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, "{\\rtf1 " + c.body + "}");
+        for (const RowReport& report : reports) {
+            SCOPED_TRACE(report.name);
+            for (const Extra extra : { Extra::None, Extra::Text, Extra::NonFinite }) {
+                SCOPED_TRACE(static_cast<int>(extra));
+                TMgRTF::ForgetCompiledTemplates();
+                TMgRTF general;
+                general.SetTypedRun(false);
+                const std::string expected = mergeRows(general, file, report, extra);
+                TMgRTF engine;
+                EXPECT_EQ(mergeRows(engine, file, report, extra), expected);
+                EXPECT_EQ(mergeRows(engine, file, report, extra), expected);
+                TMgRTF fresh;
+                EXPECT_EQ(mergeRows(fresh, file, report, extra), expected);
+            }
+        }
+    }
+}
+
+// A kept call has its fields found before its first run, so a call run once in a letter takes the
+// short form at once where its shape allows. What each gives must be what the general run of a
+// first compile gives: comparisons of every kind of field and literal, variables set, unset, of
+// text and missing, and shapes the short form leaves alone, under every true and false text.
+TEST_F(KeptCalls, callsRunOnceGiveWhatTheGeneralRunGives)
+{
+    const std::string body
+        = "\\\\VAR(n)\\\\\\\\SET(n,5)\\\\\\\\VAR(s)\\\\\\\\SET(s,'x')\\\\"
+          "[\\\\IF(a.N>2)\\\\1\\\\ENDIF\\\\][\\\\IF(2.5<a.TOTAL)\\\\2\\\\ENDIF\\\\]"
+          "[\\\\IF(a.TOTAL=1234.5)\\\\3\\\\ENDIF\\\\][\\\\IF(a.N<>a.TOTAL)\\\\4\\\\ENDIF\\\\]"
+          "[\\\\IF(n>=5)\\\\5\\\\ENDIF\\\\][\\\\IF(n*2+a.N>12)\\\\6\\\\ENDIF\\\\]"
+          "[\\\\IF(!(a.N<1)&&n<9)\\\\7\\\\ENDIF\\\\][\\\\IF(a.N>2||a.TOTAL<0)\\\\8\\\\ENDIF\\\\]"
+          "[\\\\IF(a.N=3)\\\\9\\\\ELSIF(a.N/4>2)\\\\10\\\\ENDIF\\\\][\\\\a.N*2\\\\]"
+          "[\\\\a.TOTAL/3\\\\][\\\\a.N>2\\\\][\\\\-a.TOTAL\\\\][\\\\FCUR(a.TOTAL+n)\\\\]";
+    const std::string tails[] = {
+        "",
+        "[\\\\IF(s>2)\\\\11\\\\ENDIF\\\\]",
+        "[\\\\IF(missing>2)\\\\12\\\\ENDIF\\\\]",
+        "[\\\\IF(a.N/0>1)\\\\13\\\\ENDIF\\\\]",
+        "[\\\\IF(a.NAME>2)\\\\14\\\\ENDIF\\\\]",
+        "[\\\\IF(a.NOFIELD>2)\\\\15\\\\ENDIF\\\\]",
+    };
+    const std::pair<std::string, std::string> texts[]
+        = { { "True", "False" }, { "Ja", "Nein" }, { "X", "true" }, { "Y", "Y" } };
+    const std::string file = dir.file("letter.rtf");
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(tail);
+        writeFile(file, "{\\rtf1 " + body + tail + "}");
+        for (const auto& [trueValue, falseValue] : texts) {
+            SCOPED_TRACE(trueValue + "/" + falseValue);
+            auto merge = [&](TMgRTF& rtf, Data data) {
+                rtf.SetTrueValue(trueValue);
+                rtf.SetFalseValue(falseValue);
+                return mergeOrError(rtf, file, std::move(data));
+            };
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF general;
+            general.SetTypedRun(false);
+            const std::string first = merge(general, firstData());
+            const std::string other = merge(general, otherData());
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF engine;
+            EXPECT_EQ(merge(engine, firstData()), first);
+            EXPECT_EQ(merge(engine, otherData()), other);
+            EXPECT_EQ(merge(engine, firstData()), first);
+            TMgRTF fresh;
+            EXPECT_EQ(merge(fresh, otherData()), other);
+        }
     }
 }
