@@ -706,8 +706,9 @@ TEST(CompiledRecords, everyTemplateDecodesToTheSameProgram)
         const auto it = expected.find(c.Name);
         // A template the compiler refuses has no program.
         EXPECT_EQ(it == expected.end(), got == "error");
-        if (it != expected.end())
+        if (it != expected.end()) {
             EXPECT_EQ(got, it->second);
+        }
     }
 }
 
