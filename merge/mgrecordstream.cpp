@@ -228,14 +228,15 @@ void TMgRecordStream::skipRecord()
 
 // ----- records -----
 
-void TMgRecordStream::writeTextBlock()
+void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
     if (LastKind != TMgRecordKind::TextRun) {
-        writeEmpty(TMgRecordKind::TextRun);
+        Framed record(TMgRecordKind::TextRun, pos, 0);
+        put(record);
         return;
     }
-    // Consecutive runs are one record: move its end to the current position, in place.
-    const uint32_t u = static_cast<uint32_t>(m_reader.ReadPos);
+    // Consecutive runs are one record: move its end to the position, in place.
+    const uint32_t u = static_cast<uint32_t>(pos);
     char* const at = m_data.data() + (m_pos - 12);
     at[0] = static_cast<char>(u & 0xFF);
     at[1] = static_cast<char>((u >> 8) & 0xFF);

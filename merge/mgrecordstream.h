@@ -123,7 +123,9 @@ public:
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
     void writeCloseMarker() { writeEmpty(TMgRecordKind::CloseMarker); }
-    void writeTextBlock();
+    void writeTextBlock() { writeTextBlockTo(m_reader.ReadPos); }
+    // The text run up to the template position pos: a run written last goes on to it.
+    void writeTextBlockTo(int32_t pos);
     void writeCopyBlock() { writeEmpty(TMgRecordKind::CopyBlock); }
     void writeModeOn() { writeEmpty(TMgRecordKind::ModeOn); }
     void writeModeOff() { writeEmpty(TMgRecordKind::ModeOff); }

@@ -146,6 +146,11 @@ private:
     // Whether the backslash just read starts a plain \par (its letters together, no letter after
     // it): a break word, and no table word.
     bool plainParAhead() const;
+    // The same for a backslash at 0-based index at - 1, tested in place.
+    bool plainParAt(size_t at) const;
+    // Whether a word the scanner tests may start after the backslash or brace c, whose next
+    // character is at 0-based index at: false only when none can.
+    bool mayBeWordAt(unsigned char c, size_t at) const;
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
