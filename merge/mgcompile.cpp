@@ -33,6 +33,7 @@ void TMgRTF::ProcessTemplate()
         assembleOutput();
         keepPreparedBlocks();
     } catch (...) {
+        publishCompiled();
         cleanUp();
         throw;
     }
