@@ -31,7 +31,7 @@ struct KindInfo {
     bool Block = false;
 };
 
-KindInfo kindInfo(TMgRecordKind kind)
+constexpr KindInfo kindInfoOf(TMgRecordKind kind)
 {
     using Op = TMgInstruction::Op;
     switch (kind) {
@@ -84,6 +84,27 @@ KindInfo kindInfo(TMgRecordKind kind)
     default:
         return {};
     }
+}
+
+// Asked for every record: the kinds between -31 and 5 from a table, the two markers by name.
+struct KindTable {
+    static constexpr int32_t kLow = -31;
+    static constexpr int32_t kHigh = 5;
+    KindInfo Info[kHigh - kLow + 1] = {};
+    constexpr KindTable()
+    {
+        for (int32_t k = kLow; k <= kHigh; ++k)
+            Info[k - kLow] = kindInfoOf(static_cast<TMgRecordKind>(k));
+    }
+};
+constexpr KindTable kKinds;
+
+KindInfo kindInfo(TMgRecordKind kind)
+{
+    const auto k = static_cast<int32_t>(kind);
+    if (k >= KindTable::kLow && k <= KindTable::kHigh) [[likely]]
+        return kKinds.Info[k - KindTable::kLow];
+    return kindInfoOf(kind);
 }
 
 // A text run runs joined with the instruction after it. Every jump lands on an instruction as
@@ -214,12 +235,7 @@ public:
     }
     int32_t number(const std::string& alias, const std::string& name)
     {
-        uint32_t h = 2166136261u;
-        for (const char c : alias)
-            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        h = (h ^ 0xFFu) * 16777619u;
-        for (const char c : name)
-            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
@@ -235,6 +251,24 @@ public:
     int32_t count() const { return m_count; }
 
 private:
+    // Eight bytes at a time: field names are short, and only equal texts must meet.
+    static uint32_t mix(uint32_t h, const std::string& text)
+    {
+        uint64_t v = h;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+            v ^= v >> 29;
+        }
+        uint64_t tail = text.size();
+        for (; i < text.size(); ++i)
+            tail = (tail << 8) | static_cast<uint8_t>(text[i]);
+        v = (v ^ tail) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(v >> 32);
+    }
+
     struct Ref {
         uint32_t Hash;
         const std::string* Alias;
@@ -345,8 +379,10 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.BlockIndex = uint16At(records, body + 46);
             in.Slot = program->CallSlots++;
         }
-        in.CodesText = textOf(strings, in.Codes);
-        in.TrailText = textOf(strings, in.Trail);
+        if (in.Codes >= 0)
+            in.CodesText = textOf(strings, in.Codes);
+        if (in.Trail >= 0)
+            in.TrailText = textOf(strings, in.Trail);
 
         // A call group holding any record but steps stays a record, whose run reports it.
         if (kind == TMgRecordKind::CallHead) {
