@@ -97,20 +97,6 @@ void TMgRecordStream::rewind()
     LastLink = 0;
 }
 
-int32_t TMgRecordStream::addString(const std::string& s)
-{
-    m_strings.push_back(s);
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    return static_cast<int32_t>(frozen + m_strings.size() - 1);
-}
-
-int32_t TMgRecordStream::addString(std::string&& s)
-{
-    m_strings.push_back(std::move(s));
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    return static_cast<int32_t>(frozen + m_strings.size() - 1);
-}
-
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
@@ -187,18 +173,19 @@ TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t pa
 
 void TMgRecordStream::Framed::int32(int32_t v)
 {
-    const uint32_t u = static_cast<uint32_t>(v);
-    Bytes[Size] = static_cast<char>(u & 0xFF);
-    Bytes[Size + 1] = static_cast<char>((u >> 8) & 0xFF);
-    Bytes[Size + 2] = static_cast<char>((u >> 16) & 0xFF);
-    Bytes[Size + 3] = static_cast<char>((u >> 24) & 0xFF);
+    // Little-endian whatever the machine: one store where the machine is little-endian.
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    std::memcpy(Bytes + Size, &u, 4);
     Size += 4;
 }
 
 void TMgRecordStream::Framed::uint16(uint16_t v)
 {
-    Bytes[Size] = static_cast<char>(v & 0xFF);
-    Bytes[Size + 1] = static_cast<char>(v >> 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap16(v);
+    std::memcpy(Bytes + Size, &v, 2);
     Size += 2;
 }
 

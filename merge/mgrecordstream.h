@@ -97,8 +97,17 @@ public:
     void forget();
     void rewind();
 
-    int32_t addString(const std::string& s);
-    int32_t addString(std::string&& s);
+    // A string's index in the table; every record's texts are added, so kept inline.
+    int32_t addString(const std::string& s)
+    {
+        m_strings.push_back(s);
+        return lastStringIndex();
+    }
+    int32_t addString(std::string&& s)
+    {
+        m_strings.push_back(std::move(s));
+        return lastStringIndex();
+    }
     const std::string& getString(int32_t index) const
     {
         // Read for every tag of every row: kept inline.
@@ -278,6 +287,12 @@ private:
     std::string readStringIndex() { return getString(readInt32()); }
     TMgRowContent readRow();
     RowView readRowView();
+
+    int32_t lastStringIndex() const
+    {
+        const size_t frozen = m_frozen ? m_frozen->size() : 0;
+        return static_cast<int32_t>(frozen + m_strings.size() - 1);
+    }
 
     static const std::string kNoString;
 
