@@ -1071,6 +1071,13 @@ std::string TMgTagScanner::TakeCommandParagraph()
     unsigned char c;
     for (m_reader.ReadPos = m_reader.nextBackslash(); m_reader.next(c);
          m_reader.ReadPos = m_reader.nextBackslash()) {
+        // Most backslashes start another word: its first letter tells, unless a control byte
+        // stands there.
+        if (m_reader.ReadPos <= m_reader.length()) {
+            const unsigned char first = m_reader.byteAt(m_reader.ReadPos);
+            if (!passedOver(first) && (first | 0x20) != 'p')
+                continue;
+        }
         if (wordAt(c, "\\PAR", false) && !isAlnum(m_reader.rawByteAfter(3))) {
             parPos = m_reader.ReadPos - 1;
             break;
