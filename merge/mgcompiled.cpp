@@ -128,7 +128,8 @@ void TMgRTF::keepCompiled()
     compiled->Settings = compileSettings();
     compiled->Records = m_records.bytes();
     compiled->Strings = m_records.freezeStrings();
-    compiled->Program = TMgProgram::decode(compiled->Records, compiled->Strings.get());
+    compiled->Program
+        = TMgProgram::decode(compiled->Records, compiled->Strings.get(), m_records.recordCount());
     compiled->Tables = m_tables;
     // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
     compiled->Scans = m_scans->clone(nullptr);

@@ -138,7 +138,7 @@ uint16_t uint16At(std::string_view bytes, size_t at)
 
 // The records up to the close marker, hopping by their sizes, so the instructions get their room
 // once; a frame that does not fit stops the count, and decoding then finds the fault.
-size_t recordCount(std::string_view records)
+size_t countRecords(std::string_view records)
 {
     size_t count = 0;
     for (size_t at = 0; records.size() - at >= kFrameBytes + kLinkBytes;) {
@@ -309,12 +309,12 @@ void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& string
 const std::string TMgInstruction::kNoText;
 
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
-    std::string_view records, const std::vector<std::string>* strings)
+    std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
 {
     using Op = TMgInstruction::Op;
     auto program = std::make_shared<TMgProgram>();
     std::vector<TMgInstruction>& code = program->Code;
-    code.reserve(recordCount(records));
+    code.reserve(recordCount != 0 ? recordCount : countRecords(records));
     // Links are made as the records come: an IF learns its end at the first block end after its
     // block's nested ones, a call head its call end, a text run the instruction after it.
     struct OpenBranch {

@@ -61,6 +61,7 @@ void TMgRecordStream::create()
     const size_t length = static_cast<size_t>(std::max(m_reader.length(), 0));
     m_data.reserve(std::max(kInitialSize, length + length / 2));
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
@@ -73,6 +74,7 @@ void TMgRecordStream::free()
     m_data.clear();
     m_data.shrink_to_fit();
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
@@ -83,6 +85,7 @@ void TMgRecordStream::forget()
 {
     m_data.clear();
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
@@ -110,6 +113,7 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
 {
     m_data = bytes;
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen = std::move(strings);
     m_strings.clear();
     LastLink = 0;
@@ -198,6 +202,7 @@ void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     writeBytes(record.Bytes, record.Size);
+    ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
     LastKind = record.Kind;
 }

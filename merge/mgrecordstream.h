@@ -226,6 +226,8 @@ public:
     CallHeadView readFormattedFieldView();
     TMgCallRecord readCall();
 
+    // The records written since the stream was made.
+    size_t recordCount() const { return m_recordCount; }
     int64_t position() const { return m_pos; }
     void seek(int64_t pos) { m_pos = pos; }
     int64_t size() const { return static_cast<int64_t>(m_data.size()); }
@@ -299,6 +301,7 @@ private:
     TemplateReader& m_reader;
     std::string m_data;
     int64_t m_pos = 0;
+    size_t m_recordCount = 0;
     std::shared_ptr<const std::vector<std::string>> m_frozen;
     std::vector<std::string> m_strings;
 };
