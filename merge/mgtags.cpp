@@ -933,21 +933,6 @@ int TMgTagScanner::plainDelimiterAhead() const
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
 }
 
-bool TMgTagScanner::plainParAhead() const
-{
-    const int at = m_reader.ReadPos;
-    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p'
-        || (m_reader.byteAt(at + 1) | 0x20) != 'a' || (m_reader.byteAt(at + 2) | 0x20) != 'r')
-        return false;
-    if (at + 3 > m_reader.length())
-        return true;
-    const unsigned char after = m_reader.byteAt(at + 3);
-    if (isAsciiLetter(after))
-        return false;
-    // In a table row's last paragraph a "d" after control bytes would still make the word \pard.
-    return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
-}
-
 const std::string& TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;

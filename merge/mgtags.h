@@ -143,10 +143,8 @@ private:
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
-    // Whether the backslash just read starts a plain \par (its letters together, no letter after
-    // it): a break word, and no table word.
-    bool plainParAhead() const;
-    // The same for a backslash at 0-based index at - 1, tested in place.
+    // Whether the backslash at 0-based index at - 1 starts a plain \par (its letters together, no
+    // letter after it): a break word, and no table word.
     bool plainParAt(size_t at) const;
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.

@@ -118,30 +118,6 @@ public:
         }
     }
 
-    // Moves past the text up to the next backslash or brace as reading it character by character
-    // would: the position ends after the last character read, control bytes after it stay unread.
-    void skipPlainText()
-    {
-        const size_t from = ReadPos >= 1 ? static_cast<size_t>(ReadPos - 1) : 0;
-        const char* const data = m_text.data();
-        // The first backslash, then the first brace before it, each found by memchr.
-        const size_t size = m_text.size();
-        size_t end = size;
-        if (from < size) {
-            if (const void* b = std::memchr(data + from, '\\', size - from))
-                end = static_cast<size_t>(static_cast<const char*>(b) - data);
-            if (const void* b = std::memchr(data + from, '{', end - from))
-                end = static_cast<size_t>(static_cast<const char*>(b) - data);
-        } else {
-            end = from;
-        }
-        size_t last = end;
-        while (last > from && !isReadable(static_cast<unsigned char>(data[last - 1])))
-            --last;
-        if (last > from)
-            ReadPos = static_cast<int>(last) + 1;
-    }
-
     // The 0-based index of the first backslash or brace at or after the 0-based index from; the
     // text's size when none. Plain text runs long between them: sixteen bytes are tested at once.
     size_t nextStop(size_t from) const
