@@ -79,6 +79,7 @@ void TMgRTF::ProcessTemplate()
         assembleOutput();
         keepPreparedBlocks();
     } catch (...) {
+        publishCompiled();
         cleanUp();
         throw;
     }

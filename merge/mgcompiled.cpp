@@ -128,7 +128,8 @@ void TMgRTF::keepCompiled()
     compiled->Settings = compileSettings();
     compiled->Records = m_records.bytes();
     compiled->Strings = m_records.freezeStrings();
-    compiled->Program = TMgProgram::decode(compiled->Records, compiled->Strings.get());
+    compiled->Program
+        = TMgProgram::decode(compiled->Records, compiled->Strings.get(), m_records.recordCount());
     compiled->Tables = m_tables;
     // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
     compiled->Scans = m_scans->clone(nullptr);
@@ -138,8 +139,18 @@ void TMgRTF::keepCompiled()
     // The run reads its scans' aliases no more: the kept form takes them over.
     compiled->ScanAliases = std::move(m_scanAliases);
     m_scanAliases.clear();
-    m_compiled = std::move(compiled);
-    compiledTemplates().keep(m_compiled);
+    // It is kept for other runs once this run has taught it its blocks (keepPreparedBlocks): till
+    // then it is this engine's alone, and what the run learns goes into it in place.
+    m_compiled = compiled;
+    m_unpublished = std::move(compiled);
+}
+
+void TMgRTF::publishCompiled()
+{
+    if (!m_unpublished)
+        return;
+    compiledTemplates().keep(m_unpublished);
+    m_unpublished.reset();
 }
 
 // What a run learns of its blocks by looking ahead (the braces a skipped block leaves, a scan
@@ -148,8 +159,26 @@ void TMgRTF::keepCompiled()
 // takes its place.
 void TMgRTF::keepPreparedBlocks()
 {
-    if (!m_compiled || !m_compiled->Scans || !m_scans)
+    if (m_unpublished && m_unpublished != m_compiled)
+        publishCompiled();
+    if (!m_compiled || !m_compiled->Scans || !m_scans) {
+        publishCompiled();
         return;
+    }
+    if (m_unpublished) {
+        // The form this run made: it learns in place, then is kept.
+        for (uint16_t n = 1; n <= m_unpublished->Scans->Count; ++n) {
+            TMgScanInfo* info = m_unpublished->Scans->Info(n);
+            const TMgScanInfo* now = m_scans->Info(n);
+            if (info && now && !info->Prepared && now->Prepared) {
+                info->Prepared = true;
+                info->SkipBraces = now->SkipBraces;
+                info->BraceBalance = now->BraceBalance;
+            }
+        }
+        publishCompiled();
+        return;
+    }
     const TMgScans& kept = *m_compiled->Scans;
     auto learned = [&](uint16_t n) {
         const TMgScanInfo* was = kept.Info(n);

@@ -12,6 +12,7 @@ namespace
 
 constexpr size_t kFrameBytes = 12; // kind, template position, size
 constexpr size_t kLinkBytes = 4;
+constexpr int32_t kOperandPayload = 38; // every operand kind, and no other
 
 int32_t int32At(std::string_view bytes, size_t at)
 {
@@ -22,121 +23,94 @@ int32_t int32At(std::string_view bytes, size_t at)
     return static_cast<int32_t>(u);
 }
 
-// The payload each kind is written with; -1 for a kind the compiler never writes.
-int32_t payloadOf(TMgRecordKind kind)
+// What decoding needs of a record kind, in one answer: its payload (-1 for a kind the compiler
+// never writes), the instruction it becomes and whether it is a block record.
+struct KindInfo {
+    int32_t Payload = -1;
+    TMgInstruction::Op Code = TMgInstruction::Op::Record;
+    bool Block = false;
+};
+
+constexpr KindInfo kindInfoOf(TMgRecordKind kind)
 {
+    using Op = TMgInstruction::Op;
     switch (kind) {
     case TMgRecordKind::OpenMarker:
+        return { 0, Op::Skip, false };
     case TMgRecordKind::CloseMarker:
+        return { 0, Op::End, false };
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
+        return { 0, Op::Text, false };
     case TMgRecordKind::ModeOn:
     case TMgRecordKind::ModeOff:
+        return { 0, Op::Mode, false };
     case TMgRecordKind::CallEnd:
     case TMgRecordKind::FontTableMark:
     case TMgRecordKind::ColorTableMark:
     case TMgRecordKind::StyleSheetMark:
     case TMgRecordKind::InfoMark:
-        return 0;
+        return { 0, Op::Record, false };
     case TMgRecordKind::String:
-        return 4;
+        return { 4, Op::Record, false };
     case TMgRecordKind::ScanBodyEnd:
+        return { 2, Op::BodyEnd, false };
     case TMgRecordKind::Spare:
-        return 2;
+        return { 2, Op::Skip, false };
     case TMgRecordKind::Scan:
     case TMgRecordKind::ScanWhile:
     case TMgRecordKind::ScanEntry:
+        return { 10, Op::Record, true };
     case TMgRecordKind::ScanFooter:
     case TMgRecordKind::EndScan:
+        return { 10, Op::ScanEnd, true };
     case TMgRecordKind::BlockEnd:
-        return 10;
+        return { 10, Op::BlockEnd, true };
     case TMgRecordKind::If:
-        return 14;
+        return { 14, Op::Branch, true };
     case TMgRecordKind::Call:
-        return 20;
+        return { 20, Op::Record, false };
     case TMgRecordKind::CallHead:
-        return 48;
+        return { 48, Op::Record, false };
+    case TMgRecordKind::DotField:
+    case TMgRecordKind::ColonField:
+        return { kOperandPayload, Op::Field, false };
+    case TMgRecordKind::Name:
+    case TMgRecordKind::Number:
+    case TMgRecordKind::StringLiteral:
+    case TMgRecordKind::Boolean:
+    case TMgRecordKind::Date:
+        return { kOperandPayload, Op::Record, false };
     default:
-        return isOperandKind(kind) ? 38 : -1;
+        return {};
     }
 }
 
-TMgInstruction::Op opOf(TMgRecordKind kind)
-{
-    switch (kind) {
-    case TMgRecordKind::OpenMarker:
-    case TMgRecordKind::Spare:
-        return TMgInstruction::Op::Skip;
-    case TMgRecordKind::TextRun:
-    case TMgRecordKind::CopyBlock:
-        return TMgInstruction::Op::Text;
-    case TMgRecordKind::ModeOn:
-    case TMgRecordKind::ModeOff:
-        return TMgInstruction::Op::Mode;
-    case TMgRecordKind::DotField:
-    case TMgRecordKind::ColonField:
-        return TMgInstruction::Op::Field;
-    case TMgRecordKind::CloseMarker:
-        return TMgInstruction::Op::End;
-    case TMgRecordKind::If:
-        return TMgInstruction::Op::Branch;
-    case TMgRecordKind::BlockEnd:
-        return TMgInstruction::Op::BlockEnd;
-    case TMgRecordKind::ScanBodyEnd:
-        return TMgInstruction::Op::BodyEnd;
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-        return TMgInstruction::Op::ScanEnd;
-    default:
-        return TMgInstruction::Op::Record;
+// Asked for every record: the kinds between -31 and 5 from a table, the two markers by name.
+struct KindTable {
+    static constexpr int32_t kLow = -31;
+    static constexpr int32_t kHigh = 5;
+    KindInfo Info[kHigh - kLow + 1] = {};
+    constexpr KindTable()
+    {
+        for (int32_t k = kLow; k <= kHigh; ++k)
+            Info[k - kLow] = kindInfoOf(static_cast<TMgRecordKind>(k));
     }
+};
+constexpr KindTable kKinds;
+
+KindInfo kindInfo(TMgRecordKind kind)
+{
+    const auto k = static_cast<int32_t>(kind);
+    if (k >= KindTable::kLow && k <= KindTable::kHigh) [[likely]]
+        return kKinds.Info[k - KindTable::kLow];
+    return kindInfoOf(kind);
 }
 
 uint16_t uint16At(std::string_view bytes, size_t at)
 {
     return static_cast<uint16_t>(
         static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
-
-// Each branch learns the record that ends it, as passing over it counts IFs and their ends, and
-// whether other block records lie before that end.
-void linkBranches(std::vector<TMgInstruction>& code)
-{
-    std::vector<size_t> open;
-    std::vector<size_t> blocksBefore; // block records before each instruction
-    blocksBefore.reserve(code.size() + 1);
-    blocksBefore.push_back(0);
-    for (size_t i = 0; i < code.size(); ++i) {
-        if (code[i].Kind == TMgRecordKind::If) {
-            open.push_back(i);
-        } else if (code[i].Kind == TMgRecordKind::BlockEnd && !open.empty()) {
-            code[open.back()].Close = static_cast<int32_t>(i);
-            code[open.back()].Nested = blocksBefore[i] - blocksBefore[open.back() + 1] > 0;
-            open.pop_back();
-        }
-        blocksBefore.push_back(blocksBefore[i] + (code[i].Block ? 1 : 0));
-    }
-}
-
-// Each call head learns its call end. A group holding any record but steps stays a record, whose
-// run reports what is wrong with it.
-void linkCalls(std::vector<TMgInstruction>& code)
-{
-    size_t open = TMgProgram::npos;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const TMgRecordKind kind = code[i].Kind;
-        if (kind == TMgRecordKind::CallHead) {
-            open = i;
-        } else if (kind == TMgRecordKind::CallEnd) {
-            if (open != TMgProgram::npos) {
-                code[open].Code = TMgInstruction::Op::Call;
-                code[open].Close = static_cast<int32_t>(i);
-            }
-            open = TMgProgram::npos;
-        } else if (kind != TMgRecordKind::Call && !isOperandKind(kind)) {
-            open = TMgProgram::npos;
-        }
-    }
 }
 
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
@@ -204,7 +178,7 @@ void joinTextRuns(std::vector<TMgInstruction>& code)
 
 // The records up to the close marker, hopping by their sizes, so the instructions get their room
 // once; a frame that does not fit stops the count, and decoding then finds the fault.
-size_t recordCount(std::string_view records)
+size_t countRecords(std::string_view records)
 {
     size_t count = 0;
     for (size_t at = 0; records.size() - at >= kFrameBytes + kLinkBytes;) {
@@ -229,22 +203,25 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 
 // The steps of each call group, read as the record code reads them, once for the template. A
 // group whose fields already hold a lookup (the compiler writes none) is left to the record code.
-void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings)
+void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
+    const std::vector<uint32_t>& heads)
 {
     program.Calls.resize(static_cast<size_t>(program.CallSlots));
     const std::vector<TMgInstruction>& code = program.Code;
-    for (size_t i = 0; i < code.size(); ++i) {
+    for (const uint32_t i : heads) {
         const TMgInstruction& head = code[i];
-        if (head.Code != TMgInstruction::Op::Call)
-            continue;
         TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
         const auto close = static_cast<size_t>(head.Close);
         kept.Steps.reserve(close - i - 1);
+        size_t fields = 0;
+        for (size_t k = i + 1; k < close; ++k)
+            fields += code[k].Code == TMgInstruction::Op::Field ? 1 : 0;
+        kept.FieldSteps.reserve(fields);
         bool sound = true;
         for (size_t k = i + 1; k < close && sound; ++k) {
             const TMgInstruction& in = code[k];
             const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
-            TMgCallStep step;
+            TMgCallStep& step = kept.Steps.emplace_back();
             if (in.Kind == TMgRecordKind::Call) {
                 step.StepKind = TMgCallStep::Kind::Call;
                 step.FunctionId = static_cast<TMgFunctionId>(int32At(records, row));
@@ -257,12 +234,11 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
                 step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
                 step.Alias = *textOf(&strings, int32At(records, row + 4));
                 step.Name = *textOf(&strings, int32At(records, row + 8));
-                if (in.Kind == TMgRecordKind::DotField || in.Kind == TMgRecordKind::ColonField) {
+                if (in.Code == TMgInstruction::Op::Field) {
                     sound = int32At(records, row + 34) != 1;
-                    kept.FieldSteps.push_back(static_cast<uint16_t>(kept.Steps.size()));
+                    kept.FieldSteps.push_back(static_cast<uint16_t>(kept.Steps.size() - 1));
                 }
             }
-            kept.Steps.push_back(std::move(step));
         }
         const TMgInstruction& end = code[close];
         const auto frame = static_cast<size_t>(end.Record);
@@ -277,7 +253,8 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
     }
 }
 
-// Numbers equal alias and name texts alike, in the order they come.
+// Numbers equal alias and name texts alike, in the order they come. A template names a few dozen
+// fields: their table lives in the numberer itself, and only a larger one takes room of its own.
 class FieldRefNumbers
 {
 public:
@@ -286,40 +263,66 @@ public:
         size_t room = 16;
         while (room < 2 * count)
             room *= 2;
-        m_table.assign(room, -1);
-        m_refs.reserve(count);
+        if (room > kInlineRoom) {
+            m_bigTable.assign(room, -1);
+            m_bigRefs.resize(count);
+            m_table = m_bigTable.data();
+            m_refs = m_bigRefs.data();
+        } else {
+            std::fill_n(m_inlineTable, room, -1);
+        }
+        m_mask = room - 1;
     }
     int32_t number(const std::string& alias, const std::string& name)
     {
-        uint32_t h = 2166136261u;
-        for (const char c : alias)
-            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        h = (h ^ 0xFFu) * 16777619u;
-        for (const char c : name)
-            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        const size_t mask = m_table.size() - 1;
-        for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
+        for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
-                m_table[at] = static_cast<int32_t>(m_refs.size());
-                m_refs.push_back({ h, &alias, &name });
-                return m_table[at];
+                m_table[at] = m_count;
+                m_refs[m_count] = { h, &alias, &name };
+                return m_count++;
             }
             const Ref& r = m_refs[static_cast<size_t>(ref)];
             if (r.Hash == h && *r.Alias == alias && *r.Name == name)
                 return ref;
         }
     }
-    int32_t count() const { return static_cast<int32_t>(m_refs.size()); }
+    int32_t count() const { return m_count; }
 
 private:
+    // Eight bytes at a time: field names are short, and only equal texts must meet.
+    static uint32_t mix(uint32_t h, const std::string& text)
+    {
+        uint64_t v = h;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+            v ^= v >> 29;
+        }
+        uint64_t tail = text.size();
+        for (; i < text.size(); ++i)
+            tail = (tail << 8) | static_cast<uint8_t>(text[i]);
+        v = (v ^ tail) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(v >> 32);
+    }
+
     struct Ref {
         uint32_t Hash;
         const std::string* Alias;
         const std::string* Name;
     };
-    std::vector<int32_t> m_table;
-    std::vector<Ref> m_refs;
+    static constexpr size_t kInlineRoom = 128;
+    int32_t m_inlineTable[kInlineRoom];
+    Ref m_inlineRefs[kInlineRoom / 2];
+    std::vector<int32_t> m_bigTable;
+    std::vector<Ref> m_bigRefs;
+    int32_t* m_table = m_inlineTable;
+    Ref* m_refs = m_inlineRefs;
+    size_t m_mask = 0;
+    int32_t m_count = 0;
 };
 
 void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& strings)
@@ -346,66 +349,103 @@ void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& string
 const std::string TMgInstruction::kNoText;
 
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
-    std::string_view records, const std::vector<std::string>* strings)
+    std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
 {
+    using Op = TMgInstruction::Op;
     auto program = std::make_shared<TMgProgram>();
-    program->Code.reserve(recordCount(records));
+    std::vector<TMgInstruction>& code = program->Code;
+    code.reserve(recordCount != 0 ? recordCount : countRecords(records));
+    // Links are made as the records come: an IF learns its end at the first block end after its
+    // block's nested ones, a call head its call end. Text runs are joined at the end, where the
+    // instructions after them are known.
+    struct OpenBranch {
+        uint32_t Index;
+        uint32_t BlocksThrough; // block records up to and including the IF
+    };
+    std::vector<OpenBranch> branches;
+    std::vector<uint32_t> callHeads;
+    uint32_t blocks = 0;
+    size_t openCall = npos;
     size_t at = 0;
     for (;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
             return nullptr;
-        TMgInstruction in;
-        in.Kind = static_cast<TMgRecordKind>(int32At(records, at));
-        in.Record = static_cast<int32_t>(at);
-        in.TemplatePos = int32At(records, at + 4);
-        const int32_t payload = payloadOf(in.Kind);
+        const auto kind = static_cast<TMgRecordKind>(int32At(records, at));
+        const KindInfo info = kindInfo(kind);
+        const int32_t payload = info.Payload;
         if (payload < 0 || int32At(records, at + 8) != payload + static_cast<int32_t>(kLinkBytes)
             || records.size() - at < kFrameBytes + static_cast<size_t>(payload) + kLinkBytes)
             return nullptr;
-        in.Code = opOf(in.Kind);
-        in.Block = isBlockKind(in.Kind);
-        if (in.Code == TMgInstruction::Op::Field) {
-            const size_t row = at + kFrameBytes;
-            in.Text = int32At(records, row);
-            in.Alias = int32At(records, row + 4);
-            in.Name = int32At(records, row + 8);
-            in.Codes = int32At(records, row + 12);
-            in.Format.FormatId = int32At(records, row + 16);
-            in.Format.Width = int32At(records, row + 20);
-            in.Format.Decimals = int32At(records, row + 24);
+        const size_t i = code.size();
+        TMgInstruction& in = code.emplace_back();
+        in.Kind = kind;
+        in.Record = static_cast<int32_t>(at);
+        in.TemplatePos = int32At(records, at + 4);
+        in.Code = in.Run = info.Code;
+        in.Block = info.Block;
+        const size_t body = at + kFrameBytes;
+        if (in.Code == Op::Field) {
+            in.Text = int32At(records, body);
+            in.Alias = int32At(records, body + 4);
+            in.Name = int32At(records, body + 8);
+            in.Codes = int32At(records, body + 12);
+            in.Format.FormatId = int32At(records, body + 16);
+            in.Format.Width = int32At(records, body + 20);
+            in.Format.Decimals = int32At(records, body + 24);
             in.Slot = program->FieldSlots++;
-        } else if (isBlockKind(in.Kind)) {
-            const size_t block = at + kFrameBytes;
-            in.Codes = int32At(records, block);
-            in.Trail = int32At(records, block + 4);
-            in.BlockIndex = uint16At(records, block + 8);
-            in.ElseBranch = in.Kind == TMgRecordKind::If && int32At(records, block + 10) == 1;
+        } else if (info.Block) {
+            in.Codes = int32At(records, body);
+            in.Trail = int32At(records, body + 4);
+            in.BlockIndex = uint16At(records, body + 8);
             program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
-        } else if (in.Kind == TMgRecordKind::ScanBodyEnd) {
-            in.BlockIndex = uint16At(records, at + kFrameBytes);
+            if (kind == TMgRecordKind::If) {
+                in.ElseBranch = int32At(records, body + 10) == 1;
+                branches.push_back({ static_cast<uint32_t>(i), blocks + 1 });
+            } else if (kind == TMgRecordKind::BlockEnd && !branches.empty()) {
+                TMgInstruction& branch = code[branches.back().Index];
+                branch.Close = static_cast<int32_t>(i);
+                branch.Nested = blocks > branches.back().BlocksThrough;
+                branches.pop_back();
+            }
+            ++blocks;
+        } else if (kind == TMgRecordKind::ScanBodyEnd) {
+            in.BlockIndex = uint16At(records, body);
             program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
-        } else if (in.Kind == TMgRecordKind::CallHead) {
-            const size_t row = at + kFrameBytes;
-            in.Name = int32At(records, row + 8);
-            in.Codes = int32At(records, row + 12);
-            in.Format.FormatId = int32At(records, row + 16);
-            in.Format.Width = int32At(records, row + 20);
-            in.Format.Decimals = int32At(records, row + 24);
-            in.Output = int32At(records, row + 38) == 1;
-            in.Condition = int32At(records, row + 42) == 1;
-            in.BlockIndex = uint16At(records, row + 46);
+        } else if (kind == TMgRecordKind::CallHead) {
+            in.Name = int32At(records, body + 8);
+            in.Codes = int32At(records, body + 12);
+            in.Format.FormatId = int32At(records, body + 16);
+            in.Format.Width = int32At(records, body + 20);
+            in.Format.Decimals = int32At(records, body + 24);
+            in.Output = int32At(records, body + 38) == 1;
+            in.Condition = int32At(records, body + 42) == 1;
+            in.BlockIndex = uint16At(records, body + 46);
             program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
             in.Slot = program->CallSlots++;
         }
-        in.CodesText = textOf(strings, in.Codes);
-        in.TrailText = textOf(strings, in.Trail);
-        program->Code.push_back(in);
-        if (in.Code == TMgInstruction::Op::End) {
-            linkBranches(program->Code);
-            linkCalls(program->Code);
-            joinTextRuns(program->Code);
+        if (in.Codes >= 0)
+            in.CodesText = textOf(strings, in.Codes);
+        if (in.Trail >= 0)
+            in.TrailText = textOf(strings, in.Trail);
+
+        // A call group holding any record but steps stays a record, whose run reports it.
+        if (kind == TMgRecordKind::CallHead) {
+            openCall = i;
+        } else if (kind == TMgRecordKind::CallEnd) {
+            if (openCall != npos) {
+                TMgInstruction& head = code[openCall];
+                head.Code = head.Run = Op::Call;
+                head.Close = static_cast<int32_t>(i);
+                callHeads.push_back(static_cast<uint32_t>(openCall));
+            }
+            openCall = npos;
+        } else if (kind != TMgRecordKind::Call && payload != kOperandPayload) {
+            openCall = npos;
+        }
+        if (in.Code == Op::End) {
+            joinTextRuns(code);
             if (strings) {
-                decodeCalls(*program, records, *strings);
+                decodeCalls(*program, records, *strings, callHeads);
                 numberFieldRefs(*program, *strings);
             }
             program->HasTexts = strings != nullptr;

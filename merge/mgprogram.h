@@ -187,8 +187,9 @@ struct TMgProgram {
     // Null for a stream that is not framed as the compiler writes it: such a stream is run record
     // by record, which reports what is wrong with it. The strings are the table the records index
     // and must live as long as the program.
+    // recordCount: how many the stream holds, when its writer counted them (0: counted here).
     static std::shared_ptr<const TMgProgram> decode(
-        std::string_view records, const std::vector<std::string>* strings = nullptr);
+        std::string_view records, const std::vector<std::string>* strings = nullptr, size_t recordCount = 0);
 
 private:
     size_t search(int64_t recordPos) const;

@@ -61,6 +61,7 @@ void TMgRecordStream::create()
     const size_t length = static_cast<size_t>(std::max(m_reader.length(), 0));
     m_data.reserve(std::max(kInitialSize, length + length / 2));
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
@@ -73,6 +74,7 @@ void TMgRecordStream::free()
     m_data.clear();
     m_data.shrink_to_fit();
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
@@ -83,6 +85,7 @@ void TMgRecordStream::forget()
 {
     m_data.clear();
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
     LastLink = 0;
@@ -95,20 +98,6 @@ void TMgRecordStream::rewind()
     LastKind = TMgRecordKind::OpenMarker;
     PrevPos = 0;
     LastLink = 0;
-}
-
-int32_t TMgRecordStream::addString(const std::string& s)
-{
-    m_strings.push_back(s);
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    return static_cast<int32_t>(frozen + m_strings.size() - 1);
-}
-
-int32_t TMgRecordStream::addString(std::string&& s)
-{
-    m_strings.push_back(std::move(s));
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    return static_cast<int32_t>(frozen + m_strings.size() - 1);
 }
 
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
@@ -124,6 +113,7 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
 {
     m_data = bytes;
     m_pos = 0;
+    m_recordCount = 0;
     m_frozen = std::move(strings);
     m_strings.clear();
     LastLink = 0;
@@ -187,18 +177,19 @@ TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t pa
 
 void TMgRecordStream::Framed::int32(int32_t v)
 {
-    const uint32_t u = static_cast<uint32_t>(v);
-    Bytes[Size] = static_cast<char>(u & 0xFF);
-    Bytes[Size + 1] = static_cast<char>((u >> 8) & 0xFF);
-    Bytes[Size + 2] = static_cast<char>((u >> 16) & 0xFF);
-    Bytes[Size + 3] = static_cast<char>((u >> 24) & 0xFF);
+    // Little-endian whatever the machine: one store where the machine is little-endian.
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    std::memcpy(Bytes + Size, &u, 4);
     Size += 4;
 }
 
 void TMgRecordStream::Framed::uint16(uint16_t v)
 {
-    Bytes[Size] = static_cast<char>(v & 0xFF);
-    Bytes[Size + 1] = static_cast<char>(v >> 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap16(v);
+    std::memcpy(Bytes + Size, &v, 2);
     Size += 2;
 }
 
@@ -211,6 +202,7 @@ void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     writeBytes(record.Bytes, record.Size);
+    ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
     LastKind = record.Kind;
 }
@@ -228,14 +220,15 @@ void TMgRecordStream::skipRecord()
 
 // ----- records -----
 
-void TMgRecordStream::writeTextBlock()
+void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
     if (LastKind != TMgRecordKind::TextRun) {
-        writeEmpty(TMgRecordKind::TextRun);
+        Framed record(TMgRecordKind::TextRun, pos, 0);
+        put(record);
         return;
     }
-    // Consecutive runs are one record: move its end to the current position, in place.
-    const uint32_t u = static_cast<uint32_t>(m_reader.ReadPos);
+    // Consecutive runs are one record: move its end to the position, in place.
+    const uint32_t u = static_cast<uint32_t>(pos);
     char* const at = m_data.data() + (m_pos - 12);
     at[0] = static_cast<char>(u & 0xFF);
     at[1] = static_cast<char>((u >> 8) & 0xFF);

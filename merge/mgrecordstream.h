@@ -97,8 +97,17 @@ public:
     void forget();
     void rewind();
 
-    int32_t addString(const std::string& s);
-    int32_t addString(std::string&& s);
+    // A string's index in the table; every record's texts are added, so kept inline.
+    int32_t addString(const std::string& s)
+    {
+        m_strings.push_back(s);
+        return lastStringIndex();
+    }
+    int32_t addString(std::string&& s)
+    {
+        m_strings.push_back(std::move(s));
+        return lastStringIndex();
+    }
     const std::string& getString(int32_t index) const
     {
         // Read for every tag of every row: kept inline.
@@ -123,7 +132,9 @@ public:
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
     void writeCloseMarker() { writeEmpty(TMgRecordKind::CloseMarker); }
-    void writeTextBlock();
+    void writeTextBlock() { writeTextBlockTo(m_reader.ReadPos); }
+    // The text run up to the template position pos: a run written last goes on to it.
+    void writeTextBlockTo(int32_t pos);
     void writeCopyBlock() { writeEmpty(TMgRecordKind::CopyBlock); }
     void writeModeOn() { writeEmpty(TMgRecordKind::ModeOn); }
     void writeModeOff() { writeEmpty(TMgRecordKind::ModeOff); }
@@ -220,6 +231,8 @@ public:
     CallHeadView readFormattedFieldView();
     TMgCallRecord readCall();
 
+    // The records written since the stream was made.
+    size_t recordCount() const { return m_recordCount; }
     int64_t position() const { return m_pos; }
     void seek(int64_t pos) { m_pos = pos; }
     int64_t size() const { return static_cast<int64_t>(m_data.size()); }
@@ -282,11 +295,18 @@ private:
     TMgRowContent readRow();
     RowView readRowView();
 
+    int32_t lastStringIndex() const
+    {
+        const size_t frozen = m_frozen ? m_frozen->size() : 0;
+        return static_cast<int32_t>(frozen + m_strings.size() - 1);
+    }
+
     static const std::string kNoString;
 
     TemplateReader& m_reader;
     std::string m_data;
     int64_t m_pos = 0;
+    size_t m_recordCount = 0;
     std::shared_ptr<const std::vector<std::string>> m_frozen;
     std::vector<std::string> m_strings;
 };

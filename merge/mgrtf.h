@@ -322,6 +322,9 @@ private:
     int32_t m_langCodeOf = -1;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written
     std::shared_ptr<const CompiledTemplate> m_compiled;
+    // The form this run compiled, until its run has taught it its blocks: no one else has seen it.
+    std::shared_ptr<CompiledTemplate> m_unpublished;
+    void publishCompiled();
     // A field tag's lookup, made the first time the tag runs in a run.
     struct FieldSlot {
         TMgDataSet* DataSet = nullptr;

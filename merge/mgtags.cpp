@@ -667,92 +667,193 @@ void TMgTagScanner::skipSpecialGroup()
     }
 }
 
+namespace
+{
+
+// The first characters of the words tested after a backslash (break words, table words and the
+// delimiters), and after a "{\" (document tables and special groups), either case.
+struct WordStartTable {
+    bool AfterBackslash[256] = {};
+    bool AfterGroup[256] = {};
+    constexpr WordStartTable()
+    {
+        for (const char c :
+            { 'P', 'L', 'S', 'C', 'R', 'T', 'I', 'p', 'l', 's', 'c', 'r', 't', 'i', '\\', '\'' })
+            AfterBackslash[static_cast<unsigned char>(c)] = true;
+        for (const char c : { 'F', 'C', 'S', 'I', 'P', 'O', 'f', 'c', 's', 'i', 'p', 'o' })
+            AfterGroup[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr WordStartTable kWordStart;
+
+// Control bytes other than tab are passed over when words are read: where one stands, only the
+// long way can tell.
+constexpr bool passedOver(unsigned char c)
+{
+    return c < 32 && c != 9;
+}
+
+} // namespace
+
+bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
+{
+    const std::string& text = m_reader.text();
+    if (at >= text.size())
+        return true;
+    const auto first = static_cast<unsigned char>(text[at]);
+    if (passedOver(first))
+        return true;
+    if (c == '\\')
+        return kWordStart.AfterBackslash[first];
+    if (first != '\\')
+        return false;
+    if (at + 1 >= text.size())
+        return true;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    return passedOver(second) || kWordStart.AfterGroup[second];
+}
+
+bool TMgTagScanner::plainParAt(size_t at) const
+{
+    const std::string& text = m_reader.text();
+    if (at + 2 >= text.size() || (text[at] | 0x20) != 'p' || (text[at + 1] | 0x20) != 'a'
+        || (text[at + 2] | 0x20) != 'r')
+        return false;
+    if (at + 3 >= text.size())
+        return true;
+    const auto after = static_cast<unsigned char>(text[at + 3]);
+    if (isAsciiLetter(after))
+        return false;
+    // In a table row's last paragraph a "d" after control bytes would still make the word \pard.
+    return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
+}
+
 const std::string& TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
-    unsigned char c;
     Peek peek;
-    while (m_reader.next(c)) {
-        if (c != '\\' && c != '{') {
-            // Plain text only lengthens the current run: jump to where something may start.
-            m_reader.skipPlainText();
-            m_records.writeTextBlock();
-            continue;
+    const std::string& text = m_reader.text();
+    const size_t size = text.size();
+    // The text run grows from stop to stop and is written once, when another record or a tag
+    // comes, up to where it had grown: as if it had been lengthened at every stop.
+    int textTo = 0;
+    auto flushText = [&] {
+        if (textTo != 0) {
+            m_records.writeTextBlockTo(textTo);
+            textTo = 0;
         }
-        if (c == '\\' && plainDelimiterAhead()) {
-            // The usual opening delimiter: no word after it to test.
-            m_tagStartPos = m_reader.ReadPos - 1;
-            return readRawTag(1);
+    };
+    for (;;) {
+        // Plain text only lengthens the run: jump to the next backslash or brace.
+        const size_t from = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
+        const size_t stop = from < size ? m_reader.nextStop(from) : size;
+        if (stop > from)
+            if (const int end = m_reader.endOfReadable(from, stop))
+                textTo = end;
+        if (stop >= size) {
+            // Control bytes at the very end still belong to the text.
+            m_reader.ReadPos = std::max(m_reader.ReadPos, static_cast<int>(size) + 1);
+            textTo = m_reader.ReadPos;
+            break;
         }
-        if (c == '\\' && plainParAhead()) {
-            // The usual paragraph mark: a break, and the text run goes on over it.
-            m_lastBreakPos = m_reader.ReadPos - 1;
-            m_records.writeTextBlock();
+        const auto c = static_cast<unsigned char>(text[stop]);
+        m_reader.ReadPos = static_cast<int>(stop) + 2;
+        if (c == '\\') {
+            // The usual opening delimiter and the usual paragraph mark, tested in place.
+            const size_t at = stop + 1;
+            if (at + 1 < size && text[at] == '\\') {
+                const auto after = static_cast<unsigned char>(text[at + 1]);
+                if ((after >= 32 || after == 9) && after != '*') {
+                    flushText();
+                    m_tagStartPos = m_reader.ReadPos - 1;
+                    return readRawTag(1);
+                }
+            }
+            if (plainParAt(at)) {
+                // A break, and the text run goes on over it.
+                m_lastBreakPos = m_reader.ReadPos - 1;
+                textTo = m_reader.ReadPos;
+                continue;
+            }
+        }
+        if (!mayBeWordAt(c, stop + 1)) {
+            // No word the scanner knows starts here: the run goes on.
+            textTo = m_reader.ReadPos;
             continue;
         }
         peekAt(peek, c == '{');
         const int cPos = m_reader.ReadPos - 1;
         if (breakWordAt(c, peek))
             m_lastBreakPos = cPos;
-        if (readDocumentTable(c, peek))
-            continue;
-        if (specialGroupAt(c, peek)) {
-            skipSpecialGroup();
-            m_records.writeCopyBlock();
-            continue;
-        }
-        if (c == '\\') {
-            // The words tested here start with different characters: one test per backslash.
-            switch (peek.Up[0]) {
-            case 'T':
-                if (follows(peek, "TROWD", true)) {
-                    tableModeOnBeforeCurrent();
-                    m_inTable = m_rowStarted = true;
-                    m_records.writeTextBlock();
+        if (c == '{') {
+            if (peek.Up[0] == '\\') {
+                // A table or special group ends the run before its brace.
+                flushText();
+                if (readDocumentTable(c, peek))
+                    continue;
+                if (specialGroupAt(c, peek)) {
+                    skipSpecialGroup();
+                    m_records.writeCopyBlock();
                     continue;
                 }
-                break;
-            case 'R':
-                if (follows(peek, "ROW", true)) {
-                    m_reader.skipChars(3);
-                    m_records.writeTextBlock();
-                    m_records.writeModeOff();
-                    m_inTable = m_rowStarted = false;
-                    continue;
-                }
-                break;
-            case 'I':
-                if (follows(peek, "INTBL", false)) {
-                    tableModeOnBeforeCurrent();
-                    m_inTable = true;
-                    m_records.writeTextBlock();
-                    continue;
-                }
-                break;
-            case 'P':
-                if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
-                    m_reader.skipChars(4);
-                    m_records.writeTextBlock();
-                    m_records.writeModeOff();
-                    m_inTable = false;
-                    continue;
-                }
-                break;
-            case '\\':
-            case '\'':
-                if (const int rest = delimiterRestAt(c, peek)) {
-                    m_tagStartPos = cPos;
-                    return readRawTag(rest);
-                }
-                break;
-            default:
-                break;
             }
+            textTo = m_reader.ReadPos;
+            continue;
         }
-        m_records.writeTextBlock();
+        // The words tested here start with different characters: one test per backslash.
+        switch (peek.Up[0]) {
+        case 'T':
+            if (follows(peek, "TROWD", true)) {
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = m_rowStarted = true;
+                textTo = m_reader.ReadPos;
+                continue;
+            }
+            break;
+        case 'R':
+            if (follows(peek, "ROW", true)) {
+                m_reader.skipChars(3);
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = m_rowStarted = false;
+                continue;
+            }
+            break;
+        case 'I':
+            if (follows(peek, "INTBL", false)) {
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = true;
+                textTo = m_reader.ReadPos;
+                continue;
+            }
+            break;
+        case 'P':
+            if (m_inTable && !m_rowStarted && follows(peek, "PARD", false)) {
+                m_reader.skipChars(4);
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = false;
+                continue;
+            }
+            break;
+        case '\\':
+        case '\'':
+            if (const int rest = delimiterRestAt(c, peek)) {
+                flushText();
+                m_tagStartPos = cPos;
+                return readRawTag(rest);
+            }
+            break;
+        default:
+            break;
+        }
+        textTo = m_reader.ReadPos;
     }
-    // Control bytes at the very end still belong to the text.
-    m_records.writeTextBlock();
+    flushText();
     return m_raw;
 }
 
@@ -832,21 +933,6 @@ int TMgTagScanner::plainDelimiterAhead() const
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
 }
 
-bool TMgTagScanner::plainParAhead() const
-{
-    const int at = m_reader.ReadPos;
-    if (at + 2 > m_reader.length() || (m_reader.byteAt(at) | 0x20) != 'p'
-        || (m_reader.byteAt(at + 1) | 0x20) != 'a' || (m_reader.byteAt(at + 2) | 0x20) != 'r')
-        return false;
-    if (at + 3 > m_reader.length())
-        return true;
-    const unsigned char after = m_reader.byteAt(at + 3);
-    if (isAsciiLetter(after))
-        return false;
-    // In a table row's last paragraph a "d" after control bytes would still make the word \pard.
-    return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
-}
-
 const std::string& TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;
@@ -857,18 +943,32 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
     int count = 0;
     bool closed = false;
     m_quoteKind = 0;
+    const std::string& text = m_reader.text();
+    {
+        // Most tags are a run of plain characters closed by a plain delimiter: taken at once.
+        const size_t from = static_cast<size_t>(afterOpening - 1);
+        const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
+        size_t end = from;
+        while (end < limit && kPlain.Run[static_cast<unsigned char>(text[end])])
+            ++end;
+        if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
+            const auto after = static_cast<unsigned char>(text[end + 2]);
+            if ((after >= 32 || after == 9) && after != '*') {
+                raw.assign(text, from, end - from);
+                m_reader.ReadPos = static_cast<int>(end) + 3;
+                return raw;
+            }
+        }
+    }
     unsigned char c;
     while (count < kMaxRawTag && m_reader.next(c)) {
         if (plainInTag(c)) {
-            raw.push_back(static_cast<char>(c));
-            ++count;
-            // The rest of a run of plain characters goes over at once, as reading it one by one
-            // would take it: control bytes other than tab and line feed end the run.
-            const std::string& text = m_reader.text();
-            const size_t from = static_cast<size_t>(m_reader.ReadPos - 1);
+            // A run of plain characters goes over at once, as reading it one by one would take
+            // it: control bytes other than tab and line feed end the run.
+            const size_t from = static_cast<size_t>(m_reader.ReadPos - 2);
             const size_t limit
                 = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - std::min(count, kMaxRawTag)));
-            size_t end = from;
+            size_t end = from + 1;
             while (end < limit) {
                 if (!kPlain.Run[static_cast<unsigned char>(text[end])])
                     break;
@@ -876,7 +976,7 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
             }
             raw.append(text, from, end - from);
             count += static_cast<int>(end - from);
-            m_reader.ReadPos += static_cast<int>(end - from);
+            m_reader.ReadPos = static_cast<int>(end) + 1;
             continue;
         }
         if (m_quoteKind == 0 && c == '\\' && plainDelimiterAhead()) {
@@ -956,6 +1056,13 @@ std::string TMgTagScanner::TakeCommandParagraph()
     unsigned char c;
     for (m_reader.ReadPos = m_reader.nextBackslash(); m_reader.next(c);
          m_reader.ReadPos = m_reader.nextBackslash()) {
+        // Most backslashes start another word: its first letter tells, unless a control byte
+        // stands there.
+        if (m_reader.ReadPos <= m_reader.length()) {
+            const unsigned char first = m_reader.byteAt(m_reader.ReadPos);
+            if (!passedOver(first) && (first | 0x20) != 'p')
+                continue;
+        }
         if (wordAt(c, "\\PAR", false) && !isAlnum(m_reader.rawByteAfter(3))) {
             parPos = m_reader.ReadPos - 1;
             break;

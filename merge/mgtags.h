@@ -143,9 +143,12 @@ private:
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
-    // Whether the backslash just read starts a plain \par (its letters together, no letter after
-    // it): a break word, and no table word.
-    bool plainParAhead() const;
+    // Whether the backslash at 0-based index at - 1 starts a plain \par (its letters together, no
+    // letter after it): a break word, and no table word.
+    bool plainParAt(size_t at) const;
+    // Whether a word the scanner tests may start after the backslash or brace c, whose next
+    // character is at 0-based index at: false only when none can.
+    bool mayBeWordAt(unsigned char c, size_t at) const;
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mg
 {
 
@@ -114,28 +118,38 @@ public:
         }
     }
 
-    // Moves past the text up to the next backslash or brace as reading it character by character
-    // would: the position ends after the last character read, control bytes after it stay unread.
-    void skipPlainText()
+    // The 0-based index of the first backslash or brace at or after the 0-based index from; the
+    // text's size when none. Plain text runs long between them: sixteen bytes are tested at once.
+    size_t nextStop(size_t from) const
     {
-        const size_t from = ReadPos >= 1 ? static_cast<size_t>(ReadPos - 1) : 0;
         const char* const data = m_text.data();
-        // The first backslash, then the first brace before it, each found by memchr.
         const size_t size = m_text.size();
-        size_t end = size;
-        if (from < size) {
-            if (const void* b = std::memchr(data + from, '\\', size - from))
-                end = static_cast<size_t>(static_cast<const char*>(b) - data);
-            if (const void* b = std::memchr(data + from, '{', end - from))
-                end = static_cast<size_t>(static_cast<const char*>(b) - data);
-        } else {
-            end = from;
+        size_t i = from;
+#if defined(__SSE2__)
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i brace = _mm_set1_epi8('{');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const int hits
+                = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, brace)));
+            if (hits != 0)
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
         }
-        size_t last = end;
-        while (last > from && !isReadable(static_cast<unsigned char>(data[last - 1])))
-            --last;
-        if (last > from)
-            ReadPos = static_cast<int>(last) + 1;
+#endif
+        for (; i < size; ++i)
+            if (data[i] == '\\' || data[i] == '{')
+                return i;
+        return size;
+    }
+
+    // The 1-based position after the last character readChar would give in the 0-based range
+    // [from, to); 0 when it holds only control bytes.
+    int endOfReadable(size_t from, size_t to) const
+    {
+        const char* const data = m_text.data();
+        while (to > from && !isReadable(static_cast<unsigned char>(data[to - 1])))
+            --to;
+        return to > from ? static_cast<int>(to) + 1 : 0;
     }
 
     // The position of the next backslash at or after the read position; past the end when none.
@@ -149,7 +163,10 @@ public:
     int ReadPos = 0;
 
 private:
-    static bool isReadable(unsigned char c) { return c >= 32 || c == 9 || c == 10; }
+    static bool isReadable(unsigned char c)
+    {
+        return c >= 32 || c == 9 || c == 10;
+    }
 
     std::string m_text;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 using namespace mg;
 using namespace mgtest;
@@ -42,6 +43,51 @@ std::string digest(const TMgRTF::CompiledTemplate& compiled, const std::string& 
         h = fnv(fnv(h, std::to_string(s.size()) + ":"), s);
     return hex(h) + "/" + std::to_string(compiled.Records.size()) + "/"
         + std::to_string(compiled.Strings->size()) + "/" + hex(fnv(14695981039346656037ULL, merged));
+}
+
+// Every field of the decoded program a run reads: instructions, their links and joins, the kept
+// calls' steps and the numbers of the lookups tags and steps share.
+std::string programDigest(const TMgProgram& program, const std::vector<std::string>& strings)
+{
+    std::string b;
+    auto put = [&b](int64_t v) { b += std::to_string(v) + ","; };
+    auto text = [&](const std::string* t) { put(t == &TMgInstruction::kNoText ? -1 : t - strings.data()); };
+    for (const TMgInstruction& in : program.Code) {
+        for (const int64_t v : { int64_t(in.Code), int64_t(in.Run), int64_t(in.Kind), int64_t(in.Record),
+                 int64_t(in.TemplatePos), int64_t(in.Text), int64_t(in.Alias), int64_t(in.Name),
+                 int64_t(in.Codes), int64_t(in.Slot), int64_t(in.FieldRef), int64_t(in.Format.FormatId),
+                 int64_t(in.Format.Width), int64_t(in.Format.Decimals), int64_t(in.Trail), int64_t(in.Close),
+                 int64_t(in.BlockIndex), int64_t(in.ElseBranch), int64_t(in.Nested), int64_t(in.Output),
+                 int64_t(in.Condition), int64_t(in.Block) })
+            put(v);
+        text(in.CodesText);
+        text(in.TrailText);
+        b += ";";
+    }
+    for (const int64_t v : { int64_t(program.FieldSlots), int64_t(program.CallSlots),
+             int64_t(program.FieldRefs), int64_t(program.CallFieldRefs), int64_t(program.HasTexts) })
+        put(v);
+    for (const TMgKeptCall& call : program.Calls) {
+        b += "|";
+        for (const int64_t v :
+            { int64_t(call.Decoded), int64_t(call.FunctionId), call.AfterPosition, int64_t(call.AfterLink),
+                int64_t(call.AfterSize), int64_t(call.AfterPrevPos), int64_t(call.AfterReadPos) })
+            put(v);
+        for (const TMgCallStep& step : call.Steps) {
+            for (const int64_t v : { int64_t(step.StepKind), int64_t(step.OperandKind),
+                     int64_t(step.Resolved), int64_t(step.DataSetIndex), int64_t(step.FieldIndex),
+                     int64_t(step.FunctionId), int64_t(step.ArgCount), int64_t(step.IifId),
+                     int64_t(step.ArgIndex), int64_t(step.ParentId) })
+                put(v);
+            b += step.Alias + "\x01" + step.Name + "\x01";
+        }
+        for (const uint16_t k : call.FieldSteps)
+            put(k);
+        b += "/";
+        for (const int32_t r : call.FieldRefs)
+            put(r);
+    }
+    return hex(fnv(14695981039346656037ULL, b)) + "/" + std::to_string(program.Code.size());
 }
 
 std::unique_ptr<TMgMemDataSet> consumer()
@@ -533,6 +579,130 @@ const std::vector<Case>& cases()
             "error: Cannot use else:x as argument for another expression" },
         { "a command word in a condition with dots as dots", "\\\\IF(a.NAME=else.x)\\\\x\\\\ENDIF\\\\",
             "error: Cannot use else.x as argument for another expression", false, true },
+        { "tags at every offset of a 16-byte block",
+            [] {
+                std::string t;
+                for (int k = 0; k < 34; ++k)
+                    t += std::string(static_cast<size_t>(k), 'x') + "\\\\a.NAME\\\\";
+                return t;
+            }(),
+            "90d88d9213b278e1/2428/136/33053b7f8b7ff766" },
+        { "words and braces at every offset of a 16-byte block",
+            [] {
+                std::string t;
+                for (int k = 0; k < 18; ++k)
+                    t += std::string(static_cast<size_t>(k), 'y') + "{\\b z}\\par "
+                        + std::string(static_cast<size_t>(k), 'x') + "\\\\UPPER(a.NAME"
+                        + std::string(static_cast<size_t>(k), ' ') + ")\\\\\r\n";
+                return t;
+            }(),
+            "8a4c01538d4b3663/3396/144/db63bf021441850b" },
+        { "delimiters split by line breaks",
+            "\\\\a.NAME\\\r\n\\ \\'5\r\nca.NAME\\'5c \\\\a.NAME\\'\r\n5c \\\r\n\\\r\n \\\\a.N\r\nAME\\\\",
+            "b9a82675c3aeb130/258/12/277d85e4f75c571c" },
+        { "escaped braces and backslashes around tags",
+            "a\\{b\\}c \\\\a.NAME\\\\\\{ \\}\\\\a.NAME\\\\ {\\\\UPPER('\\{\\}')\\\\}\\{\\\\a.NAME\\\\\\}",
+            "282d6c7a66be6c6f/444/20/9274495185a2979d" },
+        { "hex escapes in text and tags",
+            "caf\\'e9 \\'5c\\'5C \\\\a.NAME\\\\ na\\'efve \\\\UPPER('\\'e9\\'E9')\\\\ \\'5c a.NAME\\'5C \\'4",
+            "db883bcbed39f431/374/16/75900476c320e73c" },
+        { "unicode characters in text and tags",
+            "\\u322\\'3f \\uc1\\u-3913?x \\\\a.NAME\\\\\\u26446? \\\\UPPER('\\u322?')\\\\ "
+            "{\\uc2\\u1055\\'3f\\'3f}\\\\UPPER(a.NAME+'\\u322?')\\\\",
+            "c4b2432ad6439382/580/24/6dd9717360c3e58a" },
+        { "unicode groups",
+            "{\\upr{\\f1 Pawel}{\\*\\ud{\\f1 Pawe\\u322?}}} \\\\a.NAME\\\\ "
+            "{\\upr{x\\\\a.NAME\\\\}{\\*\\ud{\\u322?\\\\a.NAME\\\\}}}",
+            "66fe29c8dad36d78/258/12/b14486be036ed361" },
+        { "binary data",
+            "{\\pict\\bin6 \\\\}{\\\\}\\\\a.NAME\\\\ {\\object\\bin2 {}}\\\\a.NAME\\\\ x\\bin3 \\\\a\\\\ "
+            "{\\pict\\bin99999999 \\\\a.NAME\\\\}",
+            "7908207274d19c72/322/12/218ca57f548b4361" },
+        { "tags broken by groups",
+            "\\\\a.{\\b NAME}\\\\ {\\\\a.NAME}\\\\ \\\\a.NAME{\\\\} {\\i \\\\a.}NAME\\\\ "
+            "\\\\UPPER({'x'})\\\\ \\\\a.N{}AME\\\\ {{\\\\}}a.NAME\\\\",
+            "0182c24c9294acba/654/32/d25a49f5264025a9" },
+        { "a template of plain text longer than a block",
+            std::string(100, 'x') + "\r\n" + std::string(33, 'y'), "9aaad4f62ead606d/48/0/2aa8be950b0f94c6" },
+    };
+    return table;
+}
+
+const std::map<std::string, std::string>& programDigests()
+{
+    static const std::map<std::string, std::string> table = {
+        { "fields and text", "1205daf6260bd3c2/9" },
+        { "document tables", "73a3310a264283f1/10" },
+        { "formatting inside a tag", "c407c86010cdb365/9" },
+        { "line breaks inside words", "19f49443d277dc05/7" },
+        { "hex delimiters", "8779c04998ddebe2/9" },
+        { "hex escapes and specials in a tag", "7d1165f6ad754c46/9" },
+        { "quote words", "fa21fcba56b18f52/28" },
+        { "quote bytes", "e571c057c4d91fcf/38" },
+        { "quote open at the end", "f0385321a117fe00/3" },
+        { "square brackets", "b7ff6b7b347a25b4/12" },
+        { "literals", "f9c17c76a2ce688a/21" },
+        { "expressions", "c03362813f86e0e7/54" },
+        { "unknown function", "34ff75ae368083e5/7" },
+        { "empty tags and lone delimiters", "a20d613d346d4832/3" },
+        { "unclosed and interrupted tags", "59d22b70d2f497ff/7" },
+        { "special groups", "c8e0154b5fca97cb/12" },
+        { "paragraph numbering in a tag", "7874a54fce3bb36e/7" },
+        { "destinations", "f6c94c98d760c60d/5" },
+        { "conditions alone in paragraphs", "4156b308bb7baf46/27" },
+        { "conditions inside text", "13819e93901ab942/24" },
+        { "first command without a paragraph before", "5528d3f0b5509475/11" },
+        { "scans", "9234d622e27a57ac/30" },
+        { "scan options", "88979ecc5999551e/38" },
+        { "table rows", "844b5c3a0da91a2d/33" },
+        { "upper case words", "720c1ee0b0bd6797/11" },
+        { "control bytes at the end", "92f6617fb4b9fd63/5" },
+        { "tabs and line feeds inside a tag", "8fddf7065b6c7981/17" },
+        { "a tag in runs split by control bytes", "f820c949ca8f9432/8" },
+        { "a tag just inside the size limit", "f46fe6d1f46ebd40/5" },
+        { "a tag just past the size limit", "2b0aa4f7eb5de24e/3" },
+        { "an else-if chain in a scan", "12a4af74c478f56a/42" },
+        { "every operator", "f0a45d0b4fdd915b/51" },
+        { "format calls", "fc53e6ade085ed35/11" },
+        { "conditions with nested brackets", "4eaf91b3e677b24c/63" },
+        { "every operator in conditions", "df6036898d4189e7/108" },
+        { "literals and spaces in conditions", "773800579f27d270/84" },
+        { "quotes in conditions", "ffdaea08d2dddecd/90" },
+        { "field forms in expressions", "00082b05043d73f5/56" },
+        { "functions in conditions", "c2392ce5b71497c8/106" },
+        { "expressions as arguments", "1dc8df667b59f4ea/76" },
+        { "conditions of a scan", "41102c4dcb167941/59" },
+        { "a chain of operators just inside the nesting limit", "f06a4ef7abcf580a/209" },
+        { "operators and calls nested just inside the limit", "44641cb55dccd89d/262" },
+        { "assignments in a scan", "b8511a8a85ebf396/22" },
+        { "a quote open in a call inside an expression", "e760af4615cc1fc4/3" },
+        { "a quote open in a call inside a condition", "0aa6cdbadcb99b08/5" },
+        { "format around an expression of no value", "b9acfe940f3f70bd/9" },
+        { "a closing bracket too many", "e5a6a34cf0f5a5e3/13" },
+        { "a quote open in a condition", "cb6d7acbfc083201/5" },
+        { "delimiters beside control bytes and stars", "8e4768a7429bad8b/11" },
+        { "paragraph marks before and after blocks", "816b8394be66e847/37" },
+        { "table words beside tags", "34a9efdb2afa9694/25" },
+        { "braces of skipped blocks", "6e43e7d5cc830b4f/65" },
+        { "nested blocks with paragraphs", "ba4439087629cee2/47" },
+        { "spacing and signs in expressions", "0e94bc305848492a/62" },
+        { "conditions over every operand form", "3d1ad5aae69ff2cb/85" },
+        { "format tables", "562b271c1ced6fb7/22" },
+        { "conditions of a single operand", "93c515cd15f3aaf8/72" },
+        { "conditions written other ways", "c99b3a7397a85d82/85" },
+        { "every operator in else-if and while conditions", "ff22045fbc03cfd8/121" },
+        { "functions in conditions of every kind", "a202e8109cd22545/56" },
+        { "names in conditions", "0f88233c0082a79f/31" },
+        { "tags at every offset of a 16-byte block", "c4d347154e90519d/71" },
+        { "words and braces at every offset of a 16-byte block", "21783039c3970cf3/93" },
+        { "delimiters split by line breaks", "f7409955e5072beb/9" },
+        { "escaped braces and backslashes around tags", "a21917497fc08de6/14" },
+        { "hex escapes in text and tags", "cbf9026822f1b6fd/12" },
+        { "unicode characters in text and tags", "3545256886d09e6b/17" },
+        { "unicode groups", "7c36537fd398e2c6/9" },
+        { "binary data", "bac3b10c9976fe40/13" },
+        { "tags broken by groups", "8c3b9199ada9c16a/20" },
+        { "a template of plain text longer than a block", "beeeda3d9f53d972/3" },
     };
     return table;
 }
@@ -564,6 +734,41 @@ TEST(CompiledRecords, everyTemplateCompilesToTheSameRecordsAndStrings)
         a->First();
         b->First();
         EXPECT_EQ(got, c.Expected);
+    }
+}
+
+// The decoded program of every template above: each run of a kept template reads it, so it must
+// come out the same however the records are decoded.
+TEST(CompiledRecords, everyTemplateDecodesToTheSameProgram)
+{
+    TempDir dir;
+    auto a = consumer();
+    auto b = items();
+    const auto& expected = programDigests();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.Name);
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetUDFList(c.ProgramFunctions ? programFunctions() : nullptr);
+        const std::string text
+            = c.Template.rfind("{\\rtf", 0) == 0 ? c.Template : "{\\rtf1 " + c.Template + "}";
+        std::string got = "no program";
+        try {
+            mergeText(rtf, dir, text, { a.get(), b.get() });
+            const auto compiled = rtf.CompiledForm();
+            if (compiled && compiled->Program)
+                got = programDigest(*compiled->Program, *compiled->Strings);
+        } catch (const std::exception&) {
+            got = "error";
+        }
+        a->First();
+        b->First();
+        const auto it = expected.find(c.Name);
+        // A template the compiler refuses has no program.
+        EXPECT_EQ(it == expected.end(), got == "error");
+        if (it != expected.end()) {
+            EXPECT_EQ(got, it->second);
+        }
     }
 }
 

@@ -142,3 +142,35 @@ TEST(CompiledTemplate, anotherEngineMergesAKeptTemplateAsACompileWould)
     EXPECT_EQ(cleared, mergeText(compiling, dir, unknown, { others.get() }));
     EXPECT_NE(cleared, shown);
 }
+
+// The form a run compiles is kept once the run has learned its blocks, with what it learned; a
+// run that fails after compiling keeps it too.
+TEST(CompiledTemplate, theFormARunCompilesIsKeptWithItsLearnedBlocks)
+{
+    TempDir dir;
+    TMgRTF::ForgetCompiledTemplates();
+    auto people = consumer("C", "Ann", true);
+    auto few = items("I", 2);
+    TMgRTF first;
+    mergeText(first, dir, kTemplate, { people.get(), few.get() });
+    const auto made = first.CompiledForm();
+    ASSERT_TRUE(made && made->Scans && made->Scans->Info(1));
+    EXPECT_TRUE(made->Scans->Info(1)->Prepared);
+    TMgRTF second;
+    mergeText(second, dir, kTemplate, { people.get(), few.get() });
+    EXPECT_EQ(second.CompiledForm(), made);
+
+    const std::string wrongValue = "{\\rtf1 \\\\FDTM(UPPER(a.NAME),'x')\\\\ \\\\a.NAME\\\\}";
+    TMgRTF failing;
+    EXPECT_EQ(mergeError(failing, dir, "\\\\FDTM(UPPER(a.NAME),'x')\\\\ \\\\a.NAME\\\\", { people.get() }),
+        "'ANN' is not a valid date and time");
+    const auto failed = failing.CompiledForm();
+    ASSERT_TRUE(failed);
+    auto dated = std::make_unique<TMgMemDataSet>(
+        "C", std::vector<TMgMemDataSet::Column> { { "NAME", TMgFieldType::ftString } });
+    dated->AppendRow({ std::string("01/02/2024") });
+    dated->First();
+    TMgRTF later;
+    mergeText(later, dir, wrongValue, { dated.get() });
+    EXPECT_EQ(later.CompiledForm(), failed);
+}

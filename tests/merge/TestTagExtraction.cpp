@@ -221,3 +221,37 @@ TEST(TagExtraction, commandAloneInItsParagraphTakesTheParagraphMark)
         }
     }
 }
+
+// The scanner jumps from one backslash or brace to the next sixteen bytes at a time: wherever one
+// stands in a block, and whatever bytes lie before it, it finds the first as a byte-by-byte reading
+// would, and the text before it ends after its last readable character.
+TEST(TagExtraction, theNextBackslashOrBraceIsFoundAtEveryOffset)
+{
+    const std::string fillers[] = { "x", "\xDC", "\xFB", "\r", "\n", "\t", std::string(1, '\0') };
+    for (const char stop : { '\\', '{' }) {
+        for (const std::string& filler : fillers) {
+            for (size_t length = 0; length <= 40; ++length) {
+                for (size_t at = 0; at <= length; ++at) {
+                    std::string text;
+                    for (size_t k = 0; k < length; ++k)
+                        text += k == at ? std::string(1, stop) : filler;
+                    TemplateReader reader;
+                    reader.load(text);
+                    for (size_t from = 0; from <= length; ++from) {
+                        SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at) + " "
+                            + std::to_string(from) + " "
+                            + std::to_string(static_cast<unsigned char>(filler[0])));
+                        const size_t expected = at >= from && at < length ? at : length;
+                        EXPECT_EQ(from < length ? reader.nextStop(from) : length, expected);
+                        size_t last = expected;
+                        while (last > from && static_cast<unsigned char>(text[last - 1]) < 32
+                            && text[last - 1] != '\t' && text[last - 1] != '\n')
+                            --last;
+                        EXPECT_EQ(reader.endOfReadable(from, expected),
+                            last > from ? static_cast<int>(last) + 1 : 0);
+                    }
+                }
+            }
+        }
+    }
+}
