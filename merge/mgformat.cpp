@@ -222,50 +222,69 @@ constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull
     100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     1000000000000000000ull };
 
+// The two digits of 0 to 99.
+constexpr char kDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+void putPair(char* p, uint64_t pair)
+{
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+}
+
 // The amount of units / 10^decimals as appendAmount writes it: "0" for no whole part, thousands
-// marks when grouped, the separator and every decimal. Written from its last digit back, in one
-// pass, then copied where it goes.
+// marks when grouped, the separator and every decimal. Written from its last digit back, two
+// digits or a group of three a step, then copied where it goes in one fixed copy: p has room for
+// 32 bytes beyond the text's longest (26 bytes: nineteen digits, six marks and the separator).
 char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLocale& fs)
 {
-    char text[64];
-    char* const last = text + sizeof text;
-    char* first = last;
-    for (int i = 0; i < decimals; ++i) {
-        *--first = static_cast<char>('0' + units % 10);
-        units /= 10;
-    }
-    if (decimals > 0)
-        *--first = fs.DecimalSeparator;
-    for (int run = 0;; ++run) {
-        if (group && run == 3) {
-            *--first = fs.ThousandSeparator;
-            run = 0;
+    char text[96];
+    char* const last = text + 64;
+    char* q = last;
+    if (decimals > 0) {
+        uint64_t fraction = units;
+        units /= kTens[decimals];
+        fraction -= units * kTens[decimals];
+        int left = decimals;
+        for (; left >= 2; left -= 2) {
+            q -= 2;
+            putPair(q, fraction % 100);
+            fraction /= 100;
         }
-        *--first = static_cast<char>('0' + units % 10);
-        units /= 10;
-        if (units == 0)
-            break;
+        if (left > 0)
+            *--q = static_cast<char>('0' + fraction);
+        *--q = fs.DecimalSeparator;
     }
-    // At most 26 bytes (nineteen digits, six marks and the separator): two overlapping copies of
-    // a fixed size, without a library call.
-    const auto size = static_cast<size_t>(last - first);
-    if (size >= 16) {
-        std::memcpy(p, first, 16);
-        std::memcpy(p + size - 16, last - 16, 16);
-    } else if (size >= 8) {
-        std::memcpy(p, first, 8);
-        std::memcpy(p + size - 8, last - 8, 8);
+    if (group) {
+        while (units >= 1000) {
+            const uint64_t three = units % 1000;
+            units /= 1000;
+            q -= 3;
+            q[0] = static_cast<char>('0' + three / 100);
+            putPair(q + 1, three % 100);
+            *--q = fs.ThousandSeparator;
+        }
+    }
+    while (units >= 100) {
+        q -= 2;
+        putPair(q, units % 100);
+        units /= 100;
+    }
+    if (units >= 10) {
+        q -= 2;
+        putPair(q, units);
     } else {
-        for (size_t i = 0; i < size; ++i)
-            p[i] = first[i];
+        *--q = static_cast<char>('0' + units);
     }
-    return p + size;
+    std::memcpy(p, q, 32);
+    return p + (last - q);
 }
 
 } // namespace
 
-int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
-    const TMgLocale& fs, char (&out)[kMgNumberTextRoom])
+int NumberFieldText(
+    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out)
 {
     const auto id = static_cast<TMgFormatId>(spec.FormatId);
     if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
@@ -308,8 +327,8 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     const bool negative = value < 0 && units != 0;
     char* p = out;
     auto put = [&p](std::string_view text) {
-        for (const char c : text)
-            *p++ = c;
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
     };
     if (id == TMgFormatId::FCUR) {
         static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
@@ -339,6 +358,17 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     if (options.NumericFormatClearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
     return length;
+}
+
+bool NumberTextsNeedNoEscape(const TMgLocale& fs)
+{
+    // What RTF escapes: 9 to 13, a backslash, a brace, and every byte from 128 on.
+    const auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 128 && (b < 9 || b > 13) && c != '\\' && c != '{' && c != '}';
+    };
+    return plain(fs.DecimalSeparator) && plain(fs.ThousandSeparator)
+        && std::all_of(fs.CurrencyString.begin(), fs.CurrencyString.end(), plain);
 }
 
 } // namespace mg

@@ -89,10 +89,14 @@ std::string FieldText(const TMgField& field, const TMgFormatSpec& spec, const TM
     const TMgLocale& fs);
 
 // FieldText of a number field whose data set vouches for value (NumberValue), for the fixed, number
-// and currency formats the letters use, written into out: the text's length, or -1 where the
-// number takes the general way (FieldText), which the bytes of every other case come from.
+// and currency formats the letters use, written into out, which has room for kMgNumberTextRoom
+// bytes: the text's length, or -1 (its bytes there then mean nothing) where the number takes the
+// general way (FieldText), which the bytes of every other case come from.
 constexpr size_t kMgNumberTextRoom = 128;
-int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
-    const TMgLocale& fs, char (&out)[kMgNumberTextRoom]);
+int NumberFieldText(
+    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out);
+// True where every text NumberFieldText writes in the locale is the same in RTF: its currency
+// text and separators need no escape.
+bool NumberTextsNeedNoEscape(const TMgLocale& fs);
 
 } // namespace mg

@@ -266,9 +266,10 @@ private:
     void closePending();
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, const std::string& codes);
-    bool writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes);
-    void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
+    bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
+    bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
+    void runFieldInstruction(const TMgInstruction& in);
     void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
@@ -317,6 +318,12 @@ private:
         TMgField* Field = nullptr;
         bool Resolved = false;
         bool Plain = false; // a text or number type, written from its cell
+        // What of its cell the tag writes, fixed for the run with its format and options: its
+        // text (no format), its number (a number format), or nothing (the general way).
+        enum class Cell : uint8_t { None, Text, Number };
+        Cell Way = Cell::None;
+        bool ClearZero = false; // eoNumericFormatClearZero
+        bool PlainNumbers = false; // the locale's number texts need no escape
     };
     std::vector<FieldSlot> m_fieldSlots;
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
