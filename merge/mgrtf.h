@@ -266,10 +266,10 @@ private:
     void closePending();
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, const std::string& codes);
+    void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
-    void runFieldInstruction(const TMgInstruction& in);
     void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();

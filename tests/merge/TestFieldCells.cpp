@@ -97,6 +97,11 @@ std::vector<TMgMemCell> numberCells(bool amounts = true)
         999999999999999.5, 1e15, 1.5e16, 1e300, 5e-324, 1.7976931348623157e308, kNaN, kInf, -kInf,
         std::nullopt, int64_t { 0 }, int64_t { -5 }, int64_t { 1234567 }, (int64_t { 1 } << 53) + 1,
         std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() };
+    // Every count of whole digits on both sides of each thousands mark, with and without cents.
+    for (double power = 1; power < 1e15; power *= 10) {
+        for (const double value : { power - 1, power, power + 0.05, power - 0.01, -(power + 0.25) })
+            cells.emplace_back(value);
+    }
     // Amounts of every size and sign with up to six decimals.
     for (int i = 1; amounts && i < 400; ++i) {
         const double digits = static_cast<double>((static_cast<int64_t>(i) * i * 7919) % 1000003);
@@ -217,11 +222,22 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
         TMgRTFOptions options;
         uint16_t lang;
     };
+    // Marks that RTF escapes: a number's text then goes through the escaper.
+    TMgLocale escaped;
+    escaped.CurrencyString = "\xE2\x82\xAC{";
+    escaped.ThousandSeparator = '\\';
+    escaped.NegCurrFormat = 5;
+    TMgLocale latin1 = europeanLocale();
+    latin1.ThousandSeparator = '\xA0';
+    latin1.CurrencyString = "\xA3";
     const Setting settings[] = {
         { "the default", TMgLocale(), TMgRTFOptions {}, 1033 },
         { "european, zero cleared", europeanLocale(),
             TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero }, 1031 },
         { "trailing currency", trailingCurrencyLocale(), TMgRTFOptions {}, 0 },
+        { "marks that need escapes", escaped, TMgRTFOptions {}, 1033 },
+        { "code page marks, zero cleared", latin1, TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero },
+            2057 },
     };
     for (const Setting& setting : settings) {
         for (const char* format : formats) {
