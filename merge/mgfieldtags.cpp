@@ -218,8 +218,12 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
             m_put = p;
             return;
         }
-        if (writeCell(slot, in, cell))
+        if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
+            if (writeNumberCell(slot, in, cell.Number))
+                return;
+        } else if (writeCell(slot, in, cell)) {
             return;
+        }
     }
     const std::string& codes = *in.CodesText;
     if (!slot.Field) {

@@ -242,7 +242,14 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
     char text[96];
     char* const last = text + 64;
     char* q = last;
-    if (decimals > 0) {
+    if (decimals == 2) {
+        // Cents, the common amount: one pair.
+        const uint64_t whole = units / 100;
+        q -= 2;
+        putPair(q, units - whole * 100);
+        *--q = fs.DecimalSeparator;
+        units = whole;
+    } else if (decimals > 0) {
         uint64_t fraction = units;
         units /= kTens[decimals];
         fraction -= units * kTens[decimals];
@@ -327,8 +334,8 @@ int NumberFieldText(
     const bool negative = value < 0 && units != 0;
     char* p = out;
     auto put = [&p](std::string_view text) {
-        std::memcpy(p, text.data(), text.size());
-        p += text.size();
+        for (const char c : text)
+            *p++ = c;
     };
     if (id == TMgFormatId::FCUR) {
         static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };

@@ -7,10 +7,6 @@
 #include <cctype>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace mg
 {
 
@@ -503,10 +499,9 @@ char* escapeRange(char* out, std::string_view text, size_t& at, size_t to)
 
 } // namespace
 
-char* WriteRtfText(char* out, std::string_view text)
+char* WriteRtfTextAny(char* out, std::string_view text)
 {
 #ifdef __SSE2__
-    // The common value is short and needs no escape: tested in one step and copied whole.
     const size_t size = text.size();
     if (size <= 16) {
         alignas(16) unsigned char room[32];
@@ -515,10 +510,6 @@ char* WriteRtfText(char* out, std::string_view text)
         copySmall(reinterpret_cast<char*>(room), reinterpret_cast<const unsigned char*>(text.data()), size);
         const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
         const unsigned mask = escapeMask(x) & ((1u << size) - 1u);
-        if (mask == 0 && size >= 3) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
-            return out + size;
-        }
         escapeBlock(out, room, false, text, 0, size, size, mask);
         return out;
     }
