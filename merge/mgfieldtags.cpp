@@ -282,9 +282,15 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
             break;
         case TMgFormatId::FFIX:
         case TMgFormatId::FNUM:
-        case TMgFormatId::FCUR:
+        case TMgFormatId::FCUR: {
             slot.Way = FieldSlot::Cell::Number;
+            TMgNumberForm form;
+            if (PrepareNumberForm(static_cast<TMgFormatId>(in.Format.FormatId), FormatSettings(), form)) {
+                slot.Form = static_cast<int32_t>(m_numberForms.size());
+                m_numberForms.push_back(form);
+            }
             break;
+        }
         default:
             break;
         }

@@ -237,7 +237,7 @@ void putPair(char* p, uint64_t pair)
 // marks when grouped, the separator and every decimal. Written from its last digit back, two
 // digits or a group of three a step, then copied where it goes in one fixed copy: p has room for
 // 32 bytes beyond the text's longest (26 bytes: nineteen digits, six marks and the separator).
-char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLocale& fs)
+char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
 {
     char text[96];
     char* const last = text + 64;
@@ -247,7 +247,7 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
         const uint64_t whole = units / 100;
         q -= 2;
         putPair(q, units - whole * 100);
-        *--q = fs.DecimalSeparator;
+        *--q = decimalMark;
         units = whole;
     } else if (decimals > 0) {
         uint64_t fraction = units;
@@ -261,7 +261,7 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
         }
         if (left > 0)
             *--q = static_cast<char>('0' + fraction);
-        *--q = fs.DecimalSeparator;
+        *--q = decimalMark;
     }
     if (group) {
         while (units >= 1000) {
@@ -270,7 +270,7 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
             q -= 3;
             q[0] = static_cast<char>('0' + three / 100);
             putPair(q + 1, three % 100);
-            *--q = fs.ThousandSeparator;
+            *--q = thousandMark;
         }
     }
     while (units >= 100) {
@@ -290,15 +290,52 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLoc
 
 } // namespace
 
-int NumberFieldText(
-    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out)
+bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form)
 {
-    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    form = TMgNumberForm();
     if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
-        return -1;
+        return false;
     if ((fs.DecimalSeparator != '.' && !plainSeparator(fs.DecimalSeparator, std::string()))
         || fs.CurrencyString.size() > 32)
-        return -1;
+        return false;
+    form.Group = id != TMgFormatId::FFIX;
+    form.DecimalSeparator = fs.DecimalSeparator;
+    form.ThousandSeparator = fs.ThousandSeparator;
+    for (int negative = 0; negative < 2; ++negative) {
+        TMgNumberForm::Side& side = form.Sign[negative];
+        std::string_view pattern = negative ? "-1" : "1";
+        if (id == TMgFormatId::FCUR) {
+            static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
+            static constexpr std::string_view kNegative[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$",
+                "1-$", "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
+            const int shape = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+            pattern = negative ? kNegative[shape >= 0 && shape < 16 ? shape : 0]
+                               : kPositive[shape >= 0 && shape < 4 ? shape : 0];
+        }
+        bool after = false;
+        for (const char c : pattern) {
+            char* const piece = after ? side.After : side.Before;
+            uint8_t& size = after ? side.AfterSize : side.BeforeSize;
+            if (c == '1') {
+                after = true;
+            } else if (c == '$') {
+                std::memcpy(piece + size, fs.CurrencyString.data(), fs.CurrencyString.size());
+                size = static_cast<uint8_t>(size + fs.CurrencyString.size());
+            } else {
+                piece[size++] = c;
+            }
+        }
+        // What finishNumber does to a blank at either end is left to the general way: the digits
+        // are none.
+        side.BlankEnd = (side.BeforeSize > 0 && static_cast<unsigned char>(side.Before[0]) < 33)
+            || (side.AfterSize > 0 && static_cast<unsigned char>(side.After[side.AfterSize - 1]) < 33);
+    }
+    return true;
+}
+
+int NumberFormText(
+    double value, const TMgFormatSpec& spec, bool clearZero, const TMgNumberForm& form, char* out)
+{
     const int precision = std::clamp(spec.Width, 1, 18);
     const int decimals = std::clamp(spec.Decimals, 0, 18);
     // The number rounded to its decimals on its fifteen digits, as a whole count of units.
@@ -331,40 +368,27 @@ int NumberFieldText(
     } else if (!(std::fabs(value) < 1e-5 && decimals <= 4)) {
         return -1; // a tie of the sixteenth digit, or beyond 1e15; tiny numbers round to zero
     }
-    const bool negative = value < 0 && units != 0;
-    char* p = out;
-    auto put = [&p](std::string_view text) {
-        for (const char c : text)
-            *p++ = c;
-    };
-    if (id == TMgFormatId::FCUR) {
-        static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
-        static constexpr std::string_view kNegative[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$",
-            "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
-        const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
-        const std::string_view pattern = negative ? kNegative[form >= 0 && form < 16 ? form : 0]
-                                                  : kPositive[form >= 0 && form < 4 ? form : 0];
-        for (const char c : pattern) {
-            if (c == '$')
-                put(fs.CurrencyString);
-            else if (c == '1')
-                p = writeUnits(p, units, decimals, true, fs);
-            else
-                *p++ = c;
-        }
-    } else {
-        if (negative)
-            *p++ = '-';
-        p = writeUnits(p, units, decimals, id == TMgFormatId::FNUM, fs);
-    }
-    const auto length = static_cast<int>(p - out);
-    // What finishNumber does to it: a blank at either end is trimmed the general way.
-    if (length == 0 || static_cast<unsigned char>(out[0]) < 33
-        || static_cast<unsigned char>(out[length - 1]) < 33)
+    const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
+    if (side.BlankEnd)
         return -1;
-    if (options.NumericFormatClearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
+    char* p = out;
+    for (uint8_t i = 0; i < side.BeforeSize; ++i)
+        *p++ = side.Before[i];
+    p = writeUnits(p, units, decimals, form.Group, form.DecimalSeparator, form.ThousandSeparator);
+    for (uint8_t i = 0; i < side.AfterSize; ++i)
+        *p++ = side.After[i];
+    if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
-    return length;
+    return static_cast<int>(p - out);
+}
+
+int NumberFieldText(
+    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out)
+{
+    TMgNumberForm form;
+    if (!PrepareNumberForm(static_cast<TMgFormatId>(spec.FormatId), fs, form))
+        return -1;
+    return NumberFormText(value, spec, options.NumericFormatClearZero, form, out);
 }
 
 bool NumberTextsNeedNoEscape(const TMgLocale& fs)

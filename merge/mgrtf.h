@@ -324,8 +324,10 @@ private:
         Cell Way = Cell::None;
         bool ClearZero = false; // eoNumericFormatClearZero
         bool PlainNumbers = false; // the locale's number texts need no escape
+        int32_t Form = -1; // a number's: its form in m_numberForms, made when its way is known
     };
     std::vector<FieldSlot> m_fieldSlots;
+    std::vector<TMgNumberForm> m_numberForms; // of the run's number tags; kept for the next run
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory

@@ -118,13 +118,14 @@ bool TMgRTF::writeCell(const FieldSlot& slot, const TMgInstruction& in, const TM
 // locale's marks need no escape; else through the escaper.
 bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number)
 {
-    TMgFormatOptions options;
-    options.NumericFormatClearZero = slot.ClearZero;
+    if (slot.Form < 0)
+        return false; // no number of the format is written from its digits in this locale
+    const TMgNumberForm& form = m_numberForms[static_cast<size_t>(slot.Form)];
     const std::string& codes = *in.CodesText;
     if (slot.PlainNumbers && m_put && m_langCodeOf == Lang()
         && m_langCode.size() + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put + m_langCode.size();
-        const int length = NumberFieldText(number, in.Format, options, FormatSettings(), p);
+        const int length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
         if (length < 0)
             return false;
         copyBytes(m_put, m_langCode.data(), m_langCode.size());
@@ -137,7 +138,7 @@ bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, do
         return true;
     }
     char digits[kMgNumberTextRoom];
-    const int length = NumberFieldText(number, in.Format, options, FormatSettings(), digits);
+    const int length = NumberFormText(number, in.Format, slot.ClearZero, form, digits);
     if (length < 0)
         return false;
     writeValue(std::string_view(digits, static_cast<size_t>(length)), codes);

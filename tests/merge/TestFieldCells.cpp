@@ -277,6 +277,69 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
     }
 }
 
+// Number tags take their form from the locale once per run: in every locale, currency place and
+// negative form, each number is written as the record-by-record run writes it.
+TEST(FieldCells, numberTagsInEveryLocaleAsRecordByRecord)
+{
+    TempDir dir;
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency } });
+    for (const TMgMemCell& cell : numberCells(false))
+        rows.AppendRow({ cell });
+    const std::string text = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\FCUR(Q.N)\\\\|\\\\FNUM(Q.N,10:3)\\\\|"
+                             "\\\\FFIX({\\i Q.N},18:0)\\\\|\\\\FCUR(Q.N,12:4)\\\\>\\par\r\n\\\\ENDSCAN\\\\}";
+    for (const TMgLocale& fs : locales()) {
+        SCOPED_TRACE("'" + fs.CurrencyString + "' " + std::to_string(fs.CurrencyFormat) + "/"
+            + std::to_string(fs.NegCurrFormat) + " " + fs.ThousandSeparator + fs.DecimalSeparator);
+        auto merge = [&](bool typed) {
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetFormatSettings(fs);
+            rtf.SetTypedRun(typed);
+            mergeText(rtf, dir, text, { &rows });
+            return mergeText(rtf, dir, text, { &rows });
+        };
+        EXPECT_EQ(merge(true), merge(false));
+    }
+}
+
+// One engine merging the kept template again after its locale, options and language changed:
+// each merge writes what a fresh engine writes record by record in the same settings.
+TEST(FieldCells, settingsChangedBetweenMergesOfOneEngine)
+{
+    TempDir dir;
+    TMgMemDataSet items("b",
+        { { "ITEM", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftCurrency },
+            { "QTY", TMgFieldType::ftInteger } });
+    items.AppendRow({ std::string("Card {1}"), 1234.5, int64_t { 0 } });
+    items.AppendRow({ std::string("Loan"), -0.004, int64_t { 12000 } });
+    const std::string text = "{\\rtf1 \\\\SCAN(b)\\\\[\\\\b.ITEM\\\\|\\\\FCUR(b.PRICE)\\\\|"
+                             "\\\\FNUM(b.QTY,10:2)\\\\|\\\\FFIX(b.PRICE,3:0)\\\\]\\\\ENDSCAN\\\\}";
+    TMgLocale escaped;
+    escaped.CurrencyString = "\xE2\x82\xAC";
+    escaped.ThousandSeparator = '{';
+    struct Setting {
+        TMgLocale locale;
+        TMgRTFOptions options;
+        uint16_t lang;
+    };
+    const Setting settings[] = { { TMgLocale(), TMgRTFOptions {}, 1033 },
+        { escaped, TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero }, 1031 },
+        { europeanLocale(), TMgRTFOptions {}, 0 }, { TMgLocale(), TMgRTFOptions {}, 1033 } };
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF kept;
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.lang);
+        TMgRTF fresh;
+        for (TMgRTF* rtf : { &kept, &fresh }) {
+            rtf->SetFormatSettings(setting.locale);
+            rtf->SetOptions(setting.options);
+            rtf->SetLang(setting.lang);
+        }
+        fresh.SetTypedRun(false);
+        EXPECT_EQ(mergeText(kept, dir, text, { &items }), mergeText(fresh, dir, text, { &items }));
+    }
+}
+
 // What a scan's events and calls write goes out where the record-by-record run writes it, also
 // between values the decoded run gathers.
 TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
