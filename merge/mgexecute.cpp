@@ -55,7 +55,7 @@ void TMgRTF::runRecordsFrom(int64_t position)
 void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
-    m_numberForms.clear();
+    std::fill(std::begin(m_numberFormState), std::end(m_numberFormState), int8_t { 0 });
     m_landings.assign(program.Code.size(), UINT32_MAX);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;

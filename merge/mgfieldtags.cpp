@@ -284,18 +284,21 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         case TMgFormatId::FNUM:
         case TMgFormatId::FCUR: {
             slot.Way = FieldSlot::Cell::Number;
-            TMgNumberForm form;
-            if (PrepareNumberForm(static_cast<TMgFormatId>(in.Format.FormatId), FormatSettings(), form)) {
-                slot.Form = static_cast<int32_t>(m_numberForms.size());
-                m_numberForms.push_back(form);
+            slot.ClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+            const auto id = static_cast<TMgFormatId>(in.Format.FormatId);
+            const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
+            int8_t& state = m_numberFormState[form];
+            if (state == 0)
+                state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
+            if (state > 0) {
+                slot.Form = form;
+                slot.PlainNumbers = NumberTextsNeedNoEscape(FormatSettings());
             }
             break;
         }
         default:
             break;
         }
-        slot.ClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
-        slot.PlainNumbers = NumberTextsNeedNoEscape(FormatSettings());
     }
     slot.Resolved = true;
 }

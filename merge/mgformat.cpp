@@ -292,7 +292,8 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimal
 
 bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form)
 {
-    form = TMgNumberForm();
+    form.Sign[0].BeforeSize = form.Sign[0].AfterSize = 0;
+    form.Sign[1].BeforeSize = form.Sign[1].AfterSize = 0;
     if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
         return false;
     if ((fs.DecimalSeparator != '.' && !plainSeparator(fs.DecimalSeparator, std::string()))

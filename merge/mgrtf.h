@@ -327,7 +327,10 @@ private:
         int32_t Form = -1; // a number's: its form in m_numberForms, made when its way is known
     };
     std::vector<FieldSlot> m_fieldSlots;
-    std::vector<TMgNumberForm> m_numberForms; // of the run's number tags; kept for the next run
+    // The forms of the fixed, number and currency formats in the run's locale, made when a tag
+    // first needs one: 0 not yet, 1 made, -1 none (the general way writes the numbers).
+    TMgNumberForm m_numberForms[3];
+    int8_t m_numberFormState[3] = {};
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory

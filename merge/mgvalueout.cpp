@@ -120,7 +120,7 @@ bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, do
 {
     if (slot.Form < 0)
         return false; // no number of the format is written from its digits in this locale
-    const TMgNumberForm& form = m_numberForms[static_cast<size_t>(slot.Form)];
+    const TMgNumberForm& form = m_numberForms[slot.Form];
     const std::string& codes = *in.CodesText;
     if (slot.PlainNumbers && m_put && m_langCodeOf == Lang()
         && m_langCode.size() + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
