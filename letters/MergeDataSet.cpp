@@ -106,16 +106,30 @@ public:
         value = held.toDouble();
         return true;
     }
-    // NumberValue's numbers, else AsString's text, decided as those two decide them.
+    // NumberValue's numbers, else AsString's text, decided as those two decide them: the row's
+    // value is read once for the null and the number.
     mg::TMgCellValue CellValue(std::string& buffer) const override
     {
         mg::TMgCellValue cell;
-        if (m_field->IsNull()) {
+        if (holdsBytes(m_field->DataType())) {
+            // Stored bytes, never a number's text.
+            if (m_field->IsNull()) {
+                cell.Type = mg::TMgCellValue::Kind::Null;
+                return cell;
+            }
+            cell.Type = mg::TMgCellValue::Kind::Text;
+            cell.Text = TextView(buffer);
+            return cell;
+        }
+        const QVariant held = m_field->AsVariant();
+        if (!held.isValid()) {
             cell.Type = mg::TMgCellValue::Kind::Null;
             return cell;
         }
-        if (NumberValue(cell.Number)) {
+        const int type = held.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
             cell.Type = mg::TMgCellValue::Kind::Number;
+            cell.Number = held.toDouble();
             return cell;
         }
         cell.Type = mg::TMgCellValue::Kind::Text;

@@ -55,6 +55,7 @@ void TMgRTF::runRecordsFrom(int64_t position)
 void TMgRTF::runProgram(const TMgProgram& program)
 {
     m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
+    std::fill(std::begin(m_numberFormState), std::end(m_numberFormState), int8_t { 0 });
     m_landings.assign(program.Code.size(), UINT32_MAX);
     // The blocks of the run by number, for every number the instructions name.
     m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);

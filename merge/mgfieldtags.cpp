@@ -2,6 +2,7 @@
 // or an expression becomes a call head, its operands and calls in postfix order, and a call end.
 
 #include "merge/mgrtf.h"
+#include "merge/mgrtfstream.h"
 
 namespace mg
 {
@@ -187,6 +188,38 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
     if (!slot.Resolved)
         resolveFieldSlot(in, slot);
+    // The common value: a text or number field on a row, written from its cell. A text goes into
+    // the gathered output with one look at the room: language code, escaped text, codes.
+    if (slot.Way != FieldSlot::Cell::None && !slot.DataSet->Eof()) {
+        const TMgCellValue cell = slot.Field->CellValue(m_fieldText);
+        if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
+            std::string_view text = cell.Text;
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            const std::string& codes = *in.CodesText;
+            if (m_langCodeOf != Lang() || !m_put
+                || m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size()
+                    > static_cast<size_t>(m_stop - m_put)) {
+                writeValue(text, codes);
+                return;
+            }
+            char* p = m_put;
+            copyBytes(p, m_langCode.data(), m_langCode.size());
+            p = WriteRtfText(p + m_langCode.size(), text);
+            if (!codes.empty()) {
+                copyBytes(p, codes.data(), codes.size());
+                p += codes.size();
+            }
+            m_put = p;
+            return;
+        }
+        if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
+            if (writeNumberCell(slot, in, cell.Number))
+                return;
+        } else if (writeCell(slot, in, cell)) {
+            return;
+        }
+    }
     const std::string& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
@@ -198,8 +231,6 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         appendOutput(codes);
         return;
     }
-    if (slot.Plain && writeCell(*slot.Field, in.Format, codes))
-        return;
     const bool pending = m_put != nullptr;
     if (pending)
         closePending();
@@ -237,6 +268,31 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
             break;
         default:
             slot.Plain = true;
+        }
+    }
+    if (slot.Plain) {
+        switch (static_cast<TMgFormatId>(in.Format.FormatId)) {
+        case TMgFormatId::NOFORMAT:
+            slot.Way = FieldSlot::Cell::Text;
+            break;
+        case TMgFormatId::FFIX:
+        case TMgFormatId::FNUM:
+        case TMgFormatId::FCUR: {
+            slot.Way = FieldSlot::Cell::Number;
+            slot.ClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+            const auto id = static_cast<TMgFormatId>(in.Format.FormatId);
+            const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
+            int8_t& state = m_numberFormState[form];
+            if (state == 0)
+                state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
+            if (state > 0) {
+                slot.Form = form;
+                slot.PlainNumbers = NumberTextsNeedNoEscape(FormatSettings());
+            }
+            break;
+        }
+        default:
+            break;
         }
     }
     slot.Resolved = true;

@@ -222,57 +222,121 @@ constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull
     100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     1000000000000000000ull };
 
-// The amount of units / 10^decimals as appendAmount writes it: "0" for no whole part, thousands
-// marks when grouped, the separator and every decimal. Written from its last digit back, in one
-// pass, then copied where it goes.
-char* writeUnits(char* p, uint64_t units, int decimals, bool group, const TMgLocale& fs)
+// The two digits of 0 to 99.
+constexpr char kDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+void putPair(char* p, uint64_t pair)
 {
-    char text[64];
-    char* const last = text + sizeof text;
-    char* first = last;
-    for (int i = 0; i < decimals; ++i) {
-        *--first = static_cast<char>('0' + units % 10);
-        units /= 10;
-    }
-    if (decimals > 0)
-        *--first = fs.DecimalSeparator;
-    for (int run = 0;; ++run) {
-        if (group && run == 3) {
-            *--first = fs.ThousandSeparator;
-            run = 0;
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+}
+
+// The amount of units / 10^decimals as appendAmount writes it: "0" for no whole part, thousands
+// marks when grouped, the separator and every decimal. Written from its last digit back, two
+// digits or a group of three a step, then copied where it goes in one fixed copy: p has room for
+// 32 bytes beyond the text's longest (26 bytes: nineteen digits, six marks and the separator).
+char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
+{
+    char text[96];
+    char* const last = text + 64;
+    char* q = last;
+    if (decimals == 2) {
+        // Cents, the common amount: one pair.
+        const uint64_t whole = units / 100;
+        q -= 2;
+        putPair(q, units - whole * 100);
+        *--q = decimalMark;
+        units = whole;
+    } else if (decimals > 0) {
+        uint64_t fraction = units;
+        units /= kTens[decimals];
+        fraction -= units * kTens[decimals];
+        int left = decimals;
+        for (; left >= 2; left -= 2) {
+            q -= 2;
+            putPair(q, fraction % 100);
+            fraction /= 100;
         }
-        *--first = static_cast<char>('0' + units % 10);
-        units /= 10;
-        if (units == 0)
-            break;
+        if (left > 0)
+            *--q = static_cast<char>('0' + fraction);
+        *--q = decimalMark;
     }
-    // At most 26 bytes (nineteen digits, six marks and the separator): two overlapping copies of
-    // a fixed size, without a library call.
-    const auto size = static_cast<size_t>(last - first);
-    if (size >= 16) {
-        std::memcpy(p, first, 16);
-        std::memcpy(p + size - 16, last - 16, 16);
-    } else if (size >= 8) {
-        std::memcpy(p, first, 8);
-        std::memcpy(p + size - 8, last - 8, 8);
+    if (group) {
+        while (units >= 1000) {
+            const uint64_t three = units % 1000;
+            units /= 1000;
+            q -= 3;
+            q[0] = static_cast<char>('0' + three / 100);
+            putPair(q + 1, three % 100);
+            *--q = thousandMark;
+        }
+    }
+    while (units >= 100) {
+        q -= 2;
+        putPair(q, units % 100);
+        units /= 100;
+    }
+    if (units >= 10) {
+        q -= 2;
+        putPair(q, units);
     } else {
-        for (size_t i = 0; i < size; ++i)
-            p[i] = first[i];
+        *--q = static_cast<char>('0' + units);
     }
-    return p + size;
+    std::memcpy(p, q, 32);
+    return p + (last - q);
 }
 
 } // namespace
 
-int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
-    const TMgLocale& fs, char (&out)[kMgNumberTextRoom])
+bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form)
 {
-    const auto id = static_cast<TMgFormatId>(spec.FormatId);
+    form.Sign[0].BeforeSize = form.Sign[0].AfterSize = 0;
+    form.Sign[1].BeforeSize = form.Sign[1].AfterSize = 0;
     if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
-        return -1;
+        return false;
     if ((fs.DecimalSeparator != '.' && !plainSeparator(fs.DecimalSeparator, std::string()))
         || fs.CurrencyString.size() > 32)
-        return -1;
+        return false;
+    form.Group = id != TMgFormatId::FFIX;
+    form.DecimalSeparator = fs.DecimalSeparator;
+    form.ThousandSeparator = fs.ThousandSeparator;
+    for (int negative = 0; negative < 2; ++negative) {
+        TMgNumberForm::Side& side = form.Sign[negative];
+        std::string_view pattern = negative ? "-1" : "1";
+        if (id == TMgFormatId::FCUR) {
+            static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
+            static constexpr std::string_view kNegative[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$",
+                "1-$", "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
+            const int shape = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+            pattern = negative ? kNegative[shape >= 0 && shape < 16 ? shape : 0]
+                               : kPositive[shape >= 0 && shape < 4 ? shape : 0];
+        }
+        bool after = false;
+        for (const char c : pattern) {
+            char* const piece = after ? side.After : side.Before;
+            uint8_t& size = after ? side.AfterSize : side.BeforeSize;
+            if (c == '1') {
+                after = true;
+            } else if (c == '$') {
+                std::memcpy(piece + size, fs.CurrencyString.data(), fs.CurrencyString.size());
+                size = static_cast<uint8_t>(size + fs.CurrencyString.size());
+            } else {
+                piece[size++] = c;
+            }
+        }
+        // What finishNumber does to a blank at either end is left to the general way: the digits
+        // are none.
+        side.BlankEnd = (side.BeforeSize > 0 && static_cast<unsigned char>(side.Before[0]) < 33)
+            || (side.AfterSize > 0 && static_cast<unsigned char>(side.After[side.AfterSize - 1]) < 33);
+    }
+    return true;
+}
+
+int NumberFormText(
+    double value, const TMgFormatSpec& spec, bool clearZero, const TMgNumberForm& form, char* out)
+{
     const int precision = std::clamp(spec.Width, 1, 18);
     const int decimals = std::clamp(spec.Decimals, 0, 18);
     // The number rounded to its decimals on its fifteen digits, as a whole count of units.
@@ -305,40 +369,38 @@ int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOpti
     } else if (!(std::fabs(value) < 1e-5 && decimals <= 4)) {
         return -1; // a tie of the sixteenth digit, or beyond 1e15; tiny numbers round to zero
     }
-    const bool negative = value < 0 && units != 0;
-    char* p = out;
-    auto put = [&p](std::string_view text) {
-        for (const char c : text)
-            *p++ = c;
-    };
-    if (id == TMgFormatId::FCUR) {
-        static constexpr std::string_view kPositive[] = { "$1", "1$", "$ 1", "1 $" };
-        static constexpr std::string_view kNegative[] = { "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$",
-            "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)" };
-        const int form = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
-        const std::string_view pattern = negative ? kNegative[form >= 0 && form < 16 ? form : 0]
-                                                  : kPositive[form >= 0 && form < 4 ? form : 0];
-        for (const char c : pattern) {
-            if (c == '$')
-                put(fs.CurrencyString);
-            else if (c == '1')
-                p = writeUnits(p, units, decimals, true, fs);
-            else
-                *p++ = c;
-        }
-    } else {
-        if (negative)
-            *p++ = '-';
-        p = writeUnits(p, units, decimals, id == TMgFormatId::FNUM, fs);
-    }
-    const auto length = static_cast<int>(p - out);
-    // What finishNumber does to it: a blank at either end is trimmed the general way.
-    if (length == 0 || static_cast<unsigned char>(out[0]) < 33
-        || static_cast<unsigned char>(out[length - 1]) < 33)
+    const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
+    if (side.BlankEnd)
         return -1;
-    if (options.NumericFormatClearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
+    char* p = out;
+    for (uint8_t i = 0; i < side.BeforeSize; ++i)
+        *p++ = side.Before[i];
+    p = writeUnits(p, units, decimals, form.Group, form.DecimalSeparator, form.ThousandSeparator);
+    for (uint8_t i = 0; i < side.AfterSize; ++i)
+        *p++ = side.After[i];
+    if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
-    return length;
+    return static_cast<int>(p - out);
+}
+
+int NumberFieldText(
+    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out)
+{
+    TMgNumberForm form;
+    if (!PrepareNumberForm(static_cast<TMgFormatId>(spec.FormatId), fs, form))
+        return -1;
+    return NumberFormText(value, spec, options.NumericFormatClearZero, form, out);
+}
+
+bool NumberTextsNeedNoEscape(const TMgLocale& fs)
+{
+    // What RTF escapes: 9 to 13, a backslash, a brace, and every byte from 128 on.
+    const auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 128 && (b < 9 || b > 13) && c != '\\' && c != '{' && c != '}';
+    };
+    return plain(fs.DecimalSeparator) && plain(fs.ThousandSeparator)
+        && std::all_of(fs.CurrencyString.begin(), fs.CurrencyString.end(), plain);
 }
 
 } // namespace mg

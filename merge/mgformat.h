@@ -89,10 +89,34 @@ std::string FieldText(const TMgField& field, const TMgFormatSpec& spec, const TM
     const TMgLocale& fs);
 
 // FieldText of a number field whose data set vouches for value (NumberValue), for the fixed, number
-// and currency formats the letters use, written into out: the text's length, or -1 where the
-// number takes the general way (FieldText), which the bytes of every other case come from.
+// and currency formats the letters use, written into out, which has room for kMgNumberTextRoom
+// bytes: the text's length, or -1 (its bytes there then mean nothing) where the number takes the
+// general way (FieldText), which the bytes of every other case come from.
 constexpr size_t kMgNumberTextRoom = 128;
-int NumberFieldText(double value, const TMgFormatSpec& spec, const TMgFormatOptions& options,
-    const TMgLocale& fs, char (&out)[kMgNumberTextRoom]);
+int NumberFieldText(
+    double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out);
+// NumberFieldText in two steps, for a tag written on every row: what the format and locale put
+// around the digits, made once; then each value's text from it, as NumberFieldText answers.
+struct TMgNumberForm {
+    struct Side {
+        char Before[40] = {};
+        char After[40] = {};
+        uint8_t BeforeSize = 0;
+        uint8_t AfterSize = 0;
+        bool BlankEnd = false; // a blank at either end: the general way writes it
+    };
+    Side Sign[2]; // positive, negative
+    bool Group = false;
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+// False where NumberFieldText answers -1 for every value of the format in the locale.
+bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form);
+int NumberFormText(
+    double value, const TMgFormatSpec& spec, bool clearZero, const TMgNumberForm& form, char* out);
+
+// True where every text NumberFieldText writes in the locale is the same in RTF: its currency
+// text and separators need no escape.
+bool NumberTextsNeedNoEscape(const TMgLocale& fs);
 
 } // namespace mg

@@ -130,7 +130,8 @@ public:
             value.Type = TMgCellValue::Kind::Text;
             value.Text = *text;
         } else if (const auto* d = std::get_if<double>(&*c)) {
-            if (!isDateType(m_column.Type)) {
+            // Read on every row: the column's kind is decided once.
+            if (!m_dateType) {
                 value.Type = TMgCellValue::Kind::Number;
                 value.Number = *d;
             }
@@ -186,6 +187,7 @@ private:
     TMgMemDataSet& m_owner;
     int m_index;
     Column m_column;
+    bool m_dateType = isDateType(m_column.Type);
 };
 
 TMgMemDataSet::TMgMemDataSet(std::string name, std::vector<Column> columns)

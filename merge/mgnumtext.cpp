@@ -377,7 +377,8 @@ bool TenThousandths(double value, uint64_t& k)
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e11)
         return false;
-    const double whole = std::nearbyint(magnitude * 10000.0);
+    // Below 2^52 adding 2^52 leaves no fraction: the sum rounds as nearbyint does, without a call.
+    const double whole = (magnitude * 10000.0 + 0x1p52) - 0x1p52;
     if (whole / 10000.0 != magnitude)
         return false;
     k = static_cast<uint64_t>(whole);

@@ -277,9 +277,10 @@ private:
     void closePending();
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, const std::string& codes);
-    bool writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
+    bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
+    bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
@@ -331,8 +332,19 @@ private:
         TMgField* Field = nullptr;
         bool Resolved = false;
         bool Plain = false; // a text or number type, written from its cell
+        // What of its cell the tag writes, fixed for the run with its format and options: its
+        // text (no format), its number (a number format), or nothing (the general way).
+        enum class Cell : uint8_t { None, Text, Number };
+        Cell Way = Cell::None;
+        bool ClearZero = false; // eoNumericFormatClearZero
+        bool PlainNumbers = false; // the locale's number texts need no escape
+        int32_t Form = -1; // a number's: its form in m_numberForms, made when its way is known
     };
     std::vector<FieldSlot> m_fieldSlots;
+    // The forms of the fixed, number and currency formats in the run's locale, made when a tag
+    // first needs one: 0 not yet, 1 made, -1 none (the general way writes the numbers).
+    TMgNumberForm m_numberForms[3];
+    int8_t m_numberFormState[3] = {};
     std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
     std::vector<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
     std::string m_fieldText; // a field's text where its data set has to make it

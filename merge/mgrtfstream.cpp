@@ -7,10 +7,6 @@
 #include <cctype>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace mg
 {
 
@@ -281,32 +277,24 @@ int colorIndex(TMgDocumentTables& tables, const std::string& colour)
 namespace
 {
 
-// What a byte of a text value needs in RTF: kSafe nothing (copied as it is), a fixed escape of its
-// own (an index into kEscapes), a look at the byte before (a line feed), or a look at the character
-// it starts (code page 1252 byte or UTF-8 sequence).
-constexpr unsigned char kSafe = 0;
-constexpr unsigned char kLineFeed = 8;
-constexpr unsigned char kBeyondAscii = 9;
-constexpr std::string_view kEscapes[]
-    = { {}, "\\tab ", "\\line ", "\\page ", "\\par ", "\\\\", "\\{", "\\}" };
-
+#ifndef __SSE2__
+// The bytes of a text value that need more than a copy: 9 to 13, a backslash, a brace, and every
+// byte from 128 on (a code page 1252 byte or part of a UTF-8 sequence).
 struct EscapeTable {
-    unsigned char Kind[256] = {};
+    bool Marked[256] = {};
     constexpr EscapeTable()
     {
-        Kind[9] = 1;
-        Kind[10] = kLineFeed;
-        Kind[11] = 2;
-        Kind[12] = 3;
-        Kind[13] = 4;
-        Kind[static_cast<unsigned char>('\\')] = 5;
-        Kind[static_cast<unsigned char>('{')] = 6;
-        Kind[static_cast<unsigned char>('}')] = 7;
+        for (int c = 9; c <= 13; ++c)
+            Marked[c] = true;
+        Marked[static_cast<unsigned char>('\\')] = true;
+        Marked[static_cast<unsigned char>('{')] = true;
+        Marked[static_cast<unsigned char>('}')] = true;
         for (int c = 128; c < 256; ++c)
-            Kind[c] = kBeyondAscii;
+            Marked[c] = true;
     }
 };
 constexpr EscapeTable kEscape;
+#endif
 
 char* putHexByte(char* out, unsigned char c)
 {
@@ -350,180 +338,196 @@ char* putUnicode(char* out, char32_t code)
     return out;
 }
 
-void appendHexByte(std::string& out, unsigned char c)
-{
-    char escape[4];
-    out.append(escape, static_cast<size_t>(putHexByte(escape, c) - escape));
-}
-
-void appendUnicode(std::string& out, char32_t code)
-{
-    char escape[20]; // two units of up to nine bytes, "\u-32768?"
-    out.append(escape, static_cast<size_t>(putUnicode(escape, code) - escape));
-}
-
-} // namespace
-
-// The escapes at most six bytes per byte: a line feed's "\par \n"; a character beyond ASCII
+// The escapes take at most six bytes per byte: a line feed's "\par \n"; a character beyond ASCII
 // takes no more than four per byte (\'XX for one byte, two \uN? for four).
-#ifdef __SSE2__
-// The bytes of a short text (16 at most) that need more than a copy, one bit each: 128 or more, 9
-// to 13, a backslash or a brace.
-unsigned shortEscapeMask(const unsigned char* text, size_t size)
+
+// The escape of the byte at text[at], which the table marks; answers the bytes it stands for (a
+// character beyond ASCII may take several).
+[[gnu::noinline]] size_t writeEscape(char*& out, std::string_view text, size_t at)
 {
-    // Read without passing the text's end: in two overlapping halves into room of 16 bytes.
-    alignas(16) unsigned char room[16] = {};
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 128) {
+        const TMgChar ch = ReadChar(text, at);
+        const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
+        out = byte >= 0 ? putHexByte(out, static_cast<unsigned char>(byte)) : putUnicode(out, ch.Code);
+        return ch.Length;
+    }
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        out[0] = '\\';
+        out[1] = static_cast<char>(c);
+        out += 2;
+        break;
+    case 10:
+        // Text typed on Linux ends its lines with a line feed alone; after a carriage return the
+        // paragraph mark is already written.
+        if (at == 0 || text[at - 1] != '\r') {
+            std::memcpy(out, "\\par \n", 6);
+            out += 6;
+        } else {
+            *out++ = '\n';
+        }
+        break;
+    case 9:
+        std::memcpy(out, "\\tab ", 5);
+        out += 5;
+        break;
+    case 11:
+        std::memcpy(out, "\\line ", 6);
+        out += 6;
+        break;
+    case 12:
+        std::memcpy(out, "\\page ", 6);
+        out += 6;
+        break;
+    default: // 13
+        std::memcpy(out, "\\par ", 5);
+        out += 5;
+        break;
+    }
+    return 1;
+}
+
+// A safe stretch of at most sixteen bytes, in overlapping copies of fixed sizes.
+inline void copySmall(char* to, const unsigned char* from, size_t size)
+{
     if (size >= 8) {
-        std::memcpy(room, text, 8);
-        std::memcpy(room + size - 8, text + size - 8, 8);
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
     } else if (size >= 4) {
-        std::memcpy(room, text, 4);
-        std::memcpy(room + size - 4, text + size - 4, 4);
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
     } else {
         for (size_t i = 0; i < size; ++i)
-            room[i] = text[i];
+            to[i] = static_cast<char>(from[i]);
     }
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+}
+
+#ifdef __SSE2__
+// The bytes of a block that need more than a copy, one bit each: 128 or more, 9 to 13, a
+// backslash or a brace.
+inline unsigned escapeMask(__m128i x)
+{
     const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))));
-    return mask & ((1u << size) - 1u);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))));
 }
-#endif
 
-char* WriteRtfText(char* out, std::string_view text)
+// Escapes the first count bytes (at most sixteen) of a block read from src, whose first byte is
+// text[at], mask marking those that need more than a copy. Safe stretches are stored sixteen
+// bytes at a time where src has them (inPlace: while the text has them; else src is room of 32)
+// and the output room has them: every byte consumed writes at most kMgRtfEscapeGrowth bytes, so
+// while three bytes up to `to` remain, sixteen fit. Answers the bytes consumed: count, or more
+// when a character runs past the block.
+[[gnu::always_inline]] inline size_t escapeBlock(char*& out, const unsigned char* src, bool inPlace,
+    std::string_view text, size_t at, size_t count, size_t to, unsigned mask)
 {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = begin + text.size();
-    const unsigned char* const kind = kEscape.Kind;
-    const unsigned char* p = begin;
-#ifdef __SSE2__
-    // The common value is short and needs no escape: tested in one step and copied whole; one
-    // that needs escapes copies its safe start and goes on byte by byte from the first.
-    if (text.size() <= 16) {
-        const unsigned mask = shortEscapeMask(begin, text.size());
-        const size_t safe = mask == 0 ? text.size() : static_cast<size_t>(__builtin_ctz(mask));
-        if (safe >= 8) {
-            std::memcpy(out, p, 8);
-            std::memcpy(out + safe - 8, p + safe - 8, 8);
-        } else if (safe >= 4) {
-            std::memcpy(out, p, 4);
-            std::memcpy(out + safe - 4, p + safe - 4, 4);
-        } else {
-            for (size_t i = 0; i < safe; ++i)
-                out[i] = static_cast<char>(p[i]);
-        }
-        out += safe;
-        p += safe;
-    }
-#endif
-    while (p != end) {
-        // Four bytes at a time while none of them needs an escape.
-        while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe) {
-            std::memcpy(out, p, 4);
-            out += 4;
-            p += 4;
-        }
-        if (p == end)
-            break;
-        const unsigned char c = *p;
-        const unsigned char k = kind[c];
-        if (k == kSafe) {
-            *out++ = static_cast<char>(c);
-            ++p;
-            continue;
-        }
-        if (k == kBeyondAscii) {
-            const size_t at = static_cast<size_t>(p - begin);
-            const TMgChar ch = ReadChar(text, at);
-            const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
-            out = byte >= 0 ? putHexByte(out, static_cast<unsigned char>(byte)) : putUnicode(out, ch.Code);
-            p += ch.Length;
-            continue;
-        }
-        switch (c) {
-        case '\\':
-        case '{':
-        case '}':
+    size_t pos = 0;
+    for (;;) {
+        const size_t stop = mask ? static_cast<size_t>(__builtin_ctz(mask)) : count;
+        const size_t stretch = stop - pos;
+        if ((!inPlace || text.size() - (at + pos) >= 16) && to - (at + pos) >= 3)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + pos)));
+        else
+            copySmall(out, src + pos, stretch);
+        out += stretch;
+        if (!mask)
+            return count;
+        const unsigned char c = src[stop];
+        if (c == '{' || c == '}' || c == '\\') {
             out[0] = '\\';
             out[1] = static_cast<char>(c);
             out += 2;
-            break;
-        case 10:
-            // Text typed on Linux ends its lines with a line feed alone; after a carriage return
-            // the paragraph mark is already written.
-            if (p == begin || p[-1] != '\r') {
-                std::memcpy(out, "\\par \n", 6);
-                out += 6;
-            } else {
-                *out++ = '\n';
-            }
-            break;
-        case 9:
-            std::memcpy(out, "\\tab ", 5);
-            out += 5;
-            break;
-        case 11:
-            std::memcpy(out, "\\line ", 6);
-            out += 6;
-            break;
-        case 12:
-            std::memcpy(out, "\\page ", 6);
-            out += 6;
-            break;
-        default: // 13
-            std::memcpy(out, "\\par ", 5);
-            out += 5;
-            break;
+            pos = stop + 1;
+        } else {
+            pos = stop + writeEscape(out, text, at + stop);
         }
-        ++p;
+        if (pos >= count)
+            return pos;
+        mask &= ~0u << pos;
     }
+}
+#endif
+
+// Escapes text from `at` until at least `to` (past it only by a character that starts before it)
+// and answers where it stopped. out has room for kMgRtfEscapeGrowth bytes per byte up to `to`.
+char* escapeRange(char* out, std::string_view text, size_t& at, size_t to)
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+#ifdef __SSE2__
+    const size_t size = text.size();
+    // Blocks are read in place while sixteen bytes of the text remain; its last bytes are read
+    // through room of their own, never past its end.
+    while (at < to) {
+        const size_t count = std::min<size_t>(16, to - at);
+        if (size - at >= 16) {
+            const unsigned char* const src = bytes + at;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const unsigned mask = escapeMask(x) & (count == 16 ? 0xFFFFu : (1u << count) - 1u);
+            if (mask == 0 && count == 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+                out += 16;
+                at += 16;
+                continue;
+            }
+            at += escapeBlock(out, src, true, text, at, count, to, mask);
+            continue;
+        }
+        alignas(16) unsigned char room[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
+        _mm_store_si128(reinterpret_cast<__m128i*>(room + 16), _mm_setzero_si128());
+        copySmall(reinterpret_cast<char*>(room), bytes + at, size - at);
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+        const unsigned mask = escapeMask(x) & ((1u << count) - 1u);
+        at += escapeBlock(out, room, false, text, at, count, to, mask);
+    }
+#else
+    while (at < to) {
+        if (!kEscape.Marked[bytes[at]])
+            *out++ = static_cast<char>(bytes[at++]);
+        else
+            at += writeEscape(out, text, at);
+    }
+#endif
     return out;
+}
+
+} // namespace
+
+char* WriteRtfTextAny(char* out, std::string_view text)
+{
+#ifdef __SSE2__
+    const size_t size = text.size();
+    if (size <= 16) {
+        alignas(16) unsigned char room[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
+        _mm_store_si128(reinterpret_cast<__m128i*>(room + 16), _mm_setzero_si128());
+        copySmall(reinterpret_cast<char*>(room), reinterpret_cast<const unsigned char*>(text.data()), size);
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+        const unsigned mask = escapeMask(x) & ((1u << size) - 1u);
+        escapeBlock(out, room, false, text, 0, size, size, mask);
+        return out;
+    }
+#endif
+    size_t at = 0;
+    return escapeRange(out, text, at, text.size());
 }
 
 void AppendRtfText(std::string& out, std::string_view text)
 {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = begin + text.size();
-    const unsigned char* const kind = kEscape.Kind;
-    const unsigned char* p = begin;
-    while (p != end) {
-        // Stretches that need nothing go out in one piece; four bytes are tested at a time.
-        const unsigned char* const run = p;
-        while (end - p >= 4 && (kind[p[0]] | kind[p[1]] | kind[p[2]] | kind[p[3]]) == kSafe)
-            p += 4;
-        while (p != end && kind[*p] == kSafe)
-            ++p;
-        if (p != run)
-            out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        if (p == end)
-            break;
-        const unsigned char c = *p;
-        const unsigned char k = kind[c];
-        if (k == kBeyondAscii) {
-            const size_t at = static_cast<size_t>(p - begin);
-            const TMgChar ch = ReadChar(text, at);
-            const int byte = ch.Utf8 ? Cp1252Byte(ch.Code) : c;
-            if (byte >= 0)
-                appendHexByte(out, static_cast<unsigned char>(byte));
-            else
-                appendUnicode(out, ch.Code);
-            p += ch.Length;
-            continue;
-        }
-        if (k == kLineFeed) {
-            // Text typed on Linux ends its lines with a line feed alone; after a carriage return
-            // the paragraph mark is already written.
-            if (p == begin || p[-1] != '\r')
-                out.append("\\par \n", 6);
-            else
-                out.push_back('\n');
-        } else {
-            out.append(kEscapes[k]);
-        }
-        ++p;
+    // In pieces through room of fixed size: a long text costs no room six times its size.
+    constexpr size_t kPiece = 1024;
+    char room[kPiece * kMgRtfEscapeGrowth + 32];
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t to = std::min(text.size(), at + kPiece);
+        char* const end = escapeRange(room, text, at, to);
+        out.append(room, static_cast<size_t>(end - room));
     }
 }
 

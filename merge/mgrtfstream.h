@@ -10,9 +10,14 @@
 #include "merge/mgtemplatereader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace mg
 {
@@ -107,6 +112,48 @@ void AppendRtfText(std::string& out, std::string_view text);
 // AppendRtfText into room of its own: out has room for kMgRtfEscapeGrowth bytes per byte of text.
 // Answers the end of what was written.
 constexpr size_t kMgRtfEscapeGrowth = 6;
-char* WriteRtfText(char* out, std::string_view text);
+// WriteRtfText for every text, out of line.
+char* WriteRtfTextAny(char* out, std::string_view text);
+#ifdef __SSE2__
+// The common value is short and needs no escape: tested in one step and stored whole, in line
+// where it is written; any other goes through WriteRtfTextAny.
+inline char* WriteRtfText(char* out, std::string_view text)
+{
+    const size_t size = text.size();
+    if (size < 3 || size > 16)
+        return WriteRtfTextAny(out, text);
+    // Read without passing the text's end: in two overlapping halves into room of sixteen.
+    alignas(16) unsigned char room[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
+    const char* const from = text.data();
+    if (size >= 8) {
+        std::memcpy(room, from, 8);
+        std::memcpy(room + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(room, from, 4);
+        std::memcpy(room + size - 4, from + size - 4, 4);
+    } else {
+        room[0] = static_cast<unsigned char>(from[0]);
+        room[1] = static_cast<unsigned char>(from[1]);
+        room[2] = static_cast<unsigned char>(from[2]);
+    }
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+    // 128 or more, 9 to 13, a backslash or a brace.
+    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
+    if (_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))) != 0)
+        return WriteRtfTextAny(out, text);
+    // Sixteen bytes fit: the room holds six per byte of text, and the text has three or more.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+    return out + size;
+}
+#else
+inline char* WriteRtfText(char* out, std::string_view text)
+{
+    return WriteRtfTextAny(out, text);
+}
+#endif
 
 } // namespace mg

@@ -89,43 +89,59 @@ void TMgRTF::writeValue(std::string_view text, const std::string& codes)
     m_put = p;
 }
 
-// A text or number field in the formats the letters use, written from its cell: the text as the
-// data set holds it, the number formatted from the number. False, having written nothing, for any
-// other value, which OutputField writes.
-bool TMgRTF::writeCell(const TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+// A cell of a text or number field in the formats the letters use, which the field tag's run does
+// not write itself: a null (nothing, in each of these formats), a text, a number. False, having
+// written nothing, for any other value, which the general way writes.
+bool TMgRTF::writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell)
 {
-    const auto id = static_cast<TMgFormatId>(format.FormatId);
-    const bool number = id == TMgFormatId::FFIX || id == TMgFormatId::FNUM || id == TMgFormatId::FCUR;
-    if (id != TMgFormatId::NOFORMAT && !number)
-        return false;
-    const TMgCellValue cell = field.CellValue(m_fieldText);
     std::string_view text;
-    char digits[kMgNumberTextRoom];
     switch (cell.Type) {
     case TMgCellValue::Kind::Null:
-        break; // nothing, in each of these formats
+        break;
     case TMgCellValue::Kind::Text:
-        if (number)
+        if (slot.Way != FieldSlot::Cell::Text)
             return false;
         text = cell.Text;
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);
         break;
-    case TMgCellValue::Kind::Number: {
-        if (!number)
-            return false;
-        TMgFormatOptions options;
-        options.NumericFormatClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
-        const int length = NumberFieldText(cell.Number, format, options, FormatSettings(), digits);
-        if (length < 0)
-            return false;
-        text = std::string_view(digits, static_cast<size_t>(length));
-        break;
-    }
+    case TMgCellValue::Kind::Number:
+        return slot.Way == FieldSlot::Cell::Number && writeNumberCell(slot, in, cell.Number);
     case TMgCellValue::Kind::Unknown:
         return false;
     }
-    writeValue(text, codes);
+    writeValue(text, *in.CodesText);
+    return true;
+}
+
+// A number's text goes where it belongs in the gathered output, after the language code, where its
+// locale's marks need no escape; else through the escaper.
+bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number)
+{
+    if (slot.Form < 0)
+        return false; // no number of the format is written from its digits in this locale
+    const TMgNumberForm& form = m_numberForms[slot.Form];
+    const std::string& codes = *in.CodesText;
+    if (slot.PlainNumbers && m_put && m_langCodeOf == Lang()
+        && m_langCode.size() + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
+        char* p = m_put + m_langCode.size();
+        const int length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
+        if (length < 0)
+            return false;
+        copyBytes(m_put, m_langCode.data(), m_langCode.size());
+        p += length;
+        if (!codes.empty()) {
+            copyBytes(p, codes.data(), codes.size());
+            p += codes.size();
+        }
+        m_put = p;
+        return true;
+    }
+    char digits[kMgNumberTextRoom];
+    const int length = NumberFormText(number, in.Format, slot.ClearZero, form, digits);
+    if (length < 0)
+        return false;
+    writeValue(std::string_view(digits, static_cast<size_t>(length)), codes);
     return true;
 }
 

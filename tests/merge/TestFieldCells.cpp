@@ -97,6 +97,11 @@ std::vector<TMgMemCell> numberCells(bool amounts = true)
         999999999999999.5, 1e15, 1.5e16, 1e300, 5e-324, 1.7976931348623157e308, kNaN, kInf, -kInf,
         std::nullopt, int64_t { 0 }, int64_t { -5 }, int64_t { 1234567 }, (int64_t { 1 } << 53) + 1,
         std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() };
+    // Every count of whole digits on both sides of each thousands mark, with and without cents.
+    for (double power = 1; power < 1e15; power *= 10) {
+        for (const double value : { power - 1, power, power + 0.05, power - 0.01, -(power + 0.25) })
+            cells.emplace_back(value);
+    }
     // Amounts of every size and sign with up to six decimals.
     for (int i = 1; amounts && i < 400; ++i) {
         const double digits = static_cast<double>((static_cast<int64_t>(i) * i * 7919) % 1000003);
@@ -217,11 +222,22 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
         TMgRTFOptions options;
         uint16_t lang;
     };
+    // Marks that RTF escapes: a number's text then goes through the escaper.
+    TMgLocale escaped;
+    escaped.CurrencyString = "\xE2\x82\xAC{";
+    escaped.ThousandSeparator = '\\';
+    escaped.NegCurrFormat = 5;
+    TMgLocale latin1 = europeanLocale();
+    latin1.ThousandSeparator = '\xA0';
+    latin1.CurrencyString = "\xA3";
     const Setting settings[] = {
         { "the default", TMgLocale(), TMgRTFOptions {}, 1033 },
         { "european, zero cleared", europeanLocale(),
             TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero }, 1031 },
         { "trailing currency", trailingCurrencyLocale(), TMgRTFOptions {}, 0 },
+        { "marks that need escapes", escaped, TMgRTFOptions {}, 1033 },
+        { "code page marks, zero cleared", latin1, TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero },
+            2057 },
     };
     for (const Setting& setting : settings) {
         for (const char* format : formats) {
@@ -258,6 +274,69 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
                 EXPECT_EQ(merge(rows, false), expected);
             }
         }
+    }
+}
+
+// Number tags take their form from the locale once per run: in every locale, currency place and
+// negative form, each number is written as the record-by-record run writes it.
+TEST(FieldCells, numberTagsInEveryLocaleAsRecordByRecord)
+{
+    TempDir dir;
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency } });
+    for (const TMgMemCell& cell : numberCells(false))
+        rows.AppendRow({ cell });
+    const std::string text = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\FCUR(Q.N)\\\\|\\\\FNUM(Q.N,10:3)\\\\|"
+                             "\\\\FFIX({\\i Q.N},18:0)\\\\|\\\\FCUR(Q.N,12:4)\\\\>\\par\r\n\\\\ENDSCAN\\\\}";
+    for (const TMgLocale& fs : locales()) {
+        SCOPED_TRACE("'" + fs.CurrencyString + "' " + std::to_string(fs.CurrencyFormat) + "/"
+            + std::to_string(fs.NegCurrFormat) + " " + fs.ThousandSeparator + fs.DecimalSeparator);
+        auto merge = [&](bool typed) {
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetFormatSettings(fs);
+            rtf.SetTypedRun(typed);
+            mergeText(rtf, dir, text, { &rows });
+            return mergeText(rtf, dir, text, { &rows });
+        };
+        EXPECT_EQ(merge(true), merge(false));
+    }
+}
+
+// One engine merging the kept template again after its locale, options and language changed:
+// each merge writes what a fresh engine writes record by record in the same settings.
+TEST(FieldCells, settingsChangedBetweenMergesOfOneEngine)
+{
+    TempDir dir;
+    TMgMemDataSet items("b",
+        { { "ITEM", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftCurrency },
+            { "QTY", TMgFieldType::ftInteger } });
+    items.AppendRow({ std::string("Card {1}"), 1234.5, int64_t { 0 } });
+    items.AppendRow({ std::string("Loan"), -0.004, int64_t { 12000 } });
+    const std::string text = "{\\rtf1 \\\\SCAN(b)\\\\[\\\\b.ITEM\\\\|\\\\FCUR(b.PRICE)\\\\|"
+                             "\\\\FNUM(b.QTY,10:2)\\\\|\\\\FFIX(b.PRICE,3:0)\\\\]\\\\ENDSCAN\\\\}";
+    TMgLocale escaped;
+    escaped.CurrencyString = "\xE2\x82\xAC";
+    escaped.ThousandSeparator = '{';
+    struct Setting {
+        TMgLocale locale;
+        TMgRTFOptions options;
+        uint16_t lang;
+    };
+    const Setting settings[] = { { TMgLocale(), TMgRTFOptions {}, 1033 },
+        { escaped, TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero }, 1031 },
+        { europeanLocale(), TMgRTFOptions {}, 0 }, { TMgLocale(), TMgRTFOptions {}, 1033 } };
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF kept;
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.lang);
+        TMgRTF fresh;
+        for (TMgRTF* rtf : { &kept, &fresh }) {
+            rtf->SetFormatSettings(setting.locale);
+            rtf->SetOptions(setting.options);
+            rtf->SetLang(setting.lang);
+        }
+        fresh.SetTypedRun(false);
+        EXPECT_EQ(mergeText(kept, dir, text, { &items }), mergeText(fresh, dir, text, { &items }));
     }
 }
 

@@ -166,3 +166,36 @@ TEST(NumberText, ReadsNumbersStrictly)
 }
 
 } // namespace
+
+TEST(NumberText, TenThousandthsRoundAsTheLibraryRounds)
+{
+    // Whole ten-thousandths are found by rounding the scaled value; ties, values just off a whole
+    // count, the largest amounts and what is no amount must answer as rounding by the library.
+    const auto reference = [](double value, uint64_t& k) {
+        if (!std::isfinite(value) || std::fabs(value) >= 1e11)
+            return false;
+        const double whole = std::nearbyint(std::fabs(value) * 10000.0);
+        if (whole / 10000.0 != std::fabs(value))
+            return false;
+        k = static_cast<uint64_t>(whole);
+        return true;
+    };
+    std::vector<double> values = { 0.0, -0.0, 0.00005, 0.00015, 0.00025, 1.00005, 2.5e-5, 1234.05, -1234.05,
+        0.1 + 0.2, 1.0 / 3.0, 99999999999.9999, 1e11, 1e11 - 0.0001, 5e-324, 1e-300,
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    for (int64_t k = 0; k < 3000; ++k) {
+        const double count = static_cast<double>(k * k * 7919 % 1000000007);
+        values.push_back(count / 10000.0);
+        values.push_back(count / 20000.0); // half of them ties
+        values.push_back(std::nextafter(count / 10000.0, 1e300));
+        values.push_back(-count / 1000.0 * static_cast<double>(k % 97));
+    }
+    for (const double value : values) {
+        uint64_t got = 0, expected = 0;
+        const bool found = TenThousandths(value, got);
+        ASSERT_EQ(found, reference(value, expected)) << value;
+        if (found) {
+            ASSERT_EQ(got, expected) << value;
+        }
+    }
+}

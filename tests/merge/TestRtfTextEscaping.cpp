@@ -81,12 +81,16 @@ std::string appended(std::string_view text)
     return out.substr(4);
 }
 
-// The same escapes written into room of their own, which they must not outgrow.
+// The same escapes written into room of their own, which they must not outgrow: not even by a
+// byte stored beyond what they answer as written.
 std::string written(std::string_view text)
 {
-    std::string room(text.size() * kMgRtfEscapeGrowth, '\0');
+    constexpr size_t kGuard = 32;
+    const size_t size = text.size() * kMgRtfEscapeGrowth;
+    std::string room(size + kGuard, '\x5A');
     char* const end = WriteRtfText(room.data(), text);
-    EXPECT_LE(end, room.data() + room.size());
+    EXPECT_LE(end, room.data() + size);
+    EXPECT_EQ(room.substr(size), std::string(kGuard, '\x5A')) << "written past its room";
     return std::string(room.data(), end);
 }
 
@@ -184,4 +188,48 @@ TEST(RtfTextEscaping, longTextsOfMixedStretches)
         EXPECT_EQ(appended(part), escapedByteByByte(part)) << cut;
         EXPECT_EQ(written(part), escapedByteByByte(part)) << cut;
     }
+}
+
+TEST(RtfTextEscaping, everyKindOfEscapeAtEveryPlaceOfBlocks)
+{
+    // Texts of 1 to 40 bytes are escaped in blocks of sixteen: every kind of escape at every
+    // place, alone, beside a second one and as a sequence running across a block's end.
+    const std::string kinds[] = { "\t", "\n", "\r\n", "\v", "\f", "\r", "\\", "{", "}", "\xE9", "\xC3\xA9",
+        "\xC5\x81", "\xE2\x82\xAC", "\xE6\x9D\x8E", "\xEF\xBC\xA1", "\xF0\x9F\x98\x80", "\xE6\x9D", "\x81",
+        std::string(1, '\0') };
+    const std::string safe = "The quick brown fox jumps over the lazy dog";
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(testing::PrintToString(kind));
+        for (size_t size = 1; size <= 40; ++size) {
+            for (size_t at = 0; at + kind.size() <= size; ++at) {
+                std::string text = safe.substr(0, size);
+                text.replace(at, kind.size(), kind);
+                ASSERT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
+                ASSERT_EQ(appended(text), escapedByteByByte(text)) << size << " " << at;
+                // A second escape further on, in the same block or the next.
+                for (const size_t second : { at + kind.size() + 1, at + kind.size() + 15 }) {
+                    if (second >= size)
+                        continue;
+                    std::string two = text;
+                    two[second] = '}';
+                    ASSERT_EQ(written(two), escapedByteByByte(two)) << size << " " << at << " " << second;
+                }
+            }
+        }
+    }
+}
+
+TEST(RtfTextEscaping, longTextsAcrossTheAppendersPieces)
+{
+    // The appender escapes a long text in pieces: a line feed after a carriage return, and
+    // characters of two to four bytes, across every place of a piece's end.
+    for (const std::string kind : { "\r\n", "\xC3\xA9", "\xE6\x9D\x8E", "\xF0\x9F\x98\x80", "\xE6\x9D" }) {
+        for (size_t before = 1016; before <= 1026; ++before) {
+            const std::string text = std::string(before, 'x') + kind + std::string(40, 'y') + "{";
+            EXPECT_EQ(appended(text), escapedByteByByte(text)) << before;
+            EXPECT_EQ(written(text), escapedByteByByte(text)) << before;
+        }
+    }
+    const std::string escapes(5000, '\n');
+    EXPECT_EQ(appended(escapes), escapedByteByByte(escapes));
 }

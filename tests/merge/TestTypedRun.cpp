@@ -81,6 +81,9 @@ const Case kCases[] = {
     { "plain fields of every type",
         "\\\\a.NAME\\\\|\\\\a.CITY\\\\|\\\\a.N\\\\|\\\\a.D\\\\|\\\\a.B\\\\|\\\\a.EMPTY\\\\|\\\\a.TOTAL\\\\|"
         "\\\\a.MEMO\\\\|\\\\a:NAME\\\\" },
+    { "number formats of every field in every row, with codes",
+        "\\\\SCAN(b)\\\\[\\\\b.ITEM\\\\|\\\\FNUM(b.PRICE,10:3)\\\\|\\\\FFIX({\\b b.QTY},4:0)\\\\|"
+        "\\\\FCUR(b.PRICE)\\\\|\\\\FCUR(b.ITEM)\\\\|\\\\FNUM(a.TOTAL)\\\\|\\\\a.EMPTY\\\\]\\\\ENDSCAN\\\\" },
     { "fields with codes and formats",
         "{\\b \\\\a.{\\i NA}ME\\\\} \\\\FCUR(a.TOTAL)\\\\ \\\\FDTM(a.D,'mm/dd/yyyy')\\\\ "
         "\\\\UPPER(a.NAME)\\\\" },
