@@ -461,11 +461,11 @@ TEST_F(KeptCalls, callsRunOnceGiveWhatTheGeneralRunGives)
     for (const std::string& tail : tails) {
         SCOPED_TRACE(tail);
         writeFile(file, "{\\rtf1 " + body + tail + "}");
-        for (const auto& [trueValue, falseValue] : texts) {
-            SCOPED_TRACE(trueValue + "/" + falseValue);
+        for (const auto& truthTexts : texts) {
+            SCOPED_TRACE(truthTexts.first + "/" + truthTexts.second);
             auto merge = [&](TMgRTF& rtf, Data data) {
-                rtf.SetTrueValue(trueValue);
-                rtf.SetFalseValue(falseValue);
+                rtf.SetTrueValue(truthTexts.first);
+                rtf.SetFalseValue(truthTexts.second);
                 return mergeOrError(rtf, file, std::move(data));
             };
             TMgRTF::ForgetCompiledTemplates();
