@@ -63,6 +63,28 @@ bool isDateType(TMgFieldType type)
     return type == TMgFieldType::ftDate || type == TMgFieldType::ftTime || type == TMgFieldType::ftDateTime;
 }
 
+// Texts and numbers as TextView and NumberValue answer them; truths and dates are written from
+// their own texts.
+TMgCellValue cellValueOf(const TMgMemCell& c, TMgFieldType type)
+{
+    TMgCellValue value;
+    if (!c) {
+        value.Type = TMgCellValue::Kind::Null;
+    } else if (const auto* text = std::get_if<std::string>(&*c)) {
+        value.Type = TMgCellValue::Kind::Text;
+        value.Text = *text;
+    } else if (const auto* d = std::get_if<double>(&*c)) {
+        if (!isDateType(type)) {
+            value.Type = TMgCellValue::Kind::Number;
+            value.Number = *d;
+        }
+    } else if (const auto* i = std::get_if<int64_t>(&*c)) {
+        value.Type = TMgCellValue::Kind::Number;
+        value.Number = static_cast<double>(*i);
+    }
+    return value;
+}
+
 } // namespace
 
 const TMgMemCell TMgMemDataSet::s_null;
@@ -118,28 +140,16 @@ public:
         }
         return false;
     }
-    // Texts and numbers as TextView and NumberValue answer them; truths and dates are written
-    // from their own texts.
+    // The row's cell as the data set keeps it for every row.
     TMgCellValue CellValue(std::string&) const override
     {
-        TMgCellValue value;
-        const TMgMemCell& c = cell();
-        if (!c) {
-            value.Type = TMgCellValue::Kind::Null;
-        } else if (const auto* text = std::get_if<std::string>(&*c)) {
-            value.Type = TMgCellValue::Kind::Text;
-            value.Text = *text;
-        } else if (const auto* d = std::get_if<double>(&*c)) {
-            // Read on every row: the column's kind is decided once.
-            if (!m_dateType) {
-                value.Type = TMgCellValue::Kind::Number;
-                value.Number = *d;
-            }
-        } else if (const auto* i = std::get_if<int64_t>(&*c)) {
-            value.Type = TMgCellValue::Kind::Number;
-            value.Number = static_cast<double>(*i);
+        const TMgCellValue* row = m_owner.m_rowCells.Cells;
+        if (!row) {
+            TMgCellValue none;
+            none.Type = TMgCellValue::Kind::Null;
+            return none;
         }
-        return value;
+        return row[m_index];
     }
     double AsFloat() const override
     {
@@ -187,7 +197,6 @@ private:
     TMgMemDataSet& m_owner;
     int m_index;
     Column m_column;
-    bool m_dateType = isDateType(m_column.Type);
 };
 
 TMgMemDataSet::TMgMemDataSet(std::string name, std::vector<Column> columns)
@@ -205,6 +214,8 @@ void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
         throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
             + std::to_string(m_fields.size()) + " columns in " + m_name);
     m_rows.push_back(std::move(row));
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_cellValues.push_back(cellValueOf(m_rows.back()[i], m_fields[i]->DataType()));
     if (m_current < 0)
         First();
     moved();
@@ -243,6 +254,7 @@ void TMgMemDataSet::Next()
         moved();
     } else {
         m_eof = true; // stays on the last row
+        m_rowCells.Eof = true;
     }
 }
 
@@ -294,8 +306,11 @@ void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)
 
 void TMgMemDataSet::moved()
 {
-    m_row = (m_current >= 0 && m_current < RecordCount()) ? m_rows[static_cast<size_t>(m_current)].data()
-                                                          : nullptr;
+    const bool onRow = m_current >= 0 && m_current < RecordCount();
+    m_row = onRow ? m_rows[static_cast<size_t>(m_current)].data() : nullptr;
+    m_rowCells.Cells
+        = onRow ? m_cellValues.data() + static_cast<size_t>(m_current) * m_fields.size() : nullptr;
+    m_rowCells.Eof = m_eof;
 }
 
 const TMgMemCell& TMgMemDataSet::Cell(int field) const

@@ -393,4 +393,65 @@ TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
     }
 }
 
+// A function that moves the scanned rows in the middle of a row: the fields after it write the
+// row it moved to, or a blank and their codes where it moved past the last, whether the data set
+// keeps its row's cells or is asked, by the decoded run as record by record.
+TEST(FieldCells, valuesFollowRowsMovedWithinARow)
+{
+    TempDir dir;
+    TMgMemDataSet items("b",
+        { { "ITEM", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftCurrency },
+            { "QTY", TMgFieldType::ftInteger } });
+    items.AppendRow({ std::string("Card {1}"), 1234.05, int64_t { 3 } });
+    items.AppendRow({ std::string("Loan"), -3702.1499999999996, std::nullopt });
+    items.AppendRow({ std::nullopt, 2.675, int64_t { -7 } });
+    items.AppendRow({ std::string("Last  "), 0.0, int64_t { 12000 } });
+    WithoutCells asked(items);
+    const char* const bodies[] = {
+        // Every row moves on once more: every second row is written, the last one's later values
+        // past the end.
+        "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\|\\\\MOVE('next')\\\\|\\\\b.{\\b }ITEM\\\\|\\\\FCUR(b.PRICE)\\\\|"
+        "\\\\FNUM(b.QTY,10:2)\\\\>\\\\ENDSCAN\\\\",
+        // Moved only on one row, and back again on another.
+        "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\\\\\IF(b.ITEM='Loan')\\\\\\\\MOVE('next')\\\\\\\\ENDIF\\\\|"
+        "\\\\FCUR(b.PRICE)\\\\|\\\\b.ITEM\\\\\\\\IF(b.QTY=12000)\\\\\\\\MOVE('back')\\\\\\\\b.ITEM\\\\"
+        "\\\\MOVE('next')\\\\\\\\ENDIF\\\\>\\\\ENDSCAN\\\\",
+        // Past the end in a row, to the last row again by the next function.
+        "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\"
+        "[\\\\b.ITEM\\\\\\\\FFIX(b.PRICE,12:1)\\\\]\\\\MOVE('last')\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        auto merge = [&](TMgDataSet& data, bool typed) {
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetTypedRun(typed);
+            auto functions = std::make_shared<TMgUDFList>();
+            functions->AddFunction("MOVE", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                [&data](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+                    const std::string way = args[0].Variable->GetAsString();
+                    if (way == "next")
+                        data.Next();
+                    else if (way == "back")
+                        data.Prior();
+                    else
+                        data.Last();
+                    result.Variable->SetAsString("");
+                });
+            rtf.SetUDFList(functions);
+            try {
+                mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &data });
+                return mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &data });
+            } catch (const std::exception& error) {
+                return std::string("error: ") + error.what();
+            }
+        };
+        const std::string expected = merge(asked, false);
+        EXPECT_EQ(expected.find("error"), std::string::npos) << expected;
+        EXPECT_EQ(merge(items, true), expected);
+        EXPECT_EQ(merge(asked, true), expected);
+        EXPECT_EQ(merge(items, false), expected);
+    }
+}
+
 } // namespace
