@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
-namespace mg
-{
+namespace mg {
 
 // Field types the engine distinguishes (they decide a value's report-variable type).
 enum class TMgFieldType {
     ftUnknown,
-    ftString, // also fixed and wide strings
-    ftMemo, // long text
+    ftString,    // also fixed and wide strings
+    ftMemo,      // long text
     ftSmallint,
     ftInteger,
     ftWord,
@@ -30,25 +29,24 @@ enum class TMgFieldType {
     ftDate,
     ftTime,
     ftDateTime,
-    ftBlob, // bytes
-    ftGraphic, // picture bytes
+    ftBlob,      // bytes
+    ftGraphic,   // picture bytes
 };
 
 // A cell of the current row read in one call: what a value written on every row needs.
 struct TMgCellValue {
     enum class Kind : uint8_t {
         Unknown, // the data set does not say: the field is read through its other calls
-        Null, // IsNull(); AsString() is ""
-        Text, // AsString() is Text and NumberValue() answers false
-        Number, // NumberValue() answers Number; AsString() is a text of it
+        Null,    // IsNull(); AsString() is ""
+        Text,    // AsString() is Text and NumberValue() answers false
+        Number,  // NumberValue() answers Number; AsString() is a text of it
     };
     Kind Type = Kind::Unknown;
     double Number = 0;
     std::string_view Text; // valid as TextView's text is
 };
 
-class TMgField
-{
+class TMgField {
 public:
     virtual ~TMgField() = default;
 
@@ -56,12 +54,12 @@ public:
     virtual TMgFieldType DataType() const = 0;
     virtual bool IsNull() const = 0;
     // The value of the current row. A null answers "", 0, false, 0.0 and empty bytes.
-    virtual std::string AsString() const = 0; // UTF-8; numbers with "." as separator
+    virtual std::string AsString() const = 0;   // UTF-8; numbers with "." as separator
     virtual double AsFloat() const = 0;
     virtual int64_t AsInteger() const = 0;
     virtual bool AsBoolean() const = 0;
-    virtual double AsDateTime() const = 0; // days since 1899-12-30, fraction = time of day
-    virtual std::string AsBytes() const = 0; // raw bytes of blobs and pictures
+    virtual double AsDateTime() const = 0;      // days since 1899-12-30, fraction = time of day
+    virtual std::string AsBytes() const = 0;    // raw bytes of blobs and pictures
     // AsString without a copy where the data set holds the text: valid until the row moves or the
     // field or buffer is read again. Others make the text in buffer.
     virtual std::string_view TextView(std::string& buffer) const
@@ -98,8 +96,7 @@ struct TMgRowCells {
 // A bookmark remembers a row; only the data set that made it can go back to it.
 using TMgBookmark = std::shared_ptr<void>;
 
-class TMgDataSet
-{
+class TMgDataSet {
 public:
     virtual ~TMgDataSet() = default;
 
@@ -107,7 +104,7 @@ public:
     virtual std::string Name() const = 0;
 
     virtual int FieldCount() const = 0;
-    virtual TMgField* Fields(int index) = 0; // 0-based; nullptr when out of range
+    virtual TMgField* Fields(int index) = 0;               // 0-based; nullptr when out of range
     virtual TMgField* FindField(const std::string& name) = 0; // letter case ignored; nullptr when none
 
     // Navigation with the component library's flags: First sets Bof; Next past the last row sets
@@ -121,8 +118,8 @@ public:
     virtual bool IsEmpty() const = 0;
 
     // Optional: data sets shown in controls may pause their notifications while a merge moves them.
-    virtual void DisableControls() { }
-    virtual void EnableControls() { }
+    virtual void DisableControls() {}
+    virtual void EnableControls() {}
 
     // Optional: the row's cells as above, valid as long as the data set and its field objects
     // live. nullptr, the default, has the engine ask the data set and its fields (Eof, CellValue).
@@ -130,7 +127,7 @@ public:
 
     // Optional bookmarks; a data set without them answers nullptr and ignores GotoBookmark.
     virtual TMgBookmark GetBookmark() { return nullptr; }
-    virtual void GotoBookmark(const TMgBookmark&) { }
+    virtual void GotoBookmark(const TMgBookmark&) {}
 };
 
 } // namespace mg
