@@ -193,6 +193,63 @@ TEST(FieldCells, numbersFormatFromTheirCellAsFromTheirField)
     EXPECT_GT(fast, 10000); // the cell's way was taken, not only the field's
 }
 
+// Amounts round to their units from the scaled number where it lies clear of a half unit, else
+// from their fifteen digits: at every count of decimals a format takes that way, amounts of a
+// letter's table, half units and numbers a step or a few away from them, on both sides of every
+// power of ten and near the largest amount, give the digits of the general way.
+TEST(FieldCells, amountsRoundToTheDigitsOfTheGeneralWay)
+{
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency } });
+    std::vector<double> values;
+    for (int n = 1; n <= 4000; ++n)
+        values.push_back(1234.05 * n);
+    const auto around = [&values](double value) {
+        double below = value, above = value;
+        for (int step = 0; step < 3; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+        }
+        for (const double v : { value, std::nextafter(value, 0.0), std::nextafter(value, 1e300), below, above })
+            values.push_back(v);
+    };
+    for (int64_t k = 1; k < 2000; ++k) {
+        const double count = static_cast<double>(k * k * 7919 % 1000000007);
+        for (const double scale : { 2.0, 20.0, 200.0, 2000.0, 20000.0 })
+            around((2 * count + 1) / scale); // half a unit of 0 to 4 decimals
+    }
+    for (double power = 1e-6; power < 1e12; power *= 10) {
+        around(power);
+        around(power * 0.999995);
+        around(power * 9.99995);
+    }
+    around(9999999999.995);
+    around(99999999999.995);
+    for (const double value : values) {
+        rows.AppendRow({ value });
+        rows.AppendRow({ -value });
+    }
+    TMgValueTextOptions options;
+    const TMgLocale fs;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const TMgField& field = *rows.Fields(0);
+        const double number = field.AsFloat();
+        for (const TMgFormatId id : { TMgFormatId::FCUR, TMgFormatId::FNUM, TMgFormatId::FFIX }) {
+            for (const int width : { 12, 15, 18 }) {
+                for (int decimals = 0; decimals <= 4; ++decimals) {
+                    const TMgFormatSpec s = spec(id, width, decimals);
+                    char out[kMgNumberTextRoom];
+                    const int length = NumberFieldText(number, s, options.Format, fs, out);
+                    if (length < 0)
+                        continue;
+                    ASSERT_EQ(std::string(out, static_cast<size_t>(length)), FieldText(field, s, options, fs))
+                        << std::hexfloat << number << " as " << FormatRow(id).Name << "(" << width << ":"
+                        << decimals << ")";
+                }
+            }
+        }
+    }
+}
+
 // One letter per format over every row, merged from the cells and from the fields alone, by the
 // decoded run and record by record.
 TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
