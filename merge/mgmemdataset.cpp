@@ -4,6 +4,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -213,6 +214,10 @@ void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
     if (row.size() != m_fields.size())
         throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
             + std::to_string(m_fields.size()) + " columns in " + m_name);
+    // Room first: a row is kept only with all its cells.
+    const size_t cells = m_cellValues.size() + m_fields.size();
+    if (cells > m_cellValues.capacity())
+        m_cellValues.reserve(std::max(cells, 2 * m_cellValues.capacity()));
     m_rows.push_back(std::move(row));
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_cellValues.push_back(cellValueOf(m_rows.back()[i], m_fields[i]->DataType()));
