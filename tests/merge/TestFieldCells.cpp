@@ -209,7 +209,8 @@ TEST(FieldCells, amountsRoundToTheDigitsOfTheGeneralWay)
             below = std::nextafter(below, 0.0);
             above = std::nextafter(above, 1e300);
         }
-        for (const double v : { value, std::nextafter(value, 0.0), std::nextafter(value, 1e300), below, above })
+        for (const double v :
+            { value, std::nextafter(value, 0.0), std::nextafter(value, 1e300), below, above })
             values.push_back(v);
     };
     for (int64_t k = 1; k < 2000; ++k) {
