@@ -85,6 +85,14 @@ public:
     }
 };
 
+// The current row's cells in one array the data set keeps current on every move, for a data set
+// that holds its rows so: a value written on every row is then read without a call. Cells has one
+// cell per field index, each as that field's CellValue answers it, while Eof is false.
+struct TMgRowCells {
+    const TMgCellValue* Cells = nullptr;
+    bool Eof = true; // as Eof() answers
+};
+
 // A bookmark remembers a row; only the data set that made it can go back to it.
 using TMgBookmark = std::shared_ptr<void>;
 
@@ -112,6 +120,10 @@ public:
     // Optional: data sets shown in controls may pause their notifications while a merge moves them.
     virtual void DisableControls() {}
     virtual void EnableControls() {}
+
+    // Optional: the row's cells as above, valid as long as the data set and its field objects
+    // live. nullptr, the default, has the engine ask the data set and its fields (Eof, CellValue).
+    virtual const TMgRowCells* RowCells() const { return nullptr; }
 
     // Optional bookmarks; a data set without them answers nullptr and ignores GotoBookmark.
     virtual TMgBookmark GetBookmark() { return nullptr; }

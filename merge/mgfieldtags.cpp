@@ -182,41 +182,49 @@ void TMgRTF::RunFieldTag()
     OutputField(*field, row.Format, *row.Codes);
 }
 
+// A text goes into the gathered output with one look at the room: language code, escaped text,
+// codes. False, having written nothing, where the general way writes the value.
+bool TMgRTF::writeCellValue(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell)
+{
+    if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
+        std::string_view text = cell.Text;
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        const std::string& codes = *in.CodesText;
+        if (m_langCodeOf != Lang() || !m_put
+            || m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size()
+                > static_cast<size_t>(m_stop - m_put)) {
+            writeValue(text, codes);
+            return true;
+        }
+        char* p = m_put;
+        copyBytes(p, m_langCode.data(), m_langCode.size());
+        p = WriteRtfText(p + m_langCode.size(), text);
+        if (!codes.empty()) {
+            copyBytes(p, codes.data(), codes.size());
+            p += codes.size();
+        }
+        m_put = p;
+        return true;
+    }
+    if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number)
+        return writeNumberCell(slot, in, cell.Number);
+    return writeCell(slot, in, cell);
+}
+
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
     if (!slot.Resolved)
         resolveFieldSlot(in, slot);
-    // The common value: a text or number field on a row, written from its cell. A text goes into
-    // the gathered output with one look at the room: language code, escaped text, codes.
-    if (slot.Way != FieldSlot::Cell::None && !slot.DataSet->Eof()) {
-        const TMgCellValue cell = slot.Field->CellValue(m_fieldText);
-        if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
-            std::string_view text = cell.Text;
-            while (!text.empty() && text.back() == ' ')
-                text.remove_suffix(1);
-            const std::string& codes = *in.CodesText;
-            if (m_langCodeOf != Lang() || !m_put
-                || m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size()
-                    > static_cast<size_t>(m_stop - m_put)) {
-                writeValue(text, codes);
+    // The common value: a text or number field on a row, written from its cell, read where the
+    // data set keeps the row or else asked for.
+    if (slot.Way != FieldSlot::Cell::None) {
+        if (const TMgRowCells* row = slot.Row) {
+            if (!row->Eof && writeCellValue(slot, in, row->Cells[slot.Column]))
                 return;
-            }
-            char* p = m_put;
-            copyBytes(p, m_langCode.data(), m_langCode.size());
-            p = WriteRtfText(p + m_langCode.size(), text);
-            if (!codes.empty()) {
-                copyBytes(p, codes.data(), codes.size());
-                p += codes.size();
-            }
-            m_put = p;
-            return;
-        }
-        if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
-            if (writeNumberCell(slot, in, cell.Number))
-                return;
-        } else if (writeCell(slot, in, cell)) {
+        } else if (!slot.DataSet->Eof() && writeCellValue(slot, in, slot.Field->CellValue(m_fieldText))) {
             return;
         }
     }
@@ -294,6 +302,11 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         default:
             break;
         }
+    }
+    // A data set that keeps its row's cells is read there, the field's cell at its index.
+    if (slot.Way != FieldSlot::Cell::None) {
+        slot.Row = slot.DataSet->RowCells();
+        slot.Column = lookup.Field;
     }
     slot.Resolved = true;
 }

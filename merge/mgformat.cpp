@@ -228,6 +228,22 @@ constexpr char kDigitPairs[]
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
 
+// The three digits of 0 to 999, each after a byte of room: four bytes a number.
+struct DigitTriples {
+    char Bytes[4000];
+    constexpr DigitTriples()
+        : Bytes()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            Bytes[4 * n] = ' ';
+            Bytes[4 * n + 1] = static_cast<char>('0' + n / 100);
+            Bytes[4 * n + 2] = static_cast<char>('0' + n / 10 % 10);
+            Bytes[4 * n + 3] = static_cast<char>('0' + n % 10);
+        }
+    }
+};
+constexpr DigitTriples kDigitTriples;
+
 void putPair(char* p, uint64_t pair)
 {
     std::memcpy(p, kDigitPairs + 2 * pair, 2);
@@ -264,28 +280,52 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimal
         *--q = decimalMark;
     }
     if (group) {
+        // A group of three from the table, its mark over the table's first byte.
         while (units >= 1000) {
             const uint64_t three = units % 1000;
             units /= 1000;
-            q -= 3;
-            q[0] = static_cast<char>('0' + three / 100);
-            putPair(q + 1, three % 100);
-            *--q = thousandMark;
+            q -= 4;
+            std::memcpy(q, kDigitTriples.Bytes + 4 * three, 4);
+            q[0] = thousandMark;
         }
-    }
-    while (units >= 100) {
-        q -= 2;
-        putPair(q, units % 100);
-        units /= 100;
-    }
-    if (units >= 10) {
-        q -= 2;
-        putPair(q, units);
+        // The leading digits: the table's four bytes end where they belong, its leading zeros
+        // land before the text and are not taken.
+        std::memcpy(q - 4, kDigitTriples.Bytes + 4 * units, 4);
+        q -= 1 + (units >= 10) + (units >= 100);
     } else {
-        *--q = static_cast<char>('0' + units);
+        while (units >= 100) {
+            q -= 2;
+            putPair(q, units % 100);
+            units /= 100;
+        }
+        if (units >= 10) {
+            q -= 2;
+            putPair(q, units);
+        } else {
+            *--q = static_cast<char>('0' + units);
+        }
     }
     std::memcpy(p, q, 32);
     return p + (last - q);
+}
+
+// The count of units of 10^-decimals (at most four) that the fifteen-digit text of an amount
+// below 10^10 rounds to, read from the scaled number where it lies clear of a half unit: the
+// fifteen digits lie within half their last unit of the number, less than scaled * 10^-14 / 2
+// units, and the product is off by less than scaled * 10^-15. Ties and numbers near one are left
+// to the exact ways.
+bool clearUnits(double value, int decimals, uint64_t& units)
+{
+    static constexpr double kScale[] = { 1.0, 10.0, 100.0, 1000.0, 10000.0 };
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 1e10 * kScale[decimals]))
+        return false; // also not a number
+    // Below 2^52 adding 2^52 leaves no fraction: the sum is the nearest whole number.
+    const double nearest = (scaled + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(scaled - nearest) <= scaled * 1e-14)
+        return false;
+    units = static_cast<uint64_t>(nearest);
+    return true;
 }
 
 } // namespace
@@ -345,6 +385,8 @@ int NumberFormText(
     int k = 0;
     if (value == 0.0) {
         units = 0;
+    } else if (decimals <= 4 && precision >= 12 && clearUnits(value, decimals, units)) {
+        // An amount with at most eleven whole digits, clear of a half unit.
     } else if (uint64_t t = 0; decimals <= 4 && precision >= 12 && TenThousandths(value, t)) {
         // An amount of money: its digits are those of t ten-thousandths, the shortest that read
         // back, and its whole part has at most eleven digits.

@@ -4,6 +4,7 @@
 #include "merge/mgexpr.h"
 #include "merge/mgnumtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,6 +64,28 @@ bool isDateType(TMgFieldType type)
     return type == TMgFieldType::ftDate || type == TMgFieldType::ftTime || type == TMgFieldType::ftDateTime;
 }
 
+// Texts and numbers as TextView and NumberValue answer them; truths and dates are written from
+// their own texts.
+TMgCellValue cellValueOf(const TMgMemCell& c, TMgFieldType type)
+{
+    TMgCellValue value;
+    if (!c) {
+        value.Type = TMgCellValue::Kind::Null;
+    } else if (const auto* text = std::get_if<std::string>(&*c)) {
+        value.Type = TMgCellValue::Kind::Text;
+        value.Text = *text;
+    } else if (const auto* d = std::get_if<double>(&*c)) {
+        if (!isDateType(type)) {
+            value.Type = TMgCellValue::Kind::Number;
+            value.Number = *d;
+        }
+    } else if (const auto* i = std::get_if<int64_t>(&*c)) {
+        value.Type = TMgCellValue::Kind::Number;
+        value.Number = static_cast<double>(*i);
+    }
+    return value;
+}
+
 } // namespace
 
 const TMgMemCell TMgMemDataSet::s_null;
@@ -118,28 +141,16 @@ public:
         }
         return false;
     }
-    // Texts and numbers as TextView and NumberValue answer them; truths and dates are written
-    // from their own texts.
+    // The row's cell as the data set keeps it for every row.
     TMgCellValue CellValue(std::string&) const override
     {
-        TMgCellValue value;
-        const TMgMemCell& c = cell();
-        if (!c) {
-            value.Type = TMgCellValue::Kind::Null;
-        } else if (const auto* text = std::get_if<std::string>(&*c)) {
-            value.Type = TMgCellValue::Kind::Text;
-            value.Text = *text;
-        } else if (const auto* d = std::get_if<double>(&*c)) {
-            // Read on every row: the column's kind is decided once.
-            if (!m_dateType) {
-                value.Type = TMgCellValue::Kind::Number;
-                value.Number = *d;
-            }
-        } else if (const auto* i = std::get_if<int64_t>(&*c)) {
-            value.Type = TMgCellValue::Kind::Number;
-            value.Number = static_cast<double>(*i);
+        const TMgCellValue* row = m_owner.m_rowCells.Cells;
+        if (!row) {
+            TMgCellValue none;
+            none.Type = TMgCellValue::Kind::Null;
+            return none;
         }
-        return value;
+        return row[m_index];
     }
     double AsFloat() const override
     {
@@ -187,7 +198,6 @@ private:
     TMgMemDataSet& m_owner;
     int m_index;
     Column m_column;
-    bool m_dateType = isDateType(m_column.Type);
 };
 
 TMgMemDataSet::TMgMemDataSet(std::string name, std::vector<Column> columns)
@@ -204,7 +214,13 @@ void TMgMemDataSet::AppendRow(std::vector<TMgMemCell> row)
     if (row.size() != m_fields.size())
         throw std::invalid_argument("row of " + std::to_string(row.size()) + " cells for "
             + std::to_string(m_fields.size()) + " columns in " + m_name);
+    // Room first: a row is kept only with all its cells.
+    const size_t cells = m_cellValues.size() + m_fields.size();
+    if (cells > m_cellValues.capacity())
+        m_cellValues.reserve(std::max(cells, 2 * m_cellValues.capacity()));
     m_rows.push_back(std::move(row));
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_cellValues.push_back(cellValueOf(m_rows.back()[i], m_fields[i]->DataType()));
     if (m_current < 0)
         First();
     moved();
@@ -243,6 +259,7 @@ void TMgMemDataSet::Next()
         moved();
     } else {
         m_eof = true; // stays on the last row
+        m_rowCells.Eof = true;
     }
 }
 
@@ -294,8 +311,11 @@ void TMgMemDataSet::GotoBookmark(const TMgBookmark& bookmark)
 
 void TMgMemDataSet::moved()
 {
-    m_row = (m_current >= 0 && m_current < RecordCount()) ? m_rows[static_cast<size_t>(m_current)].data()
-                                                          : nullptr;
+    const bool onRow = m_current >= 0 && m_current < RecordCount();
+    m_row = onRow ? m_rows[static_cast<size_t>(m_current)].data() : nullptr;
+    m_rowCells.Cells
+        = onRow ? m_cellValues.data() + static_cast<size_t>(m_current) * m_fields.size() : nullptr;
+    m_rowCells.Eof = m_eof;
 }
 
 const TMgMemCell& TMgMemDataSet::Cell(int field) const

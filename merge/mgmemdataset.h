@@ -56,6 +56,8 @@ public:
     void EnableControls() override;
     int DisableCount() const { return m_disableCount; }
 
+    const TMgRowCells* RowCells() const override { return &m_rowCells; }
+
     TMgBookmark GetBookmark() override;
     void GotoBookmark(const TMgBookmark& bookmark) override;
 
@@ -70,6 +72,10 @@ private:
     std::string m_name;
     std::vector<std::unique_ptr<MemField>> m_fields;
     std::vector<std::vector<TMgMemCell>> m_rows;
+    // Each row's cells as the fields answer CellValue, row after row; texts view m_rows' strings,
+    // which stay where they are while their row lives.
+    std::vector<TMgCellValue> m_cellValues;
+    TMgRowCells m_rowCells;
     int m_current = -1;
     const TMgMemCell* m_row = nullptr;
     bool m_bof = true;

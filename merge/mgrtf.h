@@ -281,6 +281,8 @@ private:
     struct FieldSlot;
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
+    [[gnu::always_inline]] inline bool writeCellValue(
+        const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
@@ -339,6 +341,10 @@ private:
         bool ClearZero = false; // eoNumericFormatClearZero
         bool PlainNumbers = false; // the locale's number texts need no escape
         int32_t Form = -1; // a number's: its form in m_numberForms, made when its way is known
+        // Where its data set keeps the row's cells (a cell way only), and its column there:
+        // read without a call. Null: the data set and field are asked.
+        const TMgRowCells* Row = nullptr;
+        int32_t Column = 0;
     };
     std::vector<FieldSlot> m_fieldSlots;
     // The forms of the fixed, number and currency formats in the run's locale, made when a tag

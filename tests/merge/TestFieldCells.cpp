@@ -193,6 +193,64 @@ TEST(FieldCells, numbersFormatFromTheirCellAsFromTheirField)
     EXPECT_GT(fast, 10000); // the cell's way was taken, not only the field's
 }
 
+// Amounts round to their units from the scaled number where it lies clear of a half unit, else
+// from their fifteen digits: at every count of decimals a format takes that way, amounts of a
+// letter's table, half units and numbers a step or a few away from them, on both sides of every
+// power of ten and near the largest amount, give the digits of the general way.
+TEST(FieldCells, amountsRoundToTheDigitsOfTheGeneralWay)
+{
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency } });
+    std::vector<double> values;
+    for (int n = 1; n <= 4000; ++n)
+        values.push_back(1234.05 * n);
+    const auto around = [&values](double value) {
+        double below = value, above = value;
+        for (int step = 0; step < 3; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+        }
+        for (const double v :
+            { value, std::nextafter(value, 0.0), std::nextafter(value, 1e300), below, above })
+            values.push_back(v);
+    };
+    for (int64_t k = 1; k < 2000; ++k) {
+        const double count = static_cast<double>(k * k * 7919 % 1000000007);
+        for (const double scale : { 2.0, 20.0, 200.0, 2000.0, 20000.0 })
+            around((2 * count + 1) / scale); // half a unit of 0 to 4 decimals
+    }
+    for (double power = 1e-6; power < 1e12; power *= 10) {
+        around(power);
+        around(power * 0.999995);
+        around(power * 9.99995);
+    }
+    around(9999999999.995);
+    around(99999999999.995);
+    for (const double value : values) {
+        rows.AppendRow({ value });
+        rows.AppendRow({ -value });
+    }
+    TMgValueTextOptions options;
+    const TMgLocale fs;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const TMgField& field = *rows.Fields(0);
+        const double number = field.AsFloat();
+        for (const TMgFormatId id : { TMgFormatId::FCUR, TMgFormatId::FNUM, TMgFormatId::FFIX }) {
+            for (const int width : { 12, 15, 18 }) {
+                for (int decimals = 0; decimals <= 4; ++decimals) {
+                    const TMgFormatSpec s = spec(id, width, decimals);
+                    char out[kMgNumberTextRoom];
+                    const int length = NumberFieldText(number, s, options.Format, fs, out);
+                    if (length < 0)
+                        continue;
+                    ASSERT_EQ(std::string(out, static_cast<size_t>(length)), FieldText(field, s, options, fs))
+                        << std::hexfloat << number << " as " << FormatRow(id).Name << "(" << width << ":"
+                        << decimals << ")";
+                }
+            }
+        }
+    }
+}
+
 // One letter per format over every row, merged from the cells and from the fields alone, by the
 // decoded run and record by record.
 TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
@@ -390,6 +448,67 @@ TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
         const std::string expected = merge(false);
         EXPECT_NE(expected.find("<row"), std::string::npos);
         EXPECT_EQ(merge(true), expected);
+    }
+}
+
+// A function that moves the scanned rows in the middle of a row: the fields after it write the
+// row it moved to, or a blank and their codes where it moved past the last, whether the data set
+// keeps its row's cells or is asked, by the decoded run as record by record.
+TEST(FieldCells, valuesFollowRowsMovedWithinARow)
+{
+    TempDir dir;
+    TMgMemDataSet items("b",
+        { { "ITEM", TMgFieldType::ftString }, { "PRICE", TMgFieldType::ftCurrency },
+            { "QTY", TMgFieldType::ftInteger } });
+    items.AppendRow({ std::string("Card {1}"), 1234.05, int64_t { 3 } });
+    items.AppendRow({ std::string("Loan"), -3702.1499999999996, std::nullopt });
+    items.AppendRow({ std::nullopt, 2.675, int64_t { -7 } });
+    items.AppendRow({ std::string("Last  "), 0.0, int64_t { 12000 } });
+    WithoutCells asked(items);
+    const char* const bodies[] = {
+        // Every row moves on once more: every second row is written, the last one's later values
+        // past the end.
+        "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\|\\\\MOVE('next')\\\\|\\\\b.{\\b }ITEM\\\\|\\\\FCUR(b.PRICE)\\\\|"
+        "\\\\FNUM(b.QTY,10:2)\\\\>\\\\ENDSCAN\\\\",
+        // Moved only on one row, and back again on another.
+        "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\\\\\IF(b.ITEM='Loan')\\\\\\\\MOVE('next')\\\\\\\\ENDIF\\\\|"
+        "\\\\FCUR(b.PRICE)\\\\|\\\\b.ITEM\\\\\\\\IF(b.QTY=12000)\\\\\\\\MOVE('back')\\\\\\\\b.ITEM\\\\"
+        "\\\\MOVE('next')\\\\\\\\ENDIF\\\\>\\\\ENDSCAN\\\\",
+        // Past the end in a row, to the last row again by the next function.
+        "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\"
+        "[\\\\b.ITEM\\\\\\\\FFIX(b.PRICE,12:1)\\\\]\\\\MOVE('last')\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        auto merge = [&](TMgDataSet& data, bool typed) {
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetTypedRun(typed);
+            auto functions = std::make_shared<TMgUDFList>();
+            functions->AddFunction("MOVE", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+                [&data](TMgEvalContext&, const TMgUDFArgs& args, int, TMgArg& result) {
+                    const std::string way = args[0].Variable->GetAsString();
+                    if (way == "next")
+                        data.Next();
+                    else if (way == "back")
+                        data.Prior();
+                    else
+                        data.Last();
+                    result.Variable->SetAsString("");
+                });
+            rtf.SetUDFList(functions);
+            try {
+                mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &data });
+                return mergeText(rtf, dir, "{\\rtf1 " + std::string(body) + "}", { &data });
+            } catch (const std::exception& error) {
+                return std::string("error: ") + error.what();
+            }
+        };
+        const std::string expected = merge(asked, false);
+        EXPECT_EQ(expected.find("error"), std::string::npos) << expected;
+        EXPECT_EQ(merge(items, true), expected);
+        EXPECT_EQ(merge(asked, true), expected);
+        EXPECT_EQ(merge(items, false), expected);
     }
 }
 

@@ -96,6 +96,79 @@ TEST(MemDataSet, BookmarksReturnToTheirRow)
     EXPECT_THROW(other.GotoBookmark(mark), std::invalid_argument);
 }
 
+// The engine reads a row's cells where the data set keeps them: after every move and every row
+// appended (which moves the rows in memory) they are the current row's, as its fields answer.
+TEST(MemDataSet, RowCellsFollowEveryMove)
+{
+    People ds;
+    const TMgRowCells* cells = ds.RowCells();
+    ASSERT_NE(cells, nullptr);
+    using Kind = TMgCellValue::Kind;
+    struct Step {
+        const char* move;
+        bool eof;
+        const char* name; // the NAME cell's text where the row has cells, else nullptr
+        Kind age, paid, born, rate;
+    };
+    const Step steps[] = {
+        { "", false, "Ann", Kind::Number, Kind::Unknown, Kind::Unknown, Kind::Number },
+        { "next", false, "Bob", Kind::Null, Kind::Null, Kind::Null, Kind::Null },
+        { "next", false, "Cy", Kind::Number, Kind::Null, Kind::Unknown, Kind::Number },
+        { "next", true, "Cy", Kind::Number, Kind::Null, Kind::Unknown, Kind::Number },
+        { "append", true, "Cy", Kind::Number, Kind::Null, Kind::Unknown, Kind::Number },
+        { "next", false, "Dee", Kind::Number, Kind::Unknown, Kind::Null, Kind::Number },
+        { "prior", false, "Cy", Kind::Number, Kind::Null, Kind::Unknown, Kind::Number },
+        { "first", false, "Ann", Kind::Number, Kind::Unknown, Kind::Unknown, Kind::Number },
+        { "prior", false, "Ann", Kind::Number, Kind::Unknown, Kind::Unknown, Kind::Number },
+        { "last", true, "More", Kind::Number, Kind::Unknown, Kind::Null, Kind::Number },
+        { "bookmark", false, "Bob", Kind::Null, Kind::Null, Kind::Null, Kind::Null },
+    };
+    ds.Next();
+    const TMgBookmark bob = ds.GetBookmark();
+    ds.First();
+    for (const Step& step : steps) {
+        const std::string move = step.move;
+        SCOPED_TRACE(move + " to " + step.name);
+        if (move == "next")
+            ds.Next();
+        else if (move == "prior")
+            ds.Prior();
+        else if (move == "first")
+            ds.First();
+        else if (move == "last")
+            ds.Last();
+        else if (move == "bookmark")
+            ds.GotoBookmark(bob);
+        else if (move == "append")
+            for (int i = 0; i < 100; ++i)
+                ds.AppendRow({ std::string(i ? "More" : "Dee"), int64_t(i), i % 2 == 0, std::nullopt, 1.5 });
+        ASSERT_EQ(cells, ds.RowCells());
+        EXPECT_EQ(cells->Eof, ds.Eof());
+        ASSERT_NE(cells->Cells, nullptr);
+        EXPECT_EQ(cells->Cells[0].Type, Kind::Text);
+        EXPECT_EQ(cells->Cells[0].Text, step.name);
+        const Kind kinds[] = { Kind::Text, step.age, step.paid, step.born, step.rate };
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            std::string buffer;
+            const TMgCellValue asked = ds.Fields(i)->CellValue(buffer);
+            const TMgCellValue& kept = cells->Cells[i];
+            EXPECT_EQ(kept.Type, kinds[i]) << i;
+            EXPECT_EQ(asked.Type, kept.Type) << i;
+            EXPECT_EQ(asked.Text.data(), kept.Text.data()) << i;
+            EXPECT_EQ(asked.Text.size(), kept.Text.size()) << i;
+            if (kept.Type == Kind::Number)
+                EXPECT_EQ(kept.Number, ds.Fields(i)->AsFloat()) << i;
+        }
+    }
+
+    TMgMemDataSet empty("E", { { "V", TMgFieldType::ftString } });
+    EXPECT_TRUE(empty.RowCells()->Eof);
+    EXPECT_EQ(empty.RowCells()->Cells, nullptr);
+    empty.AppendRow({ std::string("only") });
+    EXPECT_FALSE(empty.RowCells()->Eof);
+    EXPECT_EQ(empty.RowCells()->Cells[0].Text, "only");
+}
+
 TEST(MemDataSet, ControlsCountTheirDisables)
 {
     People ds;
