@@ -135,6 +135,7 @@ private:
     void runBodyEnd();
     void bodyEnd(uint16_t blockIndex);
     size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo* info);
+    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo& scan, bool rows, bool selected);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
