@@ -226,7 +226,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // instruction, no return to a common switch): a GNU extension, as the always_inline steps are.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
+void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t start)
 {
     // In the order of Op.
     static const void* const kSteps[] = { &&skip, &&textOnly, &&modeMark, &&field, &&record, &&branch,
@@ -237,7 +237,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
 
     // A text stretch is written as one slice of the template when the reader stands where the
     // instruction before it left it; reached from elsewhere, its first piece is sliced from there.
-    const auto text = [this](const TMgInstruction& in) __attribute__((always_inline))
+    // moves: where the reader then stands counts (the step after the stretch does not set it).
+    const auto text = [this](const TMgInstruction& in, bool moves) __attribute__((always_inline))
     {
         const int from = m_reader.ReadPos;
         // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
@@ -260,7 +261,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             appendOutput(m_reader.slice(from, in.TemplatePos));
             appendOutput(m_reader.slice(in.TemplatePos, in.TextTo));
         }
-        m_reader.ReadPos = in.TextTo;
+        if (moves)
+            m_reader.ReadPos = in.TextTo;
     };
     // A branch runs its quick way once its block is prepared (the record code prepares it the
     // first time).
@@ -271,119 +273,117 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
         return block && block->Prepared ? block : nullptr;
     };
+    // The instruction at an index, and the index of one.
+    const auto at = [code](size_t index) __attribute__((always_inline))
+    {
+        return code + index;
+    };
+    const auto index = [code](const TMgInstruction* in) __attribute__((always_inline))
+    {
+        return static_cast<size_t>(in - code);
+    };
     // A body end moves to the next row; the scan's end right after it (Then), of the same scan,
     // follows in the same step, its scan selected and known to pass over rows.
-    const auto rowEnd = [&](const TMgInstruction& body) __attribute__((always_inline))
+    const auto rowEnd = [&](const TMgInstruction* body) __attribute__((always_inline))->const TMgInstruction*
     {
-        TMgScanInfo* const scan = m_blockInfos[body.BlockIndex];
+        TMgScanInfo* const scan = m_blockInfos[body->BlockIndex];
         if (!scan || !scan->DataSet || scan->UseBookmarks || scan->Conditional) {
-            bodyEnd(body.BlockIndex);
-            ++at;
-            return;
+            bodyEnd(body->BlockIndex);
+            return body + 1;
         }
         TMgScans& scans = *m_scans;
-        scans.RunIndex = body.BlockIndex;
+        scans.RunIndex = body->BlockIndex;
         scans.Level = static_cast<uint16_t>(scan->Depth);
         if (!scan->DataSet->Eof())
             scan->DataSet->Next();
-        ++at;
-        if (body.Then >= 0)
-            if (const size_t next = runScanEndAt(program, at, *scan, true, true); next != TMgProgram::npos)
-                at = next;
+        if (body->Then >= 0)
+            if (const size_t next = runScanEndAt(program, index(body + 1), *scan, true, true);
+                next != TMgProgram::npos)
+                return at(next);
+        return body + 1;
     };
-    const TMgInstruction* in = code + at;
-#define MG_NEXT_STEP()                                                                                       \
-    do {                                                                                                     \
-        in = code + at;                                                                                      \
-        goto* kSteps[static_cast<uint8_t>(in->Step)];                                                        \
-    } while (0)
+    // The stretch's text, then the instruction after it in the same step.
+    const auto stretchThen = [&](const TMgInstruction* in, bool moves = true) __attribute__((always_inline))
+    {
+        text(*in, moves);
+        return at(static_cast<size_t>(in->Then));
+    };
+    const TMgInstruction* in = at(start);
+#define MG_NEXT_STEP() goto* kSteps[static_cast<uint8_t>(in->Step)]
     MG_NEXT_STEP();
 
 skip:
     m_reader.ReadPos = in->TemplatePos;
-    ++at;
+    ++in;
     MG_NEXT_STEP();
 textOnlyMode:
     m_tableMode = in->TableMode == 1;
 textOnly:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
+    in = stretchThen(in);
     MG_NEXT_STEP();
 modeMark:
     m_reader.ReadPos = in->TemplatePos;
     m_tableMode = in->Kind == TMgRecordKind::ModeOn;
-    ++at;
+    ++in;
     MG_NEXT_STEP();
 textFieldMode:
     m_tableMode = in->TableMode == 1;
 textField:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in, false); // the step sets where the reader stands
 field:
     m_reader.ReadPos = in->TemplatePos;
     runFieldInstruction(*in);
-    ++at;
+    ++in;
     MG_NEXT_STEP();
 textBlockEndMode:
     m_tableMode = in->TableMode == 1;
 textBlockEnd:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in, false); // the step sets where the reader stands
 blockEnd:
     m_reader.ReadPos = in->TemplatePos;
     blockEndStep(*in);
-    ++at;
+    ++in;
     MG_NEXT_STEP();
 textBodyEndMode:
     m_tableMode = in->TableMode == 1;
 textBodyEnd:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in, false); // the step sets where the reader stands
 bodyEnd:
     m_reader.ReadPos = in->TemplatePos;
-    rowEnd(*in);
+    in = rowEnd(in);
     MG_NEXT_STEP();
 textBranchMode:
     m_tableMode = in->TableMode == 1;
 textBranch:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in);
 branch:
     if (TMgScanInfo* const block = branchReady(*in)) {
         m_reader.ReadPos = in->TemplatePos;
-        at = runBranchAt(program, at, *block);
+        in = at(runBranchAt(program, index(in), *block));
         MG_NEXT_STEP();
     }
     goto record;
 textCallMode:
     m_tableMode = in->TableMode == 1;
 textCall:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in);
 call:
     if (quietCall(*in)) {
-        at = runCallAt(program, at);
+        in = at(runCallAt(program, index(in)));
         MG_NEXT_STEP();
     }
     closePending();
-    at = runCallAt(program, at);
+    in = at(runCallAt(program, index(in)));
     openPending();
     MG_NEXT_STEP();
 textScanEndMode:
     m_tableMode = in->TableMode == 1;
 textScanEnd:
-    text(*in);
-    at = static_cast<size_t>(in->Then);
-    in = code + at;
+    in = stretchThen(in);
 scanEnd:
-    if (const size_t next = runScanEndAt(program, at, m_blockInfos[in->BlockIndex]);
+    if (const size_t next = runScanEndAt(program, index(in), m_blockInfos[in->BlockIndex]);
         next != TMgProgram::npos) {
-        at = next;
+        in = at(next);
         MG_NEXT_STEP();
     }
     goto record;
@@ -401,18 +401,19 @@ record:
         // Calls, blocks and scans move the stream on or back, mostly to where they moved it the
         // time before; where no record starts, the rest is run record by record.
         const int64_t position = m_records.position();
-        uint32_t& landing = m_landings[at];
+        uint32_t& landing = m_landings[index(in)];
         if (landing < program.Code.size() && code[landing].Record == position) {
-            at = landing;
+            in = at(landing);
             MG_NEXT_STEP();
         }
-        at = program.indexOf(position, at);
-        if (at == TMgProgram::npos) {
+        const size_t next = program.indexOf(position, index(in));
+        if (next == TMgProgram::npos) {
             closePending();
             runRecordsFrom(position);
             return;
         }
-        landing = static_cast<uint32_t>(at);
+        landing = static_cast<uint32_t>(next);
+        in = at(next);
     }
     MG_NEXT_STEP();
 #undef MG_NEXT_STEP
