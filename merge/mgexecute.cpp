@@ -80,7 +80,9 @@ void TMgRTF::runProgram(const TMgProgram& program)
     const TMgProgram& program, size_t at, TMgScanInfo& block)
 {
     const TMgInstruction& in = program.Code[at];
-    appendCodes(*in.CodesText);
+    const bool codes = !in.NoCodes; // read once: the stores below may be to any flag
+    if (codes)
+        appendCodes(*in.CodesText);
     TMgScans& scans = *m_scans;
     const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
     const bool inherited = scans.Level == 0 || (current && current->FirstPass);
@@ -89,7 +91,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult != in.ElseBranch) {
-        appendCodes(*in.TrailText);
+        if (codes)
+            appendCodes(*in.TrailText);
         block.Done = false;
         return at + 1;
     }
@@ -113,8 +116,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
     m_reader.ReadPos = end.TemplatePos;
     if (ended)
         appendCodes(ended->SkipBraces);
-    appendCodes(*end.CodesText);
-    appendCodes(*end.TrailText);
+    if (!end.NoCodes) {
+        appendCodes(*end.CodesText);
+        appendCodes(*end.TrailText);
+    }
     block.Done = true;
     return close + 1;
 }
@@ -152,7 +157,9 @@ void TMgRTF::runProgram(const TMgProgram& program)
         scans.Level = static_cast<uint16_t>(scan.Depth);
     }
     scan.FirstPass = false;
-    appendCodes(*in.CodesText);
+    const bool codes = !in.NoCodes;
+    if (codes)
+        appendCodes(*in.CodesText);
     if ((rows ? !scan.DataSet->Eof() : scans.Continues(m_conditionResult)) && !scan.Done) {
         ++scan.Passes;
         // The rows' bound, and the loops' through the general count.
@@ -165,12 +172,14 @@ void TMgRTF::runProgram(const TMgProgram& program)
         if (scan.BraceBalance != 0)
             writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        appendCodes(*entry.TrailText);
+        if (!entry.NoCodes)
+            appendCodes(*entry.TrailText);
         if (scan.PageBreak)
             appendOutput("\\page ");
         return landing + 1;
     }
-    appendCodes(*in.TrailText);
+    if (codes)
+        appendCodes(*in.TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
         firePending(OnScanEof, scan);
@@ -186,31 +195,16 @@ void TMgRTF::runProgram(const TMgProgram& program)
     TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
     scans.RunIndex = in.BlockIndex;
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
-    appendCodes(*in.CodesText);
-    appendCodes(*in.TrailText);
+    if (!in.NoCodes) {
+        appendCodes(*in.CodesText);
+        appendCodes(*in.TrailText);
+    }
     if (!block)
         return;
     block->FirstPass = false;
     block->Done = true;
     // The next else part sees the value its own IF or ELSIF had, whatever ran inside the branch.
     m_conditionResult = block->ConditionValue;
-}
-
-// bodyEnd for a decoded body end: the common scan over a data set's rows moves to its next row
-// here, every other the general way.
-[[gnu::always_inline]] inline TMgScanInfo* TMgRTF::bodyEndStep(uint16_t blockIndex)
-{
-    TMgScans& scans = *m_scans;
-    TMgScanInfo* const scan = m_blockInfos[blockIndex];
-    if (scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
-        scans.RunIndex = blockIndex;
-        scans.Level = static_cast<uint16_t>(scan->Depth);
-        if (!scan->DataSet->Eof())
-            scan->DataSet->Next();
-        return scan;
-    }
-    bodyEnd(blockIndex);
-    return nullptr;
 }
 
 // A call made of the short form's operations (numbers, comparisons, totals) that writes no result

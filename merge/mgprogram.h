@@ -98,8 +98,9 @@ struct TMgInstruction {
     // What the run loop jumps to: Run, or for a stretch with a table mode its variant that sets it.
     Op Step = Op::Record;
     uint32_t TextSize = 0; // TextTo - TextFrom, where TextFrom is known
+    bool NoCodes = false; // a block record with neither kept codes nor codes after its paragraph
     // Up to a power of two in size, so that the run finds an instruction by a shift of its index.
-    uint8_t Spare[10];
+    uint8_t Spare[9];
 };
 static_assert(sizeof(TMgInstruction) == 128);
 

@@ -226,7 +226,6 @@ private:
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     bool quietCall(const TMgInstruction& in) const;
     void blockEndStep(const TMgInstruction& in);
-    TMgScanInfo* bodyEndStep(uint16_t blockIndex);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.
