@@ -127,7 +127,8 @@ void joinTextRuns(std::vector<TMgInstruction>& code)
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
         in.Run = in.Step = in.Code;
-        in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+        if (in.Block)
+            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
         // A row's end and its scan's end run in one step.
         if (in.Code == Op::BodyEnd && i + 1 < count && code[i + 1].Code == Op::ScanEnd
             && code[i + 1].BlockIndex == in.BlockIndex)
