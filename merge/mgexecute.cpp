@@ -80,7 +80,9 @@ void TMgRTF::runProgram(const TMgProgram& program)
     const TMgProgram& program, size_t at, TMgScanInfo& block)
 {
     const TMgInstruction& in = program.Code[at];
-    appendCodes(*in.CodesText);
+    const bool codes = !in.NoCodes; // read once: the stores below may be to any flag
+    if (codes)
+        appendCodes(*in.CodesText);
     TMgScans& scans = *m_scans;
     const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
     const bool inherited = scans.Level == 0 || (current && current->FirstPass);
@@ -89,7 +91,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult != in.ElseBranch) {
-        appendCodes(*in.TrailText);
+        if (codes)
+            appendCodes(*in.TrailText);
         block.Done = false;
         return at + 1;
     }
@@ -113,8 +116,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
     m_reader.ReadPos = end.TemplatePos;
     if (ended)
         appendCodes(ended->SkipBraces);
-    appendCodes(*end.CodesText);
-    appendCodes(*end.TrailText);
+    if (!end.NoCodes) {
+        appendCodes(*end.CodesText);
+        appendCodes(*end.TrailText);
+    }
     block.Done = true;
     return close + 1;
 }
@@ -125,25 +130,36 @@ void TMgRTF::runProgram(const TMgProgram& program)
 [[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
     const TMgProgram& program, size_t at, TMgScanInfo* info)
 {
-    const TMgInstruction& in = program.Code[at];
-    TMgScans& scans = *m_scans;
     if (!info)
         return TMgProgram::npos;
+    return runScanEndAt(
+        program, at, *info, info->DataSet && !info->UseBookmarks && !info->Conditional, false);
+}
+
+// rows: the scan passes over its data set's rows; selected: the scan is the run's block already
+// (a row's end just selected it).
+[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
+    const TMgProgram& program, size_t at, TMgScanInfo& scan, bool rows, bool selected)
+{
+    const TMgInstruction& in = program.Code[at];
+    TMgScans& scans = *m_scans;
     uint32_t& landing = m_landings[at];
-    if (landing >= program.Code.size() || program.Code[landing].Record != info->EntryRecordPos) {
-        const size_t entry = program.indexOf(info->EntryRecordPos, at);
+    if (landing >= program.Code.size() || program.Code[landing].Record != scan.EntryRecordPos) {
+        const size_t entry = program.indexOf(scan.EntryRecordPos, at);
         if (entry == TMgProgram::npos || !program.Code[entry].isBlock())
             return TMgProgram::npos;
         landing = static_cast<uint32_t>(entry);
     }
     const TMgInstruction& entry = program.Code[landing];
     m_reader.ReadPos = in.TemplatePos;
-    scans.RunIndex = in.BlockIndex;
-    scans.Level = static_cast<uint16_t>(info->Depth);
-    TMgScanInfo& scan = *info;
+    if (!selected) {
+        scans.RunIndex = in.BlockIndex;
+        scans.Level = static_cast<uint16_t>(scan.Depth);
+    }
     scan.FirstPass = false;
-    appendCodes(*in.CodesText);
-    const bool rows = scan.DataSet && !scan.UseBookmarks && !scan.Conditional;
+    const bool codes = !in.NoCodes;
+    if (codes)
+        appendCodes(*in.CodesText);
     if ((rows ? !scan.DataSet->Eof() : scans.Continues(m_conditionResult)) && !scan.Done) {
         ++scan.Passes;
         // The rows' bound, and the loops' through the general count.
@@ -156,12 +172,14 @@ void TMgRTF::runProgram(const TMgProgram& program)
         if (scan.BraceBalance != 0)
             writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        appendCodes(*entry.TrailText);
+        if (!entry.NoCodes)
+            appendCodes(*entry.TrailText);
         if (scan.PageBreak)
             appendOutput("\\page ");
         return landing + 1;
     }
-    appendCodes(*in.TrailText);
+    if (codes)
+        appendCodes(*in.TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
         firePending(OnScanEof, scan);
@@ -177,31 +195,16 @@ void TMgRTF::runProgram(const TMgProgram& program)
     TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
     scans.RunIndex = in.BlockIndex;
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
-    appendCodes(*in.CodesText);
-    appendCodes(*in.TrailText);
+    if (!in.NoCodes) {
+        appendCodes(*in.CodesText);
+        appendCodes(*in.TrailText);
+    }
     if (!block)
         return;
     block->FirstPass = false;
     block->Done = true;
     // The next else part sees the value its own IF or ELSIF had, whatever ran inside the branch.
     m_conditionResult = block->ConditionValue;
-}
-
-// bodyEnd for a decoded body end: the common scan over a data set's rows moves to its next row
-// here, every other the general way.
-[[gnu::always_inline]] inline TMgScanInfo* TMgRTF::bodyEndStep(uint16_t blockIndex)
-{
-    TMgScans& scans = *m_scans;
-    TMgScanInfo* const scan = m_blockInfos[blockIndex];
-    if (scan && scan->DataSet && !scan->UseBookmarks && !scan->Conditional) {
-        scans.RunIndex = blockIndex;
-        scans.Level = static_cast<uint16_t>(scan->Depth);
-        if (!scan->DataSet->Eof())
-            scan->DataSet->Next();
-        return scan;
-    }
-    bodyEnd(blockIndex);
-    return nullptr;
 }
 
 // A call made of the short form's operations (numbers, comparisons, totals) that writes no result
@@ -213,22 +216,33 @@ void TMgRTF::runProgram(const TMgProgram& program)
         && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
-void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t at)
+// Each step ends with the jump to the next instruction's own code (one indirect jump an
+// instruction, no return to a common switch): a GNU extension, as the always_inline steps are.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* const code, size_t start)
 {
+    // In the order of Op.
+    static const void* const kSteps[] = { &&skip, &&textOnly, &&modeMark, &&field, &&record, &&branch,
+        &&blockEnd, &&bodyEnd, &&scanEnd, &&call, &&end, &&textField, &&textBlockEnd, &&textBodyEnd,
+        &&textBranch, &&textCall, &&textScanEnd, &&textOnlyMode, &&textFieldMode, &&textBlockEndMode,
+        &&textBodyEndMode, &&textBranchMode, &&textCallMode, &&textScanEndMode };
+    static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TMgInstruction::kOpCount);
+
     // A text stretch is written as one slice of the template when the reader stands where the
     // instruction before it left it; reached from elsewhere, its first piece is sliced from there.
-    const auto text = [this](const TMgInstruction& in) __attribute__((always_inline))
+    // moves: where the reader then stands counts (the step after the stretch does not set it).
+    const auto text = [this](const TMgInstruction& in, bool moves) __attribute__((always_inline))
     {
         const int from = m_reader.ReadPos;
-        const auto size = static_cast<size_t>(in.TextTo - from);
         // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
         // and from the template only while sixteen bytes are left after the stretch. The room is
         // never empty here, so a closed one (no room at all) is never written.
         if (from == in.TextFrom && in.TextTo <= m_reader.length() - 15
-            && size < static_cast<size_t>(m_stop - m_put)) {
+            && in.TextSize < static_cast<size_t>(m_stop - m_put)) {
             const char* source = m_reader.text().data() + (from - 1);
             char* to = m_put;
-            char* const end = m_put + size;
+            char* const end = m_put + in.TextSize;
             do {
                 std::memcpy(to, source, 16);
                 to += 16;
@@ -236,14 +250,13 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
             } while (to < end);
             m_put = end;
         } else if (from == in.TextFrom && in.TextTo <= m_reader.length() + 1) {
-            appendOutput(std::string_view(m_reader.text().data() + (from - 1), size));
+            appendOutput(std::string_view(m_reader.text().data() + (from - 1), in.TextSize));
         } else {
             appendOutput(m_reader.slice(from, in.TemplatePos));
             appendOutput(m_reader.slice(in.TemplatePos, in.TextTo));
         }
-        m_reader.ReadPos = in.TextTo;
-        if (in.TableMode >= 0)
-            m_tableMode = in.TableMode == 1;
+        if (moves)
+            m_reader.ReadPos = in.TextTo;
     };
     // A branch runs its quick way once its block is prepared (the record code prepares it the
     // first time).
@@ -254,150 +267,152 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
         return block && block->Prepared ? block : nullptr;
     };
-    // A body end moves to the next row; the scan's end right after it, of the same scan, follows
-    // without a dispatch of its own.
-    const auto rowEnd = [&](const TMgInstruction& in) __attribute__((always_inline))
+    // The instruction at an index, and the index of one.
+    const auto at = [code](size_t index) __attribute__((always_inline))
     {
-        TMgScanInfo* const scan = bodyEndStep(in.BlockIndex);
-        ++at;
-        const TMgInstruction& end = code[at];
-        if (scan && end.Code == TMgInstruction::Op::ScanEnd && end.BlockIndex == in.BlockIndex)
-            if (const size_t next = runScanEndAt(program, at, scan); next != TMgProgram::npos)
-                at = next;
+        return code + index;
     };
-    for (;;) {
-        const TMgInstruction& in = code[at];
-        switch (in.Run) {
-        case TMgInstruction::Op::TextField: {
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            const TMgInstruction& next = code[at];
-            m_reader.ReadPos = next.TemplatePos;
-            runFieldInstruction(next);
-            ++at;
-            continue;
+    const auto index = [code](const TMgInstruction* in) __attribute__((always_inline))
+    {
+        return static_cast<size_t>(in - code);
+    };
+    // A body end moves to the next row; the scan's end right after it (Then), of the same scan,
+    // follows in the same step, its scan selected and known to pass over rows.
+    const auto rowEnd = [&](const TMgInstruction* body) __attribute__((always_inline))->const TMgInstruction*
+    {
+        TMgScanInfo* const scan = m_blockInfos[body->BlockIndex];
+        if (!scan || !scan->DataSet || scan->UseBookmarks || scan->Conditional) {
+            bodyEnd(body->BlockIndex);
+            return body + 1;
         }
-        case TMgInstruction::Op::TextBlockEnd: {
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            const TMgInstruction& next = code[at];
-            m_reader.ReadPos = next.TemplatePos;
-            blockEndStep(next);
-            ++at;
-            continue;
-        }
-        case TMgInstruction::Op::TextBodyEnd: {
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            const TMgInstruction& next = code[at];
-            m_reader.ReadPos = next.TemplatePos;
-            rowEnd(next);
-            continue;
-        }
-        case TMgInstruction::Op::TextBranch: {
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            const TMgInstruction& next = code[at];
-            if (TMgScanInfo* const block = branchReady(next)) {
-                m_reader.ReadPos = next.TemplatePos;
-                at = runBranchAt(program, at, *block);
-            }
-            continue;
-        }
-        case TMgInstruction::Op::TextCall:
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            if (quietCall(code[at]))
-                at = runCallAt(program, at);
-            continue;
-        case TMgInstruction::Op::TextScanEnd:
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            if (const size_t next = runScanEndAt(program, at, m_blockInfos[code[at].BlockIndex]);
+        TMgScans& scans = *m_scans;
+        scans.RunIndex = body->BlockIndex;
+        scans.Level = static_cast<uint16_t>(scan->Depth);
+        if (!scan->DataSet->Eof())
+            scan->DataSet->Next();
+        if (body->Then >= 0)
+            if (const size_t next = runScanEndAt(program, index(body + 1), *scan, true, true);
                 next != TMgProgram::npos)
-                at = next;
-            continue;
-        case TMgInstruction::Op::Skip:
-            m_reader.ReadPos = in.TemplatePos;
-            ++at;
-            continue;
-        case TMgInstruction::Op::Text:
-            text(in);
-            at = static_cast<size_t>(in.Then);
-            continue;
-        case TMgInstruction::Op::Mode:
-            m_reader.ReadPos = in.TemplatePos;
-            m_tableMode = in.Kind == TMgRecordKind::ModeOn;
-            ++at;
-            continue;
-        case TMgInstruction::Op::Field:
-            m_reader.ReadPos = in.TemplatePos;
-            runFieldInstruction(in);
-            ++at;
-            continue;
-        case TMgInstruction::Op::Branch:
-            if (TMgScanInfo* const block = branchReady(in)) {
-                m_reader.ReadPos = in.TemplatePos;
-                at = runBranchAt(program, at, *block);
-                continue;
-            }
-            break;
-        case TMgInstruction::Op::BlockEnd:
-            m_reader.ReadPos = in.TemplatePos;
-            blockEndStep(in);
-            ++at;
-            continue;
-        case TMgInstruction::Op::BodyEnd:
-            m_reader.ReadPos = in.TemplatePos;
-            rowEnd(in);
-            continue;
-        case TMgInstruction::Op::ScanEnd:
-            if (const size_t next = runScanEndAt(program, at, m_blockInfos[in.BlockIndex]);
-                next != TMgProgram::npos) {
-                at = next;
-                continue;
-            }
-            break;
-        case TMgInstruction::Op::Call:
-            if (quietCall(in)) {
-                at = runCallAt(program, at);
-                continue;
-            }
-            closePending();
-            at = runCallAt(program, at);
-            openPending();
-            continue;
-        case TMgInstruction::Op::End:
-            closePending();
-            m_records.seek(in.Record);
-            m_records.readHeader();
-            return;
-        case TMgInstruction::Op::Record:
-            break;
-        default:
-            __builtin_unreachable(); // every instruction is decoded to one of the cases
-        }
-        closePending();
-        m_records.seek(in.Record);
-        executeRecord(m_records.readHeader());
-        openPending();
+                return at(next);
+        return body + 1;
+    };
+    // The stretch's text, then the instruction after it in the same step.
+    const auto stretchThen = [&](const TMgInstruction* in, bool moves = true) __attribute__((always_inline))
+    {
+        text(*in, moves);
+        return at(static_cast<size_t>(in->Then));
+    };
+    const TMgInstruction* in = at(start);
+#define MG_NEXT_STEP() goto* kSteps[static_cast<uint8_t>(in->Step)]
+    MG_NEXT_STEP();
+
+skip:
+    m_reader.ReadPos = in->TemplatePos;
+    ++in;
+    MG_NEXT_STEP();
+textOnlyMode:
+    m_tableMode = in->TableMode == 1;
+textOnly:
+    in = stretchThen(in);
+    MG_NEXT_STEP();
+modeMark:
+    m_reader.ReadPos = in->TemplatePos;
+    m_tableMode = in->Kind == TMgRecordKind::ModeOn;
+    ++in;
+    MG_NEXT_STEP();
+textFieldMode:
+    m_tableMode = in->TableMode == 1;
+textField:
+    in = stretchThen(in, false); // the step sets where the reader stands
+field:
+    m_reader.ReadPos = in->TemplatePos;
+    runFieldInstruction(*in);
+    ++in;
+    MG_NEXT_STEP();
+textBlockEndMode:
+    m_tableMode = in->TableMode == 1;
+textBlockEnd:
+    in = stretchThen(in, false); // the step sets where the reader stands
+blockEnd:
+    m_reader.ReadPos = in->TemplatePos;
+    blockEndStep(*in);
+    ++in;
+    MG_NEXT_STEP();
+textBodyEndMode:
+    m_tableMode = in->TableMode == 1;
+textBodyEnd:
+    in = stretchThen(in, false); // the step sets where the reader stands
+bodyEnd:
+    m_reader.ReadPos = in->TemplatePos;
+    in = rowEnd(in);
+    MG_NEXT_STEP();
+textBranchMode:
+    m_tableMode = in->TableMode == 1;
+textBranch:
+    in = stretchThen(in);
+branch:
+    if (TMgScanInfo* const block = branchReady(*in)) {
+        m_reader.ReadPos = in->TemplatePos;
+        in = at(runBranchAt(program, index(in), *block));
+        MG_NEXT_STEP();
+    }
+    goto record;
+textCallMode:
+    m_tableMode = in->TableMode == 1;
+textCall:
+    in = stretchThen(in);
+call:
+    if (quietCall(*in)) {
+        in = at(runCallAt(program, index(in)));
+        MG_NEXT_STEP();
+    }
+    closePending();
+    in = at(runCallAt(program, index(in)));
+    openPending();
+    MG_NEXT_STEP();
+textScanEndMode:
+    m_tableMode = in->TableMode == 1;
+textScanEnd:
+    in = stretchThen(in);
+scanEnd:
+    if (const size_t next = runScanEndAt(program, index(in), m_blockInfos[in->BlockIndex]);
+        next != TMgProgram::npos) {
+        in = at(next);
+        MG_NEXT_STEP();
+    }
+    goto record;
+end:
+    closePending();
+    m_records.seek(in->Record);
+    m_records.readHeader();
+    return;
+record:
+    closePending();
+    m_records.seek(in->Record);
+    executeRecord(m_records.readHeader());
+    openPending();
+    {
         // Calls, blocks and scans move the stream on or back, mostly to where they moved it the
         // time before; where no record starts, the rest is run record by record.
         const int64_t position = m_records.position();
-        uint32_t& landing = m_landings[at];
+        uint32_t& landing = m_landings[index(in)];
         if (landing < program.Code.size() && code[landing].Record == position) {
-            at = landing;
-            continue;
+            in = at(landing);
+            MG_NEXT_STEP();
         }
-        at = program.indexOf(position, at);
-        if (at == TMgProgram::npos) {
+        const size_t next = program.indexOf(position, index(in));
+        if (next == TMgProgram::npos) {
             closePending();
             runRecordsFrom(position);
             return;
         }
-        landing = static_cast<uint32_t>(at);
+        landing = static_cast<uint32_t>(next);
+        in = at(next);
     }
+    MG_NEXT_STEP();
+#undef MG_NEXT_STEP
 }
+#pragma GCC diagnostic pop
 
 void TMgRTF::executeRecord(TMgRecordKind kind)
 {

@@ -126,7 +126,13 @@ void joinTextRuns(std::vector<TMgInstruction>& code)
     int8_t mode = -1;
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
-        in.Run = in.Code;
+        in.Run = in.Step = in.Code;
+        if (in.Block)
+            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+        // A row's end and its scan's end run in one step.
+        if (in.Code == Op::BodyEnd && i + 1 < count && code[i + 1].Code == Op::ScanEnd
+            && code[i + 1].BlockIndex == in.BlockIndex)
+            in.Then = static_cast<int32_t>(i + 1);
         if (i + 1 < count) {
             // Only pieces whose positions never go back, and marks that drop no text, join.
             const TMgInstruction& next = code[i + 1];
@@ -148,31 +154,38 @@ void joinTextRuns(std::vector<TMgInstruction>& code)
         in.TextFrom = known ? code[i - 1].TemplatePos : INT32_MIN;
         in.TextTo = code[end].TemplatePos;
         in.TableMode = known ? mode : -1;
+        in.TextSize = known ? static_cast<uint32_t>(in.TextTo - in.TextFrom) : 0;
         in.Then = static_cast<int32_t>(end + 1);
-        if (end + 1 == count)
-            continue;
-        switch (code[end + 1].Code) {
-        case Op::Field:
-            in.Run = Op::TextField;
-            break;
-        case Op::BlockEnd:
-            in.Run = Op::TextBlockEnd;
-            break;
-        case Op::BodyEnd:
-            in.Run = Op::TextBodyEnd;
-            break;
-        case Op::Branch:
-            in.Run = Op::TextBranch;
-            break;
-        case Op::Call:
-            in.Run = Op::TextCall;
-            break;
-        case Op::ScanEnd:
-            in.Run = Op::TextScanEnd;
-            break;
-        default:
-            break;
+        if (end + 1 < count) {
+            switch (code[end + 1].Code) {
+            case Op::Field:
+                in.Run = Op::TextField;
+                break;
+            case Op::BlockEnd:
+                in.Run = Op::TextBlockEnd;
+                break;
+            case Op::BodyEnd:
+                in.Run = Op::TextBodyEnd;
+                break;
+            case Op::Branch:
+                in.Run = Op::TextBranch;
+                break;
+            case Op::Call:
+                in.Run = Op::TextCall;
+                break;
+            case Op::ScanEnd:
+                in.Run = Op::TextScanEnd;
+                break;
+            default:
+                break;
+            }
         }
+        in.Step = in.Run;
+        if (in.TableMode >= 0)
+            in.Step = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
+                + (in.Run == Op::Text
+                        ? 0
+                        : static_cast<uint8_t>(in.Run) - static_cast<uint8_t>(Op::TextField) + 1));
     }
 }
 

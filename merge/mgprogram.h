@@ -40,7 +40,17 @@ struct TMgInstruction {
         TextBranch,
         TextCall,
         TextScanEnd,
+        // What the run loop jumps to for a stretch whose table marks set the table mode: the
+        // mode, then the stretch's own step (Text, TextField, ... in their order).
+        TextMode,
+        TextFieldMode,
+        TextBlockEndMode,
+        TextBodyEndMode,
+        TextBranchMode,
+        TextCallMode,
+        TextScanEndMode,
     };
+    static constexpr size_t kOpCount = static_cast<size_t>(Op::TextScanEndMode) + 1;
     Op Code = Op::Record;
     Op Run = Op::Record; // what the run does: Code, or a text run joined with the next instruction
     TMgRecordKind Kind = TMgRecordKind::OpenMarker;
@@ -80,12 +90,17 @@ struct TMgInstruction {
     // template text: one stretch of the template from TextFrom (where the instruction before leaves
     // the reader) to TextTo, then Then runs. A run that reaches it from elsewhere (TextFrom is not
     // where the reader stands) copies its own piece first, as running the pieces one by one would.
+    // A body end: Then is the end of the same scan right after it, run in the same step (-1 none).
     int32_t TextFrom = INT32_MIN;
     int32_t TextTo = 0;
     int32_t Then = -1;
     int8_t TableMode = -1; // the table mode the stretch's last mode mark sets, -1 none
+    // What the run loop jumps to: Run, or for a stretch with a table mode its variant that sets it.
+    Op Step = Op::Record;
+    uint32_t TextSize = 0; // TextTo - TextFrom, where TextFrom is known
+    bool NoCodes = false; // a block record with neither kept codes nor codes after its paragraph
     // Up to a power of two in size, so that the run finds an instruction by a shift of its index.
-    uint8_t Spare[16];
+    uint8_t Spare[9];
 };
 static_assert(sizeof(TMgInstruction) == 128);
 

@@ -135,6 +135,7 @@ private:
     void runBodyEnd();
     void bodyEnd(uint16_t blockIndex);
     size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo* info);
+    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo& scan, bool rows, bool selected);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
@@ -225,7 +226,6 @@ private:
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
     bool quietCall(const TMgInstruction& in) const;
     void blockEndStep(const TMgInstruction& in);
-    TMgScanInfo* bodyEndStep(uint16_t blockIndex);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
     // a piece that fits is copied there.

@@ -183,6 +183,19 @@ const Case kCases[] = {
         "\\\\SCAN(b),SUM(b.PRICE,total)\\\\\\par\r\n\\trowd\\cellx2600\\cellx9300\r\n\\pard\\intbl "
         "\\\\b.ITEM\\\\\\cell \\qr \\\\FCUR(b.PRICE)\\\\\\cell \\ql \\\\IF(b.PRICE>100)\\\\\\\\b.ITEM\\\\"
         "\\\\ELSE\\\\Closed\\\\ENDIF\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\par total \\\\FCUR(total)\\\\" },
+    // A stretch holding a table mark sets the mode, then runs the step after it: a field, branch,
+    // block end, call, body end, footer and a record run by the record code.
+    { "table marks before every kind of step",
+        "\\\\SCAN(b)\\\\\\intbl \\\\b.ITEM\\\\\\row \\intbl\\\\IF(b.QTY>1)\\\\\\row many \\intbl "
+        "\\\\b.QTY\\\\\\\\ELSE\\\\\\row one\\intbl\\\\ENDIF\\\\\\row \\intbl \\\\b.QTY+1\\\\\\row "
+        "[\\\\a.NAME\\\\]\\intbl\\\\SCANFOOTER\\\\F\\row\\intbl\\\\ENDSCAN\\\\\\row "
+        "\\intbl\\\\SCAN(c)\\\\\\\\c.X\\\\\\row\\\\ENDSCAN\\\\." },
+    // A row's end runs its scan's end in the same step only where that follows and the scan is
+    // over rows; a body end before a footer, or of a loop, goes its own way.
+    { "rows ending before a footer, in a loop and in a scan of scans",
+        "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\>\\\\SCANFOOTER\\\\|\\\\ENDSCAN\\\\"
+        "\\\\VAR(i)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<2)\\\\\\\\SET(i,i+1)\\\\[\\\\SCAN(c)\\\\"
+        "\\\\c.X\\\\\\\\ENDSCAN\\\\]\\\\ENDSCAN\\\\" },
 };
 
 } // namespace
