@@ -156,8 +156,9 @@ TEST(MemDataSet, RowCellsFollowEveryMove)
             EXPECT_EQ(asked.Type, kept.Type) << i;
             EXPECT_EQ(asked.Text.data(), kept.Text.data()) << i;
             EXPECT_EQ(asked.Text.size(), kept.Text.size()) << i;
-            if (kept.Type == Kind::Number)
+            if (kept.Type == Kind::Number) {
                 EXPECT_EQ(kept.Number, ds.Fields(i)->AsFloat()) << i;
+            }
         }
     }
 
