@@ -119,6 +119,28 @@ bool isLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The format function a call names, its name compared in place with the format table's rows
+// without regard to case (only ASCII letters fold); NOFORMAT is no call.
+bool formatCallNamed(std::string_view name, TMgFormatId& id)
+{
+    for (auto i = static_cast<int32_t>(TMgFormatId::FEXP); i <= static_cast<int32_t>(TMgFormatId::FRTF);
+         ++i) {
+        const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
+        size_t k = 0;
+        for (; k < name.size() && row.Name[k] != '\0'; ++k) {
+            const char c
+                = name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
+            if (c != row.Name[k])
+                break;
+        }
+        if (k == name.size() && row.Name[k] == '\0') {
+            id = row.Id;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isFormatSpecification(std::string_view s)
 {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -321,11 +343,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
         return;
     TMgFormatId id;
-    std::string upperName(text, 0, n);
-    for (char& c : upperName)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (!LookupFormat(upperName, id) || id == TMgFormatId::NOFORMAT)
+    if (!formatCallNamed(std::string_view(text).substr(0, n), id))
         return;
     const TMgBaseFormatIDs& row = FormatRow(id);
     // The arguments are read as views of the text; a call of more than the room reads them as
