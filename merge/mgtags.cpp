@@ -731,6 +731,7 @@ bool TMgTagScanner::plainParAt(size_t at) const
 const std::string& TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
+    m_rawPlain = false;
     Peek peek;
     const std::string& text = m_reader.text();
     const size_t size = text.size();
@@ -902,16 +903,21 @@ constexpr bool plainInTagChar(unsigned char c)
 }
 
 // Asked for every character of every tag: whether it is plain, and whether it goes on a run of
-// plain characters (control bytes other than tab and line feed end a run).
+// plain characters (control bytes other than tab and line feed end a run). A tag read in one run
+// is also told whether cleaning keeps every character as it is.
+enum : unsigned char { kRunChar = 1, kCleanChar = 2 };
 struct PlainTable {
     bool Plain[256] = {};
     bool Run[256] = {};
+    unsigned char RunKind[256] = {};
     constexpr PlainTable()
     {
         for (int c = 0; c < 256; ++c) {
             const auto b = static_cast<unsigned char>(c);
             Plain[c] = plainInTagChar(b);
             Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
+            RunKind[c] = static_cast<unsigned char>(
+                (Run[c] ? kRunChar : 0) | (kPlainTagText.Is[c] ? kCleanChar : 0));
         }
     }
 };
@@ -949,13 +955,19 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         const size_t from = static_cast<size_t>(afterOpening - 1);
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
         size_t end = from;
-        while (end < limit && kPlain.Run[static_cast<unsigned char>(text[end])])
-            ++end;
+        unsigned char seen = kRunChar | kCleanChar;
+        for (; end < limit; ++end) {
+            const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
+            if (!(kind & kRunChar))
+                break;
+            seen &= kind;
+        }
         if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
                 raw.assign(text, from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
+                m_rawPlain = (seen & kCleanChar) != 0;
                 return raw;
             }
         }
