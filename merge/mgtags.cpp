@@ -215,6 +215,13 @@ template <class Sink> void walkTag(std::string_view raw, Sink& sink)
             continue;
         }
         if (isTagTextChar(c)) {
+            if constexpr (Sink::kStopsAtText) {
+                // The sink stops at the first character it does not want: no run is measured.
+                if (!sink.text(static_cast<char>(c)))
+                    return;
+                ++i;
+                continue;
+            }
             // A run of plain tag text goes over at once.
             size_t end = i + 1;
             while (end < n && raw[end] != '\\' && raw[end] != '{'
@@ -231,6 +238,7 @@ template <class Sink> void walkTag(std::string_view raw, Sink& sink)
 }
 
 struct CleanSink {
+    static constexpr bool kStopsAtText = false;
     TMgCleanTag& Out;
     bool text(char c)
     {
@@ -247,6 +255,7 @@ struct CleanSink {
 
 // A tag whose text is only blanks and square brackets cleans to nothing.
 struct BlankSink {
+    static constexpr bool kStopsAtText = true;
     static bool blank(char c) { return static_cast<unsigned char>(c) < 33 || c == '[' || c == ']'; }
     bool text(char c) { return Blank = Blank && blank(c); }
     bool run(std::string_view t)
@@ -260,11 +269,20 @@ struct BlankSink {
     bool Blank = true;
 };
 
-struct CodesSink {
+// Both at once: the codes of a text that cleans to nothing, read in one walk.
+struct BlankCodesSink {
+    static constexpr bool kStopsAtText = true;
     std::string& Codes;
-    bool text(char) { return true; }
-    bool run(std::string_view) { return true; }
+    bool text(char c) { return Blank = Blank && BlankSink::blank(c); }
+    bool run(std::string_view t)
+    {
+        for (const char c : t)
+            if (!BlankSink::blank(c))
+                return Blank = false;
+        return true;
+    }
     void codes(std::string_view t) { Codes.append(t); }
+    bool Blank = true;
 };
 
 } // namespace
@@ -1085,7 +1103,10 @@ std::string TMgTagScanner::TakeCommandParagraph()
         return {};
     }
     const std::string_view between = m_reader.slice(start, parPos);
-    if (!CleansToNothing(between)) {
+    std::string codes;
+    BlankCodesSink sink { codes };
+    walkTag(between, sink);
+    if (!sink.Blank) {
         m_reader.ReadPos = start;
         return {};
     }
@@ -1093,9 +1114,6 @@ std::string TMgTagScanner::TakeCommandParagraph()
     m_reader.skipChars(3);
     if (m_reader.peekText(1) == " ")
         m_reader.skipChars(1);
-    std::string codes;
-    CodesSink sink { codes };
-    walkTag(between, sink);
     return codes;
 }
 

@@ -208,6 +208,13 @@ TEST(TagExtraction, commandAloneInItsParagraphTakesTheParagraphMark)
         { "in a table cell before another cell's text",
             "\\trowd\\cellx1\\intbl \\\\IF(x)\\\\\\cell C\\cell\\row\\pard\\par B", false, "",
             "\\cell C\\cell\\row\\pard\\par B" },
+        { "blanks and brackets around it", "A\\par {\\b } [\\\\IF(x)\\\\ ]\\plain \\par B", true, "\\plain ",
+            "B" },
+        { "a quote word after it", "A\\par \\\\IF(x)\\\\\\lquote\\par B", false, "", "\\lquote\\par B" },
+        { "an escaped brace after it", "A\\par \\\\IF(x)\\\\\\{\\par B", false, "", "\\{\\par B" },
+        { "a hex escape after it", "A\\par \\\\IF(x)\\\\\\'41\\par B", false, "", "\\'41\\par B" },
+        { "a tab after it", "A\\par \\\\IF(x)\\\\\t\\tab{\\i}\\par B", true, "\t\\tab{\\i}", "B" },
+        { "a word before it", "A\\par Hello\\b \\\\IF(x)\\\\\\par B", false, "", "\\par B" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
