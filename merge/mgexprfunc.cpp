@@ -5,6 +5,8 @@
 
 #include "merge/mgnumtext.h"
 
+#include <array>
+
 namespace mg
 {
 
@@ -120,20 +122,33 @@ bool isLetter(char c)
 }
 
 // The format function a call names, its name compared in place with the format table's rows
-// without regard to case (only ASCII letters fold); NOFORMAT is no call.
+// without regard to case (only ASCII letters fold); NOFORMAT is no call. The names are taken from
+// the table once, with their lengths, so most rows are passed over by their length alone.
 bool formatCallNamed(std::string_view name, TMgFormatId& id)
 {
-    for (auto i = static_cast<int32_t>(TMgFormatId::FEXP); i <= static_cast<int32_t>(TMgFormatId::FRTF);
-         ++i) {
-        const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
-        size_t k = 0;
-        for (; k < name.size() && row.Name[k] != '\0'; ++k) {
-            const char c
-                = name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
-            if (c != row.Name[k])
-                break;
+    constexpr auto first = static_cast<int32_t>(TMgFormatId::FEXP);
+    constexpr auto last = static_cast<int32_t>(TMgFormatId::FRTF);
+    struct Named {
+        std::string_view Name;
+        TMgFormatId Id;
+    };
+    static const std::array<Named, last - first + 1> kNames = [] {
+        std::array<Named, last - first + 1> names {};
+        for (int32_t i = first; i <= last; ++i) {
+            const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
+            names[static_cast<size_t>(i - first)] = { row.Name, row.Id };
         }
-        if (k == name.size() && row.Name[k] == '\0') {
+        return names;
+    }();
+    for (const Named& row : kNames) {
+        if (row.Name.size() != name.size())
+            continue;
+        size_t k = 0;
+        while (k < name.size()
+            && (name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k])
+                == row.Name[k])
+            ++k;
+        if (k == name.size()) {
             id = row.Id;
             return true;
         }
