@@ -24,7 +24,9 @@ constexpr bool tagTextChar(unsigned char c)
         || c == 148 || c == 171 || c == 187;
 }
 
-// Asked for every character of every tag: a table made at compile time.
+// Asked for every character of every tag: a table made at compile time. A backslash or a brace is
+// never tag text, so a run of tag text ends at every code.
+static_assert(!tagTextChar('\\') && !tagTextChar('{') && !tagTextChar('}'));
 struct TagTextTable {
     bool Is[256] = {};
     constexpr TagTextTable()
@@ -224,8 +226,7 @@ template <class Sink> void walkTag(std::string_view raw, Sink& sink)
             }
             // A run of plain tag text goes over at once.
             size_t end = i + 1;
-            while (end < n && raw[end] != '\\' && raw[end] != '{'
-                && isTagTextChar(static_cast<unsigned char>(raw[end])))
+            while (end < n && isTagTextChar(static_cast<unsigned char>(raw[end])))
                 ++end;
             if (!sink.run(raw.substr(i, end - i)))
                 return;
