@@ -100,7 +100,12 @@ void TMgRTF::compileTag(const std::string& rawTag)
 {
     // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
     TMgCleanTag& clean = m_scanner.cleanRoom();
-    CleanTagInto(rawTag, clean);
+    if (m_scanner.isPlainTag(rawTag)) {
+        clean.Codes.clear();
+        clean.Tag.assign(rawTag);
+    } else {
+        CleanTagInto(rawTag, clean);
+    }
     std::string& tag = m_scanner.tokenRoom();
     tag.assign(clean.Tag);
     if (const size_t sep = plainFieldSeparator(tag); sep > 0 && !classifyCommand(tag)) {

@@ -5,6 +5,8 @@
 
 #include "merge/mgnumtext.h"
 
+#include <array>
+
 namespace mg
 {
 
@@ -117,6 +119,41 @@ const TMgUDF* userFunction(const TMgUDFList* udfs, TMgFunctionId id)
 bool isLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The format function a call names, its name compared in place with the format table's rows
+// without regard to case (only ASCII letters fold); NOFORMAT is no call. The names are taken from
+// the table once, with their lengths, so most rows are passed over by their length alone.
+bool formatCallNamed(std::string_view name, TMgFormatId& id)
+{
+    constexpr auto first = static_cast<int32_t>(TMgFormatId::FEXP);
+    constexpr auto last = static_cast<int32_t>(TMgFormatId::FRTF);
+    struct Named {
+        std::string_view Name;
+        TMgFormatId Id;
+    };
+    static const std::array<Named, last - first + 1> kNames = [] {
+        std::array<Named, last - first + 1> names {};
+        for (int32_t i = first; i <= last; ++i) {
+            const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
+            names[static_cast<size_t>(i - first)] = { row.Name, row.Id };
+        }
+        return names;
+    }();
+    for (const Named& row : kNames) {
+        if (row.Name.size() != name.size())
+            continue;
+        size_t k = 0;
+        while (k < name.size()
+            && (name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k])
+                == row.Name[k])
+            ++k;
+        if (k == name.size()) {
+            id = row.Id;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isFormatSpecification(std::string_view s)
@@ -321,11 +358,7 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
         return;
     TMgFormatId id;
-    std::string upperName(text, 0, n);
-    for (char& c : upperName)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (!LookupFormat(upperName, id) || id == TMgFormatId::NOFORMAT)
+    if (!formatCallNamed(std::string_view(text).substr(0, n), id))
         return;
     const TMgBaseFormatIDs& row = FormatRow(id);
     // The arguments are read as views of the text; a call of more than the room reads them as

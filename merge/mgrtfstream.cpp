@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstring>
 
 namespace mg
@@ -94,8 +96,75 @@ int braceCount(std::string_view text)
     return count;
 }
 
+namespace
+{
+
+// What the group readers ask of a byte: a byte the reader passes over (a control byte other than
+// tab and line feed) sends them the slow way, which drops it.
+enum : unsigned char { kPlainByte, kPassedOver, kEscape, kOpen, kClose };
+struct GroupBytes {
+    unsigned char Kind[256] {};
+    constexpr GroupBytes()
+    {
+        for (int c = 0; c < 32; ++c)
+            Kind[c] = c == 9 || c == 10 ? kPlainByte : kPassedOver;
+        Kind[static_cast<unsigned char>('\\')] = kEscape;
+        Kind[static_cast<unsigned char>('{')] = kOpen;
+        Kind[static_cast<unsigned char>('}')] = kClose;
+    }
+};
+constexpr GroupBytes kGroupBytes;
+
+// The 0-based index of the "}" that closes the group whose text starts at from (one level open),
+// read in place; npos where the group holds a byte the reader passes over or is not closed.
+size_t closingBrace(std::string_view text, size_t from)
+{
+    int depth = 1;
+    for (size_t i = from; i < text.size(); ++i) {
+        switch (kGroupBytes.Kind[static_cast<unsigned char>(text[i])]) {
+        case kPlainByte:
+            break;
+        case kEscape:
+            if (++i >= text.size() || kGroupBytes.Kind[static_cast<unsigned char>(text[i])] == kPassedOver)
+                return std::string_view::npos;
+            break;
+        case kOpen:
+            ++depth;
+            break;
+        case kClose:
+            if (--depth == 0)
+                return i;
+            break;
+        default:
+            return std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The read position's 0-based index, or npos at the end.
+size_t readIndex(const TemplateReader& reader)
+{
+    return reader.ReadPos >= 1 && !reader.atEnd() ? static_cast<size_t>(reader.ReadPos - 1)
+                                                  : std::string_view::npos;
+}
+
+} // namespace
+
 std::string collectGroup(TemplateReader& reader)
 {
+    // Mostly the group is taken whole from the text; the byte loop below reads the rest.
+    if (const size_t from = readIndex(reader); from != std::string_view::npos) {
+        const std::string_view text(reader.text());
+        if (const size_t close = closingBrace(text, from); close != std::string_view::npos) {
+            std::string group;
+            group.reserve(close - from + 2);
+            group.push_back('{');
+            group.append(text.substr(from, close + 1 - from));
+            reader.ReadPos = static_cast<int>(close) + 2;
+            return group;
+        }
+    }
     std::string group = "{";
     int depth = 1;
     unsigned char c;
@@ -155,6 +224,14 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
 void readColorTable(TemplateReader& reader, TMgDocumentTables& tables)
 {
     reader.skipChars(9); // \colortbl
+    if (const size_t from = readIndex(reader); from != std::string_view::npos) {
+        const std::string_view whole(reader.text());
+        if (const size_t close = closingBrace(whole, from); close != std::string_view::npos) {
+            reader.ReadPos = static_cast<int>(close) + 2;
+            parseColorTable(whole.substr(from, close - from), tables);
+            return;
+        }
+    }
     std::string text;
     int depth = 1;
     auto nextChar = [&reader] {
@@ -205,22 +282,46 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
                 ++i;
                 continue;
             }
-            const RtfControlWord w = parseRtfControl(entry, i);
-            i += std::max<size_t>(1, w.Length);
-            const int part = w.Word == "red" ? 0 : w.Word == "green" ? 1 : w.Word == "blue" ? 2 : -1;
+            // The word and its number are read where they stand.
+            const size_t end = i + rtfControlLength(entry, i);
+            size_t k = i + 1;
+            while (k < end && isAsciiLetter(static_cast<unsigned char>(entry[k])))
+                ++k;
+            const std::string_view word = entry.substr(i + 1, k - i - 1);
+            i = std::max(end, i + 1);
+            const int part = word == "red" ? 0 : word == "green" ? 1 : word == "blue" ? 2 : -1;
             if (part < 0)
                 continue;
-            if (!w.HasNumber || w.Number < 0)
+            const bool negative = k < end && entry[k] == '-';
+            if (negative)
+                ++k;
+            if (k >= end || !isAsciiDigit(static_cast<unsigned char>(entry[k])))
                 throw EBadRtfFormat("Can't read color table from input file");
-            rgb[part] = w.Number;
+            // Too many digits stand for the largest number, as strtol reads them.
+            long value = 0;
+            for (; k < end && isAsciiDigit(static_cast<unsigned char>(entry[k])); ++k) {
+                const long digit = entry[k] - '0';
+                value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+            }
+            if (negative && value != 0)
+                throw EBadRtfFormat("Can't read color table from input file");
+            rgb[part] = value;
         }
         TMgColor colour;
         colour.Red = static_cast<uint8_t>(std::min(rgb[0], 255L));
         colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
         colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
         colors.push_back(colour);
-        lines.push_back("\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue"
-            + std::to_string(rgb[2]) + ";");
+        char line[96];
+        char* at = line;
+        const char* const words[3] = { "\\red", "\\green", "\\blue" };
+        for (int part = 0; part < 3; ++part) {
+            const size_t wordLength = std::strlen(words[part]);
+            std::memcpy(at, words[part], wordLength);
+            at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
+        }
+        *at++ = ';';
+        lines.emplace_back(line, static_cast<size_t>(at - line));
         anyColour = true;
     }
     // A table of nothing but the automatic colour is written back empty.

@@ -44,6 +44,9 @@ void TMgScans::Open(const Opening& opening)
     ++Level;
     MaxLevel = std::max(MaxLevel, Level);
     ++Count;
+    // A letter holds a few blocks: room for them at once, not grown one by one.
+    if (m_infos.empty())
+        m_infos.reserve(16);
     auto block = std::make_unique<TMgScanInfo>();
     block->Report = m_report;
     block->TemplatePos = opening.TemplatePos;

@@ -24,7 +24,9 @@ constexpr bool tagTextChar(unsigned char c)
         || c == 148 || c == 171 || c == 187;
 }
 
-// Asked for every character of every tag: a table made at compile time.
+// Asked for every character of every tag: a table made at compile time. A backslash or a brace is
+// never tag text, so a run of tag text ends at every code.
+static_assert(!tagTextChar('\\') && !tagTextChar('{') && !tagTextChar('}'));
 struct TagTextTable {
     bool Is[256] = {};
     constexpr TagTextTable()
@@ -215,10 +217,16 @@ template <class Sink> void walkTag(std::string_view raw, Sink& sink)
             continue;
         }
         if (isTagTextChar(c)) {
+            if constexpr (Sink::kStopsAtText) {
+                // The sink stops at the first character it does not want: no run is measured.
+                if (!sink.text(static_cast<char>(c)))
+                    return;
+                ++i;
+                continue;
+            }
             // A run of plain tag text goes over at once.
             size_t end = i + 1;
-            while (end < n && raw[end] != '\\' && raw[end] != '{'
-                && isTagTextChar(static_cast<unsigned char>(raw[end])))
+            while (end < n && isTagTextChar(static_cast<unsigned char>(raw[end])))
                 ++end;
             if (!sink.run(raw.substr(i, end - i)))
                 return;
@@ -231,6 +239,7 @@ template <class Sink> void walkTag(std::string_view raw, Sink& sink)
 }
 
 struct CleanSink {
+    static constexpr bool kStopsAtText = false;
     TMgCleanTag& Out;
     bool text(char c)
     {
@@ -247,6 +256,7 @@ struct CleanSink {
 
 // A tag whose text is only blanks and square brackets cleans to nothing.
 struct BlankSink {
+    static constexpr bool kStopsAtText = true;
     static bool blank(char c) { return static_cast<unsigned char>(c) < 33 || c == '[' || c == ']'; }
     bool text(char c) { return Blank = Blank && blank(c); }
     bool run(std::string_view t)
@@ -260,11 +270,20 @@ struct BlankSink {
     bool Blank = true;
 };
 
-struct CodesSink {
+// Both at once: the codes of a text that cleans to nothing, read in one walk.
+struct BlankCodesSink {
+    static constexpr bool kStopsAtText = true;
     std::string& Codes;
-    bool text(char) { return true; }
-    bool run(std::string_view) { return true; }
+    bool text(char c) { return Blank = Blank && BlankSink::blank(c); }
+    bool run(std::string_view t)
+    {
+        for (const char c : t)
+            if (!BlankSink::blank(c))
+                return Blank = false;
+        return true;
+    }
     void codes(std::string_view t) { Codes.append(t); }
+    bool Blank = true;
 };
 
 } // namespace
@@ -731,6 +750,7 @@ bool TMgTagScanner::plainParAt(size_t at) const
 const std::string& TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
+    m_rawPlain = false;
     Peek peek;
     const std::string& text = m_reader.text();
     const size_t size = text.size();
@@ -902,16 +922,21 @@ constexpr bool plainInTagChar(unsigned char c)
 }
 
 // Asked for every character of every tag: whether it is plain, and whether it goes on a run of
-// plain characters (control bytes other than tab and line feed end a run).
+// plain characters (control bytes other than tab and line feed end a run). A tag read in one run
+// is also told whether cleaning keeps every character as it is.
+enum : unsigned char { kRunChar = 1, kCleanChar = 2 };
 struct PlainTable {
     bool Plain[256] = {};
     bool Run[256] = {};
+    unsigned char RunKind[256] = {};
     constexpr PlainTable()
     {
         for (int c = 0; c < 256; ++c) {
             const auto b = static_cast<unsigned char>(c);
             Plain[c] = plainInTagChar(b);
             Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
+            RunKind[c] = static_cast<unsigned char>(
+                (Run[c] ? kRunChar : 0) | (kPlainTagText.Is[c] ? kCleanChar : 0));
         }
     }
 };
@@ -949,13 +974,19 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         const size_t from = static_cast<size_t>(afterOpening - 1);
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
         size_t end = from;
-        while (end < limit && kPlain.Run[static_cast<unsigned char>(text[end])])
-            ++end;
+        unsigned char seen = kRunChar | kCleanChar;
+        for (; end < limit; ++end) {
+            const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
+            if (!(kind & kRunChar))
+                break;
+            seen &= kind;
+        }
         if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
                 raw.assign(text, from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
+                m_rawPlain = (seen & kCleanChar) != 0;
                 return raw;
             }
         }
@@ -1073,7 +1104,10 @@ std::string TMgTagScanner::TakeCommandParagraph()
         return {};
     }
     const std::string_view between = m_reader.slice(start, parPos);
-    if (!CleansToNothing(between)) {
+    std::string codes;
+    BlankCodesSink sink { codes };
+    walkTag(between, sink);
+    if (!sink.Blank) {
         m_reader.ReadPos = start;
         return {};
     }
@@ -1081,9 +1115,6 @@ std::string TMgTagScanner::TakeCommandParagraph()
     m_reader.skipChars(3);
     if (m_reader.peekText(1) == " ")
         m_reader.skipChars(1);
-    std::string codes;
-    CodesSink sink { codes };
-    walkTag(between, sink);
     return codes;
 }
 

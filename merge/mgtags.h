@@ -96,6 +96,10 @@ public:
     // scanner's own room, valid until the next call.
     const std::string& ReadUpToTag();
 
+    // Whether rawTag is the tag just answered and the scanner found it plain tag text, its own
+    // clean tag (no blank, bracket, quote or code): the cleaner need not test it again.
+    bool isPlainTag(const std::string& rawTag) const { return m_rawPlain && &rawTag == &m_raw; }
+
     // Room for cleaning one tag at a time, reused for the whole compile.
     TMgCleanTag& cleanRoom() { return m_clean; }
     std::string& tokenRoom() { return m_token; }
@@ -162,6 +166,7 @@ private:
     bool m_rowStarted = false;
     int m_quoteKind = 0;
     std::string m_raw;
+    bool m_rawPlain = false;
     TMgCleanTag m_clean;
     std::string m_token;
 };

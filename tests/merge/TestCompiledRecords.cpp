@@ -611,6 +611,29 @@ const std::vector<Case>& cases()
             "\\u322\\'3f \\uc1\\u-3913?x \\\\a.NAME\\\\\\u26446? \\\\UPPER('\\u322?')\\\\ "
             "{\\uc2\\u1055\\'3f\\'3f}\\\\UPPER(a.NAME+'\\u322?')\\\\",
             "c4b2432ad6439382/580/24/6dd9717360c3e58a" },
+        { "document tables of every form",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil{\\*\\panose 020b}\\fcharset2 Sym\\{bol\\};}\r\n"
+            "{\\f1\\fswiss\\fchar\r\nset0 Ar\r\nial;}\\f2 Bare\\;x;}"
+            "{\\colortbl;\\red300\\green-0\\blue007 ;\\RED5\\green99999999999999999999;\\'41\\blue4;\r\n"
+            "\\red1{\\*\\x 2}\\green2;}"
+            "{\\stylesheet{\\s0 Normal \\{x\\};}\\x{\\*\\cs1\\b{\\*\\y z} B;}\r\n{\\s2\r\n H;}}"
+            "{\\info{\\title T\\}x}{\\author\r\n A}}\\pard\\f1 \\\\a.NAME\\\\ {\\cf2 x}\\par}",
+            "282147aff09c2906/198/4/ca0b6e9fe32fc44b" },
+        { "tags plain and not beside each other",
+            "\\\\a.NAME\\\\\\\\a.NAME \\\\ \\\\ a.NAME\\\\\\\\[a.NAME]\\\\\\\\a.\tNAME\\\\"
+            "\\\\a.NA\\'41ME\\\\\\\\a.N\xC9\\\\\\\\b.QTY*2+1\\\\\\\\b.QTY*[2]\\\\"
+            "\\\\UPPER(a.NAME+'x')\\\\\\\\UPPER(a.NAME+\"x\")\\\\\\\\a.NAME\\\\",
+            "3ec3cdc715c12cfc/1570/84/288b73afa9d6a046" },
+        { "block commands with codes and blanks about them",
+            "A\\par {\\b } [\\\\IF(a.FLAG)\\\\ ]\\plain \\par x\\par \\\\ENDIF\\\\\t\\tab{\\i}\\par "
+            "\\\\IF(a.FLAG)\\\\\\lquote\\par y\\\\ELSE\\\\\\{\\par z\\\\ENDIF\\\\ \\par "
+            "Hello\\b \\\\SCAN(b)\\\\\\par \\\\b.ITEM\\\\\\par \\\\ENDSCAN\\\\\\'41\\par B",
+            "a4d71ad32cbe6758/792/36/12c5da4081a031a3" },
+        { "format names in any case",
+            "\\\\fnumr(a.TOTAL)\\\\ \\\\FCur(a.TOTAL)\\\\ \\\\fNUM(a.TOTAL,8:1)\\\\ "
+            "\\\\ffixr(a.TOTAL)\\\\ \\\\FBool(a.FLAG)\\\\ \\\\NOFORMAT(a.NAME)\\\\ "
+            "\\\\FDT(a.NAME)\\\\ \\\\FCURS(a.TOTAL)\\\\ \\\\Fexp(a.TOTAL)\\\\",
+            "65208b4ae85241a4/468/24/77c35f00d18cea05" },
         { "unicode groups",
             "{\\upr{\\f1 Pawel}{\\*\\ud{\\f1 Pawe\\u322?}}} \\\\a.NAME\\\\ "
             "{\\upr{x\\\\a.NAME\\\\}{\\*\\ud{\\u322?\\\\a.NAME\\\\}}}",
@@ -704,6 +727,10 @@ const std::map<std::string, std::string>& programDigests()
         { "escaped braces and backslashes around tags", "3e84cc0d4195375a/14" },
         { "hex escapes in text and tags", "aabfe5c14098779c/12" },
         { "unicode characters in text and tags", "e3a20f7c8824e291/17" },
+        { "document tables of every form", "1eb046dd5777c910/10" },
+        { "tags plain and not beside each other", "e3c0972c3cd006d3/37" },
+        { "block commands with codes and blanks about them", "70f38614cc17c0ec/28" },
+        { "format names in any case", "869fd269ae36da93/15" },
         { "unicode groups", "95b1a23d4d5d2a3f/9" },
         { "binary data", "912045349427f8df/13" },
         { "tags broken by groups", "5bab88b51c928e79/20" },

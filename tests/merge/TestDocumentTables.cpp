@@ -203,3 +203,119 @@ TEST(DocumentTables, controlWordsEndAsRtfEndsThem)
         EXPECT_EQ(rtfControlLength(c.text, 0), c.length);
     }
 }
+
+namespace
+{
+
+// The text with a carriage return after every byte: the reader passes over them, so the tables
+// read from it, and the character read after them, must be those of the text itself.
+std::string withReturns(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        out.push_back(c);
+        out.push_back('\r');
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& list)
+{
+    std::string out;
+    for (const std::string& entry : list)
+        out += entry + "|";
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
+{
+    const char* fonts[] = {
+        "{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}}rest",
+        "{\\fonttbl{\\f0\\fnil{\\*\\panose 020b}\\fcharset2 Sym\\{bol\\};}{\\f1 A\\}b;}}",
+        "{\\fonttbl\\f0\\fswiss Arial;{\\f1\\fcharset0 Times;}\\f2 Courier\\;x;}tail",
+        "{\\fonttbl{\\f0\\fcharset0 Arial;}\t \n{\\f1\\fcharset77 C;}}",
+        "{\\fonttbl{\\f0\\fcharset0 Cut short",
+        "{\\fonttbl{\\f0 Cut at an escape\\",
+        "{\\fonttbl}",
+    };
+    for (const char* text : fonts) {
+        SCOPED_TRACE(text);
+        auto read = [](const std::string& t) {
+            TemplateReader reader;
+            reader.load(t);
+            reader.readChar();
+            TMgDocumentTables tables;
+            readFontTable(reader, tables, 1);
+            return joined(tables.FontList) + "@" + std::to_string(reader.readChar());
+        };
+        EXPECT_EQ(read(text), read(withReturns(text)));
+    }
+    const char* lists[] = {
+        "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 Default \\{Font\\};}{\\s1\\b{\\*\\x y} Heading;}}after",
+        "{\\stylesheet\\x{\\s0 Normal;}\\}{\\s1 H;}}",
+        "{\\stylesheet{\\s0 Normal;}{\\s1 never closed",
+    };
+    for (const char* text : lists) {
+        SCOPED_TRACE(text);
+        auto read = [](const std::string& t) {
+            TemplateReader reader;
+            reader.load(t);
+            reader.readChar();
+            std::vector<std::string> list;
+            readGroupList(reader, list, 11);
+            return joined(list) + "@" + std::to_string(reader.readChar());
+        };
+        EXPECT_EQ(read(text), read(withReturns(text)));
+    }
+    const char* colours[] = {
+        "{\\colortbl;\\red0\\green0\\blue128;}after",
+        "{\\colortbl;\\red1{\\*\\x 2}\\green2\\blue3;\\'3b\\red4;}",
+    };
+    for (const char* text : colours) {
+        SCOPED_TRACE(text);
+        auto read = [](const std::string& t) {
+            TemplateReader reader;
+            reader.load(t);
+            reader.readChar();
+            TMgDocumentTables tables;
+            readColorTable(reader, tables);
+            return joined(tables.ColorList) + "@" + std::to_string(reader.readChar());
+        };
+        EXPECT_EQ(read(text), read(withReturns(text)));
+    }
+}
+
+TEST(DocumentTables, colourComponentsReadAsNumbers)
+{
+    const struct {
+        const char* table;
+        const char* lines;
+        uint32_t first;
+    } cases[] = {
+        { "\\red7 \\green8\\blue9;", "\\red7\\green8\\blue9;|", 7u + 8u * 256u + 9u * 65536u },
+        { "\\red300\\green0\\blue0;", "\\red300\\green0\\blue0;|", 255u },
+        { "\\red99999999999999999999999\\green1;", "\\red9223372036854775807\\green1\\blue0;|", 255u + 256u },
+        { "\\red-0\\green007\\blue0;", "\\red0\\green7\\blue0;|", 7u * 256u },
+        { "\\RED5\\redx\\green2;", "\\red0\\green2\\blue0;|", 2u * 256u },
+        { "\\red1\\red2x\\blue3;", "\\red2\\green0\\blue3;|", 2u + 3u * 65536u },
+        { "\\'41\\green4;", "\\red0\\green4\\blue0;|", 4u * 256u },
+        { "\\red1\\green2\\blue3", "\\red1\\green2\\blue3;|", 1u + 2u * 256u + 3u * 65536u },
+        { "\\red1;\\\\;", "\\red1\\green0\\blue0;|\\red0\\green0\\blue0;|", 1u },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        TMgDocumentTables tables;
+        parseColorTable(c.table, tables);
+        EXPECT_EQ(joined(tables.ColorList), c.lines);
+        ASSERT_FALSE(tables.Colors.empty());
+        EXPECT_EQ(tables.Colors[0].value(), c.first);
+    }
+    const char* refused[] = { "\\red-1\\green0;", "\\green\\blue1;", "\\red-99999999999999999999;" };
+    for (const char* table : refused) {
+        SCOPED_TRACE(table);
+        TMgDocumentTables tables;
+        EXPECT_THROW(parseColorTable(table, tables), EBadRtfFormat);
+    }
+}

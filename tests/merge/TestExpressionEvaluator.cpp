@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 using namespace mg;
 using mgtest::Eval;
@@ -758,4 +760,48 @@ TEST(ArgumentReads, GiveWhatATemporaryVariableOfTheReportReads)
             }
         }
     }
+}
+
+// A format call is known by its name without regard to case; NOFORMAT and names that only begin
+// or end like a format's are no format calls, and leave the text as it was.
+TEST(FormatCalls, everyFormatIsFoundByItsNameInAnyCase)
+{
+    TestContext ctx;
+    auto parsed = [&ctx](const std::string& name, int arguments) {
+        std::string text = name + "(a.B" + (arguments > 1 ? ",'x'" : "") + ")";
+        const std::string before = text;
+        TMgFormatSpec spec;
+        ParseFormatCall(ctx, text, spec);
+        if (spec.FormatId == 0) {
+            EXPECT_EQ(text, before);
+        }
+        return spec.FormatId;
+    };
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    int rows = 0;
+    for (int32_t i = 0;; ++i) {
+        const TMgBaseFormatIDs* row = nullptr;
+        try {
+            row = &FormatRow(static_cast<TMgFormatId>(i));
+        } catch (const std::out_of_range&) {
+            break;
+        }
+        ++rows;
+        const std::string name = row->Name;
+        SCOPED_TRACE(name);
+        const int expected = row->Id == TMgFormatId::NOFORMAT ? 0 : static_cast<int>(row->Id);
+        std::string mixed = lower(name);
+        mixed[0] = name[0];
+        for (const std::string& spelling : { name, lower(name), mixed })
+            EXPECT_EQ(parsed(spelling, row->MinArgs), expected) << spelling;
+        EXPECT_EQ(parsed(name + "S", row->MinArgs), 0);
+        EXPECT_EQ(parsed("X" + name.substr(1), row->MinArgs), 0);
+    }
+    EXPECT_GT(rows, 1);
+    for (const char* other : { "F", "FDT", "FCU", "IF", "UPPER", "SUM", "F_DTM" })
+        EXPECT_EQ(parsed(other, 1), 0) << other;
 }

@@ -208,6 +208,13 @@ TEST(TagExtraction, commandAloneInItsParagraphTakesTheParagraphMark)
         { "in a table cell before another cell's text",
             "\\trowd\\cellx1\\intbl \\\\IF(x)\\\\\\cell C\\cell\\row\\pard\\par B", false, "",
             "\\cell C\\cell\\row\\pard\\par B" },
+        { "blanks and brackets around it", "A\\par {\\b } [\\\\IF(x)\\\\ ]\\plain \\par B", true, "\\plain ",
+            "B" },
+        { "a quote word after it", "A\\par \\\\IF(x)\\\\\\lquote\\par B", false, "", "\\lquote\\par B" },
+        { "an escaped brace after it", "A\\par \\\\IF(x)\\\\\\{\\par B", false, "", "\\{\\par B" },
+        { "a hex escape after it", "A\\par \\\\IF(x)\\\\\\'41\\par B", false, "", "\\'41\\par B" },
+        { "a tab after it", "A\\par \\\\IF(x)\\\\\t\\tab{\\i}\\par B", true, "\t\\tab{\\i}", "B" },
+        { "a word before it", "A\\par Hello\\b \\\\IF(x)\\\\\\par B", false, "", "\\par B" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +259,47 @@ TEST(TagExtraction, theNextBackslashOrBraceIsFoundAtEveryOffset)
                     }
                 }
             }
+        }
+    }
+}
+
+// A tag the scanner reads in one run is marked plain only when cleaning would keep it as it is;
+// the compiler then takes it as its own clean tag without the cleaner.
+TEST(TagExtraction, tagsMarkedPlainAreTheirOwnCleanTags)
+{
+    const struct {
+        const char* text;
+        bool plain;
+    } cases[] = {
+        { "\\\\a.NAME\\\\", true },
+        { "\\\\b.BALANCE*2+x\\\\", true },
+        { "\\\\FCUR(b.BALANCE)\\\\", true },
+        { "\\\\\xE9t\xE9.N\xC3\xA9\\\\", false },
+        { "\\\\a.NAME \\\\", false },
+        { "\\\\ a.NAME\\\\", false },
+        { "\\\\[a.NAME]\\\\", false },
+        { "\\\\IF(a.X<>'')\\\\", false },
+        { "\\\\FDTM(a.D,\"mm\")\\\\", false },
+        { "\\\\a.X=`y`\\\\", false },
+        { "\\\\a.X=~y~\\\\", false },
+        { "\\\\a.\tNAME\\\\", false },
+        { "\\\\a.{\\b NA}ME\\\\", false },
+        { "\\\\a.NA\\'41ME\\\\", false },
+        { "\\\\a.NA\r\nME\\\\", false },
+        { "\\\\a.X=\x93y\x94\\\\", false },
+        { "\\\\\\\\", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scan scan(std::string(c.text) + " after");
+        const std::string& raw = scan.scanner.ReadUpToTag();
+        EXPECT_EQ(scan.scanner.isPlainTag(raw), c.plain);
+        const std::string copy = raw;
+        EXPECT_FALSE(scan.scanner.isPlainTag(copy)); // only the scanner's own answer
+        if (c.plain) {
+            const TMgCleanTag clean = CleanTag(raw);
+            EXPECT_EQ(clean.Tag, raw);
+            EXPECT_EQ(clean.Codes, "");
         }
     }
 }
