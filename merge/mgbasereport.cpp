@@ -261,7 +261,13 @@ bool TMgBaseReport::FindDataSetField(
 int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
 {
     // Compared in place, A to Z without regard to case, as the upper-cased text would compare:
-    // every field tag of a run asks.
+    // every field tag of a run asks. Most aliases are one letter, which names the data set of
+    // its place in the alphabet unless a data set is named so.
+    if (alias.size() == 1 && !m_oneCharName) {
+        const char letter = alias[0] >= 'a' && alias[0] <= 'z' ? static_cast<char>(alias[0] - 32) : alias[0];
+        if (letter >= 'A' && letter <= 'Z')
+            return letter - 'A';
+    }
     const std::string_view a = TrimView(alias);
     if (a.empty())
         return -1;

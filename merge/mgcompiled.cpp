@@ -113,7 +113,10 @@ bool TMgRTF::reuseCompiled()
     }
     m_records.adopt(m_compiled->Records, m_compiled->Strings);
     m_tables = m_compiled->Tables;
-    m_scans = m_compiled->Scans->clone(this);
+    if (m_spareScans && m_spareScans->assignFrom(*m_compiled->Scans, this))
+        m_scans = std::move(m_spareScans);
+    else
+        m_scans = m_compiled->Scans->clone(this);
     for (const auto& [block, alias] : m_compiled->ScanAliases)
         if (TMgScanInfo* scan = m_scans->Info(block))
             scan->DataSet = DataSet(DataSetIndexOfAlias(UpperText(alias)));

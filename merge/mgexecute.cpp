@@ -620,7 +620,9 @@ void TMgRTF::cleanUp() noexcept
     m_runProgram = nullptr;
     m_aliasIndexes.clear();
     m_workMemory = nullptr;
-    m_scans.reset();
+    // A run on the kept form takes their room again.
+    if (m_scans)
+        m_spareScans = std::move(m_scans);
     m_executing = false;
     clearRunDataSets();
 }

@@ -110,62 +110,25 @@ bool readTwice(double value, double& read)
     return NumberTextValue(value, once) && NumberTextValue(once, read);
 }
 
-// A field's value as expr::Number or expr::Boolean reads it.
-bool readFieldValue(const TMgField& field, TMgFastOp::Read how, Slot& slot)
+// A field's value as expr::Number or expr::Boolean reads it; false where the general runner must
+// read it.
+inline bool readField(const TMgFastOp& op, Slot& slot)
 {
-    switch (how) {
-    case TMgFastOp::Read::Truth:
-        slot.Type = T::Boolean;
-        slot.RawTruth = field.AsBoolean();
-        slot.Reads = 1;
-        return true;
-    case TMgFastOp::Read::Whole: {
-        // Whole numbers up to 2^53 are what their text reads back as.
-        constexpr int64_t kExact = int64_t { 1 } << 53;
-        const int64_t whole = field.AsInteger();
-        if (whole <= -kExact || whole >= kExact)
-            return false;
-        slot.Number = static_cast<double>(whole);
-        break;
-    }
-    case TMgFastOp::Read::Currency: {
-        // Money is read to four decimals. A whole count of ten-thousandths below 1e15 other
-        // than 0 reads back as itself; the rest goes through NumberTextValue.
-        const double scaled = field.AsFloat() * 10000.0;
-        const double magnitude = std::fabs(scaled);
-        if (magnitude >= 0.5 && magnitude < 1e15) {
-            // Rounded half away from zero, as std::round: the nearest whole number (ties to
-            // even, by adding and taking away 2^52), moved up where a tie went down.
-            double whole = (magnitude + 0x1p52) - 0x1p52;
-            if (magnitude - whole == 0.5)
-                whole += 1;
-            slot.Number = std::copysign(whole, scaled) / 10000.0;
-        } else if (magnitude < 0.5 && !std::signbit(scaled)) {
-            slot.Number = 0; // rounds to +0, which reads back as itself; -0 does not
-        } else if (!NumberTextValue(std::round(scaled) / 10000.0, slot.Number)) {
+    if (op.How == TMgFastOp::Read::Truth) {
+        try {
+            slot.RawTruth = op.Field->AsBoolean();
+        } catch (...) {
             return false;
         }
-        break;
+        slot.Type = T::Boolean;
+        slot.Reads = 1;
+        return true;
     }
-    default:
-        if (!NumberTextValue(field.AsFloat(), slot.Number))
-            return false;
-        break;
-    }
+    if (!ReadFieldNumber(*op.Field, op.How, slot.Number))
+        return false;
     slot.Type = T::Number;
     slot.RawNumber = slot.Number;
     return true;
-}
-
-// A field of an op. A value the field cannot give (a text in a number field) is the general
-// runner's to report, as it reads the operands in another order.
-inline bool readField(const TMgFastOp& op, Slot& slot)
-{
-    try {
-        return readFieldValue(*op.Field, op.How, slot);
-    } catch (...) {
-        return false;
-    }
 }
 
 // The 1-based line of a name, found by name again only when lines were added, deleted or
@@ -431,6 +394,31 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
 
 } // namespace
 
+bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& number)
+{
+    try {
+        switch (how) {
+        case TMgFastOp::Read::Currency:
+            return ReadFieldNumber(field, how, number);
+        case TMgFastOp::Read::Whole: {
+            // Whole numbers up to 2^53 are what their text reads back as.
+            constexpr int64_t kExact = int64_t { 1 } << 53;
+            const int64_t whole = field.AsInteger();
+            if (whole <= -kExact || whole >= kExact)
+                return false;
+            number = static_cast<double>(whole);
+            return true;
+        }
+        case TMgFastOp::Read::Real:
+            return NumberTextValue(field.AsFloat(), number);
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
 void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
 {
     TMgFastProgram& program = call.Fast;
@@ -574,47 +562,6 @@ bool runToLast(TMgEvalContext& ctx, TMgCompiledCall& call, Slot& last, bool& tot
 }
 
 } // namespace
-
-bool RunRowTotal(TMgEvalContext& ctx, TMgCompiledCall& call)
-{
-    const TMgFastProgram& program = call.Fast;
-    const TMgFastOp& op = program.Ops.front();
-    // The variable's line as the total's last row left it, named by the call's spelling.
-    TMgVarList& list = ctx.VarList();
-    if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
-        return false;
-    double x = 0;
-    try {
-        if (op.DataSet->Eof())
-            return false; // adds nothing, not even 0
-        x = op.Field->AsFloat();
-    } catch (...) {
-        return false; // the general runner reports it
-    }
-    if (op.Id != F::SUM)
-        x = x != 0 ? 1 : 0;
-    return list.AddToKeptNumber(program.VarIndex, call.Steps[1].Name.size(), x);
-}
-
-bool RunRowComparison(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
-{
-    const TMgFastProgram& program = call.Fast;
-    if (!program.FieldAgainstNumber || ctx.FormatSettings().DecimalSeparator != program.Separator)
-        return false;
-    // The first operand is the right one: it was pushed first.
-    const TMgFastOp* ops = program.Ops.begin();
-    const bool fieldRight = ops[0].Op == Op::Field;
-    Slot value;
-    if (!readField(ops[fieldRight ? 0 : 1], value) || value.Type != T::Number)
-        return false;
-    const double literal = ops[fieldRight ? 1 : 0].Value;
-    const double l = fieldRight ? literal : value.Number;
-    const double r = fieldRight ? value.Number : literal;
-    // Tested, the truth has passed through a variable: true stays true, and false reads as the
-    // report's texts say.
-    truth = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0)) || BooleanReadBack(ctx, false);
-    return true;
-}
 
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
 {

@@ -7,6 +7,9 @@
 // field, a number whose text would not read back, a variable that is missing) it declines before
 // anything has changed, and the general runner does the work.
 
+#include "merge/mgdataset.h"
+#include "merge/mgvars.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -151,15 +154,45 @@ inline bool RowStepReady(const TMgFastProgram& program, uint64_t fieldsEpoch)
     return program.Built == TMgFastProgram::State::Ready && program.FieldsEpoch == fieldsEpoch;
 }
 // Whether the short form is a total, which adds only past its scan's first pass (where it starts
-// from 0): RunRowTotal. Every other row step is a comparison: RunRowComparison.
+// from 0): RunRowTotal (mgrowsteps.h). Every other row step is a comparison: RunRowComparison.
 inline bool IsFastTotal(const TMgFastProgram& program)
 {
     return program.Ops.front().Op == TMgFastOp::Code::Total;
 }
-// A total of a field into its variable, whose line the total's earlier rows named.
-bool RunRowTotal(TMgEvalContext& ctx, TMgCompiledCall& call);
-// A number field compared with a number literal; truth is what the comparison reads as when
-// tested.
-bool RunRowComparison(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth);
+
+// A number field's value as expr::Number reads it (through a report variable: what its text reads
+// back as); false for a truth field, a value the field cannot give (a text in a number field: the
+// general runner reports it, as it reads the operands in another order) and a number whose text
+// would have to be written to know it.
+bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& number);
+// The same, inline for the currency amounts a table row compares.
+[[gnu::always_inline]] inline bool ReadFieldNumber(const TMgField& field, TMgFastOp::Read how, double& number)
+{
+    if (how != TMgFastOp::Read::Currency)
+        return ReadFieldNumberAny(field, how, number);
+    double scaled = 0;
+    try {
+        scaled = field.AsFloat() * 10000.0;
+    } catch (...) {
+        return false;
+    }
+    // Money is read to four decimals. A whole count of ten-thousandths below 1e15 other than 0
+    // reads back as itself; the rest goes through NumberTextValue.
+    const double magnitude = std::fabs(scaled);
+    if (magnitude >= 0.5 && magnitude < 1e15) {
+        // Rounded half away from zero, as std::round: the nearest whole number (ties to even, by
+        // adding and taking away 2^52), moved up where a tie went down.
+        double whole = (magnitude + 0x1p52) - 0x1p52;
+        if (magnitude - whole == 0.5)
+            whole += 1;
+        number = std::copysign(whole, scaled) / 10000.0;
+        return true;
+    }
+    if (magnitude < 0.5 && !std::signbit(scaled)) {
+        number = 0; // rounds to +0, which reads back as itself; -0 does not
+        return true;
+    }
+    return NumberTextValue(std::round(scaled) / 10000.0, number);
+}
 
 } // namespace mg

@@ -1,6 +1,7 @@
 // Value tags: a single operand becomes one record that pass 2 writes directly; a function call
 // or an expression becomes a call head, its operands and calls in postfix order, and a call end.
 
+#include "merge/mgrowsteps.h"
 #include "merge/mgrtf.h"
 #include "merge/mgrtfstream.h"
 
@@ -344,9 +345,14 @@ void TMgRTF::RunCall()
 size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    m_scans->SelectRun(in.BlockIndex);
+    // SelectRun, its block from the run's table of blocks.
+    TMgScans& scans = *m_scans;
+    const TMgScanInfo* const block
+        = in.BlockIndex < m_blockInfos.size() ? m_blockInfos[in.BlockIndex] : scans.Info(in.BlockIndex);
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
     // A call on a row that writes nothing, prepared for this run: a total or a comparison runs
-    // as one typed step.
+    // as one typed step, in place.
     const auto slot = static_cast<size_t>(in.Slot);
     if (!in.Output && slot < m_callSlots.size() && &program == m_runProgram) {
         CallSlot& own = m_callSlots[slot];
@@ -354,10 +360,15 @@ size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
         if (own.Run == m_runNumber && RowStepReady(call.Fast, FieldsEpoch())) {
             bool ran = false;
             bool truth = false; // a total has no value to test
-            if (IsFastTotal(call.Fast))
-                ran = m_scans->Level != 0 && !m_scans->RunInfo()->FirstPass && RunRowTotal(*this, call);
-            else
-                ran = RunRowComparison(*this, call, truth);
+            if (IsFastTotal(call.Fast)) {
+                ran = scans.Level != 0 && !block->FirstPass && RunRowTotal(TMgBaseReport::VarList(), call);
+            } else if (RunRowComparison(TMgBaseReport::FormatSettings().DecimalSeparator, call, truth)) {
+                // Tested, the truth has passed through a variable: true stays true, and false
+                // reads as the report's texts say.
+                ran = true;
+                if (!truth && in.Condition)
+                    truth = BooleanReadBack(*this, false);
+            }
             if (ran) {
                 if (in.Condition)
                     m_conditionResult = truth;

@@ -315,6 +315,8 @@ private:
     TMgTagScanner m_scanner { m_reader, m_records, m_tables };
     bool m_tableMode = false;
     std::unique_ptr<TMgScans> m_scans;
+    // The blocks of the last run, kept for the next: one on the same compiled form takes their room.
+    std::unique_ptr<TMgScans> m_spareScans;
     std::vector<int> m_elsifCounts; // per open IF chain: the blocks its ELSIFs opened
     bool m_conditionResult = false;
     bool m_disableControls = true;

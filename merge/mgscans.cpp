@@ -37,6 +37,25 @@ std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
     return copy;
 }
 
+bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
+{
+    if (m_infos.size() != kept.m_infos.size())
+        return false;
+    m_report = report;
+    Count = kept.Count;
+    Level = kept.Level;
+    RunIndex = kept.RunIndex;
+    MaxLevel = kept.MaxLevel;
+    OpenStack = kept.OpenStack;
+    RunPasses = 0;
+    RowPasses = 0;
+    for (size_t i = 0; i < m_infos.size(); ++i) {
+        *m_infos[i] = *kept.m_infos[i];
+        m_infos[i]->Report = report;
+    }
+    return true;
+}
+
 void TMgScans::Open(const Opening& opening)
 {
     if (Count == UINT16_MAX)

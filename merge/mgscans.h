@@ -95,6 +95,9 @@ public:
     };
     // The blocks as a compile left them, for another run of the same compiled template.
     std::unique_ptr<TMgScans> clone(TMgRTF* report) const;
+    // As clone, into these blocks where they are as many as kept's (the same compiled template run
+    // again): their room is taken again. False, with nothing changed, where they are not.
+    bool assignFrom(const TMgScans& kept, TMgRTF* report);
 
     void Open(const Opening& opening);
     void Close();

@@ -480,27 +480,9 @@ bool tenThousandthsReadBack(double value)
 
 } // namespace
 
-bool NumberTextValue(double value, double& readBack)
+bool NumberTextValueFar(double value, double& readBack)
 {
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e11) {
-        const double scaled = magnitude * 10000.0;
-        const double near = ((scaled + 0x1p52) - 0x1p52) / 10000.0;
-        if (near == magnitude) {
-            if (!(value == 0 && std::signbit(value))) {
-                readBack = value; // its shortest digits
-                return true;
-            }
-        } else if (magnitude - near < magnitude * 3.5e-16 && near - magnitude < magnitude * 3.5e-16) {
-            // A sum of amounts a little off a number of ten-thousandths D (near is the double
-            // nearest D): D lies within 3.5e-16 * |value| plus half a step of near of the value,
-            // less than half a unit of its fifteenth digit (more than 5e-16 * |value|), and on
-            // that digit's grid below 1e11. So D is the value's fifteen digits, and near reads
-            // back from them.
-            readBack = std::copysign(near, value);
-            return true;
-        }
-    }
     // Far from the ends of the double's range the text is read back without being written.
     if (!(magnitude >= 1e-300 && magnitude <= 1e300))
         return false;

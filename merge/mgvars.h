@@ -8,6 +8,7 @@
 #include "merge/mgconvert.h"
 #include "merge/mgdatetext.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace mg
 class TMgEvalContext;
 
 // The number FloatToStr's text of value reads back as, when it is known without the text.
-bool NumberTextValue(double value, double& readBack);
+inline bool NumberTextValue(double value, double& readBack);
 
 // The variable store: one line per variable, "Name=Value", with its value type. Names are the
 // text before the first "=" and compare ignoring case. Indexes of the Var* operations are 1-based.
@@ -76,7 +77,7 @@ public:
     // A total's row: adds x to the kept number of a line the caller named (as for SetKeptNumber)
     // and keeps the sum as SetKeptNumber keeps it. False, with nothing changed, where the line is
     // no such line or the sum's text must be written at once.
-    bool AddToKeptNumber(int index, size_t nameSize, double x)
+    [[gnu::always_inline]] bool AddToKeptNumber(int index, size_t nameSize, double x)
     {
         if (index <= 0 || static_cast<size_t>(index) > m_lines.size())
             return false;
@@ -199,8 +200,34 @@ private:
 // True when FloatToStr's text of value reads back as exactly value (a finite number of at most
 // fifteen digits with no more than four decimals), so the text need not be made to know it.
 bool NumberReadsBack(double value);
-// The number FloatToStr's text of value reads back as, when it is known without the text.
-bool NumberTextValue(double value, double& readBack);
+// NumberTextValue for the numbers its inline part does not take: those of sixteen digits or more
+// and those below 1e11 that are no number of ten-thousandths nor a sum a little off one.
+bool NumberTextValueFar(double value, double& readBack);
+// The number FloatToStr's text of value reads back as, when it is known without the text. Inline:
+// a total's row keeps its sum through it.
+inline bool NumberTextValue(double value, double& readBack)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e11) {
+        const double scaled = magnitude * 10000.0;
+        const double near = ((scaled + 0x1p52) - 0x1p52) / 10000.0;
+        if (near == magnitude) {
+            if (!(value == 0 && std::signbit(value))) {
+                readBack = value; // its shortest digits
+                return true;
+            }
+        } else if (magnitude - near < magnitude * 3.5e-16 && near - magnitude < magnitude * 3.5e-16) {
+            // A sum of amounts a little off a number of ten-thousandths D (near is the double
+            // nearest D): D lies within 3.5e-16 * |value| plus half a step of near of the value,
+            // less than half a unit of its fifteenth digit (more than 5e-16 * |value|), and on
+            // that digit's grid below 1e11. So D is the value's fifteen digits, and near reads
+            // back from them.
+            readBack = std::copysign(near, value);
+            return true;
+        }
+    }
+    return NumberTextValueFar(value, readBack);
+}
 
 // What a variable of owner reads as (GetAsBoolean) once value was set into it (SetAsBoolean):
 // the report's true and false texts decide, so it need not be value itself.

@@ -269,6 +269,51 @@ TEST_F(KeptCalls, aTemplateRewrittenBetweenMergesIsReadAsItNowStands)
     }
 }
 
+// An engine merging the same kept form again takes its last run's blocks and sets them as the kept
+// form has them: a run that failed half-way through nested blocks, or a run of another template
+// with other blocks in between, must leave nothing of its own in the next merge.
+TEST_F(KeptCalls, blocksOfAFailedOrOtherRunLeaveNothingInTheNextMerge)
+{
+    const std::string file = dir.file("letter.rtf");
+    const std::string other = dir.file("other.rtf");
+    // The second data's rows divide by 0 in the middle of the scan.
+    writeFile(file,
+        "{\\rtf1 \\\\SCAN(b),SUM(b.QTY,t)\\\\[\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\"
+        "\\\\IF(b.QTY>1)\\\\+\\\\ELSE\\\\-\\\\ENDIF\\\\\\\\100/b.QTY\\\\]\\\\ENDSCAN\\\\ "
+        "\\\\t\\\\}");
+    // The same blocks in another order, at other places.
+    writeFile(other,
+        "{\\rtf1 \\\\IF(a.N>2)\\\\big\\\\ELSE\\\\small\\\\ENDIF\\\\ \\\\SCAN(c)\\\\(\\\\c.X\\\\"
+        "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\,\\\\ENDSCAN\\\\)\\\\ENDSCAN\\\\}");
+    const std::string first = compiledAnew(file, firstData());
+    const std::string failed = compiledAnew(file, otherData());
+    const std::string otherFirst = compiledAnew(other, firstData());
+    ASSERT_EQ(failed.rfind("error: ", 0), 0u) << failed;
+    ASSERT_EQ(first.find("error"), std::string::npos) << first;
+
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF engine;
+    const struct {
+        const std::string* file;
+        Data (*data)();
+        const std::string* expected;
+    } steps[] = {
+        { &file, firstData, &first },
+        { &file, otherData, &failed },
+        { &file, firstData, &first },
+        { &other, firstData, &otherFirst },
+        { &file, firstData, &first },
+        { &file, otherData, &failed },
+        { &other, firstData, &otherFirst },
+        { &file, firstData, &first },
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(mergeOrError(engine, *step.file, step.data()), *step.expected);
+    }
+}
+
 // Calls that write nothing (conditions, totals and the tests of a scan) run on every row without a
 // result handed over once they have run the general way: what they leave (a branch taken, a total,
 // a scan ended) must be what the record-by-record run leaves, in the first merge and every merge

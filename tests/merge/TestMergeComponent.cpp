@@ -309,4 +309,28 @@ TEST(MergeAliases, aliasesNameDataSetsByLetterOrName)
     report.use({ &q1, &q2, &b });
     EXPECT_EQ(report.DataSetIndexOfAlias("b"), 2);
     EXPECT_EQ(report.DataSetIndexOfAlias("a"), 0);
+    // One-character aliases: a data set so named is found first, by name; otherwise a letter
+    // names the set of its place, and anything else names none.
+    NamedDataSet under("_"), x("x");
+    const struct {
+        std::vector<TMgDataSet*> sets;
+        const char* alias;
+        int index;
+    } oneCharacter[] = {
+        { { &q1, &q2 }, "_", -1 },
+        { { &q1, &under }, "_", 1 },
+        { { &q1, &under }, "b", 1 },
+        { { &q1, &q2, &x }, "X", 2 },
+        { { &q1, &q2, &x }, "b", 1 },
+        { { &x, &q1 }, "x", 0 },
+        { { &x, &q1 }, "a", 0 },
+        { { &q1, &q2 }, "z", 25 },
+        { { &q1, &q2 }, " ", -1 },
+        { { &q1, &q2 }, "\xC9", -1 },
+    };
+    for (const auto& c : oneCharacter) {
+        SCOPED_TRACE(c.alias);
+        report.use(c.sets);
+        EXPECT_EQ(report.DataSetIndexOfAlias(c.alias), c.index);
+    }
 }

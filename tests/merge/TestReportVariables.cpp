@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace mg;
 using mgtest::TestContext;
@@ -280,6 +281,43 @@ TEST(ReportVariables, RunningTotalsOfAmountsReadBackAsTheirText)
         double readBack = 0;
         ASSERT_TRUE(NumberTextValue(number, readBack)) << number;
         EXPECT_EQ(readBack, StrToFloat(FloatToStr(number, '.'), '.')) << FloatToStr(number, '.');
+    }
+}
+
+// The read-back known without a text covers numbers of every size: those on the grid of
+// ten-thousandths below 1e11 and the sums a little off it are answered inline, the rest by their
+// fifteen digits; a number whose text must be written (minus zero, the ends of the range, no
+// number) is declined.
+TEST(ReportVariables, NumbersOffTheGridReadBackAsTheirTextOrAreDeclined)
+{
+    const struct {
+        double number;
+        bool known;
+    } cases[] = {
+        { 0.0, true },
+        { -0.0, false },
+        { 99999999999.9999, true },
+        { 1e11, true },
+        { -1e11 - 0.25, true },
+        { 123456789012.34567, true },
+        { 1.0 / 3, true },
+        { -2.0 / 3, true },
+        { 1e-300, true },
+        { 1e-301, false },
+        { 1e300, true },
+        { -1e301, false },
+        { std::numeric_limits<double>::infinity(), false },
+        { std::numeric_limits<double>::quiet_NaN(), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        double readBack = 12345;
+        ASSERT_EQ(NumberTextValue(c.number, readBack), c.known);
+        if (c.known) {
+            const double expected = StrToFloat(FloatToStr(c.number, '.'), '.');
+            EXPECT_EQ(readBack, expected) << FloatToStr(c.number, '.');
+            EXPECT_EQ(std::signbit(readBack), std::signbit(expected));
+        }
     }
 }
 

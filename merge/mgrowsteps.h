@@ -1,0 +1,57 @@
+#pragma once
+
+// A call on a table row as one typed step: a total adding a field into its variable, or a number
+// field compared with a number literal. They run inline in the engine's call step, with the
+// variables and the locale handed in rather than asked for through the context, and answer false,
+// with nothing changed, where the short form's own way must run the call.
+
+#include "merge/mgexprargs.h"
+#include "merge/mgexprrun.h"
+
+namespace mg
+{
+
+// A total of a field into its variable, whose line the total's earlier rows named: list is the
+// context's variables.
+[[gnu::always_inline]] inline bool RunRowTotal(TMgVarList& list, TMgCompiledCall& call)
+{
+    const TMgFastProgram& program = call.Fast;
+    const TMgFastOp& op = program.Ops.front();
+    // The variable's line as the total's last row left it, named by the call's spelling.
+    if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
+        return false;
+    double x = 0;
+    try {
+        if (op.DataSet->Eof())
+            return false; // adds nothing, not even 0
+        x = op.Field->AsFloat();
+    } catch (...) {
+        return false; // the general runner reports it
+    }
+    if (op.Id != TMgFunctionId::SUM)
+        x = x != 0 ? 1 : 0;
+    return list.AddToKeptNumber(program.VarIndex, call.Steps[1].Name.size(), x);
+}
+
+// A number field compared with a number literal, in the locale's decimal separator: holds is
+// whether the comparison holds. Tested, its truth is holds, or false as the report's texts read it.
+[[gnu::always_inline]] inline bool RunRowComparison(char separator, const TMgCompiledCall& call, bool& holds)
+{
+    const TMgFastProgram& program = call.Fast;
+    if (!program.FieldAgainstNumber || separator != program.Separator)
+        return false;
+    // The first operand is the right one: it was pushed first.
+    const TMgFastOp* ops = program.Ops.begin();
+    const bool fieldRight = ops[0].Op == TMgFastOp::Code::Field;
+    const TMgFastOp& field = ops[fieldRight ? 0 : 1];
+    double value = 0;
+    if (!ReadFieldNumber(*field.Field, field.How, value))
+        return false;
+    const double literal = ops[fieldRight ? 1 : 0].Value;
+    const double l = fieldRight ? literal : value;
+    const double r = fieldRight ? value : literal;
+    holds = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0));
+    return true;
+}
+
+} // namespace mg
