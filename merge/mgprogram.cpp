@@ -147,18 +147,28 @@ struct Prototypes {
 };
 constexpr Prototypes kPrototypes;
 
+// By kind from kLow on: null for a kind the compiler never writes.
+struct PrototypeIndex {
+    const Prototype* Of[Prototypes::kCount] = {};
+    constexpr PrototypeIndex()
+    {
+        for (int32_t k = 0; k < Prototypes::kCount; ++k)
+            Of[k] = kPrototypes.Table[k].Info.Payload >= 0 ? &kPrototypes.Table[k] : nullptr;
+    }
+};
+constexpr PrototypeIndex kPrototypeIndex;
+
 // The prototype of a kind; null for a kind the compiler never writes.
 const Prototype* prototype(TMgRecordKind kind)
 {
-    const auto k = static_cast<int32_t>(kind);
-    const Prototype* p = nullptr;
-    if (k >= KindTable::kLow && k <= KindTable::kHigh) [[likely]]
-        p = &kPrototypes.Table[k - KindTable::kLow];
-    else if (kind == TMgRecordKind::OpenMarker)
-        p = &kPrototypes.Table[Prototypes::kCount];
-    else if (kind == TMgRecordKind::CloseMarker)
-        p = &kPrototypes.Table[Prototypes::kCount + 1];
-    return p && p->Info.Payload >= 0 ? p : nullptr;
+    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) - KindTable::kLow);
+    if (k < static_cast<uint32_t>(Prototypes::kCount)) [[likely]]
+        return kPrototypeIndex.Of[k];
+    if (kind == TMgRecordKind::OpenMarker)
+        return &kPrototypes.Table[Prototypes::kCount];
+    if (kind == TMgRecordKind::CloseMarker)
+        return &kPrototypes.Table[Prototypes::kCount + 1];
+    return nullptr;
 }
 
 uint16_t uint16At(std::string_view bytes, size_t at)
@@ -259,22 +269,13 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 // group whose fields already hold a lookup (the compiler writes none) is left to the record code.
 // Every group's steps go into one array of the program, made once at its full size, so the kept
 // calls' stretches of it stay where they are.
-void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings)
+// steps, fields: how many steps the groups hold, and how many of them name fields.
+void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
+    size_t steps, size_t fields)
 {
     using Op = TMgInstruction::Op;
     program.Calls.resize(static_cast<size_t>(program.CallSlots));
     const std::vector<TMgInstruction>& code = program.Code;
-    size_t steps = 0;
-    size_t fields = 0;
-    for (size_t i = 0; i < code.size(); ++i) {
-        if (code[i].Code != Op::Call)
-            continue;
-        const auto close = static_cast<size_t>(code[i].Close);
-        steps += close - i - 1;
-        for (size_t k = i + 1; k < close; ++k)
-            fields += code[k].Code == Op::Field ? 1 : 0;
-        i = close;
-    }
     program.CallSteps.reserve(steps);
     program.CallFieldSteps.reserve(fields);
     for (size_t i = 0; i < code.size(); ++i) {
@@ -467,6 +468,9 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
     uint32_t blocks = 0;
     uint16_t maxBlock = 0;
     size_t openCall = npos;
+    size_t openCallFields = 0;
+    size_t callSteps = 0;
+    size_t callFields = 0;
     size_t at = 0;
     for (;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
@@ -499,6 +503,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.Slot = program->FieldSlots++;
             if (in.Codes >= 0)
                 in.CodesText = textOf(strings, in.Codes);
+            ++openCallFields;
             break;
         case Shape::Operand:
         case Shape::Call:
@@ -555,6 +560,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             if (in.Codes >= 0)
                 in.CodesText = textOf(strings, in.Codes);
             openCall = i;
+            openCallFields = 0;
             break;
         case Shape::CallEnd:
             // A call group holding any record but steps stays a record, whose run reports it.
@@ -562,6 +568,8 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
                 TMgInstruction& head = code[openCall];
                 head.Code = head.Run = Op::Call;
                 head.Close = static_cast<int32_t>(i);
+                callSteps += i - openCall - 1;
+                callFields += openCallFields;
             }
             openCall = npos;
             break;
@@ -569,7 +577,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             program->MaxBlockIndex = maxBlock;
             joinTextRuns(code);
             if (strings) {
-                decodeCalls(*program, records, *strings);
+                decodeCalls(*program, records, *strings, callSteps, callFields);
                 numberFieldRefs(*program, *strings);
             }
             program->HasTexts = strings != nullptr;
