@@ -129,7 +129,7 @@ void TMgRTF::keepCompiled()
     auto compiled = std::make_shared<CompiledTemplate>();
     compiled->Template = m_reader.text();
     compiled->Settings = compileSettings();
-    compiled->Records = m_records.bytes();
+    compiled->Records = m_records.view();
     compiled->Strings = m_records.freezeStrings();
     compiled->Program
         = TMgProgram::decode(compiled->Records, compiled->Strings.get(), m_records.recordCount());

@@ -467,7 +467,7 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
     TMgCompiledCall& call = own.Call;
     if (!own.Made) {
         call.FunctionId = kept.FunctionId;
-        call.Steps = kept.Steps;
+        call.Steps.assign(kept.Steps.begin(), kept.Steps.end());
         own.Made = true;
     } else if (call.Fast.Built != TMgFastProgram::State::Ready) {
         // Made for the last run's data sets, or not made for them: tried again for this run's.

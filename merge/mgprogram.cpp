@@ -23,12 +23,28 @@ int32_t int32At(std::string_view bytes, size_t at)
     return static_cast<int32_t>(u);
 }
 
+// What decoding does with a record's payload.
+enum class Shape : uint8_t {
+    Plain, // nothing but its frame
+    Field, // a single field tag
+    Operand, // an operand of a call
+    Block, // a scan record or a block end
+    If,
+    BlockEnd,
+    BodyEnd,
+    CallHead,
+    Call,
+    CallEnd,
+    End,
+};
+
 // What decoding needs of a record kind, in one answer: its payload (-1 for a kind the compiler
 // never writes), the instruction it becomes and whether it is a block record.
 struct KindInfo {
     int32_t Payload = -1;
     TMgInstruction::Op Code = TMgInstruction::Op::Record;
     bool Block = false;
+    Shape Form = Shape::Plain;
 };
 
 constexpr KindInfo kindInfoOf(TMgRecordKind kind)
@@ -38,7 +54,7 @@ constexpr KindInfo kindInfoOf(TMgRecordKind kind)
     case TMgRecordKind::OpenMarker:
         return { 0, Op::Skip, false };
     case TMgRecordKind::CloseMarker:
-        return { 0, Op::End, false };
+        return { 0, Op::End, false, Shape::End };
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         return { 0, Op::Text, false };
@@ -46,6 +62,7 @@ constexpr KindInfo kindInfoOf(TMgRecordKind kind)
     case TMgRecordKind::ModeOff:
         return { 0, Op::Mode, false };
     case TMgRecordKind::CallEnd:
+        return { 0, Op::Record, false, Shape::CallEnd };
     case TMgRecordKind::FontTableMark:
     case TMgRecordKind::ColorTableMark:
     case TMgRecordKind::StyleSheetMark:
@@ -54,39 +71,41 @@ constexpr KindInfo kindInfoOf(TMgRecordKind kind)
     case TMgRecordKind::String:
         return { 4, Op::Record, false };
     case TMgRecordKind::ScanBodyEnd:
-        return { 2, Op::BodyEnd, false };
+        return { 2, Op::BodyEnd, false, Shape::BodyEnd };
     case TMgRecordKind::Spare:
         return { 2, Op::Skip, false };
     case TMgRecordKind::Scan:
     case TMgRecordKind::ScanWhile:
     case TMgRecordKind::ScanEntry:
-        return { 10, Op::Record, true };
+        return { 10, Op::Record, true, Shape::Block };
     case TMgRecordKind::ScanFooter:
     case TMgRecordKind::EndScan:
-        return { 10, Op::ScanEnd, true };
+        return { 10, Op::ScanEnd, true, Shape::Block };
     case TMgRecordKind::BlockEnd:
-        return { 10, Op::BlockEnd, true };
+        return { 10, Op::BlockEnd, true, Shape::BlockEnd };
     case TMgRecordKind::If:
-        return { 14, Op::Branch, true };
+        return { 14, Op::Branch, true, Shape::If };
     case TMgRecordKind::Call:
-        return { 20, Op::Record, false };
+        return { 20, Op::Record, false, Shape::Call };
     case TMgRecordKind::CallHead:
-        return { 48, Op::Record, false };
+        return { 48, Op::Record, false, Shape::CallHead };
     case TMgRecordKind::DotField:
     case TMgRecordKind::ColonField:
-        return { kOperandPayload, Op::Field, false };
+        return { kOperandPayload, Op::Field, false, Shape::Field };
     case TMgRecordKind::Name:
     case TMgRecordKind::Number:
     case TMgRecordKind::StringLiteral:
     case TMgRecordKind::Boolean:
     case TMgRecordKind::Date:
-        return { kOperandPayload, Op::Record, false };
+        return { kOperandPayload, Op::Record, false, Shape::Operand };
     default:
         return {};
     }
 }
 
-// Asked for every record: the kinds between -31 and 5 from a table, the two markers by name.
+// Asked for every record: the kinds between -31 and 5 from a table, the two markers by name. Each
+// kind's entry holds the instruction a record of it starts as, so a record's instruction is one
+// copy and its own fields.
 struct KindTable {
     static constexpr int32_t kLow = -31;
     static constexpr int32_t kHigh = 5;
@@ -99,12 +118,57 @@ struct KindTable {
 };
 constexpr KindTable kKinds;
 
-KindInfo kindInfo(TMgRecordKind kind)
+struct Prototype {
+    KindInfo Info;
+    TMgInstruction First;
+};
+
+constexpr Prototype prototypeOf(TMgRecordKind kind, const KindInfo& info)
 {
-    const auto k = static_cast<int32_t>(kind);
-    if (k >= KindTable::kLow && k <= KindTable::kHigh) [[likely]]
-        return kKinds.Info[k - KindTable::kLow];
-    return kindInfoOf(kind);
+    Prototype p { info, TMgInstruction {} };
+    p.First.Code = p.First.Run = info.Code;
+    p.First.Kind = kind;
+    p.First.Block = info.Block;
+    return p;
+}
+
+struct Prototypes {
+    static constexpr int32_t kCount = KindTable::kHigh - KindTable::kLow + 1;
+    Prototype Table[kCount + 2];
+    constexpr Prototypes()
+    {
+        for (int32_t k = 0; k < kCount; ++k) {
+            const auto kind = static_cast<TMgRecordKind>(k + KindTable::kLow);
+            Table[k] = prototypeOf(kind, kKinds.Info[k]);
+        }
+        Table[kCount] = prototypeOf(TMgRecordKind::OpenMarker, kindInfoOf(TMgRecordKind::OpenMarker));
+        Table[kCount + 1] = prototypeOf(TMgRecordKind::CloseMarker, kindInfoOf(TMgRecordKind::CloseMarker));
+    }
+};
+constexpr Prototypes kPrototypes;
+
+// By kind from kLow on: null for a kind the compiler never writes.
+struct PrototypeIndex {
+    const Prototype* Of[Prototypes::kCount] = {};
+    constexpr PrototypeIndex()
+    {
+        for (int32_t k = 0; k < Prototypes::kCount; ++k)
+            Of[k] = kPrototypes.Table[k].Info.Payload >= 0 ? &kPrototypes.Table[k] : nullptr;
+    }
+};
+constexpr PrototypeIndex kPrototypeIndex;
+
+// The prototype of a kind; null for a kind the compiler never writes.
+const Prototype* prototype(TMgRecordKind kind)
+{
+    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) - KindTable::kLow);
+    if (k < static_cast<uint32_t>(Prototypes::kCount)) [[likely]]
+        return kPrototypeIndex.Of[k];
+    if (kind == TMgRecordKind::OpenMarker)
+        return &kPrototypes.Table[Prototypes::kCount];
+    if (kind == TMgRecordKind::CloseMarker)
+        return &kPrototypes.Table[Prototypes::kCount + 1];
+    return nullptr;
 }
 
 uint16_t uint16At(std::string_view bytes, size_t at)
@@ -216,25 +280,30 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 
 // The steps of each call group, read as the record code reads them, once for the template. A
 // group whose fields already hold a lookup (the compiler writes none) is left to the record code.
+// Every group's steps go into one array of the program, made once at its full size, so the kept
+// calls' stretches of it stay where they are.
+// steps, fields: how many steps the groups hold, and how many of them name fields.
 void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
-    const std::vector<uint32_t>& heads)
+    size_t steps, size_t fields)
 {
+    using Op = TMgInstruction::Op;
     program.Calls.resize(static_cast<size_t>(program.CallSlots));
     const std::vector<TMgInstruction>& code = program.Code;
-    for (const uint32_t i : heads) {
+    program.CallSteps.reserve(steps);
+    program.CallFieldSteps.reserve(fields);
+    for (size_t i = 0; i < code.size(); ++i) {
         const TMgInstruction& head = code[i];
+        if (head.Code != Op::Call)
+            continue;
         TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
         const auto close = static_cast<size_t>(head.Close);
-        kept.Steps.reserve(close - i - 1);
-        size_t fields = 0;
-        for (size_t k = i + 1; k < close; ++k)
-            fields += code[k].Code == TMgInstruction::Op::Field ? 1 : 0;
-        kept.FieldSteps.reserve(fields);
+        const size_t firstStep = program.CallSteps.size();
+        const size_t firstField = program.CallFieldSteps.size();
         bool sound = true;
         for (size_t k = i + 1; k < close && sound; ++k) {
             const TMgInstruction& in = code[k];
             const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
-            TMgCallStep& step = kept.Steps.emplace_back();
+            TMgCallStep& step = program.CallSteps.emplace_back();
             if (in.Kind == TMgRecordKind::Call) {
                 step.StepKind = TMgCallStep::Kind::Call;
                 step.FunctionId = static_cast<TMgFunctionId>(int32At(records, row));
@@ -247,12 +316,25 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
                 step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
                 step.Alias = *textOf(&strings, int32At(records, row + 4));
                 step.Name = *textOf(&strings, int32At(records, row + 8));
-                if (in.Code == TMgInstruction::Op::Field) {
+                if (in.Code == Op::Field) {
                     sound = int32At(records, row + 34) != 1;
-                    kept.FieldSteps.push_back(static_cast<uint16_t>(kept.Steps.size() - 1));
+                    program.CallFieldSteps.push_back(
+                        static_cast<uint16_t>(program.CallSteps.size() - 1 - firstStep));
                 }
             }
         }
+        const size_t stepCount = program.CallSteps.size() - firstStep;
+        if (!sound || stepCount > UINT16_MAX) {
+            // Its steps stay in the array unused; the record code runs the call.
+            kept = TMgKeptCall();
+            program.CallFieldSteps.resize(firstField);
+            i = close;
+            continue;
+        }
+        kept.Decoded = true;
+        kept.Steps = { program.CallSteps.data() + firstStep, stepCount };
+        kept.FieldSteps
+            = { program.CallFieldSteps.data() + firstField, program.CallFieldSteps.size() - firstField };
         const TMgInstruction& end = code[close];
         const auto frame = static_cast<size_t>(end.Record);
         kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
@@ -260,9 +342,7 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
         kept.AfterSize = int32At(records, frame + 8);
         kept.AfterPrevPos = code[close - 1].TemplatePos;
         kept.AfterReadPos = end.TemplatePos;
-        kept.Decoded = sound && kept.Steps.size() <= UINT16_MAX;
-        if (!kept.Decoded)
-            kept = TMgKeptCall();
+        i = close;
     }
 }
 
@@ -304,22 +384,41 @@ public:
     int32_t count() const { return m_count; }
 
 private:
-    // Eight bytes at a time: field names are short, and only equal texts must meet.
+    // Eight bytes at a time, the last ones read overlapping: field names are short, and only
+    // equal texts must meet.
     static uint32_t mix(uint32_t h, const std::string& text)
     {
-        uint64_t v = h;
+        const char* const p = text.data();
+        const size_t n = text.size();
+        uint64_t v = (h ^ n) * 0x9E3779B97F4A7C15ull;
         size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t w;
-            std::memcpy(&w, text.data() + i, 8);
-            v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+        for (; i + 8 < n; i += 8) {
+            v = (v ^ load64(p + i)) * 0x9E3779B97F4A7C15ull;
             v ^= v >> 29;
         }
-        uint64_t tail = text.size();
-        for (; i < text.size(); ++i)
-            tail = (tail << 8) | static_cast<uint8_t>(text[i]);
+        uint64_t tail = 0;
+        if (n >= 8) {
+            tail = load64(p + n - 8);
+        } else if (n >= 4) {
+            tail = load32(p) | (load32(p + n - 4) << 32);
+        } else if (n > 0) {
+            tail = static_cast<uint8_t>(p[0]) | (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8)
+                | (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
+        }
         v = (v ^ tail) * 0x9E3779B97F4A7C15ull;
         return static_cast<uint32_t>(v >> 32);
+    }
+    static uint64_t load64(const char* p)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static uint64_t load32(const char* p)
+    {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
     }
 
     struct Ref {
@@ -345,14 +444,14 @@ void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& string
         if (in.Code == TMgInstruction::Op::Field)
             in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
     program.FieldRefs = tags.count();
-    size_t steps = 0;
-    for (const TMgKeptCall& call : program.Calls)
-        steps += call.FieldSteps.size();
-    FieldRefNumbers calls(steps);
+    // The calls' field steps are numbered in the order they stand in their one array.
+    FieldRefNumbers calls(program.CallFieldSteps.size());
+    program.CallStepRefs.resize(program.CallFieldSteps.size());
+    int32_t* ref = program.CallStepRefs.data();
     for (TMgKeptCall& call : program.Calls) {
-        call.FieldRefs.reserve(call.FieldSteps.size());
+        call.FieldRefs = { ref, call.FieldSteps.size() };
         for (const uint16_t k : call.FieldSteps)
-            call.FieldRefs.push_back(calls.number(call.Steps[k].Alias, call.Steps[k].Name));
+            *ref++ = calls.number(call.Steps[k].Alias, call.Steps[k].Name);
     }
     program.CallFieldRefs = calls.count();
 }
@@ -375,29 +474,38 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
         uint32_t Index;
         uint32_t BlocksThrough; // block records up to and including the IF
     };
-    std::vector<OpenBranch> branches;
-    std::vector<uint32_t> callHeads;
+    // IFs open at once: a template nests a few, room of their own only past those.
+    OpenBranch nearBranches[32];
+    std::vector<OpenBranch> farBranches;
+    size_t openBranches = 0;
     uint32_t blocks = 0;
+    uint16_t maxBlock = 0;
     size_t openCall = npos;
+    size_t openCallFields = 0;
+    size_t callSteps = 0;
+    size_t callFields = 0;
     size_t at = 0;
     for (;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
             return nullptr;
         const auto kind = static_cast<TMgRecordKind>(int32At(records, at));
-        const KindInfo info = kindInfo(kind);
-        const int32_t payload = info.Payload;
-        if (payload < 0 || int32At(records, at + 8) != payload + static_cast<int32_t>(kLinkBytes)
-            || records.size() - at < kFrameBytes + static_cast<size_t>(payload) + kLinkBytes)
+        const Prototype* const proto = prototype(kind);
+        if (!proto)
+            return nullptr;
+        const auto payload = static_cast<size_t>(proto->Info.Payload);
+        if (int32At(records, at + 8) != static_cast<int32_t>(payload + kLinkBytes)
+            || records.size() - at < kFrameBytes + payload + kLinkBytes)
             return nullptr;
         const size_t i = code.size();
-        TMgInstruction& in = code.emplace_back();
-        in.Kind = kind;
+        TMgInstruction& in = code.emplace_back(proto->First);
         in.Record = static_cast<int32_t>(at);
         in.TemplatePos = int32At(records, at + 4);
-        in.Code = in.Run = info.Code;
-        in.Block = info.Block;
         const size_t body = at + kFrameBytes;
-        if (in.Code == Op::Field) {
+        switch (proto->Info.Form) {
+        case Shape::Plain:
+            openCall = npos;
+            break;
+        case Shape::Field:
             in.Text = int32At(records, body);
             in.Alias = int32At(records, body + 4);
             in.Name = int32At(records, body + 8);
@@ -406,25 +514,52 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.Format.Width = int32At(records, body + 20);
             in.Format.Decimals = int32At(records, body + 24);
             in.Slot = program->FieldSlots++;
-        } else if (info.Block) {
+            if (in.Codes >= 0)
+                in.CodesText = textOf(strings, in.Codes);
+            ++openCallFields;
+            break;
+        case Shape::Operand:
+        case Shape::Call:
+            break; // read with their call
+        case Shape::Block:
+        case Shape::If:
+        case Shape::BlockEnd:
             in.Codes = int32At(records, body);
             in.Trail = int32At(records, body + 4);
             in.BlockIndex = uint16At(records, body + 8);
-            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
-            if (kind == TMgRecordKind::If) {
+            maxBlock = std::max(maxBlock, in.BlockIndex);
+            if (in.Codes >= 0)
+                in.CodesText = textOf(strings, in.Codes);
+            if (in.Trail >= 0)
+                in.TrailText = textOf(strings, in.Trail);
+            if (proto->Info.Form == Shape::If) {
                 in.ElseBranch = int32At(records, body + 10) == 1;
-                branches.push_back({ static_cast<uint32_t>(i), blocks + 1 });
-            } else if (kind == TMgRecordKind::BlockEnd && !branches.empty()) {
-                TMgInstruction& branch = code[branches.back().Index];
+                const OpenBranch open { static_cast<uint32_t>(i), blocks + 1 };
+                if (openBranches < std::size(nearBranches))
+                    nearBranches[openBranches] = open;
+                else
+                    farBranches.push_back(open);
+                ++openBranches;
+            } else if (proto->Info.Form == Shape::BlockEnd && openBranches > 0) {
+                --openBranches;
+                const OpenBranch open = openBranches < std::size(nearBranches)
+                    ? nearBranches[openBranches]
+                    : farBranches[openBranches - std::size(nearBranches)];
+                if (openBranches >= std::size(nearBranches))
+                    farBranches.pop_back();
+                TMgInstruction& branch = code[open.Index];
                 branch.Close = static_cast<int32_t>(i);
-                branch.Nested = blocks > branches.back().BlocksThrough;
-                branches.pop_back();
+                branch.Nested = blocks > open.BlocksThrough;
             }
             ++blocks;
-        } else if (kind == TMgRecordKind::ScanBodyEnd) {
+            openCall = npos;
+            break;
+        case Shape::BodyEnd:
             in.BlockIndex = uint16At(records, body);
-            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
-        } else if (kind == TMgRecordKind::CallHead) {
+            maxBlock = std::max(maxBlock, in.BlockIndex);
+            openCall = npos;
+            break;
+        case Shape::CallHead:
             in.Name = int32At(records, body + 8);
             in.Codes = int32At(records, body + 12);
             in.Format.FormatId = int32At(records, body + 16);
@@ -433,38 +568,35 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
             in.Output = int32At(records, body + 38) == 1;
             in.Condition = int32At(records, body + 42) == 1;
             in.BlockIndex = uint16At(records, body + 46);
-            program->MaxBlockIndex = std::max(program->MaxBlockIndex, in.BlockIndex);
+            maxBlock = std::max(maxBlock, in.BlockIndex);
             in.Slot = program->CallSlots++;
-        }
-        if (in.Codes >= 0)
-            in.CodesText = textOf(strings, in.Codes);
-        if (in.Trail >= 0)
-            in.TrailText = textOf(strings, in.Trail);
-
-        // A call group holding any record but steps stays a record, whose run reports it.
-        if (kind == TMgRecordKind::CallHead) {
+            if (in.Codes >= 0)
+                in.CodesText = textOf(strings, in.Codes);
             openCall = i;
-        } else if (kind == TMgRecordKind::CallEnd) {
+            openCallFields = 0;
+            break;
+        case Shape::CallEnd:
+            // A call group holding any record but steps stays a record, whose run reports it.
             if (openCall != npos) {
                 TMgInstruction& head = code[openCall];
                 head.Code = head.Run = Op::Call;
                 head.Close = static_cast<int32_t>(i);
-                callHeads.push_back(static_cast<uint32_t>(openCall));
+                callSteps += i - openCall - 1;
+                callFields += openCallFields;
             }
             openCall = npos;
-        } else if (kind != TMgRecordKind::Call && payload != kOperandPayload) {
-            openCall = npos;
-        }
-        if (in.Code == Op::End) {
+            break;
+        case Shape::End:
+            program->MaxBlockIndex = maxBlock;
             joinTextRuns(code);
             if (strings) {
-                decodeCalls(*program, records, *strings, callHeads);
+                decodeCalls(*program, records, *strings, callSteps, callFields);
                 numberFieldRefs(*program, *strings);
             }
             program->HasTexts = strings != nullptr;
             return program;
         }
-        at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
+        at += kFrameBytes + payload + kLinkBytes;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,13 +107,14 @@ static_assert(sizeof(TMgInstruction) == 128);
 
 // A call group decoded once with its template: the steps the evaluator runs, as reading its
 // records gives them, and where reading them leaves the record stream. It is shared by every
-// engine that runs the template and never changes; an engine runs a copy of its own.
+// engine that runs the template and never changes; an engine runs a copy of its own. Its steps
+// are its stretch of the program's arrays, which hold every call's in one room each.
 struct TMgKeptCall {
     bool Decoded = false;
     TMgFunctionId FunctionId = TMgFunctionId::SUM;
-    std::vector<TMgCallStep> Steps;
-    std::vector<uint16_t> FieldSteps; // the steps that name fields: looked up anew in each run
-    std::vector<int32_t> FieldRefs; // of each of them, the lookup it shares with equal steps
+    std::span<const TMgCallStep> Steps;
+    std::span<const uint16_t> FieldSteps; // the steps that name fields: looked up anew in each run
+    std::span<const int32_t> FieldRefs; // of each of them, the lookup it shares with equal steps
     // The stream after the call end: position, link, size and the template positions.
     int64_t AfterPosition = 0;
     int32_t AfterLink = 0;
@@ -161,8 +163,17 @@ private:
 };
 
 struct TMgProgram {
+    TMgProgram() = default;
+    // The kept calls point into the program's own arrays.
+    TMgProgram(const TMgProgram&) = delete;
+    TMgProgram& operator=(const TMgProgram&) = delete;
+
     std::vector<TMgInstruction> Code;
     std::vector<TMgKeptCall> Calls; // by call slot
+    // Every kept call's steps, field steps and their lookups, call after call.
+    std::vector<TMgCallStep> CallSteps;
+    std::vector<uint16_t> CallFieldSteps;
+    std::vector<int32_t> CallStepRefs;
     int32_t FieldSlots = 0;
     int32_t CallSlots = 0;
     // Field tags, and fields among call steps, that name a field by the same alias and name texts

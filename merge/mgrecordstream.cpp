@@ -55,11 +55,11 @@ TMgRecordStream::TMgRecordStream(TemplateReader& reader)
 
 void TMgRecordStream::create()
 {
-    m_data.clear();
     // A template's records take about as many bytes as its text, and a string for every tenth
     // byte or so: room for both is made once.
     const size_t length = static_cast<size_t>(std::max(m_reader.length(), 0));
-    m_data.reserve(std::max(kInitialSize, length + length / 2));
+    m_size = 0;
+    makeRoom(std::max(kInitialSize, length + length / 2));
     m_pos = 0;
     m_recordCount = 0;
     m_frozen.reset();
@@ -71,8 +71,10 @@ void TMgRecordStream::create()
 
 void TMgRecordStream::free()
 {
-    m_data.clear();
-    m_data.shrink_to_fit();
+    m_data.reset();
+    m_room = 0;
+    m_size = 0;
+    m_bytes = std::string();
     m_pos = 0;
     m_recordCount = 0;
     m_frozen.reset();
@@ -83,7 +85,7 @@ void TMgRecordStream::free()
 
 void TMgRecordStream::forget()
 {
-    m_data.clear();
+    m_size = 0;
     m_pos = 0;
     m_recordCount = 0;
     m_frozen.reset();
@@ -111,7 +113,11 @@ std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 
 void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings)
 {
-    m_data = bytes;
+    m_size = 0;
+    makeRoom(bytes.size() + sizeof(Framed::Bytes));
+    if (!bytes.empty())
+        std::memcpy(m_data.get(), bytes.data(), bytes.size());
+    m_size = bytes.size();
     m_pos = 0;
     m_recordCount = 0;
     m_frozen = std::move(strings);
@@ -122,18 +128,30 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
 
 // ----- primitives -----
 
+// Room for at least room bytes, the records kept.
+void TMgRecordStream::makeRoom(size_t room)
+{
+    if (room <= m_room)
+        return;
+    auto more = std::make_unique_for_overwrite<char[]>(room);
+    if (m_size > 0)
+        std::memcpy(more.get(), m_data.get(), m_size);
+    m_data = std::move(more);
+    m_room = room;
+}
+
 // Records are written at the stream's end but for the few a later record updates in place.
 void TMgRecordStream::writeBytes(const char* bytes, size_t count)
 {
     const size_t pos = static_cast<size_t>(m_pos);
-    if (pos == m_data.size()) {
-        m_data.append(bytes, count);
-    } else {
-        if (pos + count > m_data.size())
-            m_data.resize(pos + count);
-        std::memcpy(m_data.data() + pos, bytes, count);
-    }
-    m_pos += static_cast<int64_t>(count);
+    const size_t end = pos + count;
+    if (end > m_room)
+        makeRoom(std::max(end + sizeof(Framed::Bytes), 2 * m_room));
+    if (pos > m_size)
+        std::memset(m_data.get() + m_size, 0, pos - m_size); // a gap reads as zeros
+    std::memcpy(m_data.get() + pos, bytes, count);
+    m_size = std::max(m_size, end);
+    m_pos = static_cast<int64_t>(end);
 }
 
 void TMgRecordStream::writeInt32(int32_t v)
@@ -157,7 +175,7 @@ int32_t TMgRecordStream::readInt32Tail()
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t pos = static_cast<size_t>(m_pos + i);
-        const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
+        const uint8_t b = pos < m_size ? static_cast<uint8_t>(m_data[pos]) : 0;
         u |= static_cast<uint32_t>(b) << (8 * i);
     }
     m_pos += 4;
@@ -201,7 +219,16 @@ void TMgRecordStream::Framed::byte(uint8_t v)
 void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
-    writeBytes(record.Bytes, record.Size);
+    const auto pos = static_cast<size_t>(m_pos);
+    if (pos == m_size && m_room - pos >= sizeof record.Bytes) [[likely]] {
+        // At the end with room made: the whole buffer in one copy of fixed size; what lies past
+        // the record is room, written over by the next.
+        std::memcpy(m_data.get() + pos, record.Bytes, sizeof record.Bytes);
+        m_size = pos + record.Size;
+        m_pos = static_cast<int64_t>(m_size);
+    } else {
+        writeBytes(record.Bytes, record.Size);
+    }
     ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
     LastKind = record.Kind;
@@ -229,7 +256,7 @@ void TMgRecordStream::writeTextBlockTo(int32_t pos)
     }
     // Consecutive runs are one record: move its end to the position, in place.
     const uint32_t u = static_cast<uint32_t>(pos);
-    char* const at = m_data.data() + (m_pos - 12);
+    char* const at = m_data.get() + (m_pos - 12);
     at[0] = static_cast<char>(u & 0xFF);
     at[1] = static_cast<char>((u >> 8) & 0xFF);
     at[2] = static_cast<char>((u >> 16) & 0xFF);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mg
@@ -125,7 +126,13 @@ public:
     // The compiled form kept for later runs: its bytes and its strings. A run on a kept form gets
     // its own copy of the bytes (field lookups are stored in them) and shares the strings; strings
     // added during the run go into a table of its own.
-    const std::string& bytes() const { return m_data; }
+    // A copy of the records, valid until the next call.
+    const std::string& bytes() const
+    {
+        m_bytes.assign(view());
+        return m_bytes;
+    }
+    std::string_view view() const { return { m_data.get(), m_size }; }
     std::shared_ptr<const std::vector<std::string>> freezeStrings();
     void adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings);
 
@@ -235,7 +242,7 @@ public:
     size_t recordCount() const { return m_recordCount; }
     int64_t position() const { return m_pos; }
     void seek(int64_t pos) { m_pos = pos; }
-    int64_t size() const { return static_cast<int64_t>(m_data.size()); }
+    int64_t size() const { return static_cast<int64_t>(m_size); }
 
     TMgRecordKind LastKind = TMgRecordKind::OpenMarker;
     int32_t LastLink = 0;
@@ -251,7 +258,7 @@ private:
         void byte(uint8_t v);
         TMgRecordKind Kind;
         size_t Size = 0;
-        char Bytes[80];
+        char Bytes[80] = {}; // stored whole: its tail is zeros
     };
     void put(Framed& record); // adds the link and appends the record
     void writeEmpty(TMgRecordKind kind);
@@ -267,9 +274,9 @@ private:
     void writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row);
     int32_t readInt32()
     {
-        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_data.size()) [[likely]] {
+        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_size) [[likely]] {
             uint32_t u;
-            std::memcpy(&u, m_data.data() + m_pos, 4);
+            std::memcpy(&u, m_data.get() + m_pos, 4);
             m_pos += 4;
             if constexpr (std::endian::native == std::endian::big)
                 u = __builtin_bswap32(u);
@@ -287,7 +294,7 @@ private:
     uint8_t readByte()
     {
         const size_t pos = static_cast<size_t>(m_pos);
-        const uint8_t b = pos < m_data.size() ? static_cast<uint8_t>(m_data[pos]) : 0;
+        const uint8_t b = pos < m_size ? static_cast<uint8_t>(m_data[pos]) : 0;
         m_pos += 1;
         return b;
     }
@@ -304,7 +311,13 @@ private:
     static const std::string kNoString;
 
     TemplateReader& m_reader;
-    std::string m_data;
+    // The records up to m_size, and room made ahead for the next ones: written whole, never
+    // filled first.
+    void makeRoom(size_t room);
+    std::unique_ptr<char[]> m_data;
+    size_t m_room = 0;
+    size_t m_size = 0;
+    mutable std::string m_bytes;
     int64_t m_pos = 0;
     size_t m_recordCount = 0;
     std::shared_ptr<const std::vector<std::string>> m_frozen;
