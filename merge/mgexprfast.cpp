@@ -8,6 +8,7 @@
 #include "merge/mgexprargs.h"
 #include "merge/mgexprrun.h"
 #include "merge/mgnumtext.h"
+#include "merge/mgrowsteps.h"
 
 #include <cmath>
 #include <string_view>
@@ -474,18 +475,12 @@ bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& la
     if (program.Literals && ctx.FormatSettings().DecimalSeparator != program.Separator)
         return false;
     if (program.FieldAgainstNumber) {
-        // The first operand is the right one: it was pushed first.
-        const TMgFastOp* ops = program.Ops.begin();
-        const bool fieldRight = ops[0].Op == Op::Field;
-        Slot value;
-        if (!readField(ops[fieldRight ? 0 : 1], value) || value.Type != T::Number)
+        // The separator was checked above.
+        bool holds = false;
+        if (!RunRowComparison(program.Separator, call, holds))
             return false;
-        const double literal = ops[fieldRight ? 1 : 0].Value;
-        const double l = fieldRight ? literal : value.Number;
-        const double r = fieldRight ? value.Number : literal;
-        const bool holds = expr::ComparisonHolds(ops[2].Id, l < r ? -1 : (r < l ? 1 : 0));
         // Under a condition the truth has passed through one more variable.
-        truthResult(program.Ops.end() - ops == 4 ? truths.back(holds) : holds, last);
+        truthResult(program.Ops.end() - program.Ops.begin() == 4 ? truths.back(holds) : holds, last);
         return true;
     }
     Slot stack[kStackSize];
