@@ -1,5 +1,6 @@
 // IF chains: IF(c1) X ELSIF(c2) Y ELSE Z ENDIF shows exactly one of X, Y and Z.
 
+#include "merge/mgarguments.h"
 #include "merge/mgrtf.h"
 
 namespace mg
@@ -19,25 +20,7 @@ std::vector<std::string> commandItems(const std::string& tag)
 // quotes and brackets comes before any bracket closes one too many. No list is made.
 bool hasSecondItem(std::string_view tag)
 {
-    int depth = 0;
-    char quote = 0;
-    for (const char c : tag) {
-        const auto u = static_cast<unsigned char>(c);
-        if (quote) {
-            if (IsQuotePair(static_cast<unsigned char>(quote), u))
-                quote = 0;
-        } else if (IsQuoteChar(u)) {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0)
-                return false;
-        } else if (c == ',' && depth == 0) {
-            return true;
-        }
-    }
-    return false;
+    return WalkArguments(tag, [](size_t) { return false; }).StoppedBy == TMgArgumentWalk::Stop::Comma;
 }
 
 bool endsWithBracket(const std::string& item)

@@ -1,6 +1,7 @@
 // The expression compiler: infix text into call text of the function table. Binary operators
 // take their right operand first (a-b becomes SYS_SUB(b,a)), which the evaluator undoes.
 
+#include "merge/mgarguments.h"
 #include "merge/mgexpr.h"
 
 #include <algorithm>
@@ -588,89 +589,43 @@ std::string ExprOperandToken(const TMgExprViewNode& node)
     return token;
 }
 
-namespace
-{
-
-// The characters an argument list is split on or quoted by; every other one is passed over.
-struct SplitStops {
-    bool Is[256] = {};
-    constexpr SplitStops()
-    {
-        for (int c = 0; c < 256; ++c)
-            Is[c] = IsQuoteChar(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ',';
-    }
-};
-constexpr SplitStops kSplitStop;
-
-} // namespace
-
 bool SplitArguments(std::string_view text, std::vector<std::string>& args)
 {
     if (TrimView(text).empty())
         return true;
-    // Each argument is copied once, whole, from where it starts to the comma that ends it; the
-    // text reads as if a comma followed it.
-    const size_t n = text.size();
     // Room for a few arguments at once instead of growing one by one.
     if (args.capacity() < args.size() + 4)
         args.reserve(args.size() + 4);
+    // Each argument is copied once, whole, from where it starts to the comma that ends it.
     size_t start = 0;
-    int depth = 0;
-    char quote = 0;
-    for (size_t i = 0; i <= n; ++i) {
-        const char c = i < n ? text[i] : ',';
-        if (!quote && !kSplitStop.Is[static_cast<unsigned char>(c)])
-            continue;
-        if (quote) {
-            if (IsQuotePair(quote, c))
-                quote = 0;
-        } else if (IsQuoteChar(c)) {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0) {
-                args.emplace_back(text.substr(start, i - start));
-                return false;
-            }
-        } else if (c == ',' && depth == 0) {
-            args.emplace_back(text.substr(start, std::min(i, n) - start));
-            start = i + 1;
-        }
+    const TMgArgumentWalk walk = WalkArguments(text, [&](size_t comma) {
+        args.emplace_back(text.substr(start, comma - start));
+        start = comma + 1;
+        return true;
+    });
+    if (walk.StoppedBy == TMgArgumentWalk::Stop::ExtraBracket) {
+        args.emplace_back(text.substr(start, walk.At - start));
+        return false;
     }
-    if (quote) {
+    if (walk.QuoteOpen) {
         // An open quote swallowed the rest: keep that text as the last argument, not lost.
         args.emplace_back(text.substr(start));
-    } else if (depth > 0) {
-        std::string last(text.substr(start));
-        last.push_back(',');
-        args.push_back(std::move(last));
+        return walk.OpenBrackets == 0;
     }
-    return depth == 0;
+    std::string& last = args.emplace_back(text.substr(start));
+    if (walk.OpenBrackets > 0) {
+        last.push_back(',');
+        return false;
+    }
+    return true;
 }
 
 TMgArgumentReading ReadAsArgument(std::string_view text)
 {
-    int depth = 0;
-    char quote = 0;
-    for (const char c : text) {
-        if (!quote && !kSplitStop.Is[static_cast<unsigned char>(c)])
-            continue;
-        if (quote) {
-            if (IsQuotePair(quote, c))
-                quote = 0;
-        } else if (IsQuoteChar(c)) {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0)
-                return { false, false };
-        } else if (c == ',' && depth == 0) {
-            return { false, false };
-        }
-    }
-    return { depth == 0, quote != 0 };
+    const TMgArgumentWalk walk = WalkArguments(text, [](size_t) { return false; });
+    if (walk.StoppedBy != TMgArgumentWalk::Stop::End)
+        return { false, false };
+    return { walk.OpenBrackets == 0, walk.QuoteOpen };
 }
 
 bool IsSingleArgument(std::string_view text)

@@ -1,6 +1,7 @@
 // The function table and the readers of calls: function lookup (user-defined functions first),
 // the call parser and the call reader of format functions.
 
+#include "merge/mgarguments.h"
 #include "merge/mgexpr.h"
 
 #include "merge/mgnumtext.h"
@@ -180,40 +181,22 @@ bool splitArgumentViews(std::string_view text, std::string_view* args, int room,
     fits = true;
     if (TrimView(text).empty())
         return true;
-    const size_t n = text.size();
     size_t start = 0;
-    int depth = 0;
-    char quote = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (IsQuotePair(static_cast<unsigned char>(quote), static_cast<unsigned char>(c)))
-                quote = 0;
-        } else if (IsQuoteChar(static_cast<unsigned char>(c))) {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0)
-                return false;
-        } else if (c == ',' && depth == 0) {
-            if (count == room) {
-                fits = false;
-                return false;
-            }
-            args[count++] = text.substr(start, i - start);
-            start = i + 1;
+    const auto take = [&](std::string_view arg) {
+        if (count == room) {
+            fits = false;
+            return false;
         }
-    }
+        args[count++] = arg;
+        return true;
+    };
+    const TMgArgumentWalk walk = WalkArguments(text, [&](size_t comma) {
+        const bool taken = take(text.substr(start, comma - start));
+        start = comma + 1;
+        return taken;
+    });
     // An open quote keeps the rest as the last argument, as the end of the text does.
-    if (depth != 0)
-        return false;
-    if (count == room) {
-        fits = false;
-        return false;
-    }
-    args[count++] = text.substr(start);
-    return true;
+    return walk.StoppedBy == TMgArgumentWalk::Stop::End && walk.OpenBrackets == 0 && take(text.substr(start));
 }
 
 } // namespace
