@@ -164,6 +164,12 @@ uint32_t upperHash(std::string_view text)
         // The last eight bytes, over the word before where they meet it.
         std::memcpy(&w, text.data() + size - 8, 8);
         mix(w);
+    } else if (size >= 4) {
+        // The first four bytes and the last four, over each other where they meet.
+        uint32_t first, last;
+        std::memcpy(&first, text.data(), 4);
+        std::memcpy(&last, text.data() + size - 4, 4);
+        mix(static_cast<uint64_t>(first) << 32 | last);
     } else {
         uint64_t w = 0;
         for (const char c : text)
@@ -175,11 +181,35 @@ uint32_t upperHash(std::string_view text)
 
 bool sameUpper(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const size_t size = a.size();
+    if (size != b.size())
         return false;
-    if (a == b)
-        return true;
-    for (size_t k = 0; k < a.size(); ++k)
+    // Most names are written as the data set names them: equal texts are told eight bytes a step.
+    if (size >= 8) {
+        uint64_t x, y;
+        size_t i = 0;
+        bool equal = true;
+        for (; i + 8 < size && equal; i += 8) {
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            equal = x == y;
+        }
+        if (equal) {
+            std::memcpy(&x, a.data() + size - 8, 8);
+            std::memcpy(&y, b.data() + size - 8, 8);
+            if (x == y)
+                return true;
+        }
+    } else if (size >= 4) {
+        uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, a.data(), 4);
+        std::memcpy(&y1, b.data(), 4);
+        std::memcpy(&x2, a.data() + size - 4, 4);
+        std::memcpy(&y2, b.data() + size - 4, 4);
+        if (x1 == y1 && x2 == y2)
+            return true;
+    }
+    for (size_t k = 0; k < size; ++k)
         if (upperAscii(a[k]) != upperAscii(b[k]))
             return false;
     return true;
@@ -187,7 +217,6 @@ bool sameUpper(std::string_view a, std::string_view b)
 
 } // namespace
 
-// The names are read again when the data set's field count changed since (it was reopened).
 TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
 {
     if (dataSetIndex < 0 || dataSetIndex >= DataSetCount() || !m_dataSets[static_cast<size_t>(dataSetIndex)])
@@ -197,35 +226,64 @@ TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
         m_fieldNames.resize(m_dataSets.size());
     FieldNames& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
     const auto count = static_cast<size_t>(std::max(0, ds.FieldCount()));
+    // Within a run the names are read again when the data set's field count changed since (it
+    // was reopened).
     if (names.Read && names.Names.size() == count)
         return &names;
     names.Read = false;
+    const uint64_t stamp = ds.FieldsStamp();
+    if (names.Valid && names.Source == &ds && stamp != 0 && stamp == names.Stamp
+        && names.Names.size() == count) {
+        names.Read = true;
+        return &names;
+    }
+    return readFieldNames(names, ds, count, stamp) ? &names : nullptr;
+}
+
+// The names as the data set answers them now; the table is made again only where one differs
+// from the names kept.
+bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp)
+{
+    bool same = names.Valid && names.Names.size() == count;
+    names.Valid = false;
+    names.Source = nullptr;
     names.Names.resize(count);
-    names.Hashes.resize(count);
-    size_t room = 8;
-    while (room < 2 * count)
-        room *= 2;
-    names.Table.assign(room, 0);
     for (size_t i = 0; i < count; ++i) {
         const TMgField* field = ds.Fields(static_cast<int>(i));
         if (!field)
-            return nullptr;
-        names.Names[i] = field->FieldName();
-        const uint32_t h = upperHash(names.Names[i]);
-        names.Hashes[i] = h;
-        for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-            const int32_t entry = names.Table[at];
-            if (entry == 0) {
-                names.Table[at] = static_cast<int32_t>(i) + 1;
-                break;
+            return false;
+        std::string name = field->FieldName();
+        if (same && name == names.Names[i])
+            continue;
+        same = false;
+        names.Names[i] = std::move(name);
+    }
+    if (!same) {
+        names.Hashes.resize(count);
+        size_t room = 8;
+        while (room < 2 * count)
+            room *= 2;
+        names.Table.assign(room, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t h = upperHash(names.Names[i]);
+            names.Hashes[i] = h;
+            for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
+                const int32_t entry = names.Table[at];
+                if (entry == 0) {
+                    names.Table[at] = static_cast<int32_t>(i) + 1;
+                    break;
+                }
+                const auto earlier = static_cast<size_t>(entry - 1);
+                if (names.Hashes[earlier] == h && sameUpper(names.Names[earlier], names.Names[i]))
+                    break; // the first field of the name is the one found
             }
-            const auto earlier = static_cast<size_t>(entry - 1);
-            if (names.Hashes[earlier] == h && sameUpper(names.Names[earlier], names.Names[i]))
-                break; // the first field of the name is the one found
         }
     }
+    names.Valid = true;
+    names.Source = &ds;
+    names.Stamp = stamp;
     names.Read = true;
-    return &names;
+    return true;
 }
 
 const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
@@ -239,7 +297,17 @@ bool TMgBaseReport::FindDataSetField(
 {
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
     const int index = position ? -1 : DataSetIndexOfAlias(alias);
-    FieldNames* names = position ? nullptr : fieldNamesOf(index);
+    // The names this run has read already, as fieldNamesOf would answer them, without its call.
+    FieldNames* names = nullptr;
+    if (!position && index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
+        && static_cast<size_t>(index) < m_dataSets.size()) {
+        FieldNames& kept = m_fieldNames[static_cast<size_t>(index)];
+        const TMgDataSet* ds = m_dataSets[static_cast<size_t>(index)];
+        if (kept.Read && ds && kept.Names.size() == static_cast<size_t>(std::max(0, ds->FieldCount())))
+            names = &kept;
+    }
+    if (!names && !position)
+        names = fieldNamesOf(index);
     if (!names)
         return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
     dataSetIndex = index;

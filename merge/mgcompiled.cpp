@@ -175,8 +175,13 @@ void TMgRTF::keepPreparedBlocks()
             const TMgScanInfo* now = m_scans->Info(n);
             if (info && now && !info->Prepared && now->Prepared) {
                 info->Prepared = true;
-                info->SkipBraces = now->SkipBraces;
                 info->BraceBalance = now->BraceBalance;
+                if (info->Kind != TMgBlockKind::Scan)
+                    info->SkipBraces = now->SkipBraces;
+            }
+            if (info && now && !info->SkipBracesKnown && now->SkipBracesKnown) {
+                info->SkipBracesKnown = true;
+                info->SkipBraces = now->SkipBraces;
             }
         }
         publishCompiled();
@@ -186,7 +191,8 @@ void TMgRTF::keepPreparedBlocks()
     auto learned = [&](uint16_t n) {
         const TMgScanInfo* was = kept.Info(n);
         const TMgScanInfo* now = m_scans->Info(n);
-        return was && now && !was->Prepared && now->Prepared;
+        return was && now
+            && ((!was->Prepared && now->Prepared) || (!was->SkipBracesKnown && now->SkipBracesKnown));
     };
     bool any = false;
     for (uint16_t n = 1; n <= kept.Count && !any; ++n)
@@ -208,9 +214,16 @@ void TMgRTF::keepPreparedBlocks()
             continue;
         const TMgScanInfo& now = *m_scans->Info(n);
         TMgScanInfo& info = *compiled->Scans->Info(n);
-        info.Prepared = true;
-        info.SkipBraces = now.SkipBraces;
-        info.BraceBalance = now.BraceBalance;
+        if (!info.Prepared && now.Prepared) {
+            info.Prepared = true;
+            info.BraceBalance = now.BraceBalance;
+            if (info.Kind != TMgBlockKind::Scan)
+                info.SkipBraces = now.SkipBraces;
+        }
+        if (!info.SkipBracesKnown && now.SkipBracesKnown) {
+            info.SkipBracesKnown = true;
+            info.SkipBraces = now.SkipBraces;
+        }
     }
     m_compiled = std::move(compiled);
     compiledTemplates().keep(m_compiled);

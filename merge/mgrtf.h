@@ -139,6 +139,7 @@ private:
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
+    void prepareSkipBraces(TMgScanInfo& scan, const std::string& trail);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
     void firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
