@@ -19,7 +19,7 @@ namespace
 {
 
 // The information group that merged letters carry in place of their template's.
-constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
+constexpr std::string_view kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
 
 // The opener's answer when no program is there to open the document.
 constexpr int kNoAssociatedProgram = 31;
@@ -559,6 +559,39 @@ void TMgBaseRTFReport::writeTableOf(TMgRecordKind kind, ByteStream& out)
         break;
     default:
         break;
+    }
+}
+
+size_t TMgBaseRTFReport::tableSizeOf(TMgRecordKind kind) const
+{
+    switch (kind) {
+    case TMgRecordKind::FontTableMark:
+        return fontTableSize(m_tables);
+    case TMgRecordKind::ColorTableMark:
+        return colorTableSize(m_tables);
+    case TMgRecordKind::StyleSheetMark:
+        return styleSheetSize(m_tables);
+    case TMgRecordKind::InfoMark:
+        return kEngineInfoGroup.size();
+    default:
+        return 0;
+    }
+}
+
+char* TMgBaseRTFReport::putTableOf(TMgRecordKind kind, char* to) const
+{
+    switch (kind) {
+    case TMgRecordKind::FontTableMark:
+        return putFontTable(to, m_tables);
+    case TMgRecordKind::ColorTableMark:
+        return putColorTable(to, m_tables);
+    case TMgRecordKind::StyleSheetMark:
+        return putStyleSheet(to, m_tables);
+    case TMgRecordKind::InfoMark:
+        std::memcpy(to, kEngineInfoGroup.data(), kEngineInfoGroup.size());
+        return to + kEngineInfoGroup.size();
+    default:
+        return to;
     }
 }
 

@@ -202,6 +202,9 @@ protected:
     // Closes a segment of the work stream at a table mark (or at the end, OpenMarker).
     void AddOutputSegment(TMgRecordKind kind);
     void writeTableOf(TMgRecordKind kind, ByteStream& out);
+    // The bytes writeTableOf writes, counted, and put at `to` (room for as many).
+    size_t tableSizeOf(TMgRecordKind kind) const;
+    char* putTableOf(TMgRecordKind kind, char* to) const;
 
     TMgDocumentTables m_tables;
     std::vector<TMgOutSegment> m_segments;

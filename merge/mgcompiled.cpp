@@ -112,6 +112,8 @@ bool TMgRTF::reuseCompiled()
             throw EIllegalScanUse("Scan Alias not found: " + alias);
     }
     m_records.adopt(m_compiled->Records, m_compiled->Strings);
+    // Into the last run's room: lists of the same lengths take the texts without new room.
+    m_tables = std::move(m_spareTables);
     m_tables = m_compiled->Tables;
     if (m_spareScans && m_spareScans->assignFrom(*m_compiled->Scans, this))
         m_scans = std::move(m_spareScans);
