@@ -259,22 +259,20 @@ bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
         names.Names[i] = std::move(name);
     }
     if (!same) {
-        names.Hashes.resize(count);
         size_t room = 8;
         while (room < 2 * count)
             room *= 2;
         names.Table.assign(room, 0);
         for (size_t i = 0; i < count; ++i) {
             const uint32_t h = upperHash(names.Names[i]);
-            names.Hashes[i] = h;
             for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-                const int32_t entry = names.Table[at];
+                const uint64_t entry = names.Table[at];
                 if (entry == 0) {
-                    names.Table[at] = static_cast<int32_t>(i) + 1;
+                    names.Table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
                     break;
                 }
-                const auto earlier = static_cast<size_t>(entry - 1);
-                if (names.Hashes[earlier] == h && sameUpper(names.Names[earlier], names.Names[i]))
+                if (static_cast<uint32_t>(entry >> 32) == h
+                    && sameUpper(names.Names[static_cast<uint32_t>(entry) - 1], names.Names[i]))
                     break; // the first field of the name is the one found
             }
         }
@@ -296,7 +294,11 @@ bool TMgBaseReport::FindDataSetField(
     const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
 {
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
-    const int index = position ? -1 : DataSetIndexOfAlias(alias);
+    // A one-letter alias as DataSetIndexOfAlias answers it first, without its call.
+    const char letter = alias.size() == 1 ? static_cast<char>(alias[0] & ~0x20) : 0;
+    const int index = position                             ? -1
+        : letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A'
+                                                           : DataSetIndexOfAlias(alias);
     // The names this run has read already, as fieldNamesOf would answer them, without its call.
     FieldNames* names = nullptr;
     if (!position && index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
@@ -315,12 +317,12 @@ bool TMgBaseReport::FindDataSetField(
     const uint32_t h = upperHash(name);
     const size_t mask = names->Table.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const int32_t entry = names->Table[at];
+        const uint64_t entry = names->Table[at];
         if (entry == 0)
             return false;
-        const auto index = static_cast<size_t>(entry - 1);
-        if (names->Hashes[index] == h && sameUpper(names->Names[index], name)) {
-            fieldIndex = static_cast<int>(index);
+        const uint32_t field = static_cast<uint32_t>(entry) - 1;
+        if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->Names[field], name)) {
+            fieldIndex = static_cast<int>(field);
             return true;
         }
     }

@@ -148,18 +148,17 @@ private:
 
     std::vector<TMgDataSet*> m_dataSets;
     std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
-    // A data set's field names, and a table of them by their upper-case hash (field index + 1, 0
-    // for none; the first of equal names only). Kept from run to run: a run takes them as they
-    // are where the same data set object answers the same fields stamp, and otherwise reads the
-    // names again, making the table anew only where a name differs.
+    // A data set's field names, and a table of them by their upper-case hash (the hash above,
+    // field index + 1 below, 0 for none; the first of equal names only). Kept from run to run: a
+    // run takes them as they are where the same data set object answers the same fields stamp,
+    // and otherwise reads the names again, making the table anew only where a name differs.
     struct FieldNames {
         bool Read = false; // checked in this run
-        bool Valid = false; // Names, Hashes and Table agree
+        bool Valid = false; // Names and Table agree
         const TMgDataSet* Source = nullptr;
         uint64_t Stamp = 0; // Source's fields stamp when they were read, 0 none
         std::vector<std::string> Names;
-        std::vector<uint32_t> Hashes;
-        std::vector<int32_t> Table;
+        std::vector<uint64_t> Table;
     };
     std::vector<FieldNames> m_fieldNames; // by data set, read when first needed
     FieldNames* fieldNamesOf(int dataSetIndex);
