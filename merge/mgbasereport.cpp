@@ -145,7 +145,8 @@ char upperAscii(char c)
 // Field names compare A to Z without regard to case, as their upper-cased texts would: the hash
 // sets bit 5 of every byte, so names that differ only in the case of letters hash alike. Eight
 // bytes at a time, as a name is hashed for every tag.
-uint32_t upperHash(std::string_view text)
+// Inlined where a lookup asks: it is most of a lookup's work.
+[[gnu::always_inline]] inline uint32_t upperHash(std::string_view text)
 {
     constexpr uint64_t kCase = 0x2020202020202020ull;
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
@@ -179,7 +180,7 @@ uint32_t upperHash(std::string_view text)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-bool sameUpper(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool sameUpper(std::string_view a, std::string_view b)
 {
     const size_t size = a.size();
     if (size != b.size())

@@ -4,8 +4,6 @@
 #include "merge/mgrtf.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace mg
 {
@@ -23,29 +21,11 @@ bool isScanRecord(TMgRecordKind kind)
 int unescapedBraceCount(std::string_view text, char prev = 0)
 {
     int count = 0;
-    const char* const begin = text.data();
-    const size_t size = text.size();
-    const auto at = [&](size_t i) {
-        const char c = begin[i];
-        if ((c == '{' || c == '}') && (i == 0 ? prev : begin[i - 1]) != '\\')
+    for (const char c : text) {
+        if ((c == '{' || c == '}') && prev != '\\')
             count += c == '{' ? 1 : -1;
-    };
-    // Eight bytes a step past those that cannot be a brace: with bits 1 and 2 set, only "y",
-    // "{", "}" and DEL read 0x7F.
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, begin + i, 8);
-        const uint64_t x = (w | kOnes * 0x06) ^ (kOnes * 0x7F);
-        if (((x - kOnes) & ~x & kHigh) == 0)
-            continue;
-        for (size_t k = i; k < i + 8; ++k)
-            at(k);
+        prev = c;
     }
-    for (; i < size; ++i)
-        at(i);
     return count;
 }
 

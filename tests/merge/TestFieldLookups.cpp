@@ -287,7 +287,7 @@ TEST(ScanSkipBraces, aScanShowingNothingLaterMergesAsAFreshCompile)
         { "{\\rtf1 \\\\SCAN(a)\\\\{\\b \\\\a.ITEM\\\\ \\\\SCAN(b)\\\\{\\i \\\\b.ITEM\\\\ "
           "\\\\ENDSCAN\\\\}}\\\\ENDSCAN\\\\.}",
             true },
-        // Escaped braces, and long stretches of letters a brace is told from eight at a time.
+        // Escaped braces, which count for nothing.
         { "{\\rtf1 \\\\SCAN(b)\\\\{\\b yyyyyyyy\\{ \\\\b.ITEM\\\\ \\}yyyyyyyyyyyyyyy{\\i ~\\\\ENDSCAN\\\\}}"
           "yyy{}}",
             true },
