@@ -396,7 +396,8 @@ void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables)
 
 size_t fontTableSize(const TMgDocumentTables& tables)
 {
-    return listSize(kFontTableHead, tables.FontList) + (colorsAfterFonts(tables) ? colorTableSize(tables) : 0);
+    return listSize(kFontTableHead, tables.FontList)
+        + (colorsAfterFonts(tables) ? colorTableSize(tables) : 0);
 }
 
 size_t colorTableSize(const TMgDocumentTables& tables)
