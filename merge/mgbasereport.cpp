@@ -19,7 +19,7 @@ namespace
 {
 
 // The information group that merged letters carry in place of their template's.
-constexpr const char* kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
+constexpr std::string_view kEngineInfoGroup = "{\\info{\\doccomm Merged by the Tessaline letter engine.}}";
 
 // The opener's answer when no program is there to open the document.
 constexpr int kNoAssociatedProgram = 31;
@@ -145,7 +145,8 @@ char upperAscii(char c)
 // Field names compare A to Z without regard to case, as their upper-cased texts would: the hash
 // sets bit 5 of every byte, so names that differ only in the case of letters hash alike. Eight
 // bytes at a time, as a name is hashed for every tag.
-uint32_t upperHash(std::string_view text)
+// Inlined where a lookup asks: it is most of a lookup's work.
+[[gnu::always_inline]] inline uint32_t upperHash(std::string_view text)
 {
     constexpr uint64_t kCase = 0x2020202020202020ull;
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
@@ -164,6 +165,12 @@ uint32_t upperHash(std::string_view text)
         // The last eight bytes, over the word before where they meet it.
         std::memcpy(&w, text.data() + size - 8, 8);
         mix(w);
+    } else if (size >= 4) {
+        // The first four bytes and the last four, over each other where they meet.
+        uint32_t first, last;
+        std::memcpy(&first, text.data(), 4);
+        std::memcpy(&last, text.data() + size - 4, 4);
+        mix(static_cast<uint64_t>(first) << 32 | last);
     } else {
         uint64_t w = 0;
         for (const char c : text)
@@ -173,13 +180,37 @@ uint32_t upperHash(std::string_view text)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-bool sameUpper(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool sameUpper(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const size_t size = a.size();
+    if (size != b.size())
         return false;
-    if (a == b)
-        return true;
-    for (size_t k = 0; k < a.size(); ++k)
+    // Most names are written as the data set names them: equal texts are told eight bytes a step.
+    if (size >= 8) {
+        uint64_t x, y;
+        size_t i = 0;
+        bool equal = true;
+        for (; i + 8 < size && equal; i += 8) {
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            equal = x == y;
+        }
+        if (equal) {
+            std::memcpy(&x, a.data() + size - 8, 8);
+            std::memcpy(&y, b.data() + size - 8, 8);
+            if (x == y)
+                return true;
+        }
+    } else if (size >= 4) {
+        uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, a.data(), 4);
+        std::memcpy(&y1, b.data(), 4);
+        std::memcpy(&x2, a.data() + size - 4, 4);
+        std::memcpy(&y2, b.data() + size - 4, 4);
+        if (x1 == y1 && x2 == y2)
+            return true;
+    }
+    for (size_t k = 0; k < size; ++k)
         if (upperAscii(a[k]) != upperAscii(b[k]))
             return false;
     return true;
@@ -187,7 +218,6 @@ bool sameUpper(std::string_view a, std::string_view b)
 
 } // namespace
 
-// The names are read again when the data set's field count changed since (it was reopened).
 TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
 {
     if (dataSetIndex < 0 || dataSetIndex >= DataSetCount() || !m_dataSets[static_cast<size_t>(dataSetIndex)])
@@ -197,35 +227,62 @@ TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
         m_fieldNames.resize(m_dataSets.size());
     FieldNames& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
     const auto count = static_cast<size_t>(std::max(0, ds.FieldCount()));
+    // Within a run the names are read again when the data set's field count changed since (it
+    // was reopened).
     if (names.Read && names.Names.size() == count)
         return &names;
     names.Read = false;
+    const uint64_t stamp = ds.FieldsStamp();
+    if (names.Valid && names.Source == &ds && stamp != 0 && stamp == names.Stamp
+        && names.Names.size() == count) {
+        names.Read = true;
+        return &names;
+    }
+    return readFieldNames(names, ds, count, stamp) ? &names : nullptr;
+}
+
+// The names as the data set answers them now; the table is made again only where one differs
+// from the names kept.
+bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp)
+{
+    bool same = names.Valid && names.Names.size() == count;
+    names.Valid = false;
+    names.Source = nullptr;
     names.Names.resize(count);
-    names.Hashes.resize(count);
-    size_t room = 8;
-    while (room < 2 * count)
-        room *= 2;
-    names.Table.assign(room, 0);
     for (size_t i = 0; i < count; ++i) {
         const TMgField* field = ds.Fields(static_cast<int>(i));
         if (!field)
-            return nullptr;
-        names.Names[i] = field->FieldName();
-        const uint32_t h = upperHash(names.Names[i]);
-        names.Hashes[i] = h;
-        for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-            const int32_t entry = names.Table[at];
-            if (entry == 0) {
-                names.Table[at] = static_cast<int32_t>(i) + 1;
-                break;
+            return false;
+        std::string name = field->FieldName();
+        if (same && name == names.Names[i])
+            continue;
+        same = false;
+        names.Names[i] = std::move(name);
+    }
+    if (!same) {
+        size_t room = 8;
+        while (room < 2 * count)
+            room *= 2;
+        names.Table.assign(room, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t h = upperHash(names.Names[i]);
+            for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
+                const uint64_t entry = names.Table[at];
+                if (entry == 0) {
+                    names.Table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
+                    break;
+                }
+                if (static_cast<uint32_t>(entry >> 32) == h
+                    && sameUpper(names.Names[static_cast<uint32_t>(entry) - 1], names.Names[i]))
+                    break; // the first field of the name is the one found
             }
-            const auto earlier = static_cast<size_t>(entry - 1);
-            if (names.Hashes[earlier] == h && sameUpper(names.Names[earlier], names.Names[i]))
-                break; // the first field of the name is the one found
         }
     }
+    names.Valid = true;
+    names.Source = &ds;
+    names.Stamp = stamp;
     names.Read = true;
-    return &names;
+    return true;
 }
 
 const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
@@ -238,8 +295,22 @@ bool TMgBaseReport::FindDataSetField(
     const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
 {
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
-    const int index = position ? -1 : DataSetIndexOfAlias(alias);
-    FieldNames* names = position ? nullptr : fieldNamesOf(index);
+    // A one-letter alias as DataSetIndexOfAlias answers it first, without its call.
+    const char letter = alias.size() == 1 ? static_cast<char>(alias[0] & ~0x20) : 0;
+    const int index = position                             ? -1
+        : letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A'
+                                                           : DataSetIndexOfAlias(alias);
+    // The names this run has read already, as fieldNamesOf would answer them, without its call.
+    FieldNames* names = nullptr;
+    if (!position && index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
+        && static_cast<size_t>(index) < m_dataSets.size()) {
+        FieldNames& kept = m_fieldNames[static_cast<size_t>(index)];
+        const TMgDataSet* ds = m_dataSets[static_cast<size_t>(index)];
+        if (kept.Read && ds && kept.Names.size() == static_cast<size_t>(std::max(0, ds->FieldCount())))
+            names = &kept;
+    }
+    if (!names && !position)
+        names = fieldNamesOf(index);
     if (!names)
         return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
     dataSetIndex = index;
@@ -247,12 +318,12 @@ bool TMgBaseReport::FindDataSetField(
     const uint32_t h = upperHash(name);
     const size_t mask = names->Table.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const int32_t entry = names->Table[at];
+        const uint64_t entry = names->Table[at];
         if (entry == 0)
             return false;
-        const auto index = static_cast<size_t>(entry - 1);
-        if (names->Hashes[index] == h && sameUpper(names->Names[index], name)) {
-            fieldIndex = static_cast<int>(index);
+        const uint32_t field = static_cast<uint32_t>(entry) - 1;
+        if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->Names[field], name)) {
+            fieldIndex = static_cast<int>(field);
             return true;
         }
     }
@@ -491,6 +562,39 @@ void TMgBaseRTFReport::writeTableOf(TMgRecordKind kind, ByteStream& out)
         break;
     default:
         break;
+    }
+}
+
+size_t TMgBaseRTFReport::tableSizeOf(TMgRecordKind kind) const
+{
+    switch (kind) {
+    case TMgRecordKind::FontTableMark:
+        return fontTableSize(m_tables);
+    case TMgRecordKind::ColorTableMark:
+        return colorTableSize(m_tables);
+    case TMgRecordKind::StyleSheetMark:
+        return styleSheetSize(m_tables);
+    case TMgRecordKind::InfoMark:
+        return kEngineInfoGroup.size();
+    default:
+        return 0;
+    }
+}
+
+char* TMgBaseRTFReport::putTableOf(TMgRecordKind kind, char* to) const
+{
+    switch (kind) {
+    case TMgRecordKind::FontTableMark:
+        return putFontTable(to, m_tables);
+    case TMgRecordKind::ColorTableMark:
+        return putColorTable(to, m_tables);
+    case TMgRecordKind::StyleSheetMark:
+        return putStyleSheet(to, m_tables);
+    case TMgRecordKind::InfoMark:
+        std::memcpy(to, kEngineInfoGroup.data(), kEngineInfoGroup.size());
+        return to + kEngineInfoGroup.size();
+    default:
+        return to;
     }
 }
 

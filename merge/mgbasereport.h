@@ -148,17 +148,21 @@ private:
 
     std::vector<TMgDataSet*> m_dataSets;
     std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
-    // A data set's field names as read in this run, and a table of them by their upper-case
-    // hash (field index + 1, 0 for none; the first of equal names only). Kept with their room
-    // from run to run, read again in each.
+    // A data set's field names, and a table of them by their upper-case hash (the hash above,
+    // field index + 1 below, 0 for none; the first of equal names only). Kept from run to run: a
+    // run takes them as they are where the same data set object answers the same fields stamp,
+    // and otherwise reads the names again, making the table anew only where a name differs.
     struct FieldNames {
-        bool Read = false;
+        bool Read = false; // checked in this run
+        bool Valid = false; // Names and Table agree
+        const TMgDataSet* Source = nullptr;
+        uint64_t Stamp = 0; // Source's fields stamp when they were read, 0 none
         std::vector<std::string> Names;
-        std::vector<uint32_t> Hashes;
-        std::vector<int32_t> Table;
+        std::vector<uint64_t> Table;
     };
     std::vector<FieldNames> m_fieldNames; // by data set, read when first needed
     FieldNames* fieldNamesOf(int dataSetIndex);
+    bool readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp);
     bool m_oneCharName = false;
 };
 
@@ -197,6 +201,9 @@ protected:
     // Closes a segment of the work stream at a table mark (or at the end, OpenMarker).
     void AddOutputSegment(TMgRecordKind kind);
     void writeTableOf(TMgRecordKind kind, ByteStream& out);
+    // The bytes writeTableOf writes, counted, and put at `to` (room for as many).
+    size_t tableSizeOf(TMgRecordKind kind) const;
+    char* putTableOf(TMgRecordKind kind, char* to) const;
 
     TMgDocumentTables m_tables;
     std::vector<TMgOutSegment> m_segments;

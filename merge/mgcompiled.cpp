@@ -112,6 +112,8 @@ bool TMgRTF::reuseCompiled()
             throw EIllegalScanUse("Scan Alias not found: " + alias);
     }
     m_records.adopt(m_compiled->Records, m_compiled->Strings);
+    // Into the last run's room: lists of the same lengths take the texts without new room.
+    m_tables = std::move(m_spareTables);
     m_tables = m_compiled->Tables;
     if (m_spareScans && m_spareScans->assignFrom(*m_compiled->Scans, this))
         m_scans = std::move(m_spareScans);
@@ -175,8 +177,13 @@ void TMgRTF::keepPreparedBlocks()
             const TMgScanInfo* now = m_scans->Info(n);
             if (info && now && !info->Prepared && now->Prepared) {
                 info->Prepared = true;
-                info->SkipBraces = now->SkipBraces;
                 info->BraceBalance = now->BraceBalance;
+                if (info->Kind != TMgBlockKind::Scan)
+                    info->SkipBraces = now->SkipBraces;
+            }
+            if (info && now && !info->SkipBracesKnown && now->SkipBracesKnown) {
+                info->SkipBracesKnown = true;
+                info->SkipBraces = now->SkipBraces;
             }
         }
         publishCompiled();
@@ -186,7 +193,8 @@ void TMgRTF::keepPreparedBlocks()
     auto learned = [&](uint16_t n) {
         const TMgScanInfo* was = kept.Info(n);
         const TMgScanInfo* now = m_scans->Info(n);
-        return was && now && !was->Prepared && now->Prepared;
+        return was && now
+            && ((!was->Prepared && now->Prepared) || (!was->SkipBracesKnown && now->SkipBracesKnown));
     };
     bool any = false;
     for (uint16_t n = 1; n <= kept.Count && !any; ++n)
@@ -208,9 +216,16 @@ void TMgRTF::keepPreparedBlocks()
             continue;
         const TMgScanInfo& now = *m_scans->Info(n);
         TMgScanInfo& info = *compiled->Scans->Info(n);
-        info.Prepared = true;
-        info.SkipBraces = now.SkipBraces;
-        info.BraceBalance = now.BraceBalance;
+        if (!info.Prepared && now.Prepared) {
+            info.Prepared = true;
+            info.BraceBalance = now.BraceBalance;
+            if (info.Kind != TMgBlockKind::Scan)
+                info.SkipBraces = now.SkipBraces;
+        }
+        if (!info.SkipBracesKnown && now.SkipBracesKnown) {
+            info.SkipBracesKnown = true;
+            info.SkipBraces = now.SkipBraces;
+        }
     }
     m_compiled = std::move(compiled);
     compiledTemplates().keep(m_compiled);

@@ -125,6 +125,12 @@ public:
     // live. nullptr, the default, has the engine ask the data set and its fields (Eof, CellValue).
     virtual const TMgRowCells* RowCells() const { return nullptr; }
 
+    // Optional: a number that stays the same exactly as long as the data set's fields keep their
+    // count, order and names, and that no other data set object ever answers. The engine then
+    // keeps the names it read from run to run instead of reading them again. 0, the default,
+    // vouches for nothing: the names are read again in every run.
+    virtual uint64_t FieldsStamp() const { return 0; }
+
     // Optional bookmarks; a data set without them answers nullptr and ignores GotoBookmark.
     virtual TMgBookmark GetBookmark() { return nullptr; }
     virtual void GotoBookmark(const TMgBookmark&) {}

@@ -552,24 +552,22 @@ void TMgRTF::assembleOutput()
     if (work && memory && out.position() == 0 && segmentsFollowEachOther()) {
         // The letter is assembled inside the work stream's own buffer, which the caller's stream
         // then takes over: the letter never stands in memory twice.
-        std::vector<MemoryStream> tables(m_segments.size());
+        // The tables are counted first and put straight into their places.
         size_t size = 0;
-        for (size_t i = 0; i < m_segments.size(); ++i) {
-            writeTableOf(m_segments[i].Kind, tables[i]);
-            size += static_cast<size_t>(m_segments[i].Finish - m_segments[i].Start) + tables[i].data().size();
-        }
+        for (const TMgOutSegment& segment : m_segments)
+            size += static_cast<size_t>(segment.Finish - segment.Start) + tableSizeOf(segment.Kind);
         std::string bytes = work->release(size);
         size_t end = bytes.size();
         bytes.resize(size);
         // From the last piece back: each piece moves up by the tables before it, never over a
         // piece still to be moved.
         for (size_t i = m_segments.size(); i-- > 0;) {
-            const std::string& table = tables[i].data();
+            const size_t table = tableSizeOf(m_segments[i].Kind);
             const auto start = static_cast<size_t>(m_segments[i].Start);
             const size_t length = end - start;
-            size -= table.size();
-            if (!table.empty())
-                std::memcpy(bytes.data() + size, table.data(), table.size());
+            size -= table;
+            if (table > 0)
+                putTableOf(m_segments[i].Kind, bytes.data() + size);
             size -= length;
             if (length > 0 && size != start)
                 std::memmove(bytes.data() + size, bytes.data() + start, length);
@@ -579,6 +577,7 @@ void TMgRTF::assembleOutput()
             m_compiled->WorkSize.store(bytes.size(), std::memory_order_relaxed);
         memory->adopt(std::move(bytes));
         CommitOutput();
+        m_spareTables = std::move(m_tables);
         return;
     }
     m_workStream->seek(0);
@@ -590,6 +589,7 @@ void TMgRTF::assembleOutput()
         writeTableOf(segment.Kind, out);
     }
     CommitOutput();
+    m_spareTables = std::move(m_tables);
 }
 
 // The pieces of the work stream cover it from its start, one after the other, as AddOutputSegment

@@ -5,6 +5,7 @@
 #include "merge/mgnumtext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -205,6 +206,10 @@ TMgMemDataSet::TMgMemDataSet(std::string name, std::vector<Column> columns)
 {
     for (size_t i = 0; i < columns.size(); ++i)
         m_fields.push_back(std::make_unique<MemField>(*this, static_cast<int>(i), columns[i]));
+    // One number per data set made in the process: a data set made where another stood answers
+    // another one.
+    static std::atomic<uint64_t> lastStamp { 0 };
+    m_fieldsStamp = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 TMgMemDataSet::~TMgMemDataSet() = default;

@@ -57,6 +57,8 @@ public:
     int DisableCount() const { return m_disableCount; }
 
     const TMgRowCells* RowCells() const override { return &m_rowCells; }
+    // Its columns are fixed when it is made.
+    uint64_t FieldsStamp() const override { return m_fieldsStamp; }
 
     TMgBookmark GetBookmark() override;
     void GotoBookmark(const TMgBookmark& bookmark) override;
@@ -81,6 +83,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     int m_disableCount = 0;
+    uint64_t m_fieldsStamp = 0;
 };
 
 } // namespace mg

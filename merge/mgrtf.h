@@ -139,6 +139,7 @@ private:
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
+    void prepareSkipBraces(TMgScanInfo& scan, const std::string& trail);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
     void firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
@@ -317,6 +318,9 @@ private:
     std::unique_ptr<TMgScans> m_scans;
     // The blocks of the last run, kept for the next: one on the same compiled form takes their room.
     std::unique_ptr<TMgScans> m_spareScans;
+    // The last run's document tables once the letter is assembled: their room takes the kept
+    // form's tables again in the next run.
+    TMgDocumentTables m_spareTables;
     std::vector<int> m_elsifCounts; // per open IF chain: the blocks its ELSIFs opened
     bool m_conditionResult = false;
     bool m_disableControls = true;

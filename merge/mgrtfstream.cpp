@@ -38,6 +38,38 @@ void writeList(ByteStream& out, std::string_view head, const std::vector<std::st
     out.write("}");
 }
 
+constexpr std::string_view kFontTableHead = "{\\fonttbl";
+constexpr std::string_view kColorTableHead = "{\\colortbl";
+constexpr std::string_view kStyleSheetHead = "{\\stylesheet";
+
+// What writeList writes, counted and put.
+size_t listSize(std::string_view head, const std::vector<std::string>& lines)
+{
+    size_t size = head.size() + 1;
+    for (const std::string& line : lines)
+        size += line.size();
+    return size;
+}
+
+char* putList(char* to, std::string_view head, const std::vector<std::string>& lines)
+{
+    std::memcpy(to, head.data(), head.size());
+    to += head.size();
+    for (const std::string& line : lines) {
+        if (!line.empty())
+            std::memcpy(to, line.data(), line.size());
+        to += line.size();
+    }
+    *to++ = '}';
+    return to;
+}
+
+// Colours added during the run need a table even when the template had none.
+bool colorsAfterFonts(const TMgDocumentTables& tables)
+{
+    return !tables.ColorTableRead && !tables.ColorList.empty();
+}
+
 } // namespace
 
 size_t rtfControlLength(std::string_view s, size_t pos)
@@ -347,20 +379,51 @@ void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int w
 
 void writeFontTable(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, "{\\fonttbl", tables.FontList);
-    // Colours added during the run need a table even when the template had none.
-    if (!tables.ColorTableRead && !tables.ColorList.empty())
+    writeList(out, kFontTableHead, tables.FontList);
+    if (colorsAfterFonts(tables))
         writeColorTable(out, tables);
 }
 
 void writeColorTable(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, "{\\colortbl", tables.ColorList);
+    writeList(out, kColorTableHead, tables.ColorList);
 }
 
 void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, "{\\stylesheet", tables.StyleList);
+    writeList(out, kStyleSheetHead, tables.StyleList);
+}
+
+size_t fontTableSize(const TMgDocumentTables& tables)
+{
+    return listSize(kFontTableHead, tables.FontList)
+        + (colorsAfterFonts(tables) ? colorTableSize(tables) : 0);
+}
+
+size_t colorTableSize(const TMgDocumentTables& tables)
+{
+    return listSize(kColorTableHead, tables.ColorList);
+}
+
+size_t styleSheetSize(const TMgDocumentTables& tables)
+{
+    return listSize(kStyleSheetHead, tables.StyleList);
+}
+
+char* putFontTable(char* to, const TMgDocumentTables& tables)
+{
+    to = putList(to, kFontTableHead, tables.FontList);
+    return colorsAfterFonts(tables) ? putColorTable(to, tables) : to;
+}
+
+char* putColorTable(char* to, const TMgDocumentTables& tables)
+{
+    return putList(to, kColorTableHead, tables.ColorList);
+}
+
+char* putStyleSheet(char* to, const TMgDocumentTables& tables)
+{
+    return putList(to, kStyleSheetHead, tables.StyleList);
 }
 
 int colorIndex(TMgDocumentTables& tables, const std::string& colour)

@@ -101,6 +101,14 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables);
 void writeFontTable(ByteStream& out, const TMgDocumentTables& tables);
 void writeColorTable(ByteStream& out, const TMgDocumentTables& tables);
 void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables);
+// The bytes the three writers above write, counted, and put at `to` (room for as many): a run
+// puts its tables straight into the letter's room. The put answers where it stopped.
+size_t fontTableSize(const TMgDocumentTables& tables);
+size_t colorTableSize(const TMgDocumentTables& tables);
+size_t styleSheetSize(const TMgDocumentTables& tables);
+char* putFontTable(char* to, const TMgDocumentTables& tables);
+char* putColorTable(char* to, const TMgDocumentTables& tables);
+char* putStyleSheet(char* to, const TMgDocumentTables& tables);
 
 // The index of a colour line in the colour list, added (after the automatic colour) when absent.
 int colorIndex(TMgDocumentTables& tables, const std::string& colour);

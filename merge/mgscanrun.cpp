@@ -59,6 +59,8 @@ void TMgRTF::runScan(TMgRecordKind kind)
     // Position before the test, so a data set that an earlier scan left at its end shows its rows.
     m_scans->First();
     if (scan.NoEof && !m_scans->Continues(m_conditionResult)) {
+        if (!scan.SkipBracesKnown)
+            prepareSkipBraces(scan, *record.TrailCodes);
         passOver(TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan, true);
         fire(OnScanEof, scan);
         scan.Done = true;
@@ -154,15 +156,20 @@ void TMgRTF::writeBraces(int balance)
     }
 }
 
-// Once per run: the braces written in place of the scan when it shows nothing, and the net
-// braces of one pass, closed before the body runs again.
-void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
+// The braces written in place of the scan when it shows nothing, read from just after its record.
+void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, const std::string& trail)
 {
     const RecordCursor start = cursor();
     scan.SkipBraces
         = collectSkipBraces(trail, TMgRecordKind::Scan, TMgRecordKind::ScanWhile, TMgRecordKind::EndScan);
+    scan.SkipBracesKnown = true;
     restore(start);
+}
 
+// Once per compiled template: the net braces of one pass, closed before the body runs again.
+void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
+{
+    const RecordCursor start = cursor();
     // Each record's texts are counted where they are kept, none copied. A block's codes and trail
     // count as one text: a backslash ending the codes escapes the trail's first character.
     struct Read {

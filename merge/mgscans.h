@@ -56,9 +56,11 @@ public:
     bool Conditional = false;
     std::string Condition;
     bool ConditionValue = false;
-    bool Prepared = false;
+    bool Prepared = false; // BraceBalance is known (and for a branch SkipBraces)
     int32_t BraceBalance = 0;
     std::string SkipBraces;
+    // A scan's SkipBraces are gathered the first time it shows nothing, which most never do.
+    bool SkipBracesKnown = false;
     TMgBlockKind Kind = TMgBlockKind::Scan;
     // Passes of the current run of the scan; a scan without data set is stopped at a bound.
     int32_t Passes = 0;
