@@ -78,15 +78,14 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // They take and give instructions by address (code is the program's first).
 // A branch whose block is prepared and whose end is known: a branch not shown is passed over by
 // jumping past its end.
+// inherited: the block selected before it is on its first pass, or none is selected.
 [[gnu::always_inline]] inline const TMgInstruction* TMgRTF::runBranchAt(
-    const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block)
+    const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block, bool inherited)
 {
     const bool codes = !in->NoCodes; // read once: the stores below may be to any flag
     if (codes)
         appendCodes(*in->CodesText);
     TMgScans& scans = *m_scans;
-    const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
-    const bool inherited = scans.Level == 0 || (current && current->FirstPass);
     scans.RunIndex = in->BlockIndex;
     scans.Level = static_cast<uint16_t>(block.Depth);
     block.FirstPass = inherited;
@@ -219,7 +218,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // A call on a row that writes nothing, prepared for this run: a total or a comparison runs as one
 // typed step, in place, its block selected as SelectRun selects it. False, with nothing changed
 // but the selection (which the call's own way makes again), where that way must run it.
-[[gnu::always_inline]] inline bool TMgRTF::rowCallStep(const TMgInstruction& in)
+// block: the call's block, as it selected it.
+[[gnu::always_inline]] inline bool TMgRTF::rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block)
 {
     const auto slot = static_cast<size_t>(in.Slot);
     if (in.Output || slot >= m_callSlots.size())
@@ -230,7 +230,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
         return false;
     // Every block number an instruction names has its entry in the run's table.
     TMgScans& scans = *m_scans;
-    const TMgScanInfo* const block = m_blockInfos[in.BlockIndex];
+    block = m_blockInfos[in.BlockIndex];
     scans.RunIndex = in.BlockIndex;
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
     bool truth = false; // a total has no value to test
@@ -336,6 +336,10 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         return at(static_cast<size_t>(in->Then));
     };
     const TMgInstruction* in = at(start);
+    // A branch's block and whether it inherits the first pass, as its step or a condition before
+    // it found them.
+    TMgScanInfo* branchBlock = nullptr;
+    bool branchInherited = false;
 #define MG_NEXT_STEP() goto* kSteps[static_cast<uint8_t>(in->Step)]
     MG_NEXT_STEP();
 
@@ -384,9 +388,15 @@ textBranchMode:
 textBranch:
     in = stretchThen(in);
 branch:
-    if (TMgScanInfo* const block = branchReady(*in)) {
+    if ((branchBlock = branchReady(*in)) != nullptr) {
+        {
+            const TMgScans& scans = *m_scans;
+            const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
+            branchInherited = scans.Level == 0 || (current && current->FirstPass);
+        }
+    runBranch:
         m_reader.ReadPos = in->TemplatePos;
-        in = runBranchAt(code, in, *block);
+        in = runBranchAt(code, in, *branchBlock, branchInherited);
         MG_NEXT_STEP();
     }
     goto record;
@@ -395,10 +405,16 @@ textCallMode:
 textCall:
     in = stretchThen(in);
 call:
-    if (rowCallStep(*in)) {
-        in = at(static_cast<size_t>(in->Close));
-        m_reader.ReadPos = in->TemplatePos;
-        ++in;
+    if (const TMgScanInfo* callBlock = nullptr; rowCallStep(*in, callBlock)) {
+        in = at(static_cast<size_t>(in->Close)) + 1;
+        // A condition's branch right after it runs on in this step: the block selected before
+        // it is the call's.
+        if (in->Step == TMgInstruction::Op::Branch && (branchBlock = branchReady(*in)) != nullptr) {
+            branchInherited
+                = !callBlock || static_cast<uint16_t>(callBlock->Depth) == 0 || callBlock->FirstPass;
+            goto runBranch;
+        }
+        m_reader.ReadPos = (in - 1)->TemplatePos;
         MG_NEXT_STEP();
     }
     if (quietCall(*in)) {

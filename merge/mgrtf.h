@@ -122,7 +122,7 @@ private:
     void runBlockEnd();
     void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
     const TMgInstruction* runBranchAt(
-        const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block);
+        const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block, bool inherited);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -298,7 +298,7 @@ private:
     void RunCall();
     size_t runCallAt(const TMgProgram& program, size_t at);
     // A call on a row run as one typed step in the run loop; false where its own way must run it.
-    bool rowCallStep(const TMgInstruction& in);
+    bool rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block);
     void selectCallBlock(const TMgInstruction& in);
     // The call group whose steps start at the stream's position, decoded the first time it runs
     // in a run; the stream then stands after the group.
