@@ -1,6 +1,7 @@
 // Pass 2: the record stream is run into the work stream, then the final output is assembled
 // from it with the document tables written where the template had them.
 
+#include "merge/mgrowsteps.h"
 #include "merge/mgrtf.h"
 
 #include <algorithm>
@@ -74,92 +75,90 @@ void TMgRTF::runProgram(const TMgProgram& program)
 }
 
 // The hot steps of the decoded run, defined here so that its loop takes them in without a call.
+// They take and give instructions by address (code is the program's first).
 // A branch whose block is prepared and whose end is known: a branch not shown is passed over by
 // jumping past its end.
-[[gnu::always_inline]] inline size_t TMgRTF::runBranchAt(
-    const TMgProgram& program, size_t at, TMgScanInfo& block)
+// inherited: the block selected before it is on its first pass, or none is selected.
+[[gnu::always_inline]] inline const TMgInstruction* TMgRTF::runBranchAt(
+    const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block, bool inherited)
 {
-    const TMgInstruction& in = program.Code[at];
-    const bool codes = !in.NoCodes; // read once: the stores below may be to any flag
+    const bool codes = !in->NoCodes; // read once: the stores below may be to any flag
     if (codes)
-        appendCodes(*in.CodesText);
+        appendCodes(*in->CodesText);
     TMgScans& scans = *m_scans;
-    const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
-    const bool inherited = scans.Level == 0 || (current && current->FirstPass);
-    scans.RunIndex = in.BlockIndex;
+    scans.RunIndex = in->BlockIndex;
     scans.Level = static_cast<uint16_t>(block.Depth);
     block.FirstPass = inherited;
     block.ConditionValue = m_conditionResult;
-    if (m_conditionResult != in.ElseBranch) {
+    if (m_conditionResult != in->ElseBranch) {
         if (codes)
-            appendCodes(*in.TrailText);
+            appendCodes(*in->TrailText);
         block.Done = false;
-        return at + 1;
+        return in + 1;
     }
     // What passing over the records would do: each block record selects its block. Without
     // blocks inside, only the end does.
-    const auto close = static_cast<size_t>(in.Close);
-    const TMgInstruction& end = program.Code[close];
+    const TMgInstruction* const end = code + in->Close;
     const TMgScanInfo* ended = &block;
-    if (in.Nested) {
-        for (size_t i = at + 1; i <= close; ++i)
-            if (program.Code[i].isBlock())
-                selectBlock(program.Code[i].BlockIndex);
+    if (in->Nested) {
+        for (const TMgInstruction* i = in + 1; i <= end; ++i)
+            if (i->isBlock())
+                selectBlock(i->BlockIndex);
         ended = scans.RunInfo();
     } else {
         block.FirstPass = true;
-        if (end.BlockIndex != in.BlockIndex) {
-            scans.SelectRun(end.BlockIndex);
+        if (end->BlockIndex != in->BlockIndex) {
+            scans.SelectRun(end->BlockIndex);
             ended = scans.RunInfo();
         }
     }
-    m_reader.ReadPos = end.TemplatePos;
+    m_reader.ReadPos = end->TemplatePos;
     if (ended)
         appendCodes(ended->SkipBraces);
-    if (!end.NoCodes) {
-        appendCodes(*end.CodesText);
-        appendCodes(*end.TrailText);
+    if (!end->NoCodes) {
+        appendCodes(*end->CodesText);
+        appendCodes(*end->TrailText);
     }
     block.Done = true;
-    return close + 1;
+    return end + 1;
 }
 
 // As runScanEnd, for a decoded footer or end whose scan's entry is an instruction: the next pass
-// jumps to the instruction after the entry. Answers npos, having done nothing, when the entry is
+// jumps to the instruction after the entry. Answers null, having done nothing, when the entry is
 // not one.
-[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
-    const TMgProgram& program, size_t at, TMgScanInfo* info)
+[[gnu::always_inline]] inline const TMgInstruction* TMgRTF::runScanEndAt(
+    const TMgProgram& program, const TMgInstruction* in, TMgScanInfo* info)
 {
     if (!info)
-        return TMgProgram::npos;
+        return nullptr;
     return runScanEndAt(
-        program, at, *info, info->DataSet && !info->UseBookmarks && !info->Conditional, false);
+        program, in, *info, info->DataSet && !info->UseBookmarks && !info->Conditional, false);
 }
 
 // rows: the scan passes over its data set's rows; selected: the scan is the run's block already
 // (a row's end just selected it).
-[[gnu::always_inline]] inline size_t TMgRTF::runScanEndAt(
-    const TMgProgram& program, size_t at, TMgScanInfo& scan, bool rows, bool selected)
+[[gnu::always_inline]] inline const TMgInstruction* TMgRTF::runScanEndAt(
+    const TMgProgram& program, const TMgInstruction* in, TMgScanInfo& scan, bool rows, bool selected)
 {
-    const TMgInstruction& in = program.Code[at];
+    const TMgInstruction* const code = program.Code.data();
     TMgScans& scans = *m_scans;
-    uint32_t& landing = m_landings[at];
-    if (landing >= program.Code.size() || program.Code[landing].Record != scan.EntryRecordPos) {
-        const size_t entry = program.indexOf(scan.EntryRecordPos, at);
-        if (entry == TMgProgram::npos || !program.Code[entry].isBlock())
-            return TMgProgram::npos;
+    uint32_t& landing = m_landings[static_cast<size_t>(in - code)];
+    if (landing >= program.Code.size() || code[landing].Record != scan.EntryRecordPos) {
+        const size_t entry = program.indexOf(scan.EntryRecordPos, static_cast<size_t>(in - code));
+        if (entry == TMgProgram::npos || !code[entry].isBlock())
+            return nullptr;
         landing = static_cast<uint32_t>(entry);
     }
-    const TMgInstruction& entry = program.Code[landing];
-    m_reader.ReadPos = in.TemplatePos;
+    const TMgInstruction* const entry = code + landing;
+    m_reader.ReadPos = in->TemplatePos;
     if (!selected) {
-        scans.RunIndex = in.BlockIndex;
+        scans.RunIndex = in->BlockIndex;
         scans.Level = static_cast<uint16_t>(scan.Depth);
     }
     scan.FirstPass = false;
-    const bool codes = !in.NoCodes;
+    const bool codes = !in->NoCodes;
     if (codes)
-        appendCodes(*in.CodesText);
+        appendCodes(*in->CodesText);
     if ((rows ? !scan.DataSet->Eof() : scans.Continues(m_conditionResult)) && !scan.Done) {
         ++scan.Passes;
         // The rows' bound, and the loops' through the general count.
@@ -172,20 +171,20 @@ void TMgRTF::runProgram(const TMgProgram& program)
         if (scan.BraceBalance != 0)
             writeBraces(scan.BraceBalance);
         m_reader.ReadPos = scan.EntryTemplatePos;
-        if (!entry.NoCodes)
-            appendCodes(*entry.TrailText);
+        if (!entry->NoCodes)
+            appendCodes(*entry->TrailText);
         if (scan.PageBreak)
             appendOutput("\\page ");
-        return landing + 1;
+        return entry + 1;
     }
     if (codes)
-        appendCodes(*in.TrailText);
+        appendCodes(*in->TrailText);
     scan.FirstPass = true;
     if (!scan.Done) {
         firePending(OnScanEof, scan);
         scan.Done = true;
     }
-    return at + 1;
+    return in + 1;
 }
 
 // blockEnd for a decoded block end, its block looked up once.
@@ -214,6 +213,41 @@ void TMgRTF::runProgram(const TMgProgram& program)
     const auto slot = static_cast<size_t>(in.Slot);
     return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
         && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
+}
+
+// A call on a row that writes nothing, prepared for this run: a total or a comparison runs as one
+// typed step, in place, its block selected as SelectRun selects it. False, with nothing changed
+// but the selection (which the call's own way makes again), where that way must run it.
+// block: the call's block, as it selected it.
+[[gnu::always_inline]] inline bool TMgRTF::rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block)
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    if (in.Output || slot >= m_callSlots.size())
+        return false;
+    CallSlot& own = m_callSlots[slot];
+    TMgCompiledCall& call = own.Call;
+    if (own.Run != m_runNumber || !RowStepReady(call.Fast, FieldsEpoch()))
+        return false;
+    // Every block number an instruction names has its entry in the run's table.
+    TMgScans& scans = *m_scans;
+    block = m_blockInfos[in.BlockIndex];
+    scans.RunIndex = in.BlockIndex;
+    scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
+    bool truth = false; // a total has no value to test
+    if (IsFastTotal(call.Fast)) {
+        if (scans.Level == 0 || block->FirstPass || !RunRowTotal(TMgBaseReport::VarList(), call))
+            return false;
+    } else {
+        if (!RunRowComparison(TMgBaseReport::FormatSettings().DecimalSeparator, call, truth))
+            return false;
+        // Tested, the truth has passed through a variable: true stays true, and false reads as
+        // the report's texts say.
+        if (!truth && in.Condition)
+            truth = BooleanReadBack(*this, false);
+    }
+    if (in.Condition)
+        m_conditionResult = truth;
+    return true;
 }
 
 // Each step ends with the jump to the next instruction's own code (one indirect jump an
@@ -291,9 +325,8 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         if (!scan->DataSet->Eof())
             scan->DataSet->Next();
         if (body->Then >= 0)
-            if (const size_t next = runScanEndAt(program, index(body + 1), *scan, true, true);
-                next != TMgProgram::npos)
-                return at(next);
+            if (const TMgInstruction* const next = runScanEndAt(program, body + 1, *scan, true, true))
+                return next;
         return body + 1;
     };
     // The stretch's text, then the instruction after it in the same step.
@@ -303,6 +336,10 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         return at(static_cast<size_t>(in->Then));
     };
     const TMgInstruction* in = at(start);
+    // A branch's block and whether it inherits the first pass, as its step or a condition before
+    // it found them.
+    TMgScanInfo* branchBlock = nullptr;
+    bool branchInherited = false;
 #define MG_NEXT_STEP() goto* kSteps[static_cast<uint8_t>(in->Step)]
     MG_NEXT_STEP();
 
@@ -351,9 +388,15 @@ textBranchMode:
 textBranch:
     in = stretchThen(in);
 branch:
-    if (TMgScanInfo* const block = branchReady(*in)) {
+    if ((branchBlock = branchReady(*in)) != nullptr) {
+        {
+            const TMgScans& scans = *m_scans;
+            const TMgScanInfo* const current = scans.Level == 0 ? nullptr : scans.RunInfo();
+            branchInherited = scans.Level == 0 || (current && current->FirstPass);
+        }
+    runBranch:
         m_reader.ReadPos = in->TemplatePos;
-        in = at(runBranchAt(program, index(in), *block));
+        in = runBranchAt(code, in, *branchBlock, branchInherited);
         MG_NEXT_STEP();
     }
     goto record;
@@ -362,6 +405,18 @@ textCallMode:
 textCall:
     in = stretchThen(in);
 call:
+    if (const TMgScanInfo* callBlock = nullptr; rowCallStep(*in, callBlock)) {
+        in = at(static_cast<size_t>(in->Close)) + 1;
+        // A condition's branch right after it runs on in this step: the block selected before
+        // it is the call's.
+        if (in->Step == TMgInstruction::Op::Branch && (branchBlock = branchReady(*in)) != nullptr) {
+            branchInherited
+                = !callBlock || static_cast<uint16_t>(callBlock->Depth) == 0 || callBlock->FirstPass;
+            goto runBranch;
+        }
+        m_reader.ReadPos = (in - 1)->TemplatePos;
+        MG_NEXT_STEP();
+    }
     if (quietCall(*in)) {
         in = at(runCallAt(program, index(in)));
         MG_NEXT_STEP();
@@ -375,9 +430,8 @@ textScanEndMode:
 textScanEnd:
     in = stretchThen(in);
 scanEnd:
-    if (const size_t next = runScanEndAt(program, index(in), m_blockInfos[in->BlockIndex]);
-        next != TMgProgram::npos) {
-        in = at(next);
+    if (const TMgInstruction* const next = runScanEndAt(program, in, m_blockInfos[in->BlockIndex])) {
+        in = next;
         MG_NEXT_STEP();
     }
     goto record;

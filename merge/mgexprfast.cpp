@@ -125,7 +125,7 @@ inline bool readField(const TMgFastOp& op, Slot& slot)
         slot.Reads = 1;
         return true;
     }
-    if (!ReadFieldNumber(*op.Field, op.How, slot.Number))
+    if (!ReadOpNumber(op, slot.Number))
         return false;
     slot.Type = T::Number;
     slot.RawNumber = slot.Number;
@@ -320,6 +320,9 @@ bool placeField(TMgEvalContext& ctx, const TMgCallStep& step, TMgFastOp& op)
         return false;
     op.DataSet = ctx.DataSet(step.DataSetIndex);
     op.Field = op.DataSet ? op.DataSet->Fields(step.FieldIndex) : nullptr;
+    // The cells stay the data set's as long as it and its fields live, as the field does.
+    op.Row = op.Field ? op.DataSet->RowCells() : nullptr;
+    op.Column = step.FieldIndex;
     return op.Field && (op.Op != Op::Field || readingOf(op.Field->DataType(), op.How));
 }
 

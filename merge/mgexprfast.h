@@ -48,6 +48,10 @@ struct TMgFastOp {
     // A variable's line, found by name once for the list and generation it was found in.
     const void* List;
     uint64_t Generation;
+    // Where the field's data set keeps its row's cells, and the field's column there: a number
+    // cell is read without a call. Null: the field is asked.
+    const TMgRowCells* Row;
+    int32_t Column;
     int Line;
     TMgFunctionId Id;
     uint16_t Step; // the operand's step in the call
@@ -62,6 +66,8 @@ struct TMgFastOp {
         made.Field = nullptr;
         made.List = nullptr;
         made.Generation = 0;
+        made.Row = nullptr;
+        made.Column = 0;
         made.Line = 0;
         made.Id = {};
         made.Step = 0;
@@ -165,17 +171,10 @@ inline bool IsFastTotal(const TMgFastProgram& program)
 // general runner reports it, as it reads the operands in another order) and a number whose text
 // would have to be written to know it.
 bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& number);
-// The same, inline for the currency amounts a table row compares.
-[[gnu::always_inline]] inline bool ReadFieldNumber(const TMgField& field, TMgFastOp::Read how, double& number)
+// A currency amount as ReadFieldNumber reads it, from the field's number.
+[[gnu::always_inline]] inline bool CurrencyNumber(double raw, double& number)
 {
-    if (how != TMgFastOp::Read::Currency)
-        return ReadFieldNumberAny(field, how, number);
-    double scaled = 0;
-    try {
-        scaled = field.AsFloat() * 10000.0;
-    } catch (...) {
-        return false;
-    }
+    const double scaled = raw * 10000.0;
     // Money is read to four decimals. A whole count of ten-thousandths below 1e15 other than 0
     // reads back as itself; the rest goes through NumberTextValue.
     const double magnitude = std::fabs(scaled);
@@ -193,6 +192,44 @@ bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& numb
         return true;
     }
     return NumberTextValue(std::round(scaled) / 10000.0, number);
+}
+
+// The same, inline for the currency amounts a table row compares.
+[[gnu::always_inline]] inline bool ReadFieldNumber(const TMgField& field, TMgFastOp::Read how, double& number)
+{
+    if (how != TMgFastOp::Read::Currency)
+        return ReadFieldNumberAny(field, how, number);
+    double raw = 0;
+    try {
+        raw = field.AsFloat();
+    } catch (...) {
+        return false;
+    }
+    return CurrencyNumber(raw, number);
+}
+
+// The number cell of an op's field on the data set's current row, or null where the field must be
+// asked (no cells kept, past the last row, a cell that is no number). A number cell is what the
+// field's AsFloat answers.
+[[gnu::always_inline]] inline const double* RowCellNumber(const TMgFastOp& op)
+{
+    const TMgRowCells* const row = op.Row;
+    if (!row || row->Eof)
+        return nullptr;
+    const TMgCellValue& cell = row->Cells[op.Column];
+    return cell.Type == TMgCellValue::Kind::Number ? &cell.Number : nullptr;
+}
+
+// ReadFieldNumber for an op's field, from its row's cell where it can.
+[[gnu::always_inline]] inline bool ReadOpNumber(const TMgFastOp& op, double& number)
+{
+    if (const double* cell = RowCellNumber(op)) {
+        if (op.How == TMgFastOp::Read::Currency)
+            return CurrencyNumber(*cell, number);
+        if (op.How == TMgFastOp::Read::Real)
+            return NumberTextValue(*cell, number);
+    }
+    return ReadFieldNumber(*op.Field, op.How, number);
 }
 
 } // namespace mg

@@ -344,41 +344,19 @@ void TMgRTF::RunCall()
 // on after its call end.
 size_t TMgRTF::runCallAt(const TMgProgram& program, size_t at)
 {
-    const TMgInstruction& in = program.Code[at];
-    // SelectRun, its block from the run's table of blocks.
+    // The run loop has tried the call's typed step (rowCallStep) already.
+    selectCallBlock(program.Code[at]);
+    return runPreparedCall(program, at);
+}
+
+// SelectRun for a call, its block from the run's table of blocks.
+void TMgRTF::selectCallBlock(const TMgInstruction& in)
+{
     TMgScans& scans = *m_scans;
     const TMgScanInfo* const block
         = in.BlockIndex < m_blockInfos.size() ? m_blockInfos[in.BlockIndex] : scans.Info(in.BlockIndex);
     scans.RunIndex = in.BlockIndex;
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
-    // A call on a row that writes nothing, prepared for this run: a total or a comparison runs
-    // as one typed step, in place.
-    const auto slot = static_cast<size_t>(in.Slot);
-    if (!in.Output && slot < m_callSlots.size() && &program == m_runProgram) {
-        CallSlot& own = m_callSlots[slot];
-        TMgCompiledCall& call = own.Call;
-        if (own.Run == m_runNumber && RowStepReady(call.Fast, FieldsEpoch())) {
-            bool ran = false;
-            bool truth = false; // a total has no value to test
-            if (IsFastTotal(call.Fast)) {
-                ran = scans.Level != 0 && !block->FirstPass && RunRowTotal(TMgBaseReport::VarList(), call);
-            } else if (RunRowComparison(TMgBaseReport::FormatSettings().DecimalSeparator, call, truth)) {
-                // Tested, the truth has passed through a variable: true stays true, and false
-                // reads as the report's texts say.
-                ran = true;
-                if (!truth && in.Condition)
-                    truth = BooleanReadBack(*this, false);
-            }
-            if (ran) {
-                if (in.Condition)
-                    m_conditionResult = truth;
-                const auto close = static_cast<size_t>(in.Close);
-                m_reader.ReadPos = program.Code[close].TemplatePos;
-                return close + 1;
-            }
-        }
-    }
-    return runPreparedCall(program, at);
 }
 
 // runCallAt for a call its typed step does not take.

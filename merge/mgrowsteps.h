@@ -21,12 +21,16 @@ namespace mg
     if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
         return false;
     double x = 0;
-    try {
-        if (op.DataSet->Eof())
-            return false; // adds nothing, not even 0
-        x = op.Field->AsFloat();
-    } catch (...) {
-        return false; // the general runner reports it
+    if (const double* cell = RowCellNumber(op)) {
+        x = *cell;
+    } else {
+        try {
+            if (op.DataSet->Eof())
+                return false; // adds nothing, not even 0
+            x = op.Field->AsFloat();
+        } catch (...) {
+            return false; // the general runner reports it
+        }
     }
     if (op.Id != TMgFunctionId::SUM)
         x = x != 0 ? 1 : 0;
@@ -45,7 +49,7 @@ namespace mg
     const bool fieldRight = ops[0].Op == TMgFastOp::Code::Field;
     const TMgFastOp& field = ops[fieldRight ? 0 : 1];
     double value = 0;
-    if (!ReadFieldNumber(*field.Field, field.How, value))
+    if (!ReadOpNumber(field, value))
         return false;
     const double literal = ops[fieldRight ? 1 : 0].Value;
     const double l = fieldRight ? literal : value;

@@ -121,7 +121,8 @@ private:
     void runBranch();
     void runBlockEnd();
     void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
-    size_t runBranchAt(const TMgProgram& program, size_t at, TMgScanInfo& block);
+    const TMgInstruction* runBranchAt(
+        const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block, bool inherited);
 
     // Scans.
     void compileScan(const std::string& tag, const std::string& codes);
@@ -134,8 +135,10 @@ private:
     void runScanEntry();
     void runBodyEnd();
     void bodyEnd(uint16_t blockIndex);
-    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo* info);
-    size_t runScanEndAt(const TMgProgram& program, size_t at, TMgScanInfo& scan, bool rows, bool selected);
+    const TMgInstruction* runScanEndAt(
+        const TMgProgram& program, const TMgInstruction* in, TMgScanInfo* info);
+    const TMgInstruction* runScanEndAt(
+        const TMgProgram& program, const TMgInstruction* in, TMgScanInfo& scan, bool rows, bool selected);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
@@ -295,6 +298,9 @@ private:
     void RunFieldTag();
     void RunCall();
     size_t runCallAt(const TMgProgram& program, size_t at);
+    // A call on a row run as one typed step in the run loop; false where its own way must run it.
+    bool rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block);
+    void selectCallBlock(const TMgInstruction& in);
     // The call group whose steps start at the stream's position, decoded the first time it runs
     // in a run; the stream then stands after the group.
     TMgCompiledCall& decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);

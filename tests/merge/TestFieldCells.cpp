@@ -418,6 +418,10 @@ TEST(FieldCells, eventsWriteBetweenTheGatheredValues)
         "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\b.ITEM\\\\\\\\IF(MARK(b.ITEM))\\\\y\\\\ENDIF\\\\\\\\FCUR(b.PRICE)"
         "\\\\"
         "\\\\IF(b.PRICE<0)\\\\n\\\\ENDIF\\\\>\\\\ENDSCAN\\\\",
+        // Totals and conditions of rows around an inner scan of no rows, and a count.
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\<\\\\SCAN(e)\\\\x\\\\ENDSCAN\\\\\\\\IF(b.PRICE>0)\\\\\\\\b.ITEM\\\\"
+        "\\\\ELSE\\\\c\\\\ENDIF\\\\>\\\\ENDSCAN\\\\[\\\\SCAN(b),CTN(b.PRICE,k)\\\\\\\\IF(0<b.PRICE)\\\\y"
+        "\\\\ENDIF\\\\\\\\ENDSCAN\\\\]\\\\FCUR(t)\\\\ \\\\k\\\\",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -477,6 +481,10 @@ TEST(FieldCells, valuesFollowRowsMovedWithinARow)
         // Past the end in a row, to the last row again by the next function.
         "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\\\\\MOVE('next')\\\\"
         "[\\\\b.ITEM\\\\\\\\FFIX(b.PRICE,12:1)\\\\]\\\\MOVE('last')\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\",
+        // Totals and comparisons of a row read the row it moved to, and past the last the field.
+        "\\\\SCAN(b),SUM(b.PRICE,t),CTN(b.QTY,n)\\\\<\\\\IF(b.PRICE>0)\\\\+\\\\ELSE\\\\-\\\\ENDIF\\\\"
+        "\\\\MOVE('next')\\\\\\\\IF(b.QTY<0)\\\\n\\\\ELSIF(b.PRICE>=2.675)\\\\p\\\\ENDIF\\\\"
+        "\\\\IF(1000<b.PRICE)\\\\big\\\\ENDIF\\\\>\\\\ENDSCAN\\\\ \\\\FCUR(t)\\\\ \\\\n\\\\",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);

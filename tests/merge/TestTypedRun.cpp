@@ -27,7 +27,7 @@ struct Data {
         { { "ITEM", TMgFieldType::ftString }, { "QTY", TMgFieldType::ftInteger },
             { "PRICE", TMgFieldType::ftFloat } } };
     TMgMemDataSet c { "c", { { "X", TMgFieldType::ftString } } };
-    TMgMemDataSet e { "e", { { "X", TMgFieldType::ftString } } };
+    TMgMemDataSet e { "e", { { "X", TMgFieldType::ftString }, { "F", TMgFieldType::ftFloat } } };
 
     Data()
     {
@@ -183,6 +183,17 @@ const Case kCases[] = {
         "\\\\SCAN(b),SUM(b.PRICE,total)\\\\\\par\r\n\\trowd\\cellx2600\\cellx9300\r\n\\pard\\intbl "
         "\\\\b.ITEM\\\\\\cell \\qr \\\\FCUR(b.PRICE)\\\\\\cell \\ql \\\\IF(b.PRICE>100)\\\\\\\\b.ITEM\\\\"
         "\\\\ELSE\\\\Closed\\\\ENDIF\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\par total \\\\FCUR(total)\\\\" },
+    // Totals and comparisons of a row run in the call step, reading the row's cells: nested, with
+    // nulls, past the last row, in scans of no rows and of a data set that has none.
+    { "totals and comparisons of every row, nested and past the last row",
+        "\\\\SCAN(b),SUM(b.PRICE,s),CTN(b.QTY,n)\\\\<\\\\IF(10<b.PRICE)\\\\hi\\\\ELSIF(b.QTY>=4)\\\\q"
+        "\\\\ELSE\\\\lo\\\\ENDIF\\\\\\\\SCAN(c),SUM(b.PRICE,u)\\\\\\\\IF(b.PRICE=900)\\\\!\\\\ENDIF\\\\"
+        "\\\\ENDSCAN\\\\>\\\\ENDSCAN\\\\[\\\\s\\\\|\\\\n\\\\|\\\\u\\\\]\\\\IF(b.PRICE>100)"
+        "\\\\after\\\\ENDIF\\\\"
+        "\\\\SCAN(e),noeof,SUM(a.TOTAL,z)\\\\\\\\IF(a.TOTAL>1)\\\\y\\\\ENDIF\\\\\\\\IF(e.F<1)"
+        "\\\\f\\\\ENDIF\\\\"
+        "\\\\ENDSCAN\\\\\\\\z\\\\\\\\SCAN(c),SUM(e.F,w)\\\\\\\\IF(e.F<1)"
+        "\\\\f\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\w\\\\" },
     // A stretch holding a table mark sets the mode, then runs the step after it: a field, branch,
     // block end, call, body end, footer and a record run by the record code.
     { "table marks before every kind of step",
