@@ -183,34 +183,52 @@ void TMgRTF::RunFieldTag()
     OutputField(*field, row.Format, *row.Codes);
 }
 
-// A text goes into the gathered output with one look at the room: language code, escaped text,
-// codes. False, having written nothing, where the general way writes the value.
+// A text goes into the gathered output with one look at the room: language code, text (copied
+// where its data set found it plain, else escaped), codes. False, having written nothing, where
+// the general way writes the value.
 bool TMgRTF::writeCellValue(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell)
 {
     if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
         std::string_view text = cell.Text;
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
         const std::string& codes = *in.CodesText;
-        if (m_langCodeOf != Lang() || !m_put
-            || m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size()
-                > static_cast<size_t>(m_stop - m_put)) {
-            writeValue(text, codes);
-            return true;
+        if (cell.Plain) {
+            if (char* p = leadInRoom(text.size() + codes.size())) {
+                copyBytes(p, text.data(), text.size());
+                p += text.size();
+                if (!codes.empty()) {
+                    copyBytes(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return true;
+            }
+        } else {
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            if (char* p = leadInRoom(text.size() * kMgRtfEscapeGrowth + codes.size())) {
+                p = WriteRtfText(p, text);
+                if (!codes.empty()) {
+                    copyBytes(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return true;
+            }
         }
-        char* p = m_put;
-        copyBytes(p, m_langCode.data(), m_langCode.size());
-        p = WriteRtfText(p + m_langCode.size(), text);
-        if (!codes.empty()) {
-            copyBytes(p, codes.data(), codes.size());
-            p += codes.size();
-        }
-        m_put = p;
+        writeValue(text, codes);
         return true;
     }
     if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number)
         return writeNumberCell(slot, in, cell.Number);
     return writeCell(slot, in, cell);
+}
+
+void TMgRTF::makeLead()
+{
+    m_leadOf = Lang();
+    const std::string lead = "\\lang" + std::to_string(m_leadOf) + ' ';
+    std::memcpy(m_lead, lead.data(), lead.size());
+    m_leadSize = static_cast<uint8_t>(lead.size());
 }
 
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
@@ -220,11 +238,15 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
     if (!slot.Resolved)
         resolveFieldSlot(in, slot);
     // The common value: a text or number field on a row, written from its cell, read where the
-    // data set keeps the row or else asked for.
+    // data set keeps the row or else asked for. A kept cell the data set has not read is asked for.
     if (slot.Way != FieldSlot::Cell::None) {
         if (const TMgRowCells* row = slot.Row) {
-            if (!row->Eof && writeCellValue(slot, in, row->Cells[slot.Column]))
-                return;
+            if (!row->Eof) {
+                const TMgCellValue& cell = row->Cells[slot.Column];
+                if (cell.Type != TMgCellValue::Kind::Unknown ? writeCellValue(slot, in, cell)
+                                                              : writeCellValue(slot, in, slot.Field->CellValue(m_fieldText)))
+                    return;
+            }
         } else if (!slot.DataSet->Eof() && writeCellValue(slot, in, slot.Field->CellValue(m_fieldText))) {
             return;
         }

@@ -414,12 +414,14 @@ int NumberFormText(
     const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
     if (side.BlankEnd)
         return -1;
+    // The sides are copied whole, in fixed copies: the room holds both and the digits between.
+    static_assert(sizeof(side.Before) + std::max<size_t>(32, 26 + sizeof(side.After)) <= kMgNumberTextRoom);
     char* p = out;
-    for (uint8_t i = 0; i < side.BeforeSize; ++i)
-        *p++ = side.Before[i];
+    std::memcpy(p, side.Before, sizeof(side.Before));
+    p += side.BeforeSize;
     p = writeUnits(p, units, decimals, form.Group, form.DecimalSeparator, form.ThousandSeparator);
-    for (uint8_t i = 0; i < side.AfterSize; ++i)
-        *p++ = side.After[i];
+    std::memcpy(p, side.After, sizeof(side.After));
+    p += side.AfterSize;
     if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
     return static_cast<int>(p - out);
