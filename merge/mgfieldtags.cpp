@@ -232,9 +232,36 @@ void TMgRTF::makeLead()
 }
 
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
+// The common values first, in few steps: a plain text or a number of a data set that keeps its
+// row, read there (a slot has a row once it is resolved to a cell way).
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
+    if (const TMgRowCells* row = slot.Row; row && !row->Eof) {
+        const TMgCellValue& cell = row->Cells[slot.Column];
+        if (cell.Plain && slot.Way == FieldSlot::Cell::Text) {
+            const std::string& codes = *in.CodesText;
+            const size_t size = cell.Text.size();
+            if (char* p = leadInRoom(size + codes.size())) {
+                copyBytes(p, cell.Text.data(), size);
+                p += size;
+                if (!codes.empty()) {
+                    copyBytes(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return;
+            }
+        } else if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number
+            && writeNumberCell(slot, in, cell.Number)) {
+            return;
+        }
+    }
+    runFieldSlot(in, slot);
+}
+
+void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
+{
     if (!slot.Resolved)
         resolveFieldSlot(in, slot);
     // The common value: a text or number field on a row, written from its cell, read where the

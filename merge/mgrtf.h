@@ -279,6 +279,8 @@ private:
     void writeValue(std::string_view text, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
+    // runFieldInstruction for every value but the common ones.
+    [[gnu::noinline]] void runFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     [[gnu::always_inline]] inline bool writeCellValue(
