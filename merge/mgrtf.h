@@ -281,6 +281,8 @@ private:
     struct FieldSlot;
     // runFieldInstruction for every value but the common ones.
     [[gnu::noinline]] void runFieldSlot(const TMgInstruction& in, FieldSlot& slot);
+    [[gnu::noinline]] void runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number);
+    [[gnu::noinline]] void runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     [[gnu::always_inline]] inline bool writeCellValue(
