@@ -189,11 +189,19 @@ void MergeDataSet::follow(bool reopened)
         m_cells.assign(static_cast<size_t>(count), mg::TMgCellValue());
         m_cellTexts.assign(static_cast<size_t>(count), std::string());
     }
-    const bool keeping = count > 0 && m_query.State() == tsln::db::DataSetState::Browse && !m_query.IsEmpty();
+    bool keeping = count > 0 && m_query.State() == tsln::db::DataSetState::Browse && !m_query.IsEmpty();
     if (keeping) {
-        for (const int index : m_keptFields)
-            m_cells[static_cast<size_t>(index)] = adapterAt(index)->readCell(m_cellTexts[static_cast<size_t>(index)]);
-    } else if (m_keeping) {
+        // Called from the query's signals, which must not throw: a row that cannot be read is
+        // left to the fields, which report it when the engine asks them.
+        try {
+            for (const int index : m_keptFields)
+                m_cells[static_cast<size_t>(index)]
+                    = adapterAt(index)->readCell(m_cellTexts[static_cast<size_t>(index)]);
+        } catch (...) {
+            keeping = false;
+        }
+    }
+    if (!keeping) {
         // An edited row changes under its fields: they are asked until it is posted or cancelled.
         std::fill(m_cells.begin(), m_cells.end(), mg::TMgCellValue());
     }

@@ -358,8 +358,9 @@ void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         if (const TMgRowCells* row = slot.Row) {
             if (!row->Eof) {
                 const TMgCellValue& cell = row->Cells[slot.Column];
-                if (cell.Type != TMgCellValue::Kind::Unknown ? writeCellValue(slot, in, cell)
-                                                              : writeCellValue(slot, in, slot.Field->CellValue(m_fieldText)))
+                if (cell.Type != TMgCellValue::Kind::Unknown
+                        ? writeCellValue(slot, in, cell)
+                        : writeCellValue(slot, in, slot.Field->CellValue(m_fieldText)))
                     return;
             }
         } else if (!slot.DataSet->Eof() && writeCellValue(slot, in, slot.Field->CellValue(m_fieldText))) {

@@ -551,10 +551,26 @@ public:
     {
         return index >= 0 && index < FieldCount() ? m_asking[static_cast<size_t>(index)].get() : nullptr;
     }
-    void First() override { m_rows.First(), moved(); }
-    void Next() override { m_rows.Next(), moved(); }
-    void Prior() override { m_rows.Prior(), moved(); }
-    void Last() override { m_rows.Last(), moved(); }
+    void First() override
+    {
+        m_rows.First();
+        moved();
+    }
+    void Next() override
+    {
+        m_rows.Next();
+        moved();
+    }
+    void Prior() override
+    {
+        m_rows.Prior();
+        moved();
+    }
+    void Last() override
+    {
+        m_rows.Last();
+        moved();
+    }
     const TMgRowCells* RowCells() const override { return &m_kept; }
     int asked = 0;
 
@@ -606,8 +622,9 @@ TEST(FieldCells, cellsKeptOnceAskedGiveTheLettersOfTheFields)
     const std::vector<TMgMemCell> numbers = numberCells(false);
     for (size_t i = 0; i < numbers.size(); ++i)
         rows.AppendRow({ texts[i % texts.size()], numbers[i] });
-    const std::string text = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\Q.T\\\\|\\\\FCUR(Q.C)\\\\|\\\\Q.{\\b T}\\\\>\\par\r\n"
-                             "\\\\ENDSCAN\\\\}";
+    const std::string text
+        = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\Q.T\\\\|\\\\FCUR(Q.C)\\\\|\\\\Q.{\\b T}\\\\>\\par\r\n"
+          "\\\\ENDSCAN\\\\}";
     AskedCells asked(rows);
     WithoutCells plain(rows);
     auto merge = [&](TMgDataSet& data, bool typed) {
