@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace tsln::letters
 {
@@ -66,8 +69,9 @@ mg::TMgFieldType MergeFieldType(tsln::db::FieldType type)
 class MergeDataSet::FieldAdapter : public mg::TMgField
 {
 public:
-    explicit FieldAdapter(tsln::db::Field* field)
-        : m_field(field)
+    FieldAdapter(MergeDataSet* owner, tsln::db::Field* field)
+        : m_owner(owner)
+        , m_field(field)
         , m_name(field->FieldName().toStdString())
         , m_type(MergeFieldType(field->DataType()))
     {
@@ -107,8 +111,12 @@ public:
         return true;
     }
     // NumberValue's numbers, else AsString's text, decided as those two decide them: the row's
-    // value is read once for the null and the number.
+    // value is read once for the null and the number. The data set keeps it for the next rows.
     mg::TMgCellValue CellValue(std::string& buffer) const override
+    {
+        return m_owner->cellValue(*m_field, buffer);
+    }
+    mg::TMgCellValue readCell(std::string& buffer) const
     {
         mg::TMgCellValue cell;
         if (holdsBytes(m_field->DataType())) {
@@ -119,6 +127,7 @@ public:
             }
             cell.Type = mg::TMgCellValue::Kind::Text;
             cell.Text = TextView(buffer);
+            cell.Plain = mg::MgPlainCellText(cell.Text);
             return cell;
         }
         const QVariant held = m_field->AsVariant();
@@ -134,6 +143,7 @@ public:
         }
         cell.Type = mg::TMgCellValue::Kind::Text;
         cell.Text = TextView(buffer);
+        cell.Plain = mg::MgPlainCellText(cell.Text);
         return cell;
     }
     double AsFloat() const override { return m_field->AsFloat(); }
@@ -143,6 +153,7 @@ public:
     std::string AsBytes() const override { return m_field->AsBytes().toStdString(); }
 
 private:
+    MergeDataSet* m_owner;
     tsln::db::Field* m_field;
     std::string m_name;
     mg::TMgFieldType m_type;
@@ -151,9 +162,67 @@ private:
 MergeDataSet::MergeDataSet(tsln::db::Query& query)
     : m_query(query)
 {
+    // Every move, reopening and change of state of the query, made through this adapter or not,
+    // reaches the kept cells: the engine reads them without asking.
+    using tsln::db::Query;
+    const auto moved = [this](Query*) { follow(false); };
+    const auto opened = [this](Query*) { follow(true); };
+    for (const auto signal : { &Query::AfterScroll, &Query::AfterEdit, &Query::AfterInsert, &Query::AfterPost,
+             &Query::AfterCancel, &Query::AfterDelete })
+        m_connections.push_back(QObject::connect(&m_query, signal, moved));
+    m_connections.push_back(QObject::connect(&m_query, &Query::AfterOpen, opened));
+    m_connections.push_back(QObject::connect(&m_query, &Query::AfterClose, opened));
+    follow(true);
 }
 
-MergeDataSet::~MergeDataSet() = default;
+MergeDataSet::~MergeDataSet()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
+}
+
+void MergeDataSet::follow(bool reopened)
+{
+    const int count = FieldCount();
+    if (reopened || m_cells.size() != static_cast<size_t>(count)) {
+        m_keptFields.clear();
+        m_cells.assign(static_cast<size_t>(count), mg::TMgCellValue());
+        m_cellTexts.assign(static_cast<size_t>(count), std::string());
+    }
+    bool keeping = count > 0 && m_query.State() == tsln::db::DataSetState::Browse && !m_query.IsEmpty();
+    if (keeping) {
+        // Called from the query's signals, which must not throw: a row that cannot be read is
+        // left to the fields, which report it when the engine asks them.
+        try {
+            for (const int index : m_keptFields)
+                m_cells[static_cast<size_t>(index)]
+                    = adapterAt(index)->readCell(m_cellTexts[static_cast<size_t>(index)]);
+        } catch (...) {
+            keeping = false;
+        }
+    }
+    if (!keeping) {
+        // An edited row changes under its fields: they are asked until it is posted or cancelled.
+        std::fill(m_cells.begin(), m_cells.end(), mg::TMgCellValue());
+    }
+    m_keeping = keeping;
+    m_rowCells.Cells = m_cells.empty() ? nullptr : m_cells.data();
+    m_rowCells.Eof = count == 0 || m_query.Eof();
+}
+
+mg::TMgCellValue MergeDataSet::cellValue(const tsln::db::Field& field, std::string& buffer)
+{
+    const int index = field.Index();
+    FieldAdapter* adapter = adapterAt(index);
+    if (!m_keeping || static_cast<size_t>(index) >= m_cells.size())
+        return adapter->readCell(buffer);
+    mg::TMgCellValue& kept = m_cells[static_cast<size_t>(index)];
+    if (kept.Type == mg::TMgCellValue::Kind::Unknown) {
+        kept = adapter->readCell(m_cellTexts[static_cast<size_t>(index)]);
+        m_keptFields.push_back(index);
+    }
+    return kept;
+}
 
 std::string MergeDataSet::Name() const
 {
@@ -175,7 +244,7 @@ MergeDataSet::FieldAdapter* MergeDataSet::adapterAt(int index)
     if (m_fields.size() != static_cast<size_t>(FieldCount()) || m_fields[at]->field() != field) {
         m_fields.clear();
         for (int i = 0; i < FieldCount(); ++i)
-            m_fields.push_back(std::make_unique<FieldAdapter>(m_query.Fields(i)));
+            m_fields.push_back(std::make_unique<FieldAdapter>(this, m_query.Fields(i)));
     }
     return m_fields[at].get();
 }

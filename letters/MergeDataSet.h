@@ -15,6 +15,8 @@
 
 #include "merge/mgdataset.h"
 
+#include <QMetaObject>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,10 @@ public:
     void DisableControls() override;
     void EnableControls() override;
 
+    // The cells of the fields the engine has asked for, kept for every row the query moves to
+    // while it browses; others, and all while a row is edited, are Unknown.
+    const mg::TMgRowCells* RowCells() const override { return &m_rowCells; }
+
     mg::TMgBookmark GetBookmark() override;
     void GotoBookmark(const mg::TMgBookmark& bookmark) override;
 
@@ -64,9 +70,19 @@ private:
     class FieldAdapter;
     // The adapter of the query's field at index; rebuilt when the query's fields changed.
     FieldAdapter* adapterAt(int index);
+    // A field's cell as CellValue answers it: kept from now on where the query browses.
+    mg::TMgCellValue cellValue(const tsln::db::Field& field, std::string& buffer);
+    // The query opened, closed, moved or changed its state: the kept cells follow.
+    void follow(bool reopened);
 
     tsln::db::Query& m_query;
     std::vector<std::unique_ptr<FieldAdapter>> m_fields;
+    mg::TMgRowCells m_rowCells;
+    std::vector<mg::TMgCellValue> m_cells; // per field index
+    std::vector<std::string> m_cellTexts; // the texts the kept cells view
+    std::vector<int> m_keptFields; // the indexes of the cells kept
+    bool m_keeping = false; // open, browsing, with rows: kept cells are read on every move
+    std::vector<QMetaObject::Connection> m_connections;
 };
 
 } // namespace tsln::letters

@@ -42,9 +42,25 @@ struct TMgCellValue {
         Number,  // NumberValue() answers Number; AsString() is a text of it
     };
     Kind Type = Kind::Unknown;
+    // A Text that RTF takes as it is (no byte of 128 or more, 9 to 13, backslash or brace) and
+    // that ends in no blank: a letter copies it without a look at its bytes. False says nothing.
+    bool Plain = false;
     double Number = 0;
     std::string_view Text; // valid as TextView's text is
 };
+
+// Plain for a cell's text: a data set that keeps its cells tests each text once, when it is read.
+inline bool MgPlainCellText(std::string_view text)
+{
+    if (!text.empty() && text.back() == ' ')
+        return false;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 128 || (b >= 9 && b <= 13) || c == '\\' || c == '{' || c == '}')
+            return false;
+    }
+    return true;
+}
 
 class TMgField {
 public:
@@ -87,7 +103,9 @@ public:
 
 // The current row's cells in one array the data set keeps current on every move, for a data set
 // that holds its rows so: a value written on every row is then read without a call. Cells has one
-// cell per field index, each as that field's CellValue answers it, while Eof is false.
+// cell per field index, each as that field's CellValue answers it, while Eof is false. A cell may
+// be Unknown where the data set has not read it: the engine then asks the field's CellValue, and
+// the data set may keep that cell for the rows that follow.
 struct TMgRowCells {
     const TMgCellValue* Cells = nullptr;
     bool Eof = true; // as Eof() answers

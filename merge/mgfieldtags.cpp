@@ -183,29 +183,39 @@ void TMgRTF::RunFieldTag()
     OutputField(*field, row.Format, *row.Codes);
 }
 
-// A text goes into the gathered output with one look at the room: language code, escaped text,
-// codes. False, having written nothing, where the general way writes the value.
+// A text goes into the gathered output with one look at the room: language code, text (copied
+// where its data set found it plain, else escaped), codes. False, having written nothing, where
+// the general way writes the value.
 bool TMgRTF::writeCellValue(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell)
 {
     if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
         std::string_view text = cell.Text;
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
         const std::string& codes = *in.CodesText;
-        if (m_langCodeOf != Lang() || !m_put
-            || m_langCode.size() + text.size() * kMgRtfEscapeGrowth + codes.size()
-                > static_cast<size_t>(m_stop - m_put)) {
-            writeValue(text, codes);
-            return true;
+        if (cell.Plain) {
+            if (char* p = leadInRoom(text.size() + codes.size())) {
+                copyBytes(p, text.data(), text.size());
+                p += text.size();
+                if (!codes.empty()) {
+                    copyBytes(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return true;
+            }
+        } else {
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            if (char* p = leadInRoom(text.size() * kMgRtfEscapeGrowth + codes.size())) {
+                p = WriteRtfText(p, text);
+                if (!codes.empty()) {
+                    copyBytes(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return true;
+            }
         }
-        char* p = m_put;
-        copyBytes(p, m_langCode.data(), m_langCode.size());
-        p = WriteRtfText(p + m_langCode.size(), text);
-        if (!codes.empty()) {
-            copyBytes(p, codes.data(), codes.size());
-            p += codes.size();
-        }
-        m_put = p;
+        writeValue(text, codes);
         return true;
     }
     if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number)
@@ -213,18 +223,146 @@ bool TMgRTF::writeCellValue(const FieldSlot& slot, const TMgInstruction& in, con
     return writeCell(slot, in, cell);
 }
 
+void TMgRTF::makeLead()
+{
+    m_leadOf = Lang();
+    const std::string lead = "\\lang" + std::to_string(m_leadOf) + ' ';
+    std::memcpy(m_lead, lead.data(), lead.size());
+    m_leadSize = static_cast<uint8_t>(lead.size());
+}
+
+namespace
+{
+
+// A plain text into room that holds it: in copies of sixteen bytes, the last one ending where the
+// text ends, without a call.
+[[gnu::always_inline]] inline void copyCellText(char* to, const char* from, size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+        return;
+    }
+    if (size < 8) {
+        if (size >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                to[i] = from[i];
+        }
+        return;
+    }
+    for (size_t at = 0; at + 16 < size; at += 16)
+        std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+}
+
+} // namespace
+
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
+// The common values first, in few steps and no call of its own: a plain text or a number of a
+// data set that keeps its row, read there (a slot has a row once it is resolved to a cell way).
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
+    if (const TMgRowCells* row = slot.Row; row && !row->Eof) {
+        const TMgCellValue& cell = row->Cells[slot.Column];
+        if (cell.Plain && slot.Way == FieldSlot::Cell::Text) {
+            const std::string& codes = *in.CodesText;
+            const size_t size = cell.Text.size();
+            if (m_put && m_leadOf == Lang()
+                && sizeof(m_lead) + size + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
+                char* p = m_put;
+                std::memcpy(p, m_lead, sizeof(m_lead));
+                p += m_leadSize;
+                copyCellText(p, cell.Text.data(), size);
+                p += size;
+                if (!codes.empty()) {
+                    copyCellText(p, codes.data(), codes.size());
+                    p += codes.size();
+                }
+                m_put = p;
+                return;
+            }
+        } else if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
+            runNumberSlot(in, slot, cell.Number);
+            return;
+        } else if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
+            runTextSlot(in, slot, cell.Text);
+            return;
+        }
+    }
+    runFieldSlot(in, slot);
+}
+
+// A number of a number format, as writeNumberCell writes it where its text needs no escape.
+void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number)
+{
+    const std::string& codes = *in.CodesText;
+    if (slot.Form >= 0 && slot.PlainNumbers && m_put && m_leadOf == Lang()
+        && sizeof(m_lead) + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
+        char* p = m_put;
+        std::memcpy(p, m_lead, sizeof(m_lead));
+        p += m_leadSize;
+        const int length = NumberFormText(number, in.Format, slot.ClearZero, m_numberForms[slot.Form], p);
+        if (length >= 0) {
+            p += length;
+            if (!codes.empty()) {
+                copyCellText(p, codes.data(), codes.size());
+                p += codes.size();
+            }
+            m_put = p;
+            return;
+        }
+    }
+    runFieldSlot(in, slot);
+}
+
+// A text that is not known plain: escaped where it goes. Most such texts need an escape, so the
+// escaper is called without the in-line test for a text that needs none.
+void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const std::string& codes = *in.CodesText;
+    if (m_put && m_leadOf == Lang()
+        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + codes.size()
+            <= static_cast<size_t>(m_stop - m_put)) {
+        char* p = m_put;
+        std::memcpy(p, m_lead, sizeof(m_lead));
+        p = WriteRtfTextAny(p + m_leadSize, text);
+        if (!codes.empty()) {
+            copyCellText(p, codes.data(), codes.size());
+            p += codes.size();
+        }
+        m_put = p;
+        return;
+    }
+    runFieldSlot(in, slot);
+}
+
+void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
+{
     if (!slot.Resolved)
         resolveFieldSlot(in, slot);
     // The common value: a text or number field on a row, written from its cell, read where the
-    // data set keeps the row or else asked for.
+    // data set keeps the row or else asked for. A kept cell the data set has not read is asked for.
     if (slot.Way != FieldSlot::Cell::None) {
         if (const TMgRowCells* row = slot.Row) {
-            if (!row->Eof && writeCellValue(slot, in, row->Cells[slot.Column]))
-                return;
+            if (!row->Eof) {
+                const TMgCellValue& cell = row->Cells[slot.Column];
+                if (cell.Type != TMgCellValue::Kind::Unknown
+                        ? writeCellValue(slot, in, cell)
+                        : writeCellValue(slot, in, slot.Field->CellValue(m_fieldText)))
+                    return;
+            }
         } else if (!slot.DataSet->Eof() && writeCellValue(slot, in, slot.Field->CellValue(m_fieldText))) {
             return;
         }

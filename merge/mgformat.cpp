@@ -228,14 +228,15 @@ constexpr char kDigitPairs[]
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
 
-// The three digits of 0 to 999, each after a byte of room: four bytes a number.
+// The three digits of 0 to 999, each after a byte of room that holds the count of the number's
+// own digits (1 for 0): four bytes a number.
 struct DigitTriples {
     char Bytes[4000];
     constexpr DigitTriples()
         : Bytes()
     {
         for (int n = 0; n < 1000; ++n) {
-            Bytes[4 * n] = ' ';
+            Bytes[4 * n] = static_cast<char>(1 + (n >= 10) + (n >= 100));
             Bytes[4 * n + 1] = static_cast<char>('0' + n / 100);
             Bytes[4 * n + 2] = static_cast<char>('0' + n / 10 % 10);
             Bytes[4 * n + 3] = static_cast<char>('0' + n % 10);
@@ -291,7 +292,7 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimal
         // The leading digits: the table's four bytes end where they belong, its leading zeros
         // land before the text and are not taken.
         std::memcpy(q - 4, kDigitTriples.Bytes + 4 * units, 4);
-        q -= 1 + (units >= 10) + (units >= 100);
+        q -= kDigitTriples.Bytes[4 * units];
     } else {
         while (units >= 100) {
             q -= 2;
@@ -414,12 +415,14 @@ int NumberFormText(
     const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
     if (side.BlankEnd)
         return -1;
+    // The sides are copied whole, in fixed copies: the room holds both and the digits between.
+    static_assert(sizeof(side.Before) + std::max<size_t>(32, 26 + sizeof(side.After)) <= kMgNumberTextRoom);
     char* p = out;
-    for (uint8_t i = 0; i < side.BeforeSize; ++i)
-        *p++ = side.Before[i];
+    std::memcpy(p, side.Before, sizeof(side.Before));
+    p += side.BeforeSize;
     p = writeUnits(p, units, decimals, form.Group, form.DecimalSeparator, form.ThousandSeparator);
-    for (uint8_t i = 0; i < side.AfterSize; ++i)
-        *p++ = side.After[i];
+    std::memcpy(p, side.After, sizeof(side.After));
+    p += side.AfterSize;
     if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
     return static_cast<int>(p - out);

@@ -75,6 +75,7 @@ TMgCellValue cellValueOf(const TMgMemCell& c, TMgFieldType type)
     } else if (const auto* text = std::get_if<std::string>(&*c)) {
         value.Type = TMgCellValue::Kind::Text;
         value.Text = *text;
+        value.Plain = MgPlainCellText(*text);
     } else if (const auto* d = std::get_if<double>(&*c)) {
         if (!isDateType(type)) {
             value.Type = TMgCellValue::Kind::Number;

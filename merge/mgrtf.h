@@ -283,11 +283,33 @@ private:
     void writeValue(std::string_view text, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
+    // runFieldInstruction for every value but the common ones.
+    [[gnu::noinline]] void runFieldSlot(const TMgInstruction& in, FieldSlot& slot);
+    [[gnu::noinline]] void runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number);
+    [[gnu::noinline]] void runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     [[gnu::always_inline]] inline bool writeCellValue(
         const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     void resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot);
+    // The language code of a value written from its cell, "\\langN " of m_leadOf, in room of
+    // sixteen that is copied whole; made again when the language changed.
+    char m_lead[16] = {};
+    uint8_t m_leadSize = 0;
+    int32_t m_leadOf = -1;
+    void makeLead();
+    // Where the gathered output has room for a whole lead and `size` bytes after it (a cell's
+    // value and its codes): the lead is written there and the answer is where the value goes,
+    // m_put unmoved. Null where the output is not gathered or short of room.
+    [[gnu::always_inline]] char* leadInRoom(size_t size)
+    {
+        if (!m_put || sizeof(m_lead) + size > static_cast<size_t>(m_stop - m_put))
+            return nullptr;
+        if (m_leadOf != Lang())
+            makeLead();
+        std::memcpy(m_put, m_lead, sizeof(m_lead));
+        return m_put + m_leadSize;
+    }
     bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;

@@ -122,20 +122,19 @@ bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, do
         return false; // no number of the format is written from its digits in this locale
     const TMgNumberForm& form = m_numberForms[slot.Form];
     const std::string& codes = *in.CodesText;
-    if (slot.PlainNumbers && m_put && m_langCodeOf == Lang()
-        && m_langCode.size() + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
-        char* p = m_put + m_langCode.size();
-        const int length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
-        if (length < 0)
-            return false;
-        copyBytes(m_put, m_langCode.data(), m_langCode.size());
-        p += length;
-        if (!codes.empty()) {
-            copyBytes(p, codes.data(), codes.size());
-            p += codes.size();
+    if (slot.PlainNumbers) {
+        if (char* p = leadInRoom(kMgNumberTextRoom + codes.size())) {
+            const int length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
+            if (length < 0)
+                return false;
+            p += length;
+            if (!codes.empty()) {
+                copyBytes(p, codes.data(), codes.size());
+                p += codes.size();
+            }
+            m_put = p;
+            return true;
         }
-        m_put = p;
-        return true;
     }
     char digits[kMgNumberTextRoom];
     const int length = NumberFormText(number, in.Format, slot.ClearZero, form, digits);

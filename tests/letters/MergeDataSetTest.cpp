@@ -4,8 +4,12 @@
 
 #include "letters/MergeDataSet.h"
 #include "merge/mgformat.h"
+#include "merge/mgrtf.h"
 #include "platform/db/Query.h"
 #include "tests/merge/ForwardingField.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace tsln;
 using tsln::test::LettersFixture;
@@ -274,4 +278,136 @@ TEST_F(MergeDataSets, AnEmptyOrClosedQueryHasNoRows)
     EXPECT_TRUE(data.Bof());
     EXPECT_TRUE(data.Eof());
     EXPECT_EQ(data.GetBookmark(), nullptr);
+}
+
+namespace
+{
+
+// A kept cell is what the field's own calls give on the query's current row.
+void expectCellOfField(const mg::TMgCellValue& cell, const mg::TMgField& field)
+{
+    SCOPED_TRACE(field.FieldName() + " '" + field.AsString() + "'");
+    double number = 0;
+    if (field.IsNull()) {
+        EXPECT_EQ(cell.Type, mg::TMgCellValue::Kind::Null);
+    } else if (field.NumberValue(number)) {
+        EXPECT_EQ(cell.Type, mg::TMgCellValue::Kind::Number);
+        EXPECT_EQ(cell.Number, number);
+    } else {
+        EXPECT_EQ(cell.Type, mg::TMgCellValue::Kind::Text);
+        EXPECT_EQ(std::string(cell.Text), field.AsString());
+        EXPECT_EQ(cell.Plain, mg::MgPlainCellText(field.AsString()));
+    }
+}
+
+} // namespace
+
+// The cells of the fields asked for follow every move of the query, through the data set or
+// not, its reopening with other columns and the editing of a row; the others stay Unknown.
+TEST_F(MergeDataSets, KeptCellsFollowEveryMoveAndReopening)
+{
+    const QVariant texts[] = { QStringLiteral("Creditor {1}"), QStringLiteral("Not my account"),
+        QStringLiteral("Pawe\u0142 \u674E"), QVariant(), QStringLiteral("trailing "), QStringLiteral("") };
+    for (int i = 0; i < 6; ++i)
+        insert(QStringLiteral("INSERT INTO KINDS (T, I, C) VALUES (?1, ?2, ?3)"),
+            { texts[i], i, i % 3 == 2 ? QVariant() : QVariant(1234.05 * i) });
+    db::Query query(&Data->DatabaseConnection());
+    open(query, QStringLiteral("SELECT T, C, I FROM KINDS ORDER BY I"));
+    letters::MergeDataSet data(query);
+    const mg::TMgRowCells* cells = data.RowCells();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_NE(cells->Cells, nullptr);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(cells->Cells[f].Type, mg::TMgCellValue::Kind::Unknown);
+    std::string buffer;
+    data.Fields(0)->CellValue(buffer);
+    data.Fields(1)->CellValue(buffer);
+    const auto expectRow = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(cells, data.RowCells());
+        EXPECT_EQ(cells->Eof, data.Eof());
+        expectCellOfField(cells->Cells[0], *data.Fields(0));
+        expectCellOfField(cells->Cells[1], *data.Fields(1));
+        EXPECT_EQ(cells->Cells[2].Type, mg::TMgCellValue::Kind::Unknown);
+    };
+    expectRow("opened");
+    data.Next();
+    expectRow("next");
+    const mg::TMgBookmark mark = data.GetBookmark();
+    data.Next();
+    expectRow("next again");
+    data.Prior();
+    expectRow("prior");
+    data.Last();
+    expectRow("last");
+    data.Next();
+    expectRow("past the last");
+    data.GotoBookmark(mark);
+    expectRow("bookmark");
+    query.Next();
+    query.Next();
+    expectRow("moved by the query itself");
+    data.First();
+    expectRow("first");
+
+    // While a row is edited its cells are asked for: they change under the fields.
+    query.Edit();
+    query.Fields(0)->SetAsString(QStringLiteral("edited {x}"));
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(cells->Cells[f].Type, mg::TMgCellValue::Kind::Unknown);
+    EXPECT_EQ(std::string(data.Fields(0)->CellValue(buffer).Text), "edited {x}");
+    query.Cancel();
+    expectRow("cancelled");
+
+    // Reopened with other columns: nothing is kept until asked again.
+    query.SetSQL({ QStringLiteral("SELECT I, T FROM KINDS ORDER BY I DESC") });
+    query.Open();
+    ASSERT_NE(cells->Cells, nullptr);
+    EXPECT_EQ(cells->Cells[0].Type, mg::TMgCellValue::Kind::Unknown);
+    EXPECT_EQ(cells->Cells[1].Type, mg::TMgCellValue::Kind::Unknown);
+    data.Fields(1)->CellValue(buffer);
+    for (data.First(); !data.Eof(); data.Next()) {
+        expectCellOfField(cells->Cells[1], *data.Fields(1));
+        EXPECT_EQ(cells->Cells[0].Type, mg::TMgCellValue::Kind::Unknown);
+    }
+    query.Close();
+    EXPECT_TRUE(cells->Eof);
+}
+
+// A letter merged over a query reads its values from the kept cells, and writes what the record
+// by record run, which asks the fields, writes.
+TEST_F(MergeDataSets, AMergeReadsTheKeptCells)
+{
+    for (int i = 0; i < 40; ++i)
+        insert(QStringLiteral("INSERT INTO KINDS (T, I, C) VALUES (?1, ?2, ?3)"),
+            { i % 5 == 4 ? QVariant() : QVariant(QStringLiteral("Creditor {%1} \u0142 ").arg(i)), i,
+                i % 7 == 3 ? QVariant() : QVariant(-617.5 + 1234.05 * i) });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("letter.rtf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("{\\rtf1 \\\\SCAN(a)\\\\<\\\\a.T\\\\|\\\\FCUR(a.C)\\\\|\\\\a.I\\\\>\\par\r\n\\\\ENDSCAN\\\\}");
+    out.close();
+    const auto merge = [&](bool typed) {
+        db::Query query(&Data->DatabaseConnection());
+        open(query, QStringLiteral("SELECT T, C, I, R FROM KINDS ORDER BY I"));
+        letters::MergeDataSet data(query);
+        mg::TMgRTF::ForgetCompiledTemplates();
+        mg::TMgRTF rtf;
+        rtf.SetInFile(file.toStdString());
+        rtf.SetTypedRun(typed);
+        mg::MemoryStream merged;
+        rtf.ExecuteToStream({ &data }, merged);
+        if (typed) {
+            // The fields the letter writes are kept; the one it does not name is not.
+            data.First();
+            EXPECT_NE(data.RowCells()->Cells[0].Type, mg::TMgCellValue::Kind::Unknown);
+            EXPECT_NE(data.RowCells()->Cells[1].Type, mg::TMgCellValue::Kind::Unknown);
+            EXPECT_EQ(data.RowCells()->Cells[3].Type, mg::TMgCellValue::Kind::Unknown);
+        }
+        return merged.data();
+    };
+    const std::string typed = merge(true);
+    EXPECT_EQ(typed, merge(false));
+    EXPECT_NE(typed.find("Creditor \\{3\\} \\u322?|"), std::string::npos) << typed;
 }

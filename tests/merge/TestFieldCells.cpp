@@ -9,6 +9,7 @@
 #include "TestLocales.h"
 #include "merge/mgformat.h"
 #include "merge/mgmemdataset.h"
+#include "merge/mgrtfstream.h"
 
 #include <gtest/gtest.h>
 
@@ -521,3 +522,129 @@ TEST(FieldCells, valuesFollowRowsMovedWithinARow)
 }
 
 } // namespace
+
+// A cell marked plain is copied without a look at its bytes: the mark is right exactly where the
+// escaper leaves the text as it is and the text ends in no blank.
+TEST(FieldCells, plainTextsAreThoseTheEscaperLeavesAsTheyAre)
+{
+    std::vector<std::string> texts = { "", "Not my account", "4417-1000", "St. Louis", "blanks ", " lead",
+        "a\tb", "Creditor {7}", "back\\slash", "Ren\xC3\xA9", "\xE6\x9D\x8E", std::string(1, '\0'),
+        std::string(40, 'x'), std::string(40, 'x') + "}" };
+    for (int b = 0; b < 256; ++b)
+        texts.push_back(std::string("ab") + static_cast<char>(b) + "cdefghijklmnopqrst");
+    for (const TMgMemCell& cell : textCells())
+        if (cell)
+            texts.push_back(std::get<std::string>(*cell));
+    for (const std::string& text : texts) {
+        const bool unchanged = EscapeRtfText(text) == text && (text.empty() || text.back() != ' ');
+        EXPECT_EQ(MgPlainCellText(text), unchanged) << "'" << text << "'";
+    }
+}
+
+// A data set that keeps the cells of the fields asked for, as the letters' data set does: a cell
+// is Unknown until its field's CellValue is asked, then kept for the rows that follow.
+class AskedCells : public WithoutCells
+{
+public:
+    explicit AskedCells(TMgMemDataSet& inner)
+        : WithoutCells(inner)
+        , m_rows(inner)
+    {
+        for (int i = 0; i < inner.FieldCount(); ++i)
+            m_asking.push_back(std::make_unique<Asking>(*this, i, *inner.Fields(i)));
+        m_cells.resize(static_cast<size_t>(inner.FieldCount()));
+        moved();
+    }
+    TMgField* Fields(int index) override
+    {
+        return index >= 0 && index < FieldCount() ? m_asking[static_cast<size_t>(index)].get() : nullptr;
+    }
+    void First() override
+    {
+        m_rows.First();
+        moved();
+    }
+    void Next() override
+    {
+        m_rows.Next();
+        moved();
+    }
+    void Prior() override
+    {
+        m_rows.Prior();
+        moved();
+    }
+    void Last() override
+    {
+        m_rows.Last();
+        moved();
+    }
+    const TMgRowCells* RowCells() const override { return &m_kept; }
+    int asked = 0;
+
+private:
+    class Asking : public WithoutCell
+    {
+    public:
+        Asking(AskedCells& owner, int index, const TMgField& inner)
+            : WithoutCell(inner)
+            , m_owner(owner)
+            , m_index(index)
+        {
+        }
+        TMgCellValue CellValue(std::string& buffer) const override
+        {
+            ++m_owner.asked;
+            m_owner.m_wanted.push_back(m_index);
+            return m_owner.m_cells[static_cast<size_t>(m_index)] = m_inner.CellValue(buffer);
+        }
+
+    private:
+        AskedCells& m_owner;
+        int m_index;
+    };
+    void moved()
+    {
+        for (const int index : m_wanted) {
+            std::string unused;
+            m_cells[static_cast<size_t>(index)] = m_rows.Fields(index)->CellValue(unused);
+        }
+        m_kept.Cells = m_cells.data();
+        m_kept.Eof = m_rows.Eof();
+    }
+
+    TMgMemDataSet& m_rows;
+    std::vector<std::unique_ptr<Asking>> m_asking;
+    std::vector<int> m_wanted;
+    std::vector<TMgCellValue> m_cells;
+    TMgRowCells m_kept;
+};
+
+// Cells not read yet are asked for once and then read where the data set keeps them: the letter
+// is the one the fields alone give.
+TEST(FieldCells, cellsKeptOnceAskedGiveTheLettersOfTheFields)
+{
+    TempDir dir;
+    TMgMemDataSet rows("Q", { { "T", TMgFieldType::ftString }, { "C", TMgFieldType::ftCurrency } });
+    const std::vector<TMgMemCell> texts = textCells();
+    const std::vector<TMgMemCell> numbers = numberCells(false);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        rows.AppendRow({ texts[i % texts.size()], numbers[i] });
+    const std::string text
+        = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\Q.T\\\\|\\\\FCUR(Q.C)\\\\|\\\\Q.{\\b T}\\\\>\\par\r\n"
+          "\\\\ENDSCAN\\\\}";
+    AskedCells asked(rows);
+    WithoutCells plain(rows);
+    auto merge = [&](TMgDataSet& data, bool typed) {
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        mergeText(rtf, dir, text, { &data });
+        return mergeText(rtf, dir, text, { &data });
+    };
+    const std::string expected = merge(plain, false);
+    EXPECT_EQ(merge(asked, true), expected);
+    // Each tag of each merge asks on its first row only.
+    EXPECT_GT(asked.asked, 0);
+    EXPECT_LE(asked.asked, 6);
+}
