@@ -373,13 +373,15 @@ public:
         m_stack.clear();
         m_taken.clear();
         spareKept();
-        // Made at the size the steps can take at most, once for the room.
+        // Made at the size the steps can take at most, once for the room: at the size of a usual
+        // letter's largest call at once, so the room of a new engine does not grow call by call.
         const size_t steps = m_call.Steps.size();
         if (m_stack.capacity() < steps) {
-            m_stack.reserve(steps);
-            m_kept.reserve(steps);
-            m_args.reserve(steps);
-            m_variables.reserve(steps + 1);
+            const size_t room = std::max<size_t>(steps, kUsualSteps);
+            m_stack.reserve(room);
+            m_kept.reserve(room);
+            m_args.reserve(room);
+            m_variables.reserve(room + 1);
         }
         if (m_spare.capacity() == 0)
             m_spare.reserve(steps + 1);
@@ -447,6 +449,8 @@ public:
     }
 
 private:
+    static constexpr size_t kUsualSteps = 16;
+
     static bool isMarker(TMgFunctionId id) { return id == F::SYS_IIF_TRUE || id == F::SYS_IIF_FALSE; }
 
     // The variables of earlier runs are taken again before new ones are made.

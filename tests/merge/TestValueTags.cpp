@@ -179,6 +179,11 @@ TEST_F(ValueTags, expressionsAndCalls)
              { "\\\\FFIX(a.PRICE+0.25,2)\\\\", "\\lang0 12.75" },
              { "\\\\IIF(a.PRICE>10,'big','small')\\\\", "\\lang0 big" },
              { "\\\\a.NAME+' & co'\\\\", "\\lang0 John O'Neil & co" },
+             // Results of every type, written as they are held or as their text reads.
+             { "\\\\a.PRICE>10\\\\", "\\lang0 True" },
+             { "\\\\a.CITY+' x'\\\\", "\\lang0 Z\\'FCrich x" },
+             { "\\\\DATE()-DATE()\\\\", "\\lang0 12/30/1899" },
+             { "\\\\LOWER(a.NAME)\\\\|\\\\LOWER(a.NAME)\\\\", "\\lang0 john o'neil|\\lang0 john o'neil" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
