@@ -729,11 +729,41 @@ namespace
         call.Fast.Built = TMgFastProgram::State::RanOnce;
 }
 
+// IF, ELSIF or WHILE of one field, found: the truth the general way reads, without running it
+// (its result passes through a variable of the report, so a false reads as the report's texts
+// say). False, having done nothing, for any other call, which the general way runs and reports.
+bool fieldCondition(TMgEvalContext& ctx, const TMgCompiledCall& call, bool& truth)
+{
+    if (call.Steps.size() != 2)
+        return false;
+    const TMgCallStep& operand = call.Steps[0];
+    const TMgCallStep& test = call.Steps[1];
+    if (operand.StepKind != TMgCallStep::Kind::Operand
+        || (operand.OperandKind != TMgOperandKind::FieldDot
+            && operand.OperandKind != TMgOperandKind::FieldColon)
+        || !operand.Resolved || operand.FieldIndex < 0 || test.StepKind != TMgCallStep::Kind::Call
+        || test.ArgCount != 1
+        || (test.FunctionId != F::IF && test.FunctionId != F::ELSIF && test.FunctionId != F::WHILE))
+        return false;
+    TMgDataSet* ds = ctx.DataSet(operand.DataSetIndex);
+    TMgField* field = ds ? ds->Fields(operand.FieldIndex) : nullptr;
+    if (!field)
+        return false;
+    truth = BooleanReadBack(ctx, !ds->Eof() && field->AsBoolean());
+    return true;
+}
+
 [[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
+    bool truth = false;
+    if (fieldCondition(ctx, call, truth)) {
+        if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+            call.Fast.Built = TMgFastProgram::State::RanOnce;
+        return truth;
+    }
     TMgCallResult result;
     runGeneral(ctx, call, exprText, result);
-    const bool truth = result.Value && result.Value->GetAsBoolean();
+    truth = result.Value && result.Value->GetAsBoolean();
     RecycleCallResult(call, std::move(result));
     return truth;
 }
