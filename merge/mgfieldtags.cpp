@@ -118,8 +118,8 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
 
 void TMgRTF::RunNameTag()
 {
-    // The row's texts stay in the string table, as for a field tag.
-    // The line found once is read where it stands, as the variable of its name would read it.
+    // The row's texts stay in the string table, as for a field tag; the variable's line found once
+    // is read where it stands, as a variable of its name reads it.
     const TMgRecordStream::RowView row = m_records.readExpressionView();
     if (const int index = VarIndexOf(*row.Name); index > 0)
         OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
