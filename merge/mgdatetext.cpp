@@ -1,10 +1,12 @@
 #include "merge/mgdatetext.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace mg
 {
@@ -89,6 +91,78 @@ int currentYear()
     civilFromDays(days, y, m, d);
     return y;
 }
+
+// The steps of a compiled format.
+enum : uint8_t {
+    kDateLiteral,
+    kDateYearShort,
+    kDateYearLong,
+    kDateMonth,
+    kDateDay,
+    kDateHour,
+    kDateHour12,
+    kDateMinute,
+    kDateSecond,
+    kDateMilliSecond,
+    kDateShortTime,
+    kDateLongTime,
+    kDateAndTime,
+    kDateAmPm,
+    kDateAmPmLower,
+    kDateAP,
+    kDateAPLower,
+    kDateAmPmLocale,
+    kDateSeparator,
+    kTimeSeparator,
+};
+
+// Text gathered before it is appended: a date's parts go in as bytes, the whole in one append.
+class Gather
+{
+public:
+    explicit Gather(std::string& out)
+        : m_out(out)
+    {
+    }
+    void flush()
+    {
+        m_out.append(m_bytes, m_size);
+        m_size = 0;
+    }
+    void put(const char* text, size_t size)
+    {
+        if (size > sizeof m_bytes - m_size) {
+            flush();
+            if (size > sizeof m_bytes) {
+                m_out.append(text, size);
+                return;
+            }
+        }
+        std::memcpy(m_bytes + m_size, text, size);
+        m_size += size;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    // appendPadded of the number.
+    void digits(int value, int width)
+    {
+        if (value < 0 || value > 9999 || width > 4 || sizeof m_bytes - m_size < 4) {
+            flush();
+            appendPadded(m_out, value, width);
+            return;
+        }
+        const int size = std::max(width, value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4);
+        for (int k = size - 1; k >= 0; --k) {
+            m_bytes[m_size + static_cast<size_t>(k)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        m_size += static_cast<size_t>(size);
+    }
+
+private:
+    std::string& m_out;
+    char m_bytes[64];
+    size_t m_size = 0;
+};
 
 class DateFormatter
 {
@@ -191,14 +265,96 @@ public:
         return out;
     }
 
-private:
-    int64_t timeOfDay() const
+    // format() of the text the steps were read from, at the top level. The text is gathered in
+    // a buffer and appended in one piece; the locale's patterns are written by format() itself.
+    void write(const TMgDateFormat& steps, std::string& out)
     {
-        return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 + m_parts.Second * 1000
-            + m_parts.MilliSecond;
+        Gather g(out);
+        for (const TMgDateFormat::Step& step : steps.Steps) {
+            switch (step.Kind) {
+            case kDateLiteral:
+                g.put(steps.Text.data() + step.From, step.Size);
+                break;
+            case kDateYearShort:
+                g.digits(m_parts.Year % 100, 2);
+                break;
+            case kDateYearLong:
+                g.digits(m_parts.Year, 4);
+                break;
+            case kDateMonth:
+                if (step.Width <= 2)
+                    g.digits(m_parts.Month, step.Width);
+                else
+                    g.put(step.Width == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1]);
+                break;
+            case kDateDay:
+                if (step.Width <= 2) {
+                    g.digits(m_parts.Day, step.Width);
+                } else {
+                    g.flush();
+                    day(step.Width, 0, out);
+                }
+                break;
+            case kDateHour:
+                g.digits(m_parts.Hour, step.Width);
+                break;
+            case kDateHour12:
+                g.digits(twelve(m_parts.Hour), step.Width);
+                break;
+            case kDateMinute:
+                g.digits(m_parts.Minute, step.Width);
+                break;
+            case kDateSecond:
+                g.digits(m_parts.Second, step.Width);
+                break;
+            case kDateMilliSecond:
+                g.digits(m_parts.MilliSecond, step.Width);
+                break;
+            case kDateShortTime:
+                g.flush();
+                out += format(m_fs.ShortTimeFormat, 1);
+                break;
+            case kDateLongTime:
+                g.flush();
+                out += format(m_fs.LongTimeFormat, 1);
+                break;
+            case kDateAndTime:
+                g.flush();
+                out += format(m_fs.ShortDateFormat, 1);
+                if (timeOfDay() != 0) {
+                    out += ' ';
+                    out += format(m_fs.LongTimeFormat, 1);
+                }
+                break;
+            case kDateAmPm:
+                g.put(m_parts.Hour >= 12 ? "PM" : "AM", 2);
+                break;
+            case kDateAmPmLower:
+                g.put(m_parts.Hour >= 12 ? "pm" : "am", 2);
+                break;
+            case kDateAP:
+                g.put(m_parts.Hour >= 12 ? "P" : "A", 1);
+                break;
+            case kDateAPLower:
+                g.put(m_parts.Hour >= 12 ? "p" : "a", 1);
+                break;
+            case kDateAmPmLocale: {
+                const std::string& text = m_parts.Hour >= 12 ? m_fs.TimePMString : m_fs.TimeAMString;
+                g.put(text.data(), text.size());
+                break;
+            }
+            case kDateSeparator:
+                g.put(&m_fs.DateSeparator, 1);
+                break;
+            case kTimeSeparator:
+                g.put(&m_fs.TimeSeparator, 1);
+                break;
+            default:
+                break;
+            }
+        }
+        g.flush();
     }
-
-    static int twelve(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
     static bool hour12(const std::string& f, size_t from)
     {
@@ -208,6 +364,15 @@ private:
                 return true;
         return false;
     }
+
+private:
+    int64_t timeOfDay() const
+    {
+        return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 + m_parts.Second * 1000
+            + m_parts.MilliSecond;
+    }
+
+    static int twelve(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
     size_t ampm(const std::string& f, size_t i, std::string& out) const
     {
@@ -476,6 +641,124 @@ int DayOfWeek(TMgDateTime value)
     const int64_t day = static_cast<int64_t>(std::trunc(value));
     // 1899-12-30 was a Saturday.
     return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
+}
+
+// Reads the format as DateFormatter::format reads it at the top level, step for step.
+void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
+{
+    static const std::string kShortDateAndTime = "c";
+    const std::string& f = format.empty() ? kShortDateAndTime : format;
+    compiled.Steps.clear();
+    compiled.Text.clear();
+    compiled.Steps.reserve(f.size());
+    compiled.Text.reserve(f.size());
+    auto literal = [&compiled](const char* text, size_t size) {
+        if (size == 0)
+            return;
+        if (compiled.Steps.empty() || compiled.Steps.back().Kind != kDateLiteral) {
+            TMgDateFormat::Step& step = compiled.Steps.emplace_back();
+            step.Kind = kDateLiteral;
+            step.From = static_cast<uint32_t>(compiled.Text.size());
+        }
+        compiled.Steps.back().Size += static_cast<uint32_t>(size);
+        compiled.Text.append(text, size);
+    };
+    auto step = [&compiled](uint8_t kind, size_t width = 0) {
+        TMgDateFormat::Step& s = compiled.Steps.emplace_back();
+        s.Kind = kind;
+        s.Width = static_cast<uint8_t>(width);
+    };
+    bool lastWasHour = false;
+    for (size_t i = 0; i < f.size();) {
+        const char c = upper(f[i]);
+        size_t run = 1;
+        while (i + run < f.size() && upper(f[i + run]) == c)
+            ++run;
+        bool hourToken = false;
+        if (f[i] == '"' || f[i] == '\'') {
+            const size_t end = f.find(f[i], i + 1);
+            const size_t stop = end == std::string::npos ? f.size() : end;
+            literal(f.data() + i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        switch (c) {
+        case 'Y':
+            step(run <= 2 ? kDateYearShort : kDateYearLong);
+            break;
+        case 'M':
+            if (lastWasHour && run <= 2)
+                step(kDateMinute, run);
+            else
+                step(kDateMonth, std::min<size_t>(run, 4));
+            break;
+        case 'D':
+            step(kDateDay, std::min<size_t>(run, 6));
+            break;
+        case 'H':
+            step(DateFormatter::hour12(f, i + run) ? kDateHour12 : kDateHour, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            hourToken = true;
+            break;
+        case 'N':
+            step(kDateMinute, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'S':
+            step(kDateSecond, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'Z':
+            step(kDateMilliSecond, run >= 3 ? 3 : 1);
+            run = std::min<size_t>(run, 3);
+            break;
+        case 'T':
+            step(run >= 2 ? kDateLongTime : kDateShortTime);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'C':
+            step(kDateAndTime);
+            run = 1;
+            break;
+        case 'A':
+            if (startsWithNoCase(f, i, "AM/PM")) {
+                step(f[i] == 'a' ? kDateAmPmLower : kDateAmPm);
+                run = 5;
+            } else if (startsWithNoCase(f, i, "A/P")) {
+                step(f[i] == 'a' ? kDateAPLower : kDateAP);
+                run = 3;
+            } else if (startsWithNoCase(f, i, "AMPM")) {
+                step(kDateAmPmLocale);
+                run = 4;
+            } else {
+                literal(f.data() + i, 1);
+                run = 1;
+            }
+            break;
+        case '/':
+            step(kDateSeparator);
+            run = 1;
+            break;
+        case ':':
+            step(kTimeSeparator);
+            run = 1;
+            break;
+        default:
+            literal(f.data() + i, 1);
+            run = 1;
+            break;
+        }
+        if (hourToken)
+            lastWasHour = true;
+        else if (c != ':' && c != ' ' && c != 'M')
+            lastWasHour = false;
+        i += run;
+    }
+}
+
+void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
+{
+    DateFormatter(value, fs).write(format, out);
 }
 
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)

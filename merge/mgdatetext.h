@@ -5,7 +5,9 @@
 
 #include "merge/mgconvert.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mg
 {
@@ -31,6 +33,22 @@ int DayOfWeek(TMgDateTime value); // 1 Sunday .. 7 Saturday
 // am/pm a/p ampm, c (short date and, unless midnight, long time), / and : (the separators),
 // text in double or single quotes. An empty format is "c".
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs);
+// A format read once, for a tag that writes many values in it: what FormatDateTime decides from
+// the format's letters alone is decided here; the value and the locale's patterns, separators
+// and texts are read when a value is written.
+struct TMgDateFormat {
+    struct Step {
+        uint8_t Kind = 0;
+        uint8_t Width = 0; // digits, or the letters' count where it chooses a text
+        uint32_t From = 0; // literal text: its place in Text
+        uint32_t Size = 0;
+    };
+    std::vector<Step> Steps;
+    std::string Text; // the literal characters of every literal step
+};
+void CompileDateFormat(const std::string& format, TMgDateFormat& compiled);
+// Appends what FormatDateTime writes of value in the format compiled from.
+void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs);
 std::string DateToStr(TMgDateTime value, const TMgLocale& fs);
 std::string TimeToStr(TMgDateTime value, const TMgLocale& fs);
 std::string DateTimeToStr(TMgDateTime value, const TMgLocale& fs);

@@ -260,6 +260,27 @@ void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMg
     CopyArgument(chosen, result, type);
 }
 
+// UpperCaseText or LowerCaseText of the text: a character below 0x80 is one byte whose case is
+// its own, so a run of them is changed in place and only the rest goes through the reader.
+std::string changedCase(std::string&& text, bool upper)
+{
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            break;
+        if (upper ? c >= 'a' && c <= 'z' : c >= 'A' && c <= 'Z')
+            text[i] = static_cast<char>(upper ? c - 'a' + 'A' : c - 'A' + 'a');
+    }
+    if (i == text.size())
+        return std::move(text);
+    const std::string_view rest = std::string_view(text).substr(i);
+    std::string changed = upper ? UpperCaseText(rest) : LowerCaseText(rest);
+    text.resize(i);
+    text += changed;
+    return std::move(text);
+}
+
 bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
     TMgReportVariable& result)
 {
@@ -272,11 +293,11 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const
         result.SetAsString(TrimText(textArg("TRIM")));
         return true;
     case F::UPPER: {
-        result.SetAsString(UpperCaseText(textArg("UPPER")));
+        result.SetAsString(changedCase(textArg("UPPER"), true));
         return true;
     }
     case F::LOWER: {
-        result.SetAsString(LowerCaseText(textArg("LOWER")));
+        result.SetAsString(changedCase(textArg("LOWER"), false));
         return true;
     }
     case F::VAL:

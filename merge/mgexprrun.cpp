@@ -373,13 +373,15 @@ public:
         m_stack.clear();
         m_taken.clear();
         spareKept();
-        // Made at the size the steps can take at most, once for the room.
+        // Made at the size the steps can take at most, once for the room: at the size of a usual
+        // letter's largest call at once, so the room of a new engine does not grow call by call.
         const size_t steps = m_call.Steps.size();
         if (m_stack.capacity() < steps) {
-            m_stack.reserve(steps);
-            m_kept.reserve(steps);
-            m_args.reserve(steps);
-            m_variables.reserve(steps + 1);
+            const size_t room = std::max<size_t>(steps, kUsualSteps);
+            m_stack.reserve(room);
+            m_kept.reserve(room);
+            m_args.reserve(room);
+            m_variables.reserve(room + 1);
         }
         if (m_spare.capacity() == 0)
             m_spare.reserve(steps + 1);
@@ -447,6 +449,8 @@ public:
     }
 
 private:
+    static constexpr size_t kUsualSteps = 16;
+
     static bool isMarker(TMgFunctionId id) { return id == F::SYS_IIF_TRUE || id == F::SYS_IIF_FALSE; }
 
     // The variables of earlier runs are taken again before new ones are made.
@@ -725,11 +729,41 @@ namespace
         call.Fast.Built = TMgFastProgram::State::RanOnce;
 }
 
+// IF, ELSIF or WHILE of one field, found: the truth the general way reads, without running it
+// (its result passes through a variable of the report, so a false reads as the report's texts
+// say). False, having done nothing, for any other call, which the general way runs and reports.
+bool fieldCondition(TMgEvalContext& ctx, const TMgCompiledCall& call, bool& truth)
+{
+    if (call.Steps.size() != 2)
+        return false;
+    const TMgCallStep& operand = call.Steps[0];
+    const TMgCallStep& test = call.Steps[1];
+    if (operand.StepKind != TMgCallStep::Kind::Operand
+        || (operand.OperandKind != TMgOperandKind::FieldDot
+            && operand.OperandKind != TMgOperandKind::FieldColon)
+        || !operand.Resolved || operand.FieldIndex < 0 || test.StepKind != TMgCallStep::Kind::Call
+        || test.ArgCount != 1
+        || (test.FunctionId != F::IF && test.FunctionId != F::ELSIF && test.FunctionId != F::WHILE))
+        return false;
+    TMgDataSet* ds = ctx.DataSet(operand.DataSetIndex);
+    TMgField* field = ds ? ds->Fields(operand.FieldIndex) : nullptr;
+    if (!field)
+        return false;
+    truth = BooleanReadBack(ctx, !ds->Eof() && field->AsBoolean());
+    return true;
+}
+
 [[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
+    bool truth = false;
+    if (fieldCondition(ctx, call, truth)) {
+        if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
+            call.Fast.Built = TMgFastProgram::State::RanOnce;
+        return truth;
+    }
     TMgCallResult result;
     runGeneral(ctx, call, exprText, result);
-    const bool truth = result.Value && result.Value->GetAsBoolean();
+    truth = result.Value && result.Value->GetAsBoolean();
     RecycleCallResult(call, std::move(result));
     return truth;
 }

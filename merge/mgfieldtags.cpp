@@ -118,10 +118,11 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
 
 void TMgRTF::RunNameTag()
 {
-    // The row's texts stay in the string table, as for a field tag.
+    // The row's texts stay in the string table, as for a field tag; the variable's line found once
+    // is read where it stands, as a variable of its name reads it.
     const TMgRecordStream::RowView row = m_records.readExpressionView();
-    if (VarIndexOf(*row.Name) > 0)
-        OutputValue(VariableByName(*row.Name).GetAsString(), row.Format, *row.Codes);
+    if (const int index = VarIndexOf(*row.Name); index > 0)
+        OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
     else
         appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
 }
@@ -658,8 +659,17 @@ void TMgRTF::runDecodedCall(TMgCompiledCall& call,
         m_records.seek(recordStart);
         m_records.updateExpression(step.FieldIndex, step.FieldIndex < 0 ? 1 : 0, true);
     }
-    if (output)
-        writeCallResult(result, name, codes, format);
+    if (output) {
+        // A text result without format goes out as it is held, not copied twice on its way.
+        const std::string* held = result.Kind == TMgUDFResultType::udfrTMgReportVariable && result.Value
+                && static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT
+            ? result.Value->HeldText()
+            : nullptr;
+        if (held)
+            writeText(*held, codes);
+        else
+            writeCallResult(result, name, codes, format);
+    }
     if (testOnly)
         return;
     if (condition)

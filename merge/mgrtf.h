@@ -340,6 +340,8 @@ private:
     const TMgValueTextOptions& valueTextOptions(const TMgFormatSpec& format);
     void writeText(std::string_view text, const std::string& codes);
     void WriteHyperlink(const std::string& value, const std::string& codes);
+    // A date field in FDTM: its format read once per format entry; false where OutputField writes it.
+    bool writeDateField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
 
     TMgTagScanner m_scanner { m_reader, m_records, m_tables };
     bool m_tableMode = false;
@@ -355,6 +357,18 @@ private:
     std::string m_lastError = kMgNoErrors;
     std::string m_valueBuffer;
     TMgValueTextOptions m_textOptions;
+    // FDTM formats by their entry as the tag holds it: a quoted format is read once; a variable's
+    // is read again whenever its text is another.
+    struct DateFormatMemo {
+        std::string Entry;
+        bool Literal = false;
+        std::string Name; // the variable that holds the format
+        bool Read = false; // Steps are those of a variable's text Format
+        std::string Format;
+        TMgDateFormat Steps;
+    };
+    std::vector<DateFormatMemo> m_dateFormats;
+    std::string m_dateText;
     std::string m_langCode; // "\\langN " of m_langCodeOf
     int32_t m_langCodeOf = -1;
     std::vector<std::pair<uint16_t, std::string>> m_scanAliases; // scan block, alias as written

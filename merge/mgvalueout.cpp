@@ -178,7 +178,65 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
         WriteOutput(codes);
         return;
     }
+    if (id == TMgFormatId::FDTM && writeDateField(field, format, codes))
+        return;
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
+}
+
+// As FieldText writes a date in FDTM, the format found as valueTextOptions finds it (a variable's
+// text is read on every value), read into steps once per format text.
+bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+{
+    const TMgFieldType type = field.DataType();
+    if (type != TMgFieldType::ftDate && type != TMgFieldType::ftDateTime)
+        return false;
+    const std::string& entry = m_records.getString(format.Width);
+    DateFormatMemo* memo = nullptr;
+    for (DateFormatMemo& kept : m_dateFormats) {
+        if (kept.Entry == entry) {
+            memo = &kept;
+            break;
+        }
+    }
+    if (!memo) {
+        // A letter has a few formats; an engine that merges many templates starts its list again.
+        constexpr size_t kMostDateFormats = 32;
+        if (m_dateFormats.size() >= kMostDateFormats)
+            m_dateFormats.clear();
+        DateFormatMemo made;
+        made.Entry = entry;
+        const std::string trimmed = TrimText(entry);
+        if (IsQuotedLiteral(trimmed)) {
+            made.Literal = true;
+            made.Format = trimmed.substr(1, trimmed.size() - 2);
+        } else if (trimmed.empty()) {
+            made.Literal = true;
+        } else {
+            made.Name = trimmed;
+        }
+        if (made.Literal)
+            CompileDateFormat(made.Format, made.Steps);
+        if (m_dateFormats.empty())
+            m_dateFormats.reserve(4);
+        memo = &m_dateFormats.emplace_back(std::move(made));
+    }
+    if (!memo->Literal) {
+        const std::string text = VariableByName(memo->Name).GetAsString();
+        if (!memo->Read || text != memo->Format) {
+            memo->Read = false;
+            CompileDateFormat(text, memo->Steps);
+            memo->Format = text;
+            memo->Read = true;
+        }
+    }
+    if (field.IsNull()) {
+        writeText(std::string_view(), codes);
+        return true;
+    }
+    m_dateText.clear();
+    AppendDateTime(m_dateText, memo->Steps, field.AsDateTime(), FormatSettings());
+    writeText(m_dateText, codes);
+    return true;
 }
 
 // The common value, a text field without format, is written from the text as the data set holds

@@ -30,6 +30,23 @@ std::string withSeparator(std::string text, char separator)
     return text;
 }
 
+// A value's text as it reads in the locale: numbers with its separator, dates in its pattern.
+std::string typedText(std::string text, TMgValueType type, const TMgLocale& fs)
+{
+    switch (type) {
+    case TMgValueType::Number:
+        return withSeparator(std::move(text), fs.DecimalSeparator);
+    case TMgValueType::Date:
+        if (text.size() < 12)
+            return text;
+        if (text[11] != ',')
+            return DateToStr(LiteralToDate(text), fs);
+        return DateTimeToStr(LiteralToDateTime(text), fs);
+    default:
+        return text;
+    }
+}
+
 int literalNumber(const std::string& text, size_t from, size_t count)
 {
     return static_cast<int>(StrToInt64(text.substr(from, count)));
@@ -132,6 +149,12 @@ std::string TMgVarList::VarValue(int index) const
     const std::string& text = written(m_lines.at(index - 1)).Text;
     const size_t eq = text.find('=');
     return (eq != std::string::npos && eq >= 1) ? text.substr(eq + 1) : std::string();
+}
+
+std::string TMgVarList::VarText(int index, const TMgLocale& fs) const
+{
+    std::string text = VarValue(index);
+    return typedText(std::move(text), VarDataType(index), fs);
 }
 
 TMgValueType TMgVarList::VarDataType(int index) const
@@ -296,19 +319,9 @@ const std::string& TMgReportVariable::FalseText() const
 
 std::string TMgReportVariable::GetAsString() const
 {
-    const std::string text = RawText();
-    switch (GetDataType()) {
-    case TMgValueType::Number:
-        return withSeparator(text, Settings().DecimalSeparator);
-    case TMgValueType::Date:
-        if (text.size() < 12)
-            return text;
-        if (text[11] != ',')
-            return DateToStr(LiteralToDate(text), Settings());
-        return DateTimeToStr(LiteralToDateTime(text), Settings());
-    default:
-        return text;
-    }
+    std::string text = RawText();
+    const TMgValueType type = GetDataType();
+    return typedText(std::move(text), type, Settings());
 }
 
 void TMgReportVariable::SetAsString(const std::string& value)

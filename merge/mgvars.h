@@ -55,6 +55,8 @@ public:
     int VarIndexOf(const std::string& name) const; // 1-based; 0 when there is none
     std::string VarName(int index) const;
     std::string VarValue(int index) const;
+    // What a variable naming the line reads as (GetAsString) in the locale.
+    std::string VarText(int index, const TMgLocale& fs) const;
     TMgValueType VarDataType(int index) const;
     void SetLine(int index, const std::string& name, const std::string& value, TMgValueType type);
     // A number line: its text, and the number kept beside it when the text reads back as it.
@@ -159,6 +161,14 @@ public:
     bool Exists() const; // a reference whose line exists (local variables always exist)
 
     std::string GetAsString() const; // the locale's text of numbers and dates
+    // The text GetAsString answers where it is the value as held, without a copy: a local value
+    // that is no number or date. Null for any other.
+    const std::string* HeldText() const
+    {
+        if (!m_local || m_dataType == TMgValueType::Number || m_dataType == TMgValueType::Date)
+            return nullptr;
+        return &localText();
+    }
     void SetAsString(const std::string& value);
     double GetAsFloat() const;
     void SetAsFloat(double value);

@@ -445,3 +445,45 @@ TEST(ShortFormFields, AScanEventThatReopensADataSetIsReadAfreshByConditionsAndTo
 }
 
 } // namespace
+
+namespace
+{
+
+// A condition of one field is tested without a run of the general way: its truth is what the
+// general way's result reads as, for fields of every type and value, nulls, a data set past its
+// last row, the report's true and false texts (alike, the usual, others) and a missing field.
+TEST(FieldConditions, TestedAsTheGeneralWayReadsThem)
+{
+    TMgMemDataSet rows("T",
+        { { "B", TMgFieldType::ftBoolean }, { "S", TMgFieldType::ftString }, { "N", TMgFieldType::ftInteger },
+            { "F", TMgFieldType::ftFloat }, { "D", TMgFieldType::ftDate } });
+    rows.AppendRow({ true, std::string("True"), int64_t { 1 }, 0.5, 45000.0 });
+    rows.AppendRow({ false, std::string("yes"), int64_t { 0 }, 0.0, std::nullopt });
+    rows.AppendRow({ std::nullopt, std::string("TRUE"), std::nullopt, std::nullopt, 1.0 });
+    rows.AppendRow({ true, std::string("Ja"), int64_t { -3 }, -1.0, 0.0 });
+    const std::pair<const char*, const char*> texts[]
+        = { { "True", "False" }, { "Ja", "Nein" }, { "Yes", "true" }, { "X", "X" }, { "", "" } };
+    for (const auto& [trueText, falseText] : texts) {
+        for (const char* expression :
+            { "IF(T.B)", "IF(T.S)", "WHILE(T.N)", "ELSIF(T:F)", "IF(T.D)", "IF(T.NONE)" }) {
+            TestContext ctx;
+            ctx.trueValue = trueText;
+            ctx.falseValue = falseText;
+            ctx.dataSets.push_back(&rows);
+            TMgCompiledCall tested = compile(ctx, expression);
+            TMgCompiledCall general = compile(ctx, expression);
+            rows.First();
+            for (int row = 0; row <= 4; ++row) {
+                SCOPED_TRACE(std::string(expression) + " row " + std::to_string(row) + " texts " + trueText);
+                const std::string ran = outcome(ctx, general, expression, false);
+                const std::string truth = ran.find("error: ") == 0 ? ran
+                    : ran.substr(ran.size() - 1) == "1"            ? "tested true"
+                                                                   : "tested false";
+                EXPECT_EQ(outcome(ctx, tested, expression, true), truth);
+                rows.Next(); // the last pass runs past the last row
+            }
+        }
+    }
+}
+
+} // namespace

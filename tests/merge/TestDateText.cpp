@@ -54,6 +54,51 @@ TEST(DateText, FormatLetters)
     EXPECT_EQ(TimeToStr(EncodeTime(0, 5, 0, 0), fs), "12:05:00 AM");
 }
 
+// A format read once into steps writes every value as the format read each time does: every letter,
+// its runs and cases, quotes, "m" after an hour, the nested patterns and separators of two
+// locales, odd dates and times.
+TEST(DateText, CompiledFormatWritesAsTheFormatText)
+{
+    TMgLocale us;
+    TMgLocale other;
+    other.DateSeparator = '.';
+    other.TimeSeparator = 'h';
+    other.ShortDateFormat = "dd/mm/yy";
+    other.LongDateFormat = "d mmmm yyyy 'r.'";
+    other.ShortTimeFormat = "hh:nn";
+    other.LongTimeFormat = "t:ss";
+    other.TimeAMString = "vorm.";
+    other.TimePMString = "nachm.";
+    static const char* const formats[]
+        = { "", "c", "C", "mmmm d, yyyy", "mm/dd/yyyy", "MMM-DD-YY", "m/d/y", "mmmmmm", "ddd dddd", "ddddd",
+              "dddddd", "ddddddddd", "dD", "yyy", "y", "yyyyy", "hh:mm:ss.zzz", "h:m", "hh mm", "h.mm", "h,m",
+              "hhh nnn sss zzzz", "z zz", "h:nn am/pm", "H:NN AM/PM", "h:mm A/P", "h a/p", "hh AMPM", "ampm",
+              "am", "a", "A/p", "\"at\" h 'o''clock'", "'unclosed", "\"", "''", "t tt ttt", "mm:hh:mm",
+              "h \"x\" m", "h' 'm", "/:", "c t", "x-y-z q", "mm:ss", "n:s", "dddd \"the\" d" };
+    const TMgDateTime values[] = { 0, EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50),
+        EncodeDate(2024, 12, 31) + EncodeTime(0, 0, 0, 1), EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31),
+        EncodeDate(1850, 6, 15) + EncodeTime(12, 30, 0, 0), -0.5,
+        EncodeDate(2000, 2, 29) + EncodeTime(23, 59, 59, 999) };
+    for (const char* format : formats) {
+        TMgDateFormat compiled;
+        CompileDateFormat(format, compiled);
+        for (const TMgLocale* fs : { &us, &other }) {
+            for (const TMgDateTime value : values) {
+                SCOPED_TRACE(std::string(format) + " at " + std::to_string(value));
+                std::string written = "kept ";
+                AppendDateTime(written, compiled, value, *fs);
+                EXPECT_EQ(written, "kept " + FormatDateTime(format, value, *fs));
+            }
+        }
+    }
+    // A value out of range fails as it does for the format text.
+    TMgDateFormat compiled;
+    CompileDateFormat("yyyy", compiled);
+    std::string out;
+    EXPECT_THROW(AppendDateTime(out, compiled, 2e9, us), EConvertError);
+    EXPECT_THROW(FormatDateTime("yyyy", 2e9, us), EConvertError);
+}
+
 TEST(DateText, ReadsDatesInThePatternOrder)
 {
     TMgLocale fs;

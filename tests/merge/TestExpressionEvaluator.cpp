@@ -4,6 +4,7 @@
 #include "MgTestContext.h"
 
 #include "merge/mgexprargs.h"
+#include "merge/mgtext.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,28 @@ TEST_F(Evaluator, TextFunctions)
         { "VAL('')", "0", N },
     };
     check(cases, std::size(cases));
+}
+
+// UPPER and LOWER change a run of plain letters in place and the rest character by character: the
+// result is the text's case changed whole, for plain, code-page and UTF-8 texts and mixes of them,
+// broken sequences too, wherever the first non-plain byte stands.
+TEST_F(Evaluator, UpperAndLowerAsTheWholeTextChanged)
+{
+    static const char* const texts[] = { "", "abc XYZ 09_-'", "\xE9t\xE9",
+        "Ren\xC3\xA9"
+        "e O'Brien",
+        "\xC3\xA9"
+        "abc",
+        "pawe\xC5\x82 \xC5\x81ukasz", "nguy\xE1\xBB\x85n", "\xCE\xB1\xCE\xB2\xCE\xB3",
+        "\xD0\xB4\xD0\xB0 \xD0\x94\xD0\x90", "\xE6\x9D\x8E x", "abc\xC3", "ab\xE6\x9D", "\x9A\x9C\xFF a",
+        "A\x80z" };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ctx.vars.Add(std::string("t=") + text, S);
+        EXPECT_EQ(Eval(ctx, "UPPER(t)").text, UpperCaseText(text));
+        EXPECT_EQ(Eval(ctx, "LOWER(t)").text, LowerCaseText(text));
+        ctx.vars.Delete(ctx.vars.Count() - 1);
+    }
 }
 
 TEST_F(Evaluator, NumericFunctions)

@@ -361,3 +361,56 @@ TEST(ReportVariables, ValueTypesAreSavedBesideTheList)
 }
 
 } // namespace
+
+namespace
+{
+
+// A line read by its index reads as a variable of its name reads it, in either locale; a held text
+// is what GetAsString answers, where there is one.
+TEST(ReportVariables, LineTextsAndHeldTextsAsTheVariableReadsThem)
+{
+    TestContext ctx;
+    ctx.locale.DecimalSeparator = ',';
+    ctx.locale.ShortDateFormat = "dd.mm.yyyy";
+    ctx.vars.Add("s=a b ", TMgValueType::String);
+    ctx.vars.Add("n=0", TMgValueType::Number);
+    ctx.vars.Add("d={2024-03-05}", TMgValueType::Date);
+    ctx.vars.Add("t={2024-03-05,14:07:09:050}", TMgValueType::Date);
+    ctx.vars.Add("short={2024}", TMgValueType::Date);
+    ctx.vars.Add("b=True", TMgValueType::Boolean);
+    ctx.vars.Add("untyped=1.5");
+    ctx.vars.Add("empty=", TMgValueType::Number);
+    TMgReportVariable total(&ctx);
+    total.SetName("n");
+    total.SetAsFloat(1234.5 + 0.25); // kept as its number, its text written when read
+    for (const char* name : { "s", "n", "d", "t", "short", "b", "untyped", "empty" }) {
+        SCOPED_TRACE(name);
+        TMgReportVariable v(&ctx);
+        v.SetName(name);
+        const int index = ctx.vars.VarIndexOf(name);
+        EXPECT_EQ(ctx.vars.VarText(index, ctx.locale), v.GetAsString());
+        EXPECT_EQ(v.HeldText(), nullptr); // a reference holds no text of its own
+    }
+    const struct {
+        TMgValueType type;
+        const char* raw;
+        bool held;
+    } locals[] = {
+        { TMgValueType::String, "x y", true },
+        { TMgValueType::Boolean, "False", true },
+        { TMgValueType::None, "", true },
+        { TMgValueType::Number, "1.5", false },
+        { TMgValueType::Date, "{2024-03-05}", false },
+    };
+    for (const auto& c : locals) {
+        SCOPED_TRACE(c.raw);
+        TMgReportVariable v = local(ctx);
+        v.SetRaw(c.raw, c.type);
+        ASSERT_EQ(v.HeldText() != nullptr, c.held);
+        if (c.held) {
+            EXPECT_EQ(*v.HeldText(), v.GetAsString());
+        }
+    }
+}
+
+} // namespace

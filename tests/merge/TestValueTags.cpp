@@ -179,6 +179,11 @@ TEST_F(ValueTags, expressionsAndCalls)
              { "\\\\FFIX(a.PRICE+0.25,2)\\\\", "\\lang0 12.75" },
              { "\\\\IIF(a.PRICE>10,'big','small')\\\\", "\\lang0 big" },
              { "\\\\a.NAME+' & co'\\\\", "\\lang0 John O'Neil & co" },
+             // Results of every type, written as they are held or as their text reads.
+             { "\\\\a.PRICE>10\\\\", "\\lang0 True" },
+             { "\\\\a.CITY+' x'\\\\", "\\lang0 Z\\'FCrich x" },
+             { "\\\\DATE()-DATE()\\\\", "\\lang0 12/30/1899" },
+             { "\\\\LOWER(a.NAME)\\\\|\\\\LOWER(a.NAME)\\\\", "\\lang0 john o'neil|\\lang0 john o'neil" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
@@ -276,4 +281,43 @@ TEST_F(ValueTags, iifRunsOnlyTheBranchItChooses)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(merge("\\\\IIF(a.PRICE<100,COUNTED(),'dear')\\\\"), "\\lang0 counted");
     EXPECT_EQ(calls, 1);
+}
+
+// Dates in FDTM are written from their format read once per format entry: quoted formats, an
+// empty one, a format held in a variable (read again on every value, so a change between merges
+// and within one shows), a null date, a time, and a text field in FDTM (written the general way).
+TEST(ValueTagDates, FormatsReadOnceWriteAsEachTime)
+{
+    TempDir dir;
+    TMgRTF rtf;
+    TMgMemDataSet dates("DATES",
+        { { "D", TMgFieldType::ftDate }, { "T", TMgFieldType::ftDateTime },
+            { "S", TMgFieldType::ftString } });
+    const TMgDateTime day = EncodeDate(2024, 3, 5);
+    const TMgDateTime moment = EncodeDate(2025, 11, 30) + EncodeTime(17, 4, 9, 0);
+    dates.AppendRow({ day, moment, std::string("03/05/2024") });
+    dates.AppendRow({ std::nullopt, day, std::string("12/31/1999") });
+    rtf.VarList().AddVariable("fmt", std::string("dd.mm.yyyy"));
+    const std::string body
+        = "\\\\SCAN(a)\\\\[\\\\FDTM(a.D,'mmmm d, yyyy')\\\\|\\\\FDTM(a.D, 'mm/dd' )\\\\|"
+          "\\\\FDTM(a.T,'hh:nn am/pm dddd')\\\\|\\\\FDTM(a.D,fmt)\\\\|\\\\FDTM(a.T,fmt)\\\\|"
+          "\\\\FDTM(a.S,'yyyy')\\\\|\\\\FDTM(a.D,'mmmm d, yyyy')\\\\]\\\\ENDSCAN\\\\";
+    const TMgLocale fs;
+    auto expected = [&](const std::string& variableFormat) {
+        auto row = [&](std::optional<TMgDateTime> d, TMgDateTime t, const std::string& s) {
+            const std::string first = d ? FormatDateTime("mmmm d, yyyy", *d, fs) : "";
+            return "[\\lang0 " + first + "|\\lang0 " + (d ? FormatDateTime("mm/dd", *d, fs) : "")
+                + "|\\lang0 " + FormatDateTime("hh:nn am/pm dddd", t, fs) + "|\\lang0 "
+                + (d ? FormatDateTime(variableFormat, *d, fs) : "") + "|\\lang0 "
+                + FormatDateTime(variableFormat, t, fs) + "|\\lang0 " + s + "|\\lang0 " + first + "]";
+        };
+        return row(day, moment, "2024") + row(std::nullopt, day, "1999");
+    };
+    for (const char* format : { "dd.mm.yyyy", "dd.mm.yyyy", "'at' h:nn", "" }) {
+        SCOPED_TRACE(format);
+        rtf.VariableByName("fmt").SetAsString(format);
+        dates.First();
+        const std::string merged = mergeText(rtf, dir, kHead + body + "}", { &dates });
+        EXPECT_EQ(merged, kHead + expected(format) + "}");
+    }
 }
