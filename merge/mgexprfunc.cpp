@@ -128,27 +128,35 @@ bool formatCallNamed(std::string_view name, TMgFormatId& id)
 {
     constexpr auto first = static_cast<int32_t>(TMgFormatId::FEXP);
     constexpr auto last = static_cast<int32_t>(TMgFormatId::FRTF);
+    // Every format name fits in eight bytes: a name is compared as one number of its bytes in
+    // upper case, each row's made once.
+    const auto packed = [](std::string_view text) {
+        uint64_t v = 0;
+        for (size_t k = 0; k < text.size(); ++k) {
+            const char c
+                = text[k] >= 'a' && text[k] <= 'z' ? static_cast<char>(text[k] - 'a' + 'A') : text[k];
+            v |= static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * k);
+        }
+        return v;
+    };
     struct Named {
-        std::string_view Name;
+        uint64_t Packed;
         TMgFormatId Id;
     };
-    static const std::array<Named, last - first + 1> kNames = [] {
+    static const std::array<Named, last - first + 1> kNames = [&] {
         std::array<Named, last - first + 1> names {};
         for (int32_t i = first; i <= last; ++i) {
             const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
-            names[static_cast<size_t>(i - first)] = { row.Name, row.Id };
+            names[static_cast<size_t>(i - first)] = { packed(row.Name), row.Id };
         }
         return names;
     }();
+    // A name longer than eight bytes or holding a zero byte names no format.
+    if (name.empty() || name.size() > 8 || name.find('\0') != std::string_view::npos)
+        return false;
+    const uint64_t wanted = packed(name);
     for (const Named& row : kNames) {
-        if (row.Name.size() != name.size())
-            continue;
-        size_t k = 0;
-        while (k < name.size()
-            && (name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k])
-                == row.Name[k])
-            ++k;
-        if (k == name.size()) {
+        if (row.Packed == wanted) {
             id = row.Id;
             return true;
         }
@@ -227,16 +235,36 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
 namespace
 {
 
+// The rows of the built-in functions in order of their names' first bytes, a row's place kept
+// among those of the same first byte: a name is compared only with the rows it may be.
+struct BuiltInIndex {
+    uint8_t Order[std::size(kBuiltIns)] = {};
+    uint8_t Start[257] = {};
+    constexpr BuiltInIndex()
+    {
+        size_t counts[256] = {};
+        for (const TMgFunctionRow& row : kBuiltIns)
+            ++counts[static_cast<unsigned char>(row.Name[0])];
+        for (size_t c = 0; c < 256; ++c)
+            Start[c + 1] = static_cast<uint8_t>(Start[c] + counts[c]);
+        size_t next[256] = {};
+        for (size_t c = 0; c < 256; ++c)
+            next[c] = Start[c];
+        for (size_t i = 0; i < std::size(kBuiltIns); ++i)
+            Order[next[static_cast<unsigned char>(kBuiltIns[i].Name[0])]++] = static_cast<uint8_t>(i);
+    }
+};
+static_assert(std::size(kBuiltIns) < 256);
+constexpr BuiltInIndex kBuiltInIndex;
+
 bool lookupBuiltIn(std::string_view name, TMgFunctionId& id)
 {
     // Compared in place, upper case as UpperText makes it (A..Z only).
     const std::string_view wanted = TrimView(name);
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    const char first = wanted.empty() ? '\0' : upper(wanted[0]);
-    for (const TMgFunctionRow& row : kBuiltIns) {
-        // The first letters decide for nearly every row before a whole comparison is needed.
-        if (row.Name[0] != first)
-            continue;
+    const auto first = static_cast<unsigned char>(wanted.empty() ? '\0' : upper(wanted[0]));
+    for (size_t at = kBuiltInIndex.Start[first]; at < kBuiltInIndex.Start[first + 1]; ++at) {
+        const TMgFunctionRow& row = kBuiltIns[kBuiltInIndex.Order[at]];
         size_t k = 0;
         while (k < wanted.size() && row.Name[k] != '\0' && upper(wanted[k]) == row.Name[k])
             ++k;

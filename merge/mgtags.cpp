@@ -947,6 +947,39 @@ inline bool plainInTag(unsigned char c)
     return kPlain.Plain[c];
 }
 
+// The first byte at or after at (below limit) that ends a plain run, sixteen ASCII bytes at a
+// time as the table would answer them one by one; clears kCleanChar in seen when a byte before it
+// is one cleaning changes. It stops early, at a block holding a byte above 127: the table goes on.
+inline size_t plainRunEnd(const char* data, size_t at, size_t limit, unsigned char& seen)
+{
+#if defined(__SSE2__)
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    for (; at + 16 <= limit; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        // Below 128 the signed comparisons order the bytes as they are.
+        const __m128i control
+            = _mm_andnot_si128(_mm_or_si128(is(v, '\t'), is(v, '\n')), _mm_cmplt_epi8(v, _mm_set1_epi8(32)));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(control, _mm_or_si128(is(v, '\\'), is(v, '{'))),
+            _mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '\'')), _mm_or_si128(is(v, '`'), is(v, '~'))));
+        const __m128i changed = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(33)), is(v, '[')),
+            _mm_or_si128(_mm_or_si128(is(v, ']'), is(v, '^')), _mm_or_si128(is(v, '}'), is(v, 127))));
+        const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const auto changedBits = static_cast<unsigned>(_mm_movemask_epi8(changed));
+        if (stopBits == 0) {
+            if (changedBits != 0)
+                seen &= static_cast<unsigned char>(~kCleanChar);
+            continue;
+        }
+        if ((changedBits & ((stopBits & (0u - stopBits)) - 1)) != 0)
+            seen &= static_cast<unsigned char>(~kCleanChar);
+        return at + static_cast<size_t>(__builtin_ctz(stopBits));
+    }
+#endif
+    return at;
+}
+
 } // namespace
 
 int TMgTagScanner::plainDelimiterAhead() const
@@ -975,6 +1008,7 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
         size_t end = from;
         unsigned char seen = kRunChar | kCleanChar;
+        end = plainRunEnd(text.data(), end, limit, seen);
         for (; end < limit; ++end) {
             const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
             if (!(kind & kRunChar))
