@@ -108,7 +108,7 @@ void TMgRTF::compileTemplate()
     checkNesting();
 }
 
-void TMgRTF::compileTag(const std::string& rawTag)
+void TMgRTF::compileTag(std::string_view rawTag)
 {
     // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
     // A tag the scanner found plain is its own clean tag: it is read where it stands.
@@ -118,7 +118,7 @@ void TMgRTF::compileTag(const std::string& rawTag)
         clean.Codes.clear();
     else
         CleanTagInto(rawTag, clean);
-    const std::string_view cleanTag = plain ? std::string_view(rawTag) : std::string_view(clean.Tag);
+    const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
     if (const size_t sep = plainFieldSeparator(cleanTag); sep > 0 && !classifyCommand(cleanTag)) {
         // A field reference: its record takes the alias and name as views of the clean tag.
         const bool colon = cleanTag[sep] == ':' || DotAsColon();

@@ -5,7 +5,9 @@
 
 #include "merge/mgnumtext.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace mg
 {
@@ -128,34 +130,38 @@ bool formatCallNamed(std::string_view name, TMgFormatId& id)
 {
     constexpr auto first = static_cast<int32_t>(TMgFormatId::FEXP);
     constexpr auto last = static_cast<int32_t>(TMgFormatId::FRTF);
-    // Every format name fits in eight bytes: a name is compared as one number of its bytes in
-    // upper case, each row's made once.
+    // Every format name is a few letters: a name is compared as one number of its bytes with the
+    // case bit cleared, each row's made once. Only letters become upper-case letters that way, so
+    // a name of other bytes matches no row.
     const auto packed = [](std::string_view text) {
         uint64_t v = 0;
-        for (size_t k = 0; k < text.size(); ++k) {
-            const char c
-                = text[k] >= 'a' && text[k] <= 'z' ? static_cast<char>(text[k] - 'a' + 'A') : text[k];
-            v |= static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * k);
-        }
-        return v;
+        std::memcpy(&v, text.data(), text.size());
+        return v & ~(0x2020202020202020ULL >> (8 * (8 - text.size())));
     };
     struct Named {
         uint64_t Packed;
         TMgFormatId Id;
     };
-    static const std::array<Named, last - first + 1> kNames = [&] {
-        std::array<Named, last - first + 1> names {};
+    struct Names {
+        std::array<Named, last - first + 1> Rows {};
+        size_t Shortest = 8;
+        size_t Longest = 1;
+    };
+    static const Names kNames = [&] {
+        Names names;
         for (int32_t i = first; i <= last; ++i) {
             const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
-            names[static_cast<size_t>(i - first)] = { packed(row.Name), row.Id };
+            const std::string_view name = row.Name;
+            names.Rows[static_cast<size_t>(i - first)] = { packed(name), row.Id };
+            names.Shortest = std::min(names.Shortest, name.size());
+            names.Longest = std::max(names.Longest, name.size());
         }
         return names;
     }();
-    // A name longer than eight bytes or holding a zero byte names no format.
-    if (name.empty() || name.size() > 8 || name.find('\0') != std::string_view::npos)
+    if (name.size() < kNames.Shortest || name.size() > kNames.Longest)
         return false;
     const uint64_t wanted = packed(name);
-    for (const Named& row : kNames) {
+    for (const Named& row : kNames.Rows) {
         if (row.Packed == wanted) {
             id = row.Id;
             return true;

@@ -747,9 +747,24 @@ bool TMgTagScanner::plainParAt(size_t at) const
     return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
 }
 
-const std::string& TMgTagScanner::ReadUpToTag()
+TMgRawTag::operator const std::string&() const
+{
+    return m_scanner->rawRoom();
+}
+
+const std::string& TMgTagScanner::rawRoom()
+{
+    if (m_rawText.data() != m_raw.data()) {
+        m_raw.assign(m_rawText);
+        m_rawText = m_raw;
+    }
+    return m_raw;
+}
+
+TMgRawTag TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
+    m_rawText = {};
     m_rawPlain = false;
     Peek peek;
     const std::string& text = m_reader.text();
@@ -786,7 +801,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
                 if ((after >= 32 || after == 9) && after != '*') {
                     flushText();
                     m_tagStartPos = m_reader.ReadPos - 1;
-                    return readRawTag(1);
+                    return TMgRawTag(*this, readRawTag(1));
                 }
             }
             if (plainParAt(at)) {
@@ -865,7 +880,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
             if (const int rest = delimiterRestAt(c, peek)) {
                 flushText();
                 m_tagStartPos = cPos;
-                return readRawTag(rest);
+                return TMgRawTag(*this, readRawTag(rest));
             }
             break;
         default:
@@ -874,7 +889,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
         textTo = m_reader.ReadPos;
     }
     flushText();
-    return m_raw;
+    return TMgRawTag(*this, m_rawText);
 }
 
 void TMgTagScanner::appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count)
@@ -947,39 +962,6 @@ inline bool plainInTag(unsigned char c)
     return kPlain.Plain[c];
 }
 
-// The first byte at or after at (below limit) that ends a plain run, sixteen ASCII bytes at a
-// time as the table would answer them one by one; clears kCleanChar in seen when a byte before it
-// is one cleaning changes. It stops early, at a block holding a byte above 127: the table goes on.
-inline size_t plainRunEnd(const char* data, size_t at, size_t limit, unsigned char& seen)
-{
-#if defined(__SSE2__)
-    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    for (; at + 16 <= limit; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        if (_mm_movemask_epi8(v) != 0)
-            break;
-        // Below 128 the signed comparisons order the bytes as they are.
-        const __m128i control
-            = _mm_andnot_si128(_mm_or_si128(is(v, '\t'), is(v, '\n')), _mm_cmplt_epi8(v, _mm_set1_epi8(32)));
-        const __m128i stops = _mm_or_si128(_mm_or_si128(control, _mm_or_si128(is(v, '\\'), is(v, '{'))),
-            _mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '\'')), _mm_or_si128(is(v, '`'), is(v, '~'))));
-        const __m128i changed = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(33)), is(v, '[')),
-            _mm_or_si128(_mm_or_si128(is(v, ']'), is(v, '^')), _mm_or_si128(is(v, '}'), is(v, 127))));
-        const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-        const auto changedBits = static_cast<unsigned>(_mm_movemask_epi8(changed));
-        if (stopBits == 0) {
-            if (changedBits != 0)
-                seen &= static_cast<unsigned char>(~kCleanChar);
-            continue;
-        }
-        if ((changedBits & ((stopBits & (0u - stopBits)) - 1)) != 0)
-            seen &= static_cast<unsigned char>(~kCleanChar);
-        return at + static_cast<size_t>(__builtin_ctz(stopBits));
-    }
-#endif
-    return at;
-}
-
 } // namespace
 
 int TMgTagScanner::plainDelimiterAhead() const
@@ -991,7 +973,7 @@ int TMgTagScanner::plainDelimiterAhead() const
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
 }
 
-const std::string& TMgTagScanner::readRawTag(int openingRest)
+std::string_view TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;
     m_reader.skipChars(openingRest);
@@ -1008,7 +990,6 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
         size_t end = from;
         unsigned char seen = kRunChar | kCleanChar;
-        end = plainRunEnd(text.data(), end, limit, seen);
         for (; end < limit; ++end) {
             const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
             if (!(kind & kRunChar))
@@ -1018,10 +999,11 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
-                raw.assign(text, from, end - from);
+                // Answered where it stands: no copy.
+                m_rawText = std::string_view(text).substr(from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
                 m_rawPlain = (seen & kCleanChar) != 0;
-                return raw;
+                return m_rawText;
             }
         }
     }
@@ -1100,25 +1082,68 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
     }
     m_quoteKind = 0;
     if (closed)
-        return raw;
+        return m_rawText = raw;
     // No complete tag: the opening delimiter is plain document text.
     m_reader.ReadPos = afterOpening;
     m_records.writeTextBlock();
     raw.clear();
-    return raw;
+    return m_rawText = raw;
+}
+
+namespace
+{
+
+// The usual stretch before a block command alone in its paragraph: the last paragraph mark, and
+// then only line breaks or blanks. Such a stretch cleans to nothing; any other goes the long way.
+bool parThenBlanks(std::string_view s)
+{
+    if (s.size() < 4 || s[0] != '\\' || s[1] != 'p' || s[2] != 'a' || s[3] != 'r')
+        return false;
+    for (size_t i = 4; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) > 32)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Whether a \par word, its letters together and no letter or digit after it, starts at the
+// 1-based position pos.
+bool TMgTagScanner::plainParAtPos(int pos) const
+{
+    const std::string& text = m_reader.text();
+    const auto at = static_cast<size_t>(pos - 1);
+    if (pos < 1 || at + 3 >= text.size() || text[at] != '\\' || (text[at + 1] | 0x20) != 'p'
+        || (text[at + 2] | 0x20) != 'a' || (text[at + 3] | 0x20) != 'r')
+        return false;
+    return at + 4 >= text.size() || !isAlnum(static_cast<unsigned char>(text[at + 4]));
 }
 
 std::string TMgTagScanner::TakeCommandParagraph()
 {
     const int start = m_reader.ReadPos;
     bool alone = true;
-    if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
-        alone = CleansToNothing(m_reader.slice(m_lastBreakPos, m_tagStartPos));
+    if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos) {
+        const std::string_view before = m_reader.slice(m_lastBreakPos, m_tagStartPos);
+        alone = parThenBlanks(before) || CleansToNothing(before);
+    }
 
     if (!alone)
         return {};
     int parPos = -1;
     unsigned char c;
+    if (plainParAtPos(start)) {
+        // The usual paragraph mark right after the tag: nothing between to test.
+        m_lastBreakPos = start;
+        m_reader.ReadPos = start + 4;
+        const std::string& text = m_reader.text();
+        auto pos = static_cast<size_t>(start + 3);
+        while (pos < text.size() && passedOver(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        if (pos < text.size() && text[pos] == ' ')
+            m_reader.ReadPos = static_cast<int>(pos) + 2;
+        return {};
+    }
     for (m_reader.ReadPos = m_reader.nextBackslash(); m_reader.next(c);
          m_reader.ReadPos = m_reader.nextBackslash()) {
         // Most backslashes start another word: its first letter tells, unless a control byte
