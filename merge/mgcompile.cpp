@@ -119,7 +119,8 @@ void TMgRTF::compileTag(std::string_view rawTag)
     else
         CleanTagInto(rawTag, clean);
     const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
-    if (const size_t sep = plainFieldSeparator(cleanTag); sep > 0 && !classifyCommand(cleanTag)) {
+    const std::optional<TMgTagCode> command = classifyCommand(cleanTag);
+    if (const size_t sep = command ? 0 : plainFieldSeparator(cleanTag); sep > 0) {
         // A field reference: its record takes the alias and name as views of the clean tag.
         const bool colon = cleanTag[sep] == ':' || DotAsColon();
         const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
@@ -129,6 +130,11 @@ void TMgRTF::compileTag(std::string_view rawTag)
     }
     if (plain)
         clean.Tag.assign(rawTag);
+    if (command) {
+        // A block command as ClassifyTag would name it, without a token to classify.
+        compileCommand(*command, clean);
+        return;
+    }
     std::string& tag = m_scanner.tokenRoom();
     tag.assign(clean.Tag);
     TMgFormatSpec format;

@@ -1107,6 +1107,20 @@ bool parThenBlanks(std::string_view s)
 
 } // namespace
 
+// Whether tag text other than a blank stands at the 1-based position pos: a character of text, or
+// an escaped backslash or brace. Whatever paragraph mark follows, the stretch up to it holds text.
+bool TMgTagScanner::textFollowsAt(int pos) const
+{
+    const std::string& text = m_reader.text();
+    const auto at = static_cast<size_t>(pos - 1);
+    if (pos < 1 || at >= text.size())
+        return false;
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\\')
+        return at + 1 < text.size() && (text[at + 1] == '\\' || text[at + 1] == '{' || text[at + 1] == '}');
+    return isTagTextChar(c) && !BlankSink::blank(static_cast<char>(c));
+}
+
 // Whether a \par word, its letters together and no letter or digit after it, starts at the
 // 1-based position pos.
 bool TMgTagScanner::plainParAtPos(int pos) const
@@ -1130,6 +1144,8 @@ std::string TMgTagScanner::TakeCommandParagraph()
 
     if (!alone)
         return {};
+    if (textFollowsAt(start))
+        return {}; // the paragraph holds text after the command: nothing to look for
     int parPos = -1;
     unsigned char c;
     if (plainParAtPos(start)) {

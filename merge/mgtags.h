@@ -183,6 +183,7 @@ private:
     // Whether "\par" stands at the 1-based position pos, its letters together (either case) and
     // no letter or digit after it: the paragraph mark a block command's look-ahead finds first.
     bool plainParAtPos(int pos) const;
+    bool textFollowsAt(int pos) const;
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.
     bool mayBeWordAt(unsigned char c, size_t at) const;

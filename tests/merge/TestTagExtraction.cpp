@@ -365,6 +365,12 @@ TEST(TagExtraction, paragraphMarksRightBesideACommandAreTakenAsAnyOther)
         { "A\\par \\~\\\\IF(x)\\\\\\par B", true, "B" },
         { "A\\par \\'41\\\\IF(x)\\\\\\par B", false, "\\par B" },
         { "A\\par x\\\\IF(x)\\\\\\par B", false, "\\par B" },
+        { "A\\par \\\\IF(x)\\\\Hello\\par B", false, "Hello\\par B" },
+        { "A\\par \\\\IF(x)\\\\\\\\a.N\\\\\\par B", false, "\\\\a.N\\\\\\par B" },
+        { "A\\par \\\\IF(x)\\\\\\}\\par B", false, "\\}\\par B" },
+        { "A\\par \\\\IF(x)\\\\[\\par B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\ ]\\par B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\x", false, "x" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -374,7 +380,9 @@ TEST(TagExtraction, paragraphMarksRightBesideACommandAreTakenAsAnyOther)
         EXPECT_EQ(scan.scanner.TakeCommandParagraph(), "");
         EXPECT_EQ(scan.rest(), c.rest);
         if (c.taken) {
-            EXPECT_EQ(scan.scanner.lastBreakPos(), afterTag);
+            // The paragraph mark taken is the command's new last break.
+            EXPECT_GE(scan.scanner.lastBreakPos(), afterTag);
+            EXPECT_EQ(scan.reader.byteAt(scan.scanner.lastBreakPos()), '\\');
         }
     }
 }
