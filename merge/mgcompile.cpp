@@ -8,14 +8,23 @@ namespace mg
 namespace
 {
 
-bool isPlainNameStart(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_';
-}
-bool isPlainNameChar(unsigned char c)
-{
-    return isPlainNameStart(c) || (c >= '0' && c <= '9');
-}
+// What a plain field tag may hold, asked for every character of most tags: letters, "_" and bytes
+// from 192 start a name; digits may follow.
+constexpr uint8_t kNameStart = 1;
+constexpr uint8_t kNameChar = 2;
+struct NameCharTable {
+    uint8_t Class[256] = {};
+    constexpr NameCharTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_';
+            Class[c] = static_cast<uint8_t>(
+                (start ? kNameStart | kNameChar : 0) | (c >= '0' && c <= '9' ? kNameChar : 0));
+        }
+    }
+};
+constexpr NameCharTable kNameChars;
+
 bool startsWithUpper(std::string_view text, std::string_view word)
 {
     if (text.size() < word.size())
@@ -34,17 +43,20 @@ bool startsWithUpper(std::string_view text, std::string_view word)
 // FALSE are read before names, so tags starting with them go the general way.
 size_t plainFieldSeparator(std::string_view tag)
 {
-    if (tag.size() < 3 || !isPlainNameStart(static_cast<unsigned char>(tag[0])))
-        return 0;
-    if (startsWithUpper(tag, "TRUE") || startsWithUpper(tag, "FALSE"))
+    const auto* const data = reinterpret_cast<const unsigned char*>(tag.data());
+    const size_t size = tag.size();
+    if (size < 3 || !(kNameChars.Class[data[0]] & kNameStart))
         return 0;
     size_t sep = 1;
-    while (sep < tag.size() && isPlainNameChar(static_cast<unsigned char>(tag[sep])))
+    while (sep < size && (kNameChars.Class[data[sep]] & kNameChar))
         ++sep;
-    if (sep + 1 >= tag.size() || (tag[sep] != '.' && tag[sep] != ':'))
+    if (sep + 1 >= size || (data[sep] != '.' && data[sep] != ':'))
         return 0;
-    for (size_t i = sep + 1; i < tag.size(); ++i)
-        if (!isPlainNameChar(static_cast<unsigned char>(tag[i])))
+    for (size_t i = sep + 1; i < size; ++i)
+        if (!(kNameChars.Class[data[i]] & kNameChar))
+            return 0;
+    if ((data[0] | 0x20) == 't' || (data[0] | 0x20) == 'f')
+        if (startsWithUpper(tag, "TRUE") || startsWithUpper(tag, "FALSE"))
             return 0;
     return sep;
 }
@@ -96,25 +108,35 @@ void TMgRTF::compileTemplate()
     checkNesting();
 }
 
-void TMgRTF::compileTag(const std::string& rawTag)
+void TMgRTF::compileTag(std::string_view rawTag)
 {
     // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
+    // A tag the scanner found plain is its own clean tag: it is read where it stands.
     TMgCleanTag& clean = m_scanner.cleanRoom();
-    if (m_scanner.isPlainTag(rawTag)) {
+    const bool plain = m_scanner.isPlainTag(rawTag);
+    if (plain)
         clean.Codes.clear();
-        clean.Tag.assign(rawTag);
-    } else {
+    else
         CleanTagInto(rawTag, clean);
+    const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
+    const std::optional<TMgTagCode> command = classifyCommand(cleanTag);
+    if (const size_t sep = command ? 0 : plainFieldSeparator(cleanTag); sep > 0) {
+        // A field reference: its record takes the alias and name as views of the clean tag.
+        const bool colon = cleanTag[sep] == ':' || DotAsColon();
+        const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
+        m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
+            cleanTag.substr(0, sep), cleanTag.substr(sep + 1), clean.Codes, TMgFormatSpec());
+        return;
+    }
+    if (plain)
+        clean.Tag.assign(rawTag);
+    if (command) {
+        // A block command as ClassifyTag would name it, without a token to classify.
+        compileCommand(*command, clean);
+        return;
     }
     std::string& tag = m_scanner.tokenRoom();
     tag.assign(clean.Tag);
-    if (const size_t sep = plainFieldSeparator(tag); sep > 0 && !classifyCommand(tag)) {
-        const bool colon = tag[sep] == ':' || DotAsColon();
-        tag[sep] = colon ? ':' : '.';
-        compileOperandTag(
-            colon ? TMgTagCode::ColonField : TMgTagCode::DotField, tag, rawTag, clean.Codes, TMgFormatSpec());
-        return;
-    }
     TMgFormatSpec format;
     const TMgTagCode code = ClassifyTag(tag, format);
     switch (code) {

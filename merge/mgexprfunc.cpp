@@ -6,7 +6,9 @@
 
 #include "merge/mgnumtext.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace mg
 {
@@ -129,27 +131,39 @@ bool formatCallNamed(std::string_view name, TMgFormatId& id)
 {
     constexpr auto first = static_cast<int32_t>(TMgFormatId::FEXP);
     constexpr auto last = static_cast<int32_t>(TMgFormatId::FRTF);
+    // Every format name is a few letters: a name is compared as one number of its bytes with the
+    // case bit cleared, each row's made once. Only letters become upper-case letters that way, so
+    // a name of other bytes matches no row.
+    const auto packed = [](std::string_view text) {
+        uint64_t v = 0;
+        std::memcpy(&v, text.data(), text.size());
+        return v & ~(0x2020202020202020ULL >> (8 * (8 - text.size())));
+    };
     struct Named {
-        std::string_view Name;
+        uint64_t Packed;
         TMgFormatId Id;
     };
-    static const std::array<Named, last - first + 1> kNames = [] {
-        std::array<Named, last - first + 1> names {};
+    struct Names {
+        std::array<Named, last - first + 1> Rows {};
+        size_t Shortest = 8;
+        size_t Longest = 1;
+    };
+    static const Names kNames = [&] {
+        Names names;
         for (int32_t i = first; i <= last; ++i) {
             const TMgBaseFormatIDs& row = FormatRow(static_cast<TMgFormatId>(i));
-            names[static_cast<size_t>(i - first)] = { row.Name, row.Id };
+            const std::string_view name = row.Name;
+            names.Rows[static_cast<size_t>(i - first)] = { packed(name), row.Id };
+            names.Shortest = std::min(names.Shortest, name.size());
+            names.Longest = std::max(names.Longest, name.size());
         }
         return names;
     }();
-    for (const Named& row : kNames) {
-        if (row.Name.size() != name.size())
-            continue;
-        size_t k = 0;
-        while (k < name.size()
-            && (name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k])
-                == row.Name[k])
-            ++k;
-        if (k == name.size()) {
+    if (name.size() < kNames.Shortest || name.size() > kNames.Longest)
+        return false;
+    const uint64_t wanted = packed(name);
+    for (const Named& row : kNames.Rows) {
+        if (row.Packed == wanted) {
             id = row.Id;
             return true;
         }
@@ -210,16 +224,36 @@ const std::vector<TMgFunctionRow>& TMGBaseFunctionIDs()
 namespace
 {
 
+// The rows of the built-in functions in order of their names' first bytes, a row's place kept
+// among those of the same first byte: a name is compared only with the rows it may be.
+struct BuiltInIndex {
+    uint8_t Order[std::size(kBuiltIns)] = {};
+    uint8_t Start[257] = {};
+    constexpr BuiltInIndex()
+    {
+        size_t counts[256] = {};
+        for (const TMgFunctionRow& row : kBuiltIns)
+            ++counts[static_cast<unsigned char>(row.Name[0])];
+        for (size_t c = 0; c < 256; ++c)
+            Start[c + 1] = static_cast<uint8_t>(Start[c] + counts[c]);
+        size_t next[256] = {};
+        for (size_t c = 0; c < 256; ++c)
+            next[c] = Start[c];
+        for (size_t i = 0; i < std::size(kBuiltIns); ++i)
+            Order[next[static_cast<unsigned char>(kBuiltIns[i].Name[0])]++] = static_cast<uint8_t>(i);
+    }
+};
+static_assert(std::size(kBuiltIns) < 256);
+constexpr BuiltInIndex kBuiltInIndex;
+
 bool lookupBuiltIn(std::string_view name, TMgFunctionId& id)
 {
     // Compared in place, upper case as UpperText makes it (A..Z only).
     const std::string_view wanted = TrimView(name);
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    const char first = wanted.empty() ? '\0' : upper(wanted[0]);
-    for (const TMgFunctionRow& row : kBuiltIns) {
-        // The first letters decide for nearly every row before a whole comparison is needed.
-        if (row.Name[0] != first)
-            continue;
+    const auto first = static_cast<unsigned char>(wanted.empty() ? '\0' : upper(wanted[0]));
+    for (size_t at = kBuiltInIndex.Start[first]; at < kBuiltInIndex.Start[first + 1]; ++at) {
+        const TMgFunctionRow& row = kBuiltIns[kBuiltInIndex.Order[at]];
         size_t k = 0;
         while (k < wanted.size() && row.Name[k] != '\0' && upper(wanted[k]) == row.Name[k])
             ++k;

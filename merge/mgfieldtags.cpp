@@ -25,7 +25,7 @@ bool isFieldKind(TMgOperandKind kind)
 
 // ----- pass 1 -----
 
-void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
+void TMgRTF::compileOperandTag(TMgTagCode code, const std::string& token, std::string_view rawTag,
     const std::string& codes, const TMgFormatSpec& format)
 {
     // A single operand's record kind is its token kind; the tag codes share those numbers.

@@ -109,7 +109,7 @@ private:
     void keepCompiled();
     void keepPreparedBlocks();
     void compileTemplate();
-    void compileTag(const std::string& rawTag);
+    void compileTag(std::string_view rawTag);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
     void checkNesting();
 
@@ -210,7 +210,7 @@ private:
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
     // Value tags in pass 1.
-    void compileOperandTag(TMgTagCode code, const std::string& token, const std::string& rawTag,
+    void compileOperandTag(TMgTagCode code, const std::string& token, std::string_view rawTag,
         const std::string& codes, const TMgFormatSpec& format);
     void CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
         const TMgFormatSpec& format);

@@ -292,75 +292,82 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
 {
     // Entry by entry: each ends with ";"; a component that an entry leaves out is 0, and an entry
     // without components is the automatic colour.
-    std::vector<std::string> lines;
-    std::vector<TMgColor> colors;
+    // The entries go straight into the tables; a table that cannot be read leaves them as they were.
+    std::vector<std::string>& lines = tables.ColorList;
+    std::vector<TMgColor>& colors = tables.Colors;
+    const size_t firstLine = lines.size();
+    const size_t firstColour = colors.size();
     bool anyColour = false;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(';', start);
-        const bool terminated = end != std::string_view::npos;
-        if (!terminated)
-            end = text.size();
-        const std::string_view entry = text.substr(start, end - start);
-        start = end + 1;
-        if (entry.find('\\') == std::string_view::npos) {
-            if (terminated)
-                lines.push_back(";");
-            continue;
-        }
-        long rgb[3] = { 0, 0, 0 };
-        for (size_t i = 0; i < entry.size();) {
-            if (entry[i] != '\\') {
-                ++i;
+    try {
+        while (start < text.size()) {
+            size_t end = text.find(';', start);
+            const bool terminated = end != std::string_view::npos;
+            if (!terminated)
+                end = text.size();
+            const std::string_view entry = text.substr(start, end - start);
+            start = end + 1;
+            if (entry.find('\\') == std::string_view::npos) {
+                if (terminated)
+                    lines.push_back(";");
                 continue;
             }
-            // The word and its number are read where they stand.
-            const size_t end = i + rtfControlLength(entry, i);
-            size_t k = i + 1;
-            while (k < end && isAsciiLetter(static_cast<unsigned char>(entry[k])))
-                ++k;
-            const std::string_view word = entry.substr(i + 1, k - i - 1);
-            i = std::max(end, i + 1);
-            const int part = word == "red" ? 0 : word == "green" ? 1 : word == "blue" ? 2 : -1;
-            if (part < 0)
-                continue;
-            const bool negative = k < end && entry[k] == '-';
-            if (negative)
-                ++k;
-            if (k >= end || !isAsciiDigit(static_cast<unsigned char>(entry[k])))
-                throw EBadRtfFormat("Can't read color table from input file");
-            // Too many digits stand for the largest number, as strtol reads them.
-            long value = 0;
-            for (; k < end && isAsciiDigit(static_cast<unsigned char>(entry[k])); ++k) {
-                const long digit = entry[k] - '0';
-                value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+            long rgb[3] = { 0, 0, 0 };
+            for (size_t i = 0; i < entry.size();) {
+                if (entry[i] != '\\') {
+                    ++i;
+                    continue;
+                }
+                // The word and its number are read where they stand.
+                const size_t end = i + rtfControlLength(entry, i);
+                size_t k = i + 1;
+                while (k < end && isAsciiLetter(static_cast<unsigned char>(entry[k])))
+                    ++k;
+                const std::string_view word = entry.substr(i + 1, k - i - 1);
+                i = std::max(end, i + 1);
+                const int part = word == "red" ? 0 : word == "green" ? 1 : word == "blue" ? 2 : -1;
+                if (part < 0)
+                    continue;
+                const bool negative = k < end && entry[k] == '-';
+                if (negative)
+                    ++k;
+                if (k >= end || !isAsciiDigit(static_cast<unsigned char>(entry[k])))
+                    throw EBadRtfFormat("Can't read color table from input file");
+                // Too many digits stand for the largest number, as strtol reads them.
+                long value = 0;
+                for (; k < end && isAsciiDigit(static_cast<unsigned char>(entry[k])); ++k) {
+                    const long digit = entry[k] - '0';
+                    value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+                }
+                if (negative && value != 0)
+                    throw EBadRtfFormat("Can't read color table from input file");
+                rgb[part] = value;
             }
-            if (negative && value != 0)
-                throw EBadRtfFormat("Can't read color table from input file");
-            rgb[part] = value;
+            TMgColor colour;
+            colour.Red = static_cast<uint8_t>(std::min(rgb[0], 255L));
+            colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
+            colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
+            colors.push_back(colour);
+            char line[96];
+            char* at = line;
+            const char* const words[3] = { "\\red", "\\green", "\\blue" };
+            for (int part = 0; part < 3; ++part) {
+                const size_t wordLength = std::strlen(words[part]);
+                std::memcpy(at, words[part], wordLength);
+                at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
+            }
+            *at++ = ';';
+            lines.emplace_back(line, static_cast<size_t>(at - line));
+            anyColour = true;
         }
-        TMgColor colour;
-        colour.Red = static_cast<uint8_t>(std::min(rgb[0], 255L));
-        colour.Green = static_cast<uint8_t>(std::min(rgb[1], 255L));
-        colour.Blue = static_cast<uint8_t>(std::min(rgb[2], 255L));
-        colors.push_back(colour);
-        char line[96];
-        char* at = line;
-        const char* const words[3] = { "\\red", "\\green", "\\blue" };
-        for (int part = 0; part < 3; ++part) {
-            const size_t wordLength = std::strlen(words[part]);
-            std::memcpy(at, words[part], wordLength);
-            at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
-        }
-        *at++ = ';';
-        lines.emplace_back(line, static_cast<size_t>(at - line));
-        anyColour = true;
+    } catch (...) {
+        lines.resize(firstLine);
+        colors.resize(firstColour);
+        throw;
     }
     // A table of nothing but the automatic colour is written back empty.
     if (!anyColour)
-        lines.clear();
-    tables.ColorList.insert(tables.ColorList.end(), lines.begin(), lines.end());
-    tables.Colors.insert(tables.Colors.end(), colors.begin(), colors.end());
+        lines.resize(firstLine);
 }
 
 void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)

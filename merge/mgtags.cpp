@@ -747,9 +747,24 @@ bool TMgTagScanner::plainParAt(size_t at) const
     return !(m_inTable && !m_rowStarted) || after >= 32 || after == 9;
 }
 
-const std::string& TMgTagScanner::ReadUpToTag()
+TMgRawTag::operator const std::string&() const
+{
+    return m_scanner->rawRoom();
+}
+
+const std::string& TMgTagScanner::rawRoom()
+{
+    if (m_rawText.data() != m_raw.data()) {
+        m_raw.assign(m_rawText);
+        m_rawText = m_raw;
+    }
+    return m_raw;
+}
+
+TMgRawTag TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
+    m_rawText = {};
     m_rawPlain = false;
     Peek peek;
     const std::string& text = m_reader.text();
@@ -786,7 +801,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
                 if ((after >= 32 || after == 9) && after != '*') {
                     flushText();
                     m_tagStartPos = m_reader.ReadPos - 1;
-                    return readRawTag(1);
+                    return TMgRawTag(*this, readRawTag(1));
                 }
             }
             if (plainParAt(at)) {
@@ -865,7 +880,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
             if (const int rest = delimiterRestAt(c, peek)) {
                 flushText();
                 m_tagStartPos = cPos;
-                return readRawTag(rest);
+                return TMgRawTag(*this, readRawTag(rest));
             }
             break;
         default:
@@ -874,7 +889,7 @@ const std::string& TMgTagScanner::ReadUpToTag()
         textTo = m_reader.ReadPos;
     }
     flushText();
-    return m_raw;
+    return TMgRawTag(*this, m_rawText);
 }
 
 void TMgTagScanner::appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count)
@@ -958,7 +973,7 @@ int TMgTagScanner::plainDelimiterAhead() const
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
 }
 
-const std::string& TMgTagScanner::readRawTag(int openingRest)
+std::string_view TMgTagScanner::readRawTag(int openingRest)
 {
     Peek peek;
     m_reader.skipChars(openingRest);
@@ -984,10 +999,11 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
         if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
-                raw.assign(text, from, end - from);
+                // Answered where it stands: no copy.
+                m_rawText = std::string_view(text).substr(from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
                 m_rawPlain = (seen & kCleanChar) != 0;
-                return raw;
+                return m_rawText;
             }
         }
     }
@@ -1066,25 +1082,84 @@ const std::string& TMgTagScanner::readRawTag(int openingRest)
     }
     m_quoteKind = 0;
     if (closed)
-        return raw;
+        return m_rawText = raw;
     // No complete tag: the opening delimiter is plain document text.
     m_reader.ReadPos = afterOpening;
     m_records.writeTextBlock();
     raw.clear();
-    return raw;
+    return m_rawText = raw;
+}
+
+namespace
+{
+
+// The usual stretch before a block command alone in its paragraph: the last paragraph mark, and
+// then only line breaks or blanks. Such a stretch cleans to nothing; any other goes the long way.
+bool parThenBlanks(std::string_view s)
+{
+    if (s.size() < 4 || s[0] != '\\' || s[1] != 'p' || s[2] != 'a' || s[3] != 'r')
+        return false;
+    for (size_t i = 4; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) > 32)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Whether tag text other than a blank stands at the 1-based position pos: a character of text, or
+// an escaped backslash or brace. Whatever paragraph mark follows, the stretch up to it holds text.
+bool TMgTagScanner::textFollowsAt(int pos) const
+{
+    const std::string& text = m_reader.text();
+    const auto at = static_cast<size_t>(pos - 1);
+    if (pos < 1 || at >= text.size())
+        return false;
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\\')
+        return at + 1 < text.size() && (text[at + 1] == '\\' || text[at + 1] == '{' || text[at + 1] == '}');
+    return isTagTextChar(c) && !BlankSink::blank(static_cast<char>(c));
+}
+
+// Whether a \par word, its letters together and no letter or digit after it, starts at the
+// 1-based position pos.
+bool TMgTagScanner::plainParAtPos(int pos) const
+{
+    const std::string& text = m_reader.text();
+    const auto at = static_cast<size_t>(pos - 1);
+    if (pos < 1 || at + 3 >= text.size() || text[at] != '\\' || (text[at + 1] | 0x20) != 'p'
+        || (text[at + 2] | 0x20) != 'a' || (text[at + 3] | 0x20) != 'r')
+        return false;
+    return at + 4 >= text.size() || !isAlnum(static_cast<unsigned char>(text[at + 4]));
 }
 
 std::string TMgTagScanner::TakeCommandParagraph()
 {
     const int start = m_reader.ReadPos;
     bool alone = true;
-    if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos)
-        alone = CleansToNothing(m_reader.slice(m_lastBreakPos, m_tagStartPos));
+    if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos) {
+        const std::string_view before = m_reader.slice(m_lastBreakPos, m_tagStartPos);
+        alone = parThenBlanks(before) || CleansToNothing(before);
+    }
 
     if (!alone)
         return {};
+    if (textFollowsAt(start))
+        return {}; // the paragraph holds text after the command: nothing to look for
     int parPos = -1;
     unsigned char c;
+    if (plainParAtPos(start)) {
+        // The usual paragraph mark right after the tag: nothing between to test.
+        m_lastBreakPos = start;
+        m_reader.ReadPos = start + 4;
+        const std::string& text = m_reader.text();
+        auto pos = static_cast<size_t>(start + 3);
+        while (pos < text.size() && passedOver(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        if (pos < text.size() && text[pos] == ' ')
+            m_reader.ReadPos = static_cast<int>(pos) + 2;
+        return {};
+    }
     for (m_reader.ReadPos = m_reader.nextBackslash(); m_reader.next(c);
          m_reader.ReadPos = m_reader.nextBackslash()) {
         // Most backslashes start another word: its first letter tells, unless a control byte

@@ -82,6 +82,30 @@ bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one litera
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(std::string_view tag);
 
+class TMgTagScanner;
+
+// A raw tag as the scanner answers it: a view of the template where the tag was read in one run,
+// else of the scanner's room; valid until the next read. Taken as a string it is the scanner's
+// room (filled then), for callers that keep it.
+class TMgRawTag
+{
+public:
+    TMgRawTag(TMgTagScanner& scanner, std::string_view text)
+        : m_scanner(&scanner)
+        , m_text(text)
+    {
+    }
+    std::string_view view() const { return m_text; }
+    bool empty() const { return m_text.empty(); }
+    operator std::string_view() const { return m_text; }
+    operator const std::string&() const;
+    friend bool operator==(const TMgRawTag& tag, std::string_view text) { return tag.m_text == text; }
+
+private:
+    TMgTagScanner* m_scanner;
+    std::string_view m_text;
+};
+
 class TMgTagScanner
 {
 public:
@@ -92,13 +116,19 @@ public:
     void setCharset(uint8_t charset) { m_charset = charset; }
 
     // Copies template text up to the next tag into text records and answers the raw tag; ""
-    // when the text is used up or the backslash opened no complete tag. The answer is the
-    // scanner's own room, valid until the next call.
-    const std::string& ReadUpToTag();
+    // when the text is used up or the backslash opened no complete tag. A tag read in one run
+    // is answered where it stands in the template, with no copy.
+    TMgRawTag ReadUpToTag();
 
     // Whether rawTag is the tag just answered and the scanner found it plain tag text, its own
     // clean tag (no blank, bracket, quote or code): the cleaner need not test it again.
     bool isPlainTag(const std::string& rawTag) const { return m_rawPlain && &rawTag == &m_raw; }
+    bool isPlainTag(std::string_view rawTag) const
+    {
+        return m_rawPlain && rawTag.data() == m_rawText.data() && rawTag.size() == m_rawText.size();
+    }
+    // The raw tag just answered, in the scanner's room.
+    const std::string& rawRoom();
 
     // Room for cleaning one tag at a time, reused for the whole compile.
     TMgCleanTag& cleanRoom() { return m_clean; }
@@ -143,13 +173,17 @@ private:
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
     // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long.
-    const std::string& readRawTag(int openingRest);
+    std::string_view readRawTag(int openingRest);
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
     // Whether the backslash at 0-based index at - 1 starts a plain \par (its letters together, no
     // letter after it): a break word, and no table word.
     bool plainParAt(size_t at) const;
+    // Whether "\par" stands at the 1-based position pos, its letters together (either case) and
+    // no letter or digit after it: the paragraph mark a block command's look-ahead finds first.
+    bool plainParAtPos(int pos) const;
+    bool textFollowsAt(int pos) const;
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.
     bool mayBeWordAt(unsigned char c, size_t at) const;
@@ -166,6 +200,7 @@ private:
     bool m_rowStarted = false;
     int m_quoteKind = 0;
     std::string m_raw;
+    std::string_view m_rawText; // the tag just answered: a view of the template or of m_raw
     bool m_rawPlain = false;
     TMgCleanTag m_clean;
     std::string m_token;

@@ -141,6 +141,19 @@ const std::string kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset
                           "{\\colortbl ;\\red0\\green0\\blue128;}{\\stylesheet{\\s0 Normal;}}"
                           "{\\info{\\title T}}\\pard\\f0\\fs24\r\n";
 
+// Field tags longer than a block of sixteen bytes, each with one byte that is not plain name text
+// just before, at or after the edges of the blocks the scanner tests at once.
+std::string longTagsAtBlockEdges()
+{
+    std::string body;
+    for (const char* special :
+        { " ", "\t", "\r\n", "[", "]", "^", "}", "\x7f", "\xE9", "\\'41", "{\\b}", "\\~", "_" }) {
+        for (const size_t at : { 13, 14, 15, 16, 17, 29, 30, 31, 32, 33 })
+            body += "\\\\a." + std::string(at - 2, 'N') + special + "AME\\\\ ";
+    }
+    return body;
+}
+
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> table = {
@@ -648,6 +661,28 @@ const std::vector<Case>& cases()
             "0182c24c9294acba/654/32/d25a49f5264025a9" },
         { "a template of plain text longer than a block",
             std::string(100, 'x') + "\r\n" + std::string(33, 'y'), "9aaad4f62ead606d/48/0/2aa8be950b0f94c6" },
+        { "long tags with a byte of every kind at the edges of a block", longTagsAtBlockEdges(),
+            "1a146aa080f2aad1/9148/520/e07b9e3ed9a01b22" },
+        { "field tags that begin like words",
+            "\\\\iffy.NAME\\\\ \\\\end.NAME\\\\ \\\\sca.NAME\\\\ \\\\T.NAME\\\\ \\\\fals.x\\\\ \\\\tr.x\\\\ "
+            "\\\\a.NAME_\\\\ \\\\a.\xC0\xFF\\\\ \\\\\xC0.x\\\\ \\\\a.N\xBF\\\\ \\\\a.N\xBF\xC0\\\\ "
+            "\\\\_.NAME\\\\ "
+            "\\\\a._\\\\ \\\\a .NAME\\\\ \\\\a.NAME \\\\ \\\\[a].NAME\\\\ \\\\a.\\'41\\\\",
+            "5c6f99c46ebced99/1098/60/95adf6a620b8a7eb" },
+        { "function names in any case",
+            "\\\\upper(a.NAME)\\\\ \\\\Lower(a.NAME)\\\\ \\\\tRIM(a.NAME)\\\\ \\\\copy(a.NAME,1,2)\\\\ "
+            "\\\\Mid(a.NAME,2)\\\\ \\\\substr(a.NAME,1,1)\\\\ \\\\str(1)\\\\ \\\\val('1')\\\\ "
+            "\\\\int(1.5)\\\\ \\\\Frac(1.5)\\\\ \\\\round(1.5)\\\\ \\\\dtos(stod('20240102'))\\\\ "
+            "\\\\year(StoD('20240102'))\\\\ \\\\sday(stod('20240102'))\\\\ \\\\power(2,3)\\\\ "
+            "\\\\IntPower(2,3)\\\\ \\\\pos('n',a.NAME)\\\\ \\\\iif(a.FLAG,1,2)\\\\ "
+            "\\\\FormatFloat('0.0',1)\\\\ \\\\UPPE(a.NAME)\\\\ \\\\UPPERX(a.NAME)\\\\ \\\\SYS(1)\\\\ "
+            "\\\\_X(1)\\\\ \\\\S(1)\\\\ \\\\IF(upper(a.NAME)='ANN' && Trim(a.NAME)<>'')\\\\x\\\\ENDIF\\\\",
+            "58836f891ad465ac/4992/220/965484ae649965db" },
+        { "format names of every length",
+            "\\\\ffixr(a.TOTAL)\\\\ \\\\FnumR(a.TOTAL,2)\\\\ \\\\fBool(a.FLAG)\\\\ \\\\Flnk(a.NAME)\\\\ "
+            "\\\\FCU(a.TOTAL)\\\\ \\\\FCURR(a.TOTAL)\\\\ \\\\F(a.TOTAL)\\\\ \\\\FFIXRR(a.TOTAL)\\\\ "
+            "\\\\FD(a.TOTAL)\\\\ \\\\FBOO(a.FLAG)\\\\ \\\\fexp(a.TOTAL,1)\\\\",
+            "2747e2b39708fb5a/398/20/5f68df2d428d44c0" },
     };
     return table;
 }
@@ -735,6 +770,10 @@ const std::map<std::string, std::string>& programDigests()
         { "binary data", "912045349427f8df/13" },
         { "tags broken by groups", "5bab88b51c928e79/20" },
         { "a template of plain text longer than a block", "9b01bcf15914de9e/3" },
+        { "long tags with a byte of every kind at the edges of a block", "b07cc1038d228f8f/263" },
+        { "field tags that begin like words", "7bb12b3daa1ea17c/33" },
+        { "function names in any case", "e24e27d173c56d33/131" },
+        { "format names of every length", "f32d6e5a4154c157/13" },
     };
     return table;
 }

@@ -303,3 +303,86 @@ TEST(TagExtraction, tagsMarkedPlainAreTheirOwnCleanTags)
         }
     }
 }
+
+// The compiler takes a tag read in one run where it stands in the template; the same tag taken as
+// a string, and whether it is plain, must agree with that view for every form of tag.
+TEST(TagExtraction, tagsAnsweredInPlaceAgreeWithTheirStrings)
+{
+    const struct {
+        const char* text;
+        const char* tag;
+        bool plain;
+    } cases[] = {
+        { "\\\\a.NAME\\\\", "a.NAME", true },
+        { "x\\par \\\\FCUR(b.BALANCE)\\\\y", "FCUR(b.BALANCE)", true },
+        { "\\\\a.NAME \\\\", "a.NAME ", false },
+        { "\\\\IF(a.X<>'')\\\\", "IF(a.X<>'')", false },
+        { "\\\\a.{\\b NA}ME\\\\", "a.{\\b NA}ME", false },
+        { "\\\\a.NA\r\nME\\\\", "a.NA\nME", false }, // carriage returns are passed over
+        { "\\'5ca.NAME\\'5c", "a.NAME", false },
+        { "\\\\\\\\", "", true },
+        { "\\\\a.NAME", "", false },
+        { "no tag at all", "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scan scan(std::string(c.text) + " after");
+        const TMgRawTag tag = scan.scanner.ReadUpToTag();
+        EXPECT_EQ(tag.view(), c.tag);
+        EXPECT_EQ(scan.scanner.isPlainTag(tag.view()), c.plain);
+        EXPECT_FALSE(scan.scanner.isPlainTag(std::string_view(std::string(tag.view()))));
+        // Taken as a string it is the scanner's room, still plain, and the view moves there.
+        const std::string& room = tag;
+        EXPECT_EQ(room, c.tag);
+        EXPECT_EQ(scan.scanner.isPlainTag(room), c.plain);
+        const std::string copy = room;
+        EXPECT_FALSE(scan.scanner.isPlainTag(copy));
+    }
+}
+
+// The paragraph mark right after a block command, and a paragraph mark with only line breaks and
+// blanks before it, are recognised where they stand; every other form is tested the long way. Both
+// must answer alike.
+TEST(TagExtraction, paragraphMarksRightBesideACommandAreTakenAsAnyOther)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        const char* rest;
+    } cases[] = {
+        { "A\\par \\\\IF(x)\\\\\\par", true, "" },
+        { "A\\par \\\\IF(x)\\\\\\PAR B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\\\Par\r\n B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\\\par\r\nB", true, "\r\nB" },
+        { "A\\par \\\\IF(x)\\\\\\par\tB", true, "\tB" },
+        { "A\\par \\\\IF(x)\\\\\\par  B", true, " B" },
+        { "A\\par \\\\IF(x)\\\\\\par1 B", false, "\\par1 B" },
+        { "A\\par \\\\IF(x)\\\\\\parx B", false, "\\parx B" },
+        { "A\\par \\\\IF(x)\\\\\\pa\r\nr B", true, "B" },
+        { "A\\par\r\n\r\n \\\\IF(x)\\\\\\par B", true, "B" },
+        { "A\\PAR \\\\IF(x)\\\\\\par B", true, "B" },
+        { "A\\par\x01 \\\\IF(x)\\\\\\par B", true, "B" },
+        { "A\\par \\~\\\\IF(x)\\\\\\par B", true, "B" },
+        { "A\\par \\'41\\\\IF(x)\\\\\\par B", false, "\\par B" },
+        { "A\\par x\\\\IF(x)\\\\\\par B", false, "\\par B" },
+        { "A\\par \\\\IF(x)\\\\Hello\\par B", false, "Hello\\par B" },
+        { "A\\par \\\\IF(x)\\\\\\\\a.N\\\\\\par B", false, "\\\\a.N\\\\\\par B" },
+        { "A\\par \\\\IF(x)\\\\\\}\\par B", false, "\\}\\par B" },
+        { "A\\par \\\\IF(x)\\\\[\\par B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\ ]\\par B", true, "B" },
+        { "A\\par \\\\IF(x)\\\\x", false, "x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scan scan(c.text);
+        ASSERT_EQ(scan.scanner.ReadUpToTag(), "IF(x)");
+        const int afterTag = scan.reader.ReadPos;
+        EXPECT_EQ(scan.scanner.TakeCommandParagraph(), "");
+        EXPECT_EQ(scan.rest(), c.rest);
+        if (c.taken) {
+            // The paragraph mark taken is the command's new last break.
+            EXPECT_GE(scan.scanner.lastBreakPos(), afterTag);
+            EXPECT_EQ(scan.reader.byteAt(scan.scanner.lastBreakPos()), '\\');
+        }
+    }
+}
