@@ -1,5 +1,7 @@
 #include "merge/mgrecordstream.h"
 
+#include "merge/mgprogrambuild.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,6 +67,8 @@ void TMgRecordStream::create()
     m_frozen.reset();
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
+    // About a record for every 30 bytes of template.
+    m_program.start(length / 24 + 16);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -79,6 +83,7 @@ void TMgRecordStream::free()
     m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -90,6 +95,7 @@ void TMgRecordStream::forget()
     m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -111,10 +117,15 @@ std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
     return m_frozen;
 }
 
+std::shared_ptr<const TMgProgram> TMgRecordStream::takeProgram(const std::vector<std::string>* strings)
+{
+    return m_program.finish(view(), strings);
+}
+
 void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings)
 {
     m_size = 0;
-    makeRoom(bytes.size() + sizeof(Framed::Bytes));
+    makeRoom(bytes.size() + Framed::kMost);
     if (!bytes.empty())
         std::memcpy(m_data.get(), bytes.data(), bytes.size());
     m_size = bytes.size();
@@ -122,6 +133,7 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
     m_recordCount = 0;
     m_frozen = std::move(strings);
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -146,7 +158,7 @@ void TMgRecordStream::writeBytes(const char* bytes, size_t count)
     const size_t pos = static_cast<size_t>(m_pos);
     const size_t end = pos + count;
     if (end > m_room)
-        makeRoom(std::max(end + sizeof(Framed::Bytes), 2 * m_room));
+        makeRoom(std::max(end + Framed::kMost, 2 * m_room));
     if (pos > m_size)
         std::memset(m_data.get() + m_size, 0, pos - m_size); // a gap reads as zeros
     std::memcpy(m_data.get() + pos, bytes, count);
@@ -187,6 +199,16 @@ int32_t TMgRecordStream::readInt32Tail()
 // A record is framed in a buffer of its own and goes into the stream with one append.
 TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
+    , Bytes(Own)
+{
+    int32(static_cast<int32_t>(kind));
+    int32(position);
+    int32(payloadSize + 4);
+}
+
+TMgRecordStream::Framed::Framed(char* room, TMgRecordKind kind, int32_t position, int32_t payloadSize)
+    : Kind(kind)
+    , Bytes(room)
 {
     int32(static_cast<int32_t>(kind));
     int32(position);
@@ -220,15 +242,20 @@ void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     const auto pos = static_cast<size_t>(m_pos);
-    if (pos == m_size && m_room - pos >= sizeof record.Bytes) [[likely]] {
-        // At the end with room made: the whole buffer in one copy of fixed size; what lies past
-        // the record is room, written over by the next.
-        std::memcpy(m_data.get() + pos, record.Bytes, sizeof record.Bytes);
+    if (record.inPlace()) [[likely]] {
+        // Framed where it stands: the stream only grows over it.
         m_size = pos + record.Size;
         m_pos = static_cast<int64_t>(m_size);
     } else {
+        // A record written over others: the records are no longer the ones built.
+        if (pos != m_size)
+            m_program.drop();
         writeBytes(record.Bytes, record.Size);
     }
+    // Its instruction is made with it, while the record is at hand.
+    if (m_program.building()
+        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Bytes, static_cast<int32_t>(pos))))
+        m_program.drop();
     ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
     LastKind = record.Kind;
@@ -236,7 +263,7 @@ void TMgRecordStream::put(Framed& record)
 
 void TMgRecordStream::writeEmpty(TMgRecordKind kind)
 {
-    Framed record(kind, m_reader.ReadPos, 0);
+    Framed record = frameAtEnd(kind, 0);
     put(record);
 }
 
@@ -250,11 +277,13 @@ void TMgRecordStream::skipRecord()
 void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
     if (LastKind != TMgRecordKind::TextRun) {
-        Framed record(TMgRecordKind::TextRun, pos, 0);
+        Framed record = frameAtEnd(TMgRecordKind::TextRun, 0, pos);
         put(record);
         return;
     }
     // Consecutive runs are one record: move its end to the position, in place.
+    if (m_program.building())
+        m_program.moveLastTo(pos);
     const uint32_t u = static_cast<uint32_t>(pos);
     char* const at = m_data.get() + (m_pos - 12);
     at[0] = static_cast<char>(u & 0xFF);
@@ -265,7 +294,7 @@ void TMgRecordStream::writeTextBlockTo(int32_t pos)
 
 void TMgRecordStream::writeStringRecord(const std::string& s)
 {
-    Framed record(TMgRecordKind::String, m_reader.ReadPos, 4);
+    Framed record = frameAtEnd(TMgRecordKind::String, 4);
     record.int32(addString(s));
     put(record);
 }
@@ -280,7 +309,7 @@ std::string TMgRecordStream::readStringRecord()
 void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block)
 {
     const bool isIf = kind == TMgRecordKind::If;
-    Framed record(kind, m_reader.ReadPos, isIf ? kIfBytes : kBlockBytes);
+    Framed record = frameAtEnd(kind, isIf ? kIfBytes : kBlockBytes);
     record.int32(addString(block.Codes));
     record.int32(addString(block.TrailCodes));
     record.uint16(block.BlockIndex);
@@ -297,7 +326,7 @@ TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::ScanBodyEnd, m_reader.ReadPos, 2);
+    Framed record = frameAtEnd(TMgRecordKind::ScanBodyEnd, 2);
     record.uint16(blockIndex);
     put(record);
 }
@@ -311,7 +340,7 @@ uint16_t TMgRecordStream::readScanBodyEnd()
 
 void TMgRecordStream::writeSpare(uint16_t value)
 {
-    Framed record(TMgRecordKind::Spare, m_reader.ReadPos, 2);
+    Framed record = frameAtEnd(TMgRecordKind::Spare, 2);
     record.uint16(value);
     put(record);
 }
@@ -395,14 +424,14 @@ TMgRecordStream::RowView TMgRecordStream::readRowView()
 
 void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& row)
 {
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     writeRow(record, row);
     put(record);
 }
 
 void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
 {
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     writeRow(record, std::move(row));
     put(record);
 }
@@ -410,13 +439,24 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
 void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name)
 {
     // Written from the texts where they stand: no row is filled first.
-    static const TMgRowContent kStep;
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
-    const int32_t text = addString(std::string(4, '\\'));
-    const int32_t aliasIndex = addString(alias);
-    const int32_t nameIndex = addString(name);
-    const int32_t codes = addString(std::string());
-    writeRowFields(record, { text, aliasIndex, nameIndex, codes }, kStep);
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    m_strings.emplace_back(4, '\\');
+    m_strings.emplace_back(alias);
+    m_strings.emplace_back(name);
+    m_strings.emplace_back();
+    // The fields of writeRowFields, of a row unresolved as a new one is.
+    Framed record = frameAtEnd(kind, kRowBytes);
+    for (int32_t i = 0; i < 4; ++i)
+        record.int32(first + i);
+    constexpr TMgFormatSpec format;
+    record.int32(format.FormatId);
+    record.int32(format.Width);
+    record.int32(format.Decimals);
+    record.byte(1); // Operand
+    record.int32(-1); // Index
+    record.byte(1); // Missing
+    record.int32(0); // Resolved
     put(record);
 }
 
@@ -425,9 +465,10 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
 {
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     const auto first = static_cast<int32_t>(frozen + m_strings.size());
-    std::string& text = m_strings.emplace_back();
-    text.reserve(rawTag.size() + 4);
-    text.append("\\\\", 2).append(rawTag).append("\\\\", 2);
+    // The tag between its two document backslashes: made at its size, the tag copied in between.
+    std::string& text = m_strings.emplace_back(rawTag.size() + 4, '\\');
+    if (!rawTag.empty())
+        std::memcpy(text.data() + 2, rawTag.data(), rawTag.size());
     std::string& upper = m_strings.emplace_back(alias);
     if (upper.size() > 1)
         for (char& c : upper)
@@ -436,7 +477,7 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     for (int32_t i = 0; i < 4; ++i)
         record.int32(first + i);
     record.int32(format.FormatId);
@@ -469,7 +510,7 @@ void TMgRecordStream::updateExpression(int32_t index, uint8_t missing, bool reso
 void TMgRecordStream::writeFormattedField(
     const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     writeRow(record, row);
     record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
@@ -480,7 +521,7 @@ void TMgRecordStream::writeFormattedField(
 void TMgRecordStream::writeFormattedField(
     TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     writeRow(record, std::move(row));
     record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
@@ -501,7 +542,7 @@ TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 
 void TMgRecordStream::writeCall(const TMgCallRecord& call)
 {
-    Framed record(TMgRecordKind::Call, m_reader.ReadPos, kCallBytes);
+    Framed record = frameAtEnd(TMgRecordKind::Call, kCallBytes);
     record.int32(call.FunctionId);
     record.int32(call.ArgCount);
     record.int32(call.IifId);
