@@ -24,7 +24,8 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
 // a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
 // one after it, extended.
-// The instructions are given the texts of their codes here, once the string table is final.
+// The instructions are given the texts of their codes here, once the string table is final. Each
+// starts with its own step (Run and Step are its Code).
 void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
@@ -34,7 +35,6 @@ void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::stri
     int8_t mode = -1;
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
-        in.Run = in.Step = in.Code;
         if (in.Codes >= 0)
             in.CodesText = textOf(strings, in.Codes);
         if (in.Trail >= 0)

@@ -132,7 +132,7 @@ struct Prototype {
 constexpr Prototype prototypeOf(TMgRecordKind kind, const KindInfo& info)
 {
     Prototype p { info, TMgInstruction {} };
-    p.First.Code = p.First.Run = info.Code;
+    p.First.Code = p.First.Run = p.First.Step = info.Code;
     p.First.Kind = kind;
     p.First.Block = info.Block;
     return p;
@@ -272,7 +272,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         // A call group holding any record but steps stays a record, whose run reports it.
         if (m_openCall != SIZE_MAX) {
             TMgInstruction& head = code[m_openCall];
-            head.Code = head.Run = Op::Call;
+            head.Code = head.Run = head.Step = Op::Call;
             head.Close = static_cast<int32_t>(i);
             m_callSteps += i - m_openCall - 1;
             m_callFields += m_openCallFields;
@@ -284,6 +284,16 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         break;
     }
     return true;
+}
+
+inline void TMgProgramBuilder::addTextRun(int32_t recordPos, int32_t pos)
+{
+    using namespace programbuild;
+    constexpr int32_t kTextRun = static_cast<int32_t>(TMgRecordKind::TextRun) - KindTable::kLow;
+    TMgInstruction& in = m_program->Code.emplace_back(kPrototypes.Table[kTextRun].First);
+    in.Record = recordPos;
+    in.TemplatePos = pos;
+    m_openCall = SIZE_MAX;
 }
 
 } // namespace mg

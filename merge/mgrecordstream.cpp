@@ -277,6 +277,26 @@ void TMgRecordStream::skipRecord()
 void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
     if (LastKind != TMgRecordKind::TextRun) {
+        const auto at = static_cast<size_t>(m_pos);
+        if (at == m_size && m_room - at >= Framed::kMost && at <= static_cast<size_t>(INT32_MAX)
+            && m_program.building()) [[likely]] {
+            // The most frequent record, framed and made an instruction as put does, in place.
+            char* const frame = m_data.get() + at;
+            const int32_t fields[4] = { static_cast<int32_t>(TMgRecordKind::TextRun), pos, 4, LastLink };
+            for (size_t i = 0; i < 4; ++i) {
+                uint32_t u = static_cast<uint32_t>(fields[i]);
+                if constexpr (std::endian::native == std::endian::big)
+                    u = __builtin_bswap32(u);
+                std::memcpy(frame + 4 * i, &u, 4);
+            }
+            m_program.addTextRun(static_cast<int32_t>(at), pos);
+            m_size = at + 16;
+            m_pos = static_cast<int64_t>(m_size);
+            ++m_recordCount;
+            LastLink = static_cast<int32_t>(m_pos);
+            LastKind = TMgRecordKind::TextRun;
+            return;
+        }
         Framed record = frameAtEnd(TMgRecordKind::TextRun, 0, pos);
         put(record);
         return;
@@ -407,6 +427,31 @@ TMgRecordStream::RowView TMgRecordStream::readExpressionView()
 TMgRecordStream::RowView TMgRecordStream::readRowView()
 {
     RowView row;
+    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + kRowBytes <= m_size) [[likely]] {
+        // The whole row is in the stream: its fields read where they stand, one bounds test.
+        const char* const at = m_data.get() + m_pos;
+        auto int32At = [at](size_t offset) {
+            uint32_t u;
+            std::memcpy(&u, at + offset, 4);
+            if constexpr (std::endian::native == std::endian::big)
+                u = __builtin_bswap32(u);
+            return static_cast<int32_t>(u);
+        };
+        row.Text = &getString(int32At(0));
+        row.AliasIndex = int32At(4);
+        row.Alias = &getString(row.AliasIndex);
+        row.Name = &getString(int32At(8));
+        row.Codes = &getString(int32At(12));
+        row.Format.FormatId = int32At(16);
+        row.Format.Width = int32At(20);
+        row.Format.Decimals = int32At(24);
+        row.Operand = static_cast<uint8_t>(at[28]);
+        row.Index = int32At(29);
+        row.Missing = static_cast<uint8_t>(at[33]);
+        row.Resolved = int32At(34) == 1;
+        m_pos += kRowBytes;
+        return row;
+    }
     row.Text = &getString(readInt32());
     row.AliasIndex = readInt32();
     row.Alias = &getString(row.AliasIndex);

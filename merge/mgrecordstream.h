@@ -90,6 +90,8 @@ public:
     // One record as framed (kind, template position, size, payload) starting at recordPos. False
     // for a record no program holds (a kind never written, a size not its kind's).
     bool add(const char* frame, int32_t recordPos);
+    // A text run's record, as add makes it from its frame.
+    void addTextRun(int32_t recordPos, int32_t pos);
     // The last record, a text run, now runs on to pos.
     void moveLastTo(int32_t pos);
     // The program once its close marker came, else null; the builder is empty after. The strings
