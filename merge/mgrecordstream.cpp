@@ -18,22 +18,6 @@ constexpr int32_t kCallBytes = 20;
 constexpr size_t kInitialSize = 1000;
 } // namespace
 
-bool isBlockKind(TMgRecordKind kind)
-{
-    switch (kind) {
-    case TMgRecordKind::Scan:
-    case TMgRecordKind::ScanWhile:
-    case TMgRecordKind::ScanEntry:
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-    case TMgRecordKind::If:
-    case TMgRecordKind::BlockEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isOperandKind(TMgRecordKind kind)
 {
     switch (kind) {

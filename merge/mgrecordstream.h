@@ -54,7 +54,14 @@ enum class TMgRecordKind : int32_t {
 };
 
 bool isOperandKind(TMgRecordKind kind);
-bool isBlockKind(TMgRecordKind kind); // IF chains and scans
+// IF chains and scans: asked for every record a block's look-ahead passes, so one bit test.
+inline bool isBlockKind(TMgRecordKind kind)
+{
+    constexpr uint32_t kBlocks = (1u << (31 - 3)) | (1u << (31 - 21)) | (1u << (31 - 11)) | (1u << (31 - 12))
+        | (1u << (31 - 4)) | (1u << (31 - 23)) | (1u << (31 - 24));
+    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) + 31);
+    return k < 32 && ((kBlocks >> k) & 1u) != 0;
+}
 
 // One operand or call head.
 struct TMgRowContent {
@@ -213,8 +220,21 @@ public:
     // Readers: the frame first, then the payload of its kind (each reads the link at the end).
     TMgRecordKind readHeader()
     {
-        LastKind = static_cast<TMgRecordKind>(readInt32());
         PrevPos = m_reader.ReadPos;
+        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 12 <= m_size) [[likely]] {
+            // The whole frame is in the stream: one bounds test for its three integers.
+            uint32_t frame[3];
+            std::memcpy(frame, m_data.get() + m_pos, 12);
+            if constexpr (std::endian::native == std::endian::big)
+                for (uint32_t& u : frame)
+                    u = __builtin_bswap32(u);
+            m_pos += 12;
+            LastKind = static_cast<TMgRecordKind>(static_cast<int32_t>(frame[0]));
+            m_reader.ReadPos = static_cast<int32_t>(frame[1]);
+            RecordSize = static_cast<int32_t>(frame[2]);
+            return LastKind;
+        }
+        LastKind = static_cast<TMgRecordKind>(readInt32());
         m_reader.ReadPos = readInt32();
         RecordSize = readInt32();
         return LastKind;

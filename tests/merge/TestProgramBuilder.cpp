@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,4 +213,16 @@ TEST(ProgramBuilder, recordsAfterTheCloseMarkerAreNotTheProgram)
     ASSERT_TRUE(built);
     EXPECT_EQ(built->Code.back().Code, TMgInstruction::Op::End);
     expectSamePrograms(built, TMgProgram::decode(bytes, strings.get()), strings.get());
+}
+
+// Block records are told from the rest by a bit of their kind: exactly the scans' and IF chains'.
+TEST(ProgramBuilder, onlyScanAndIfRecordsAreBlockRecords)
+{
+    const std::vector<int32_t> blocks = { -3, -21, -11, -12, -4, -23, -24 };
+    for (int32_t k = -40; k <= 40; ++k) {
+        const bool block = std::find(blocks.begin(), blocks.end(), k) != blocks.end();
+        EXPECT_EQ(isBlockKind(static_cast<TMgRecordKind>(k)), block) << k;
+    }
+    for (const int32_t k : { -9999, -10000, INT32_MIN, INT32_MAX, -32, 32 })
+        EXPECT_FALSE(isBlockKind(static_cast<TMgRecordKind>(k))) << k;
 }
