@@ -133,8 +133,11 @@ void TMgRTF::keepCompiled()
     compiled->Settings = compileSettings();
     compiled->Records = m_records.view();
     compiled->Strings = m_records.freezeStrings();
-    compiled->Program
-        = TMgProgram::decode(compiled->Records, compiled->Strings.get(), m_records.recordCount());
+    // The program was made as the records were written; decoded from them only if it was not.
+    compiled->Program = m_records.takeProgram(compiled->Strings.get());
+    if (!compiled->Program)
+        compiled->Program
+            = TMgProgram::decode(compiled->Records, compiled->Strings.get(), m_records.recordCount());
     compiled->Tables = m_tables;
     // The kept scans belong to no engine and no run's data sets: a run takes a copy of its own.
     compiled->Scans = m_scans->clone(nullptr);

@@ -1,4 +1,5 @@
 #include "merge/mgprogram.h"
+#include "merge/mgprogrambuild.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,178 +11,22 @@ namespace mg
 namespace
 {
 
-constexpr size_t kFrameBytes = 12; // kind, template position, size
-constexpr size_t kLinkBytes = 4;
-constexpr int32_t kOperandPayload = 38; // every operand kind, and no other
+using namespace programbuild;
 
-int32_t int32At(std::string_view bytes, size_t at)
+const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
 {
-    uint32_t u;
-    std::memcpy(&u, bytes.data() + at, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        u = __builtin_bswap32(u);
-    return static_cast<int32_t>(u);
-}
-
-// What decoding does with a record's payload.
-enum class Shape : uint8_t {
-    Plain, // nothing but its frame
-    Field, // a single field tag
-    Operand, // an operand of a call
-    Block, // a scan record or a block end
-    If,
-    BlockEnd,
-    BodyEnd,
-    CallHead,
-    Call,
-    CallEnd,
-    End,
-};
-
-// What decoding needs of a record kind, in one answer: its payload (-1 for a kind the compiler
-// never writes), the instruction it becomes and whether it is a block record.
-struct KindInfo {
-    int32_t Payload = -1;
-    TMgInstruction::Op Code = TMgInstruction::Op::Record;
-    bool Block = false;
-    Shape Form = Shape::Plain;
-};
-
-constexpr KindInfo kindInfoOf(TMgRecordKind kind)
-{
-    using Op = TMgInstruction::Op;
-    switch (kind) {
-    case TMgRecordKind::OpenMarker:
-        return { 0, Op::Skip, false };
-    case TMgRecordKind::CloseMarker:
-        return { 0, Op::End, false, Shape::End };
-    case TMgRecordKind::TextRun:
-    case TMgRecordKind::CopyBlock:
-        return { 0, Op::Text, false };
-    case TMgRecordKind::ModeOn:
-    case TMgRecordKind::ModeOff:
-        return { 0, Op::Mode, false };
-    case TMgRecordKind::CallEnd:
-        return { 0, Op::Record, false, Shape::CallEnd };
-    case TMgRecordKind::FontTableMark:
-    case TMgRecordKind::ColorTableMark:
-    case TMgRecordKind::StyleSheetMark:
-    case TMgRecordKind::InfoMark:
-        return { 0, Op::Record, false };
-    case TMgRecordKind::String:
-        return { 4, Op::Record, false };
-    case TMgRecordKind::ScanBodyEnd:
-        return { 2, Op::BodyEnd, false, Shape::BodyEnd };
-    case TMgRecordKind::Spare:
-        return { 2, Op::Skip, false };
-    case TMgRecordKind::Scan:
-    case TMgRecordKind::ScanWhile:
-    case TMgRecordKind::ScanEntry:
-        return { 10, Op::Record, true, Shape::Block };
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-        return { 10, Op::ScanEnd, true, Shape::Block };
-    case TMgRecordKind::BlockEnd:
-        return { 10, Op::BlockEnd, true, Shape::BlockEnd };
-    case TMgRecordKind::If:
-        return { 14, Op::Branch, true, Shape::If };
-    case TMgRecordKind::Call:
-        return { 20, Op::Record, false, Shape::Call };
-    case TMgRecordKind::CallHead:
-        return { 48, Op::Record, false, Shape::CallHead };
-    case TMgRecordKind::DotField:
-    case TMgRecordKind::ColonField:
-        return { kOperandPayload, Op::Field, false, Shape::Field };
-    case TMgRecordKind::Name:
-    case TMgRecordKind::Number:
-    case TMgRecordKind::StringLiteral:
-    case TMgRecordKind::Boolean:
-    case TMgRecordKind::Date:
-        return { kOperandPayload, Op::Record, false, Shape::Operand };
-    default:
-        return {};
-    }
-}
-
-// Asked for every record: the kinds between -31 and 5 from a table, the two markers by name. Each
-// kind's entry holds the instruction a record of it starts as, so a record's instruction is one
-// copy and its own fields.
-struct KindTable {
-    static constexpr int32_t kLow = -31;
-    static constexpr int32_t kHigh = 5;
-    KindInfo Info[kHigh - kLow + 1] = {};
-    constexpr KindTable()
-    {
-        for (int32_t k = kLow; k <= kHigh; ++k)
-            Info[k - kLow] = kindInfoOf(static_cast<TMgRecordKind>(k));
-    }
-};
-constexpr KindTable kKinds;
-
-struct Prototype {
-    KindInfo Info;
-    TMgInstruction First;
-};
-
-constexpr Prototype prototypeOf(TMgRecordKind kind, const KindInfo& info)
-{
-    Prototype p { info, TMgInstruction {} };
-    p.First.Code = p.First.Run = info.Code;
-    p.First.Kind = kind;
-    p.First.Block = info.Block;
-    return p;
-}
-
-struct Prototypes {
-    static constexpr int32_t kCount = KindTable::kHigh - KindTable::kLow + 1;
-    Prototype Table[kCount + 2];
-    constexpr Prototypes()
-    {
-        for (int32_t k = 0; k < kCount; ++k) {
-            const auto kind = static_cast<TMgRecordKind>(k + KindTable::kLow);
-            Table[k] = prototypeOf(kind, kKinds.Info[k]);
-        }
-        Table[kCount] = prototypeOf(TMgRecordKind::OpenMarker, kindInfoOf(TMgRecordKind::OpenMarker));
-        Table[kCount + 1] = prototypeOf(TMgRecordKind::CloseMarker, kindInfoOf(TMgRecordKind::CloseMarker));
-    }
-};
-constexpr Prototypes kPrototypes;
-
-// By kind from kLow on: null for a kind the compiler never writes.
-struct PrototypeIndex {
-    const Prototype* Of[Prototypes::kCount] = {};
-    constexpr PrototypeIndex()
-    {
-        for (int32_t k = 0; k < Prototypes::kCount; ++k)
-            Of[k] = kPrototypes.Table[k].Info.Payload >= 0 ? &kPrototypes.Table[k] : nullptr;
-    }
-};
-constexpr PrototypeIndex kPrototypeIndex;
-
-// The prototype of a kind; null for a kind the compiler never writes.
-const Prototype* prototype(TMgRecordKind kind)
-{
-    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) - KindTable::kLow);
-    if (k < static_cast<uint32_t>(Prototypes::kCount)) [[likely]]
-        return kPrototypeIndex.Of[k];
-    if (kind == TMgRecordKind::OpenMarker)
-        return &kPrototypes.Table[Prototypes::kCount];
-    if (kind == TMgRecordKind::CloseMarker)
-        return &kPrototypes.Table[Prototypes::kCount + 1];
-    return nullptr;
-}
-
-uint16_t uint16At(std::string_view bytes, size_t at)
-{
-    return static_cast<uint16_t>(
-        static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+    if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
+        return &TMgInstruction::kNoText;
+    return &(*strings)[static_cast<size_t>(index)];
 }
 
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
 // a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
 // one after it, extended.
-void joinTextRuns(std::vector<TMgInstruction>& code)
+// The instructions are given the texts of their codes here, once the string table is final. Each
+// starts with its own step (Run and Step are its Code).
+void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
@@ -190,7 +35,10 @@ void joinTextRuns(std::vector<TMgInstruction>& code)
     int8_t mode = -1;
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
-        in.Run = in.Step = in.Code;
+        if (in.Codes >= 0)
+            in.CodesText = textOf(strings, in.Codes);
+        if (in.Trail >= 0)
+            in.TrailText = textOf(strings, in.Trail);
         if (in.Block)
             in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
         // A row's end and its scan's end run in one step.
@@ -260,22 +108,15 @@ size_t countRecords(std::string_view records)
     size_t count = 0;
     for (size_t at = 0; records.size() - at >= kFrameBytes + kLinkBytes;) {
         ++count;
-        if (static_cast<TMgRecordKind>(int32At(records, at)) == TMgRecordKind::CloseMarker)
+        if (static_cast<TMgRecordKind>(int32At(records.data(), at)) == TMgRecordKind::CloseMarker)
             break;
-        const int32_t size = int32At(records, at + 8);
+        const int32_t size = int32At(records.data(), at + 8);
         if (size < static_cast<int32_t>(kLinkBytes)
             || records.size() - at - kFrameBytes < static_cast<size_t>(size))
             break;
         at += kFrameBytes + static_cast<size_t>(size);
     }
     return count;
-}
-
-const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
-{
-    if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
-        return &TMgInstruction::kNoText;
-    return &(*strings)[static_cast<size_t>(index)];
 }
 
 // The steps of each call group, read as the record code reads them, once for the template. A
@@ -306,18 +147,18 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
             TMgCallStep& step = program.CallSteps.emplace_back();
             if (in.Kind == TMgRecordKind::Call) {
                 step.StepKind = TMgCallStep::Kind::Call;
-                step.FunctionId = static_cast<TMgFunctionId>(int32At(records, row));
-                step.ArgCount = int32At(records, row + 4);
-                step.IifId = int32At(records, row + 8);
-                step.ArgIndex = int32At(records, row + 12);
-                step.ParentId = static_cast<TMgFunctionId>(int32At(records, row + 16));
+                step.FunctionId = static_cast<TMgFunctionId>(int32At(records.data(), row));
+                step.ArgCount = int32At(records.data(), row + 4);
+                step.IifId = int32At(records.data(), row + 8);
+                step.ArgIndex = int32At(records.data(), row + 12);
+                step.ParentId = static_cast<TMgFunctionId>(int32At(records.data(), row + 16));
                 kept.FunctionId = step.FunctionId;
             } else {
                 step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
-                step.Alias = *textOf(&strings, int32At(records, row + 4));
-                step.Name = *textOf(&strings, int32At(records, row + 8));
+                step.Alias = *textOf(&strings, int32At(records.data(), row + 4));
+                step.Name = *textOf(&strings, int32At(records.data(), row + 8));
                 if (in.Code == Op::Field) {
-                    sound = int32At(records, row + 34) != 1;
+                    sound = int32At(records.data(), row + 34) != 1;
                     program.CallFieldSteps.push_back(
                         static_cast<uint16_t>(program.CallSteps.size() - 1 - firstStep));
                 }
@@ -338,8 +179,8 @@ void decodeCalls(TMgProgram& program, std::string_view records, const std::vecto
         const TMgInstruction& end = code[close];
         const auto frame = static_cast<size_t>(end.Record);
         kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
-        kept.AfterLink = int32At(records, frame + kFrameBytes);
-        kept.AfterSize = int32At(records, frame + 8);
+        kept.AfterLink = int32At(records.data(), frame + kFrameBytes);
+        kept.AfterSize = int32At(records.data(), frame + 8);
         kept.AfterPrevPos = code[close - 1].TemplatePos;
         kept.AfterReadPos = end.TemplatePos;
         i = close;
@@ -460,143 +301,58 @@ void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& string
 
 const std::string TMgInstruction::kNoText;
 
+void TMgProgramBuilder::start(size_t records)
+{
+    m_program = std::make_shared<TMgProgram>();
+    m_program->Code.reserve(records);
+    m_farBranches.clear();
+    m_openBranches = 0;
+    m_blocks = 0;
+    m_maxBlock = 0;
+    m_ended = false;
+    m_openCall = SIZE_MAX;
+    m_openCallFields = 0;
+    m_callSteps = 0;
+    m_callFields = 0;
+}
+
+void TMgProgramBuilder::moveLastTo(int32_t pos)
+{
+    if (!m_program->Code.empty())
+        m_program->Code.back().TemplatePos = pos;
+}
+
+std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
+    std::string_view records, const std::vector<std::string>* strings)
+{
+    std::shared_ptr<TMgProgram> program = std::move(m_program);
+    if (!program || !m_ended)
+        return nullptr;
+    program->MaxBlockIndex = m_maxBlock;
+    joinTextRuns(program->Code, strings);
+    if (strings) {
+        decodeCalls(*program, records, *strings, m_callSteps, m_callFields);
+        numberFieldRefs(*program, *strings);
+    }
+    program->HasTexts = strings != nullptr;
+    return program;
+}
+
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
     std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
 {
-    using Op = TMgInstruction::Op;
-    auto program = std::make_shared<TMgProgram>();
-    std::vector<TMgInstruction>& code = program->Code;
-    code.reserve(recordCount != 0 ? recordCount : countRecords(records));
-    // Links are made as the records come: an IF learns its end at the first block end after its
-    // block's nested ones, a call head its call end. Text runs are joined at the end, where the
-    // instructions after them are known.
-    struct OpenBranch {
-        uint32_t Index;
-        uint32_t BlocksThrough; // block records up to and including the IF
-    };
-    // IFs open at once: a template nests a few, room of their own only past those.
-    OpenBranch nearBranches[32];
-    std::vector<OpenBranch> farBranches;
-    size_t openBranches = 0;
-    uint32_t blocks = 0;
-    uint16_t maxBlock = 0;
-    size_t openCall = npos;
-    size_t openCallFields = 0;
-    size_t callSteps = 0;
-    size_t callFields = 0;
-    size_t at = 0;
-    for (;;) {
+    TMgProgramBuilder builder;
+    builder.start(recordCount != 0 ? recordCount : countRecords(records));
+    for (size_t at = 0;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
             return nullptr;
-        const auto kind = static_cast<TMgRecordKind>(int32At(records, at));
-        const Prototype* const proto = prototype(kind);
-        if (!proto)
+        const int32_t payload = int32At(records.data() + at, 8) - static_cast<int32_t>(kLinkBytes);
+        if (payload < 0 || records.size() - at - kFrameBytes - kLinkBytes < static_cast<size_t>(payload)
+            || !builder.add(records.data() + at, static_cast<int32_t>(at)))
             return nullptr;
-        const auto payload = static_cast<size_t>(proto->Info.Payload);
-        if (int32At(records, at + 8) != static_cast<int32_t>(payload + kLinkBytes)
-            || records.size() - at < kFrameBytes + payload + kLinkBytes)
-            return nullptr;
-        const size_t i = code.size();
-        TMgInstruction& in = code.emplace_back(proto->First);
-        in.Record = static_cast<int32_t>(at);
-        in.TemplatePos = int32At(records, at + 4);
-        const size_t body = at + kFrameBytes;
-        switch (proto->Info.Form) {
-        case Shape::Plain:
-            openCall = npos;
-            break;
-        case Shape::Field:
-            in.Text = int32At(records, body);
-            in.Alias = int32At(records, body + 4);
-            in.Name = int32At(records, body + 8);
-            in.Codes = int32At(records, body + 12);
-            in.Format.FormatId = int32At(records, body + 16);
-            in.Format.Width = int32At(records, body + 20);
-            in.Format.Decimals = int32At(records, body + 24);
-            in.Slot = program->FieldSlots++;
-            if (in.Codes >= 0)
-                in.CodesText = textOf(strings, in.Codes);
-            ++openCallFields;
-            break;
-        case Shape::Operand:
-        case Shape::Call:
-            break; // read with their call
-        case Shape::Block:
-        case Shape::If:
-        case Shape::BlockEnd:
-            in.Codes = int32At(records, body);
-            in.Trail = int32At(records, body + 4);
-            in.BlockIndex = uint16At(records, body + 8);
-            maxBlock = std::max(maxBlock, in.BlockIndex);
-            if (in.Codes >= 0)
-                in.CodesText = textOf(strings, in.Codes);
-            if (in.Trail >= 0)
-                in.TrailText = textOf(strings, in.Trail);
-            if (proto->Info.Form == Shape::If) {
-                in.ElseBranch = int32At(records, body + 10) == 1;
-                const OpenBranch open { static_cast<uint32_t>(i), blocks + 1 };
-                if (openBranches < std::size(nearBranches))
-                    nearBranches[openBranches] = open;
-                else
-                    farBranches.push_back(open);
-                ++openBranches;
-            } else if (proto->Info.Form == Shape::BlockEnd && openBranches > 0) {
-                --openBranches;
-                const OpenBranch open = openBranches < std::size(nearBranches)
-                    ? nearBranches[openBranches]
-                    : farBranches[openBranches - std::size(nearBranches)];
-                if (openBranches >= std::size(nearBranches))
-                    farBranches.pop_back();
-                TMgInstruction& branch = code[open.Index];
-                branch.Close = static_cast<int32_t>(i);
-                branch.Nested = blocks > open.BlocksThrough;
-            }
-            ++blocks;
-            openCall = npos;
-            break;
-        case Shape::BodyEnd:
-            in.BlockIndex = uint16At(records, body);
-            maxBlock = std::max(maxBlock, in.BlockIndex);
-            openCall = npos;
-            break;
-        case Shape::CallHead:
-            in.Name = int32At(records, body + 8);
-            in.Codes = int32At(records, body + 12);
-            in.Format.FormatId = int32At(records, body + 16);
-            in.Format.Width = int32At(records, body + 20);
-            in.Format.Decimals = int32At(records, body + 24);
-            in.Output = int32At(records, body + 38) == 1;
-            in.Condition = int32At(records, body + 42) == 1;
-            in.BlockIndex = uint16At(records, body + 46);
-            maxBlock = std::max(maxBlock, in.BlockIndex);
-            in.Slot = program->CallSlots++;
-            if (in.Codes >= 0)
-                in.CodesText = textOf(strings, in.Codes);
-            openCall = i;
-            openCallFields = 0;
-            break;
-        case Shape::CallEnd:
-            // A call group holding any record but steps stays a record, whose run reports it.
-            if (openCall != npos) {
-                TMgInstruction& head = code[openCall];
-                head.Code = head.Run = Op::Call;
-                head.Close = static_cast<int32_t>(i);
-                callSteps += i - openCall - 1;
-                callFields += openCallFields;
-            }
-            openCall = npos;
-            break;
-        case Shape::End:
-            program->MaxBlockIndex = maxBlock;
-            joinTextRuns(code);
-            if (strings) {
-                decodeCalls(*program, records, *strings, callSteps, callFields);
-                numberFieldRefs(*program, *strings);
-            }
-            program->HasTexts = strings != nullptr;
-            return program;
-        }
-        at += kFrameBytes + payload + kLinkBytes;
+        if (!builder.building())
+            return builder.finish(records, strings);
+        at += kFrameBytes + static_cast<size_t>(payload) + kLinkBytes;
     }
 }
 

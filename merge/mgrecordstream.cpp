@@ -1,5 +1,7 @@
 #include "merge/mgrecordstream.h"
 
+#include "merge/mgprogrambuild.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,22 +17,6 @@ constexpr int32_t kIfBytes = 14;
 constexpr int32_t kCallBytes = 20;
 constexpr size_t kInitialSize = 1000;
 } // namespace
-
-bool isBlockKind(TMgRecordKind kind)
-{
-    switch (kind) {
-    case TMgRecordKind::Scan:
-    case TMgRecordKind::ScanWhile:
-    case TMgRecordKind::ScanEntry:
-    case TMgRecordKind::ScanFooter:
-    case TMgRecordKind::EndScan:
-    case TMgRecordKind::If:
-    case TMgRecordKind::BlockEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isOperandKind(TMgRecordKind kind)
 {
@@ -65,6 +51,8 @@ void TMgRecordStream::create()
     m_frozen.reset();
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
+    // About a record for every 30 bytes of template.
+    m_program.start(length / 24 + 16);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -79,6 +67,7 @@ void TMgRecordStream::free()
     m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -90,6 +79,7 @@ void TMgRecordStream::forget()
     m_recordCount = 0;
     m_frozen.reset();
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -111,10 +101,15 @@ std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
     return m_frozen;
 }
 
+std::shared_ptr<const TMgProgram> TMgRecordStream::takeProgram(const std::vector<std::string>* strings)
+{
+    return m_program.finish(view(), strings);
+}
+
 void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings)
 {
     m_size = 0;
-    makeRoom(bytes.size() + sizeof(Framed::Bytes));
+    makeRoom(bytes.size() + Framed::kMost);
     if (!bytes.empty())
         std::memcpy(m_data.get(), bytes.data(), bytes.size());
     m_size = bytes.size();
@@ -122,6 +117,7 @@ void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std:
     m_recordCount = 0;
     m_frozen = std::move(strings);
     m_strings.clear();
+    m_program.drop();
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -146,7 +142,7 @@ void TMgRecordStream::writeBytes(const char* bytes, size_t count)
     const size_t pos = static_cast<size_t>(m_pos);
     const size_t end = pos + count;
     if (end > m_room)
-        makeRoom(std::max(end + sizeof(Framed::Bytes), 2 * m_room));
+        makeRoom(std::max(end + Framed::kMost, 2 * m_room));
     if (pos > m_size)
         std::memset(m_data.get() + m_size, 0, pos - m_size); // a gap reads as zeros
     std::memcpy(m_data.get() + pos, bytes, count);
@@ -187,6 +183,16 @@ int32_t TMgRecordStream::readInt32Tail()
 // A record is framed in a buffer of its own and goes into the stream with one append.
 TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
+    , Bytes(Own)
+{
+    int32(static_cast<int32_t>(kind));
+    int32(position);
+    int32(payloadSize + 4);
+}
+
+TMgRecordStream::Framed::Framed(char* room, TMgRecordKind kind, int32_t position, int32_t payloadSize)
+    : Kind(kind)
+    , Bytes(room)
 {
     int32(static_cast<int32_t>(kind));
     int32(position);
@@ -220,15 +226,20 @@ void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     const auto pos = static_cast<size_t>(m_pos);
-    if (pos == m_size && m_room - pos >= sizeof record.Bytes) [[likely]] {
-        // At the end with room made: the whole buffer in one copy of fixed size; what lies past
-        // the record is room, written over by the next.
-        std::memcpy(m_data.get() + pos, record.Bytes, sizeof record.Bytes);
+    if (record.inPlace()) [[likely]] {
+        // Framed where it stands: the stream only grows over it.
         m_size = pos + record.Size;
         m_pos = static_cast<int64_t>(m_size);
     } else {
+        // A record written over others: the records are no longer the ones built.
+        if (pos != m_size)
+            m_program.drop();
         writeBytes(record.Bytes, record.Size);
     }
+    // Its instruction is made with it, while the record is at hand.
+    if (m_program.building()
+        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Bytes, static_cast<int32_t>(pos))))
+        m_program.drop();
     ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
     LastKind = record.Kind;
@@ -236,7 +247,7 @@ void TMgRecordStream::put(Framed& record)
 
 void TMgRecordStream::writeEmpty(TMgRecordKind kind)
 {
-    Framed record(kind, m_reader.ReadPos, 0);
+    Framed record = frameAtEnd(kind, 0);
     put(record);
 }
 
@@ -250,11 +261,33 @@ void TMgRecordStream::skipRecord()
 void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
     if (LastKind != TMgRecordKind::TextRun) {
-        Framed record(TMgRecordKind::TextRun, pos, 0);
+        const auto at = static_cast<size_t>(m_pos);
+        if (at == m_size && m_room - at >= Framed::kMost && at <= static_cast<size_t>(INT32_MAX)
+            && m_program.building()) [[likely]] {
+            // The most frequent record, framed and made an instruction as put does, in place.
+            char* const frame = m_data.get() + at;
+            const int32_t fields[4] = { static_cast<int32_t>(TMgRecordKind::TextRun), pos, 4, LastLink };
+            for (size_t i = 0; i < 4; ++i) {
+                uint32_t u = static_cast<uint32_t>(fields[i]);
+                if constexpr (std::endian::native == std::endian::big)
+                    u = __builtin_bswap32(u);
+                std::memcpy(frame + 4 * i, &u, 4);
+            }
+            m_program.addTextRun(static_cast<int32_t>(at), pos);
+            m_size = at + 16;
+            m_pos = static_cast<int64_t>(m_size);
+            ++m_recordCount;
+            LastLink = static_cast<int32_t>(m_pos);
+            LastKind = TMgRecordKind::TextRun;
+            return;
+        }
+        Framed record = frameAtEnd(TMgRecordKind::TextRun, 0, pos);
         put(record);
         return;
     }
     // Consecutive runs are one record: move its end to the position, in place.
+    if (m_program.building())
+        m_program.moveLastTo(pos);
     const uint32_t u = static_cast<uint32_t>(pos);
     char* const at = m_data.get() + (m_pos - 12);
     at[0] = static_cast<char>(u & 0xFF);
@@ -265,7 +298,7 @@ void TMgRecordStream::writeTextBlockTo(int32_t pos)
 
 void TMgRecordStream::writeStringRecord(const std::string& s)
 {
-    Framed record(TMgRecordKind::String, m_reader.ReadPos, 4);
+    Framed record = frameAtEnd(TMgRecordKind::String, 4);
     record.int32(addString(s));
     put(record);
 }
@@ -280,7 +313,7 @@ std::string TMgRecordStream::readStringRecord()
 void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block)
 {
     const bool isIf = kind == TMgRecordKind::If;
-    Framed record(kind, m_reader.ReadPos, isIf ? kIfBytes : kBlockBytes);
+    Framed record = frameAtEnd(kind, isIf ? kIfBytes : kBlockBytes);
     record.int32(addString(block.Codes));
     record.int32(addString(block.TrailCodes));
     record.uint16(block.BlockIndex);
@@ -297,7 +330,7 @@ TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::ScanBodyEnd, m_reader.ReadPos, 2);
+    Framed record = frameAtEnd(TMgRecordKind::ScanBodyEnd, 2);
     record.uint16(blockIndex);
     put(record);
 }
@@ -311,7 +344,7 @@ uint16_t TMgRecordStream::readScanBodyEnd()
 
 void TMgRecordStream::writeSpare(uint16_t value)
 {
-    Framed record(TMgRecordKind::Spare, m_reader.ReadPos, 2);
+    Framed record = frameAtEnd(TMgRecordKind::Spare, 2);
     record.uint16(value);
     put(record);
 }
@@ -378,6 +411,31 @@ TMgRecordStream::RowView TMgRecordStream::readExpressionView()
 TMgRecordStream::RowView TMgRecordStream::readRowView()
 {
     RowView row;
+    if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + kRowBytes <= m_size) [[likely]] {
+        // The whole row is in the stream: its fields read where they stand, one bounds test.
+        const char* const at = m_data.get() + m_pos;
+        auto int32At = [at](size_t offset) {
+            uint32_t u;
+            std::memcpy(&u, at + offset, 4);
+            if constexpr (std::endian::native == std::endian::big)
+                u = __builtin_bswap32(u);
+            return static_cast<int32_t>(u);
+        };
+        row.Text = &getString(int32At(0));
+        row.AliasIndex = int32At(4);
+        row.Alias = &getString(row.AliasIndex);
+        row.Name = &getString(int32At(8));
+        row.Codes = &getString(int32At(12));
+        row.Format.FormatId = int32At(16);
+        row.Format.Width = int32At(20);
+        row.Format.Decimals = int32At(24);
+        row.Operand = static_cast<uint8_t>(at[28]);
+        row.Index = int32At(29);
+        row.Missing = static_cast<uint8_t>(at[33]);
+        row.Resolved = int32At(34) == 1;
+        m_pos += kRowBytes;
+        return row;
+    }
     row.Text = &getString(readInt32());
     row.AliasIndex = readInt32();
     row.Alias = &getString(row.AliasIndex);
@@ -395,14 +453,14 @@ TMgRecordStream::RowView TMgRecordStream::readRowView()
 
 void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& row)
 {
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     writeRow(record, row);
     put(record);
 }
 
 void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
 {
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     writeRow(record, std::move(row));
     put(record);
 }
@@ -410,13 +468,24 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
 void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name)
 {
     // Written from the texts where they stand: no row is filled first.
-    static const TMgRowContent kStep;
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
-    const int32_t text = addString(std::string(4, '\\'));
-    const int32_t aliasIndex = addString(alias);
-    const int32_t nameIndex = addString(name);
-    const int32_t codes = addString(std::string());
-    writeRowFields(record, { text, aliasIndex, nameIndex, codes }, kStep);
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    m_strings.emplace_back(4, '\\');
+    m_strings.emplace_back(alias);
+    m_strings.emplace_back(name);
+    m_strings.emplace_back();
+    // The fields of writeRowFields, of a row unresolved as a new one is.
+    Framed record = frameAtEnd(kind, kRowBytes);
+    for (int32_t i = 0; i < 4; ++i)
+        record.int32(first + i);
+    constexpr TMgFormatSpec format;
+    record.int32(format.FormatId);
+    record.int32(format.Width);
+    record.int32(format.Decimals);
+    record.byte(1); // Operand
+    record.int32(-1); // Index
+    record.byte(1); // Missing
+    record.int32(0); // Resolved
     put(record);
 }
 
@@ -425,9 +494,10 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
 {
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     const auto first = static_cast<int32_t>(frozen + m_strings.size());
-    std::string& text = m_strings.emplace_back();
-    text.reserve(rawTag.size() + 4);
-    text.append("\\\\", 2).append(rawTag).append("\\\\", 2);
+    // The tag between its two document backslashes: made at its size, the tag copied in between.
+    std::string& text = m_strings.emplace_back(rawTag.size() + 4, '\\');
+    if (!rawTag.empty())
+        std::memcpy(text.data() + 2, rawTag.data(), rawTag.size());
     std::string& upper = m_strings.emplace_back(alias);
     if (upper.size() > 1)
         for (char& c : upper)
@@ -436,7 +506,7 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    Framed record = frameAtEnd(kind, kRowBytes);
     for (int32_t i = 0; i < 4; ++i)
         record.int32(first + i);
     record.int32(format.FormatId);
@@ -469,7 +539,7 @@ void TMgRecordStream::updateExpression(int32_t index, uint8_t missing, bool reso
 void TMgRecordStream::writeFormattedField(
     const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     writeRow(record, row);
     record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
@@ -480,7 +550,7 @@ void TMgRecordStream::writeFormattedField(
 void TMgRecordStream::writeFormattedField(
     TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex)
 {
-    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     writeRow(record, std::move(row));
     record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
@@ -501,7 +571,7 @@ TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 
 void TMgRecordStream::writeCall(const TMgCallRecord& call)
 {
-    Framed record(TMgRecordKind::Call, m_reader.ReadPos, kCallBytes);
+    Framed record = frameAtEnd(TMgRecordKind::Call, kCallBytes);
     record.int32(call.FunctionId);
     record.int32(call.ArgCount);
     record.int32(call.IifId);

@@ -54,7 +54,14 @@ enum class TMgRecordKind : int32_t {
 };
 
 bool isOperandKind(TMgRecordKind kind);
-bool isBlockKind(TMgRecordKind kind); // IF chains and scans
+// IF chains and scans: asked for every record a block's look-ahead passes, so one bit test.
+inline bool isBlockKind(TMgRecordKind kind)
+{
+    constexpr uint32_t kBlocks = (1u << (31 - 3)) | (1u << (31 - 21)) | (1u << (31 - 11)) | (1u << (31 - 12))
+        | (1u << (31 - 4)) | (1u << (31 - 23)) | (1u << (31 - 24));
+    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) + 31);
+    return k < 32 && ((kBlocks >> k) & 1u) != 0;
+}
 
 // One operand or call head.
 struct TMgRowContent {
@@ -76,6 +83,48 @@ struct TMgBlockRecord {
     std::string TrailCodes;
     uint16_t BlockIndex = 0;
     bool ElseBranch = false;
+};
+
+struct TMgProgram;
+
+// A program made record by record, from records as they are framed: as the compiler writes them,
+// or as decoding reads a stream back. Both ways run the same steps, so both make the same program.
+class TMgProgramBuilder
+{
+public:
+    // A new program of about this many records.
+    void start(size_t records);
+    // One record as framed (kind, template position, size, payload) starting at recordPos. False
+    // for a record no program holds (a kind never written, a size not its kind's).
+    bool add(const char* frame, int32_t recordPos);
+    // A text run's record, as add makes it from its frame.
+    void addTextRun(int32_t recordPos, int32_t pos);
+    // The last record, a text run, now runs on to pos.
+    void moveLastTo(int32_t pos);
+    // The program once its close marker came, else null; the builder is empty after. The strings
+    // are the table the records index and must live as long as the program.
+    std::shared_ptr<const TMgProgram> finish(
+        std::string_view records, const std::vector<std::string>* strings);
+    void drop() { m_program.reset(); }
+    bool building() const { return m_program != nullptr && !m_ended; }
+
+private:
+    struct OpenBranch {
+        uint32_t Index;
+        uint32_t BlocksThrough; // block records up to and including the IF
+    };
+    std::shared_ptr<TMgProgram> m_program;
+    // IFs open at once: a template nests a few, room of their own only past those.
+    OpenBranch m_nearBranches[32];
+    std::vector<OpenBranch> m_farBranches;
+    size_t m_openBranches = 0;
+    uint32_t m_blocks = 0;
+    uint16_t m_maxBlock = 0;
+    bool m_ended = false;
+    size_t m_openCall = SIZE_MAX;
+    size_t m_openCallFields = 0;
+    size_t m_callSteps = 0;
+    size_t m_callFields = 0;
 };
 
 struct TMgCallRecord {
@@ -136,6 +185,10 @@ public:
     std::shared_ptr<const std::vector<std::string>> freezeStrings();
     void adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings);
 
+    // The program of the records written since create, made as they were written; null when the
+    // stream was written otherwise than at its end or does not hold a whole template.
+    std::shared_ptr<const TMgProgram> takeProgram(const std::vector<std::string>* strings);
+
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
     void writeCloseMarker() { writeEmpty(TMgRecordKind::CloseMarker); }
@@ -167,8 +220,21 @@ public:
     // Readers: the frame first, then the payload of its kind (each reads the link at the end).
     TMgRecordKind readHeader()
     {
-        LastKind = static_cast<TMgRecordKind>(readInt32());
         PrevPos = m_reader.ReadPos;
+        if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 12 <= m_size) [[likely]] {
+            // The whole frame is in the stream: one bounds test for its three integers.
+            uint32_t frame[3];
+            std::memcpy(frame, m_data.get() + m_pos, 12);
+            if constexpr (std::endian::native == std::endian::big)
+                for (uint32_t& u : frame)
+                    u = __builtin_bswap32(u);
+            m_pos += 12;
+            LastKind = static_cast<TMgRecordKind>(static_cast<int32_t>(frame[0]));
+            m_reader.ReadPos = static_cast<int32_t>(frame[1]);
+            RecordSize = static_cast<int32_t>(frame[2]);
+            return LastKind;
+        }
+        LastKind = static_cast<TMgRecordKind>(readInt32());
         m_reader.ReadPos = readInt32();
         RecordSize = readInt32();
         return LastKind;
@@ -250,16 +316,34 @@ public:
     int32_t RecordSize = 0;
 
 private:
-    // One record framed (kind, position, size, payload) before it goes into the stream.
+    // One record framed (kind, position, size, payload) before it goes into the stream: in a
+    // buffer of its own, or where the stream's room makes it the next record (frameAtEnd).
     struct Framed {
         Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize);
+        Framed(char* room, TMgRecordKind kind, int32_t position, int32_t payloadSize);
+        Framed(const Framed&) = delete;
+        Framed& operator=(const Framed&) = delete;
         void int32(int32_t v);
         void uint16(uint16_t v);
         void byte(uint8_t v);
+        bool inPlace() const { return Bytes != Own; }
         TMgRecordKind Kind;
         size_t Size = 0;
-        char Bytes[80] = {}; // stored whole: its tail is zeros
+        char* Bytes;
+        static constexpr size_t kMost = 80; // the largest record
+        char Own[kMost];
     };
+    // A record framed in the stream's room when the stream stands at its end with room for it.
+    Framed frameAtEnd(TMgRecordKind kind, int32_t payloadSize)
+    {
+        return frameAtEnd(kind, payloadSize, m_reader.ReadPos);
+    }
+    Framed frameAtEnd(TMgRecordKind kind, int32_t payloadSize, int32_t position)
+    {
+        if (static_cast<size_t>(m_pos) == m_size && m_room - m_size >= Framed::kMost) [[likely]]
+            return Framed(m_data.get() + m_size, kind, position, payloadSize);
+        return Framed(kind, position, payloadSize);
+    }
     void put(Framed& record); // adds the link and appends the record
     void writeEmpty(TMgRecordKind kind);
     void writeBytes(const char* bytes, size_t count);
@@ -322,6 +406,7 @@ private:
     size_t m_recordCount = 0;
     std::shared_ptr<const std::vector<std::string>> m_frozen;
     std::vector<std::string> m_strings;
+    TMgProgramBuilder m_program;
 };
 
 } // namespace mg

@@ -4,6 +4,7 @@
 // what the compiler made of it (records, strings, merged letter), or the error it raised.
 
 #include "MergeTestSupport.h"
+#include "ProgramFields.h"
 
 #include "merge/mgmemdataset.h"
 #include "merge/mgtags.h"
@@ -840,6 +841,44 @@ TEST(CompiledRecords, everyTemplateDecodesToTheSameProgram)
         if (it != expected.end()) {
             EXPECT_EQ(got, it->second);
         }
+    }
+}
+
+// The program a compile makes while it writes the records is the one decoding those records
+// makes, field for field: a kept form read back decodes, and the fuzzers run it that way.
+TEST(CompiledRecords, theProgramMadeWhileWritingIsTheDecodedOne)
+{
+    TempDir dir;
+    auto a = consumer();
+    auto b = items();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.Name);
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetUDFList(c.ProgramFunctions ? programFunctions() : nullptr);
+        if (c.DotsAsDots)
+            rtf.SetOptions(rtf.Options().exclude(TMgRTFOption::eoDotAsColon));
+        const std::string text
+            = c.Template.rfind("{\\rtf", 0) == 0 ? c.Template : "{\\rtf1 " + c.Template + "}";
+        try {
+            mergeText(rtf, dir, text, { a.get(), b.get() });
+        } catch (const std::exception&) {
+        }
+        a->First();
+        b->First();
+        const auto compiled = rtf.CompiledForm();
+        if (!compiled)
+            continue; // refused before its records were kept
+        ASSERT_TRUE(compiled->Program);
+        const auto decoded = TMgProgram::decode(compiled->Records, compiled->Strings.get());
+        ASSERT_TRUE(decoded);
+        const TMgProgram& built = *compiled->Program;
+        EXPECT_EQ(programFields(built), programFields(*decoded));
+        ASSERT_EQ(built.Code.size(), decoded->Code.size());
+        for (size_t i = 0; i < built.Code.size(); ++i)
+            ASSERT_EQ(instructionFields(built.Code[i], compiled->Strings.get()),
+                instructionFields(decoded->Code[i], compiled->Strings.get()))
+                << "instruction " << i;
     }
 }
 

@@ -1,0 +1,228 @@
+// The record stream makes a template's program as it writes the records; decoding the same records
+// makes it again. For every record kind, and for streams no program holds, both ways must agree.
+
+#include "ProgramFields.h"
+
+#include "merge/mgprogram.h"
+#include "merge/mgrecordstream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace mg;
+using namespace mgtest;
+
+namespace
+{
+
+struct Writer {
+    TemplateReader reader;
+    TMgRecordStream records { reader };
+    Writer()
+    {
+        reader.load(std::string(400, 'x'));
+        records.create();
+    }
+    void at(int32_t pos) { reader.ReadPos = pos; }
+};
+
+TMgRowContent row(const char* alias, const char* name, const char* codes = "")
+{
+    TMgRowContent r;
+    r.Text = std::string("\\\\") + alias + "." + name + "\\\\";
+    r.Alias = alias;
+    r.Name = name;
+    r.Codes = codes;
+    r.Format = { 3, 10, 1 };
+    return r;
+}
+
+// One of every record the compiler writes, in the shapes a template gives them: nested IFs, a
+// scan with its entry, footer and body end, tables, call groups whole and broken.
+void everyKind(Writer& w)
+{
+    w.at(1);
+    w.records.writeOpenMarker();
+    w.at(5);
+    w.records.writeTextBlock();
+    w.at(9);
+    w.records.writeTextBlock(); // runs on in place
+    w.records.writeModeOn();
+    w.records.writeCopyBlock();
+    w.at(12);
+    w.records.writeModeOff();
+    w.records.writeMark(TMgRecordKind::FontTableMark);
+    w.records.writeMark(TMgRecordKind::ColorTableMark);
+    w.records.writeMark(TMgRecordKind::StyleSheetMark);
+    w.records.writeMark(TMgRecordKind::InfoMark);
+    w.at(20);
+    w.records.writeStringRecord("{\\b }");
+    w.records.writeOperandTag(TMgRecordKind::DotField, "a.NAME", "a", "NAME", "{\\i }", { 0, 18, 2 });
+    w.records.writeOperandTag(TMgRecordKind::ColonField, "cons:NAME", "cons", "NAME", "", { 4, 6, 0 });
+    w.records.writeExpression(TMgRecordKind::DotField, row("A", "NAME"));
+    for (const TMgRecordKind kind : { TMgRecordKind::Name, TMgRecordKind::Number,
+             TMgRecordKind::StringLiteral, TMgRecordKind::Boolean, TMgRecordKind::Date }) {
+        w.at(w.reader.ReadPos + 3);
+        w.records.writeOperandTag(kind, "X", "", "X", "", {});
+    }
+    w.at(40);
+    w.records.writeBlock(TMgRecordKind::If, { "{\\b ", "}", 1, false });
+    w.records.writeFormattedField(row("", "a.TOTAL>5"), false, true, 1);
+    w.records.writeOperandStep(TMgRecordKind::DotField, "A", "TOTAL");
+    w.records.writeOperandStep(TMgRecordKind::Number, "", "5");
+    w.records.writeCall({ 30, 2, 0, 0, 0 });
+    w.at(48);
+    w.records.writeCallEnd();
+    w.records.writeBlock(TMgRecordKind::If, { "", "", 2, false });
+    w.at(55);
+    w.records.writeTextBlock();
+    w.records.writeBlock(TMgRecordKind::BlockEnd, { "", "\\par ", 2 });
+    w.records.writeBlock(TMgRecordKind::If, { "", "", 1, true });
+    w.records.writeBlock(TMgRecordKind::BlockEnd, { "", "", 1 });
+    w.at(70);
+    w.records.writeBlock(TMgRecordKind::Scan, { "", "", 3 });
+    w.records.writeBlock(TMgRecordKind::ScanEntry, { "", "", 3 });
+    w.at(80);
+    w.records.writeTextBlock();
+    w.records.writeOperandTag(TMgRecordKind::DotField, "b.ITEM", "b", "ITEM", "", {});
+    w.records.writeFormattedField(row("", "UPPER(b.ITEM)", "{\\i }"), true, false, 3);
+    w.records.writeOperandStep(TMgRecordKind::DotField, "B", "ITEM");
+    w.records.writeCall({ 12, 1, 0, 0, 0 });
+    w.records.writeCallEnd();
+    w.records.writeScanBodyEnd(3);
+    w.records.writeBlock(TMgRecordKind::ScanFooter, { "", "", 3 });
+    w.records.writeBlock(TMgRecordKind::EndScan, { "}", "", 3 });
+    w.records.writeBlock(TMgRecordKind::ScanWhile, { "", "", 4 });
+    w.records.writeBlock(TMgRecordKind::EndScan, { "", "", 4 });
+    // A call group broken by a text run stays a record.
+    w.records.writeFormattedField(row("", "LOWER(b.ITEM)"), true, false, 0);
+    w.records.writeOperandStep(TMgRecordKind::DotField, "B", "ITEM");
+    w.at(95);
+    w.records.writeTextBlock();
+    w.records.writeCall({ 13, 1, 0, 0, 0 });
+    w.records.writeCallEnd();
+    w.records.writeSpare(7);
+    w.at(99);
+    w.records.writeTextBlock();
+    w.records.writeCloseMarker();
+}
+
+void expectSamePrograms(const std::shared_ptr<const TMgProgram>& built,
+    const std::shared_ptr<const TMgProgram>& decoded, const std::vector<std::string>* strings)
+{
+    ASSERT_EQ(built == nullptr, decoded == nullptr);
+    if (!built)
+        return;
+    EXPECT_EQ(programFields(*built), programFields(*decoded));
+    ASSERT_EQ(built->Code.size(), decoded->Code.size());
+    for (size_t i = 0; i < built->Code.size(); ++i)
+        ASSERT_EQ(instructionFields(built->Code[i], strings), instructionFields(decoded->Code[i], strings))
+            << "instruction " << i;
+}
+
+} // namespace
+
+TEST(ProgramBuilder, everyRecordKindBuildsAsItDecodes)
+{
+    for (const bool withStrings : { true, false }) {
+        SCOPED_TRACE(withStrings ? "with strings" : "without strings");
+        Writer w;
+        everyKind(w);
+        const auto strings = w.records.freezeStrings();
+        const std::vector<std::string>* table = withStrings ? strings.get() : nullptr;
+        const std::string bytes(w.records.view());
+        const auto built = w.records.takeProgram(table);
+        ASSERT_TRUE(built);
+        const auto decoded = TMgProgram::decode(bytes, table);
+        expectSamePrograms(built, decoded, table);
+        // The program is taken once: the stream builds no other till it is made again.
+        EXPECT_FALSE(w.records.takeProgram(table));
+        // Linked as written: the IFs end at their block ends, the whole call group is one step.
+        EXPECT_GT(built->CallSlots, 0);
+        EXPECT_EQ(built->HasTexts, withStrings);
+    }
+}
+
+// Streams no program holds give none either way; records written over others leave the program
+// to decoding, which reads the stream as it finally stands.
+TEST(ProgramBuilder, aStreamNoProgramHoldsBuildsNone)
+{
+    const struct {
+        const char* name;
+        std::function<void(Writer&)> write;
+        bool decodes; // the final stream decodes
+    } cases[] = {
+        { "a kind with another's payload",
+            [](Writer& w) {
+                w.records.writeOpenMarker();
+                w.records.writeBlock(TMgRecordKind::TextRun, { "", "", 1 });
+                w.records.writeCloseMarker();
+            },
+            false },
+        { "a kind never written",
+            [](Writer& w) {
+                w.records.writeOpenMarker();
+                w.records.writeMark(static_cast<TMgRecordKind>(77));
+                w.records.writeCloseMarker();
+            },
+            false },
+        { "no close marker",
+            [](Writer& w) {
+                w.records.writeOpenMarker();
+                w.records.writeTextBlock();
+            },
+            false },
+        { "a record written over another",
+            [](Writer& w) {
+                w.records.writeOpenMarker();
+                const int64_t at = w.records.position();
+                w.records.writeModeOn();
+                w.records.seek(at);
+                w.records.writeModeOff();
+                w.records.writeCloseMarker();
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer w;
+        w.at(3);
+        c.write(w);
+        const auto strings = w.records.freezeStrings();
+        EXPECT_FALSE(w.records.takeProgram(strings.get()));
+        EXPECT_EQ(TMgProgram::decode(std::string(w.records.view()), strings.get()) != nullptr, c.decodes);
+    }
+}
+
+// Records past the close marker are not the template's: decoding stops at the marker, and so does
+// the program made while writing.
+TEST(ProgramBuilder, recordsAfterTheCloseMarkerAreNotTheProgram)
+{
+    Writer w;
+    everyKind(w);
+    w.records.writeTextBlock();
+    w.records.writeModeOn();
+    const auto strings = w.records.freezeStrings();
+    const std::string bytes(w.records.view());
+    const auto built = w.records.takeProgram(strings.get());
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->Code.back().Code, TMgInstruction::Op::End);
+    expectSamePrograms(built, TMgProgram::decode(bytes, strings.get()), strings.get());
+}
+
+// Block records are told from the rest by a bit of their kind: exactly the scans' and IF chains'.
+TEST(ProgramBuilder, onlyScanAndIfRecordsAreBlockRecords)
+{
+    const std::vector<int32_t> blocks = { -3, -21, -11, -12, -4, -23, -24 };
+    for (int32_t k = -40; k <= 40; ++k) {
+        const bool block = std::find(blocks.begin(), blocks.end(), k) != blocks.end();
+        EXPECT_EQ(isBlockKind(static_cast<TMgRecordKind>(k)), block) << k;
+    }
+    for (const int32_t k : { -9999, -10000, INT32_MIN, INT32_MAX, -32, 32 })
+        EXPECT_FALSE(isBlockKind(static_cast<TMgRecordKind>(k))) << k;
+}
