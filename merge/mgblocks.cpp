@@ -4,6 +4,7 @@
 #include "merge/mgrtf.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mg
 {
@@ -321,10 +322,28 @@ namespace
 // The braces of text that no backslash escapes; prev is the character just before the text.
 void appendBraces(std::string_view text, std::string& out, char prev = 0)
 {
-    for (const char c : text) {
-        if ((c == '{' || c == '}') && prev != '\\')
-            out.push_back(c);
-        prev = c;
+    // Braces are rare in running text: each kind's next one is found by the library's block search,
+    // and a text is passed over in a few steps rather than byte by byte.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto next = [end](const char* from, char brace) {
+        const void* found = std::memchr(from, brace, static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    if (begin == end)
+        return;
+    const char* open = next(begin, '{');
+    const char* close = next(begin, '}');
+    for (;;) {
+        const char* brace = std::min(open, close);
+        if (brace == end)
+            return;
+        if ((brace == begin ? prev : brace[-1]) != '\\')
+            out.push_back(*brace);
+        if (brace == open)
+            open = next(brace + 1, '{');
+        else
+            close = next(brace + 1, '}');
     }
 }
 
