@@ -222,29 +222,19 @@ bool TMgRTF::writeShortCondition(const std::string& callText, uint16_t blockInde
         || FunctionMinArgs(udfs, id) > 1 || FunctionMaxArgs(udfs, id) < 1)
         return false;
 
-    TMgRowContent head;
-    head.Name = callText;
-    head.Index = static_cast<int32_t>(id);
-    head.Operand = 0;
-    head.Missing = 0;
-    head.Resolved = true;
-    m_records.writeFormattedField(std::move(head), false, true, blockIndex);
+    m_records.writeConditionHead(callText, static_cast<int32_t>(id), blockIndex);
     auto operand = [this](const ShortOperand& op) {
-        std::string alias(op.Alias);
-        if (alias.size() > 1)
-            for (char& c : alias)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-        m_records.writeOperandStep(
-            static_cast<TMgRecordKind>(static_cast<int32_t>(op.Kind)), alias, std::string(op.Name));
+        m_records.writeOperandStepView(
+            static_cast<TMgRecordKind>(static_cast<int32_t>(op.Kind)), op.Alias, op.Name);
     };
     // The compiler's steps take a comparison's operands right first.
     if (right.Kind != TMgOperandKind::None) {
         operand(right);
         operand(left);
         m_records.writeCall({ static_cast<int32_t>(comparison), 2, 0, 0, static_cast<int32_t>(id) });
-    } else
+    } else {
         operand(left);
+    }
     m_records.writeCall({ static_cast<int32_t>(id), 1, 0, 0, 0 });
     m_records.writeCallEnd();
     return true;
@@ -383,11 +373,11 @@ std::string TMgRTF::collectSkipBraces(
             appendBraces(m_records.readStringRecordView(), braces);
             break;
         case TMgRecordKind::CallHead:
-            appendBraces(*m_records.readFormattedFieldView().Row.Codes, braces);
+            appendBraces(m_records.readFormattedFieldCodes(), braces);
             break;
         default:
             if (isOperandKind(kind))
-                appendBraces(*m_records.readExpressionView().Codes, braces);
+                appendBraces(m_records.readExpressionCodes(), braces);
             else
                 m_records.skipRecord();
             break;
