@@ -218,8 +218,13 @@ bool TMgRTF::writeShortCondition(const std::string& callText, uint16_t blockInde
                 return false;
     }
     TMgFunctionId id {};
-    if (!LookupUpperFunction(udfs, TrimView(text.substr(0, open)), id) || id == TMgFunctionId::IIF
-        || FunctionMinArgs(udfs, id) > 1 || FunctionMaxArgs(udfs, id) < 1)
+    const std::string_view word = TrimView(text.substr(0, open));
+    // Without the program's functions the word of nearly every condition is IF, known at once.
+    if ((!udfs || udfs->Count() == 0) && word.size() == 2 && (word[0] | 0x20) == 'i'
+        && (word[1] | 0x20) == 'f')
+        id = TMgFunctionId::IF;
+    else if (!LookupUpperFunction(udfs, word, id) || id == TMgFunctionId::IIF || FunctionMinArgs(udfs, id) > 1
+        || FunctionMaxArgs(udfs, id) < 1)
         return false;
 
     m_records.writeConditionHead(callText, static_cast<int32_t>(id), blockIndex);
