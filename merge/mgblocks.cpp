@@ -214,7 +214,7 @@ bool TMgRTF::writeShortCondition(const std::string& callText, uint16_t blockInde
     if (udfs && udfs->Count() > 0) {
         const TMgUDFCollection& functions = udfs->Functions();
         for (int i = 0; i < functions.Count(); ++i)
-            if (TrimText(UpperText(functions.Items(i).Name())).rfind("SYS_", 0) == 0)
+            if (startsWithUpperWord(TrimView(functions.Items(i).Name()), "SYS_"))
                 return false;
     }
     TMgFunctionId id {};
