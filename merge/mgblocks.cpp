@@ -4,6 +4,7 @@
 #include "merge/mgrtf.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mg
 {
@@ -55,8 +56,199 @@ void TMgRTF::markLookAheadStart()
         m_scanner.setLastBreakPos(m_scanner.tagStartPos());
 }
 
+namespace
+{
+
+bool isShortNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isShortNameChar(char c)
+{
+    return isShortNameStart(c) || (c >= '0' && c <= '9');
+}
+size_t shortNameEnd(std::string_view t, size_t from)
+{
+    while (from < t.size() && isShortNameChar(t[from]))
+        ++from;
+    return from;
+}
+bool startsWithUpperWord(std::string_view t, std::string_view word)
+{
+    if (t.size() < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if ((t[k] >= 'a' && t[k] <= 'z' ? static_cast<char>(t[k] - 'a' + 'A') : t[k]) != word[k])
+            return false;
+    return true;
+}
+
+// A quoted text the readers take as it stands: printable ASCII that no reader treats apart.
+bool isShortLiteralChar(char c)
+{
+    return c >= ' ' && c <= '~' && c != '\'' && c != '"' && c != '\\' && c != '{' && c != '}' && c != '('
+        && c != ')' && c != '[' && c != ']' && c != ',';
+}
+
+struct ShortOperand {
+    TMgOperandKind Kind = TMgOperandKind::None;
+    std::string_view Alias;
+    std::string_view Name;
+    std::string_view Token; // as written
+};
+
+// One operand of a short condition at t[from]: a name, alias.field or alias:field of ASCII name
+// characters, or (literals) digits or a quoted text. Its end, or 0 for anything else.
+size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool literals, ShortOperand& out)
+{
+    if (from >= t.size())
+        return 0;
+    const char c = t[from];
+    if (isShortNameStart(c)) {
+        const std::string_view rest = t.substr(from);
+        // Words read as TRUE or FALSE before any name.
+        if (startsWithUpperWord(rest, "TRUE") || startsWithUpperWord(rest, "FALSE"))
+            return 0;
+        const size_t end = shortNameEnd(t, from);
+        if (end < t.size() && (t[end] == '.' || t[end] == ':')) {
+            const size_t fieldEnd = shortNameEnd(t, end + 1);
+            if (fieldEnd == end + 1)
+                return 0;
+            out.Kind = t[end] == ':' || dotAsColon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
+            out.Alias = t.substr(from, end - from);
+            out.Name = t.substr(end + 1, fieldEnd - end - 1);
+            out.Token = t.substr(from, fieldEnd - from);
+            return fieldEnd;
+        }
+        out.Kind = TMgOperandKind::Name;
+        out.Name = out.Token = t.substr(from, end - from);
+        return end;
+    }
+    if (!literals)
+        return 0;
+    if (c >= '0' && c <= '9') {
+        size_t end = from;
+        while (end < t.size() && t[end] >= '0' && t[end] <= '9')
+            ++end;
+        out.Kind = TMgOperandKind::Number;
+        out.Name = out.Token = t.substr(from, end - from);
+        return end;
+    }
+    if (c == '\'') {
+        size_t end = from + 1;
+        while (end < t.size() && isShortLiteralChar(t[end]))
+            ++end;
+        if (end >= t.size() || t[end] != '\'')
+            return 0;
+        out.Kind = TMgOperandKind::String;
+        out.Name = t.substr(from + 1, end - from - 1);
+        out.Token = t.substr(from, end + 1 - from);
+        return end + 1;
+    }
+    return 0;
+}
+
+// The comparison at t[at], and its length; 0 for anything else.
+size_t readShortComparison(std::string_view t, size_t at, TMgFunctionId& id)
+{
+    if (at >= t.size())
+        return 0;
+    const char c = t[at];
+    const char next = at + 1 < t.size() ? t[at + 1] : '\0';
+    if ((c == '<' && next == '>') || (c == '!' && next == '=')) {
+        id = TMgFunctionId::SYS_NOTEQ;
+        return 2;
+    }
+    if (next == '=' && (c == '<' || c == '>')) {
+        id = c == '<' ? TMgFunctionId::SYS_LTEQ : TMgFunctionId::SYS_GTEQ;
+        return 2;
+    }
+    switch (c) {
+    case '=':
+        id = TMgFunctionId::SYS_EQ;
+        return 1;
+    case '<':
+        id = TMgFunctionId::SYS_LT;
+        return 1;
+    case '>':
+        id = TMgFunctionId::SYS_GT;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Conditions of one field or name, or of one compared with a field, name, number or quoted text,
+// are most of a letter's: their records are written straight from the text, as the call compiler
+// would write them, without compiling the call first. False, with nothing written, for every other
+// text (the general way then reads it).
+bool TMgRTF::writeShortCondition(const std::string& callText, uint16_t blockIndex)
+{
+    const std::string_view text = callText;
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos || open == 0 || text.size() < open + 3 || text.back() != ')')
+        return false;
+    const std::string_view arg = text.substr(open + 1, text.size() - open - 2);
+    const bool dotAsColon = DotAsColon();
+    ShortOperand left, right;
+    TMgFunctionId comparison {};
+    size_t end = readShortOperand(arg, 0, dotAsColon, false, left);
+    if (end == 0)
+        return false;
+    if (end < arg.size()) {
+        const size_t length = readShortComparison(arg, end, comparison);
+        if (length == 0)
+            return false;
+        end = readShortOperand(arg, end + length, dotAsColon, true, right);
+        if (end != arg.size())
+            return false;
+    }
+    // A command's word is no value, and a program function named as an operator's changes how
+    // operators read: both go the general way.
+    if (classifyCommand(arg) || classifyCommand(left.Token)
+        || (right.Kind != TMgOperandKind::None && classifyCommand(right.Token)))
+        return false;
+    const TMgUDFList* udfs = UDFList();
+    if (udfs && udfs->Count() > 0) {
+        const TMgUDFCollection& functions = udfs->Functions();
+        for (int i = 0; i < functions.Count(); ++i)
+            if (startsWithUpperWord(TrimView(functions.Items(i).Name()), "SYS_"))
+                return false;
+    }
+    TMgFunctionId id {};
+    const std::string_view word = TrimView(text.substr(0, open));
+    // Without the program's functions the word of nearly every condition is IF, known at once.
+    if ((!udfs || udfs->Count() == 0) && word.size() == 2 && (word[0] | 0x20) == 'i'
+        && (word[1] | 0x20) == 'f')
+        id = TMgFunctionId::IF;
+    else if (!LookupUpperFunction(udfs, word, id) || id == TMgFunctionId::IIF || FunctionMinArgs(udfs, id) > 1
+        || FunctionMaxArgs(udfs, id) < 1)
+        return false;
+
+    m_records.writeConditionHead(callText, static_cast<int32_t>(id), blockIndex);
+    auto operand = [this](const ShortOperand& op) {
+        m_records.writeOperandStepView(
+            static_cast<TMgRecordKind>(static_cast<int32_t>(op.Kind)), op.Alias, op.Name);
+    };
+    // The compiler's steps take a comparison's operands right first.
+    if (right.Kind != TMgOperandKind::None) {
+        operand(right);
+        operand(left);
+        m_records.writeCall({ static_cast<int32_t>(comparison), 2, 0, 0, static_cast<int32_t>(id) });
+    } else {
+        operand(left);
+    }
+    m_records.writeCall({ static_cast<int32_t>(id), 1, 0, 0, 0 });
+    m_records.writeCallEnd();
+    return true;
+}
+
 void TMgRTF::writeCondition(const std::string& callText, uint16_t blockIndex)
 {
+    if (writeShortCondition(callText, blockIndex))
+        return;
     TMgCompiledCall& call = m_compileRoom;
     // IF, ELSIF and WHILE take one argument: it is compiled where it stands in the tag.
     TMgFunctionId id {};
@@ -125,10 +317,28 @@ namespace
 // The braces of text that no backslash escapes; prev is the character just before the text.
 void appendBraces(std::string_view text, std::string& out, char prev = 0)
 {
-    for (const char c : text) {
-        if ((c == '{' || c == '}') && prev != '\\')
-            out.push_back(c);
-        prev = c;
+    // Braces are rare in running text: each kind's next one is found by the library's block search,
+    // and a text is passed over in a few steps rather than byte by byte.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto next = [end](const char* from, char brace) {
+        const void* found = std::memchr(from, brace, static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    if (begin == end)
+        return;
+    const char* open = next(begin, '{');
+    const char* close = next(begin, '}');
+    for (;;) {
+        const char* brace = std::min(open, close);
+        if (brace == end)
+            return;
+        if ((brace == begin ? prev : brace[-1]) != '\\')
+            out.push_back(*brace);
+        if (brace == open)
+            open = next(brace + 1, '{');
+        else
+            close = next(brace + 1, '}');
     }
 }
 
@@ -168,11 +378,11 @@ std::string TMgRTF::collectSkipBraces(
             appendBraces(m_records.readStringRecordView(), braces);
             break;
         case TMgRecordKind::CallHead:
-            appendBraces(*m_records.readFormattedFieldView().Row.Codes, braces);
+            appendBraces(m_records.readFormattedFieldCodes(), braces);
             break;
         default:
             if (isOperandKind(kind))
-                appendBraces(*m_records.readExpressionView().Codes, braces);
+                appendBraces(m_records.readExpressionCodes(), braces);
             else
                 m_records.skipRecord();
             break;

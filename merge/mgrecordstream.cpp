@@ -408,6 +408,24 @@ TMgRecordStream::RowView TMgRecordStream::readExpressionView()
     return row;
 }
 
+const std::string& TMgRecordStream::readExpressionCodes()
+{
+    m_pos += 12; // Text, Alias, Name
+    const std::string& codes = getString(readInt32());
+    m_pos += kRowBytes - 16;
+    readLink();
+    return codes;
+}
+
+const std::string& TMgRecordStream::readFormattedFieldCodes()
+{
+    m_pos += 12;
+    const std::string& codes = getString(readInt32());
+    m_pos += kCallHeadBytes - 16;
+    readLink();
+    return codes;
+}
+
 TMgRecordStream::RowView TMgRecordStream::readRowView()
 {
     RowView row;
@@ -516,6 +534,45 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     record.int32(-1); // Index
     record.byte(1); // Missing
     record.int32(0); // Resolved
+    put(record);
+}
+
+void TMgRecordStream::writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name)
+{
+    static const TMgRowContent kStep;
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    m_strings.emplace_back(4, '\\');
+    std::string& upper = m_strings.emplace_back(alias);
+    if (upper.size() > 1)
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    m_strings.emplace_back(name);
+    m_strings.emplace_back();
+    Framed record(kind, m_reader.ReadPos, kRowBytes);
+    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, kStep);
+    put(record);
+}
+
+void TMgRecordStream::writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex)
+{
+    TMgRowContent row;
+    row.Index = functionId;
+    row.Operand = 0;
+    row.Missing = 0;
+    row.Resolved = true;
+    const size_t frozen = m_frozen ? m_frozen->size() : 0;
+    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    m_strings.emplace_back();
+    m_strings.emplace_back();
+    m_strings.emplace_back(callText);
+    m_strings.emplace_back();
+    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
+    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, row);
+    record.int32(0); // output
+    record.int32(1); // condition
+    record.uint16(blockIndex);
     put(record);
 }
 

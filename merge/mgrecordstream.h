@@ -214,6 +214,12 @@ public:
         std::string_view name, const std::string& codes, const TMgFormatSpec& format);
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
     void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
+    // writeOperandStep of texts where they stand, the alias put in upper case when longer than one
+    // character.
+    void writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name);
+    // The head writeFormattedField writes for a condition: the call's text and function, nothing
+    // else of the row set.
+    void writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex);
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
     void writeCall(const TMgCallRecord& call);
 
@@ -285,6 +291,10 @@ public:
         bool Resolved = false;
     };
     RowView readExpressionView();
+    // The codes of an operand record or a call head, the other fields passed over: the stream
+    // stands where readExpressionView or readFormattedFieldView would leave it.
+    const std::string& readExpressionCodes();
+    const std::string& readFormattedFieldCodes();
     // With the stream at the start of an operand record: stores a field lookup in place.
     void updateExpression(int32_t index, uint8_t missing, bool resolved);
     struct CallHead {

@@ -9,12 +9,21 @@ namespace mg
 namespace
 {
 
-std::string lowerText(std::string s)
+// Whether text starts with word (lower case), A..Z read as a..z.
+bool startsLower(std::string_view text, std::string_view word)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return s;
+    if (text.size() < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+        const char c = text[k] >= 'A' && text[k] <= 'Z' ? static_cast<char>(text[k] + 32) : text[k];
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+bool equalsLower(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && startsLower(text, word);
 }
 
 std::vector<std::string> splitItems(const std::string& tag)
@@ -30,12 +39,13 @@ std::vector<std::string> splitItems(const std::string& tag)
 
 void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
 {
+    // The items are read where they stand; only the alias, the condition and the later items are kept.
     std::vector<std::string> items = splitItems(tag);
-    const std::string first = TrimText(items[0]);
+    const std::string_view first = TrimView(items[0]);
     if (first.empty() || first.back() != ')')
         throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + items[0]);
     const size_t open = first.find('(');
-    const std::string alias = TrimText(first.substr(open + 1, first.size() - open - 2));
+    const std::string alias(TrimView(first.substr(open + 1, first.size() - open - 2)));
     TMgScans::Opening opening;
     opening.Kind = TMgBlockKind::Scan;
     if (!alias.empty()) {
@@ -44,21 +54,21 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
             throw EIllegalScanUse("Scan Alias not found: " + alias);
         opening.DataSet = DataSet(index);
     }
-    std::vector<std::string> rest;
+    // The items left for compileCommandItems, after an empty first.
+    std::vector<std::string> rest(1);
     for (size_t i = 1; i < items.size(); ++i) {
-        const std::string trimmed = TrimText(items[i]);
-        const std::string word = lowerText(trimmed);
-        if (word == "page") {
+        const std::string_view trimmed = TrimView(items[i]);
+        if (equalsLower(trimmed, "page")) {
             opening.PageBreak = true;
-        } else if (word == "noeof") {
+        } else if (equalsLower(trimmed, "noeof")) {
             opening.NoEof = true;
-        } else if (word.size() > 7 && word.rfind("while(", 0) == 0 && word.back() == ')') {
+        } else if (trimmed.size() > 7 && startsLower(trimmed, "while(") && trimmed.back() == ')') {
             if (opening.Conditional)
                 throw EIllegalScanUse("More than one \"while\" function is not allowed in command " + tag);
             opening.Conditional = true;
-            opening.Condition = trimmed;
+            opening.Condition.assign(trimmed);
         } else {
-            rest.push_back(items[i]);
+            rest.push_back(std::move(items[i]));
         }
     }
     if (opening.Conditional)
@@ -73,7 +83,6 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
     if (!alias.empty())
         m_scanAliases.emplace_back(block, alias);
     markLookAheadStart();
-    rest.insert(rest.begin(), std::string());
     compileCommandItems(rest, 1, tag);
 }
 

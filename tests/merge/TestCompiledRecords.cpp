@@ -684,6 +684,66 @@ const std::vector<Case>& cases()
             "\\\\FCU(a.TOTAL)\\\\ \\\\FCURR(a.TOTAL)\\\\ \\\\F(a.TOTAL)\\\\ \\\\FFIXRR(a.TOTAL)\\\\ "
             "\\\\FD(a.TOTAL)\\\\ \\\\FBOO(a.FLAG)\\\\ \\\\fexp(a.TOTAL,1)\\\\",
             "2747e2b39708fb5a/398/20/5f68df2d428d44c0" },
+        // A condition of one operand, or of two joined by one comparison, is written without the
+        // general call compiler; these hold it to what that compiler writes, and the shapes beside
+        // it to the general way.
+        { "conditions of a field and a literal",
+            "\\\\IF(a.NAME<>'')\\\\a\\\\ENDIF\\\\\\\\IF(a.TOTAL>3)\\\\b\\\\ELSE\\\\c\\\\ENDIF\\\\"
+            "\\\\IF(a.FLAG)\\\\d\\\\ENDIF\\\\\\\\IF(a:TOTAL>=1000)\\\\e\\\\ENDIF\\\\\\\\IF(a.TOTAL<=0)\\\\f"
+            "\\\\ELSIF(a.TOTAL<3)\\\\g\\\\ELSIF(a.NAME='Ann')\\\\h\\\\ELSIF(a.TOTAL!=3)\\\\i\\\\ENDIF\\\\"
+            "\\\\if(a.NAME<>'x y')\\\\j\\\\endif\\\\\\\\IF(a.TOTAL=a.TOTAL)\\\\k\\\\ENDIF\\\\"
+            "\\\\IF(CONSUMER.NAME<>'')\\\\l\\\\ENDIF\\\\\\\\IF(consumer.total>1)\\\\m\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL<b.QTY)\\\\n\\\\ENDIF\\\\\\\\IF(a.NAME>'0')\\\\o\\\\ENDIF\\\\"
+            "\\\\SCAN(b),while(b.QTY<3),VAR(v),SUM(b.QTY,total)\\\\\\\\IF(b.QTY>1)\\\\p\\\\ENDIF\\\\"
+            "\\\\IF(v)\\\\q\\\\ENDIF\\\\\\\\IF(total>1)\\\\r\\\\ENDIF\\\\\\\\IF(b.ITEM<>v)\\\\s\\\\ENDIF\\\\"
+            "\\\\ENDSCAN\\\\",
+            "7a889cc214fcd2ca/7084/344/1689cc5096655e21" },
+        { "conditions of a field and a literal with dots as dots",
+            "\\\\IF(a.NAME<>'')\\\\a\\\\ENDIF\\\\\\\\IF(a:TOTAL>3)\\\\b\\\\ENDIF\\\\\\\\IF(a.FLAG)\\\\c"
+            "\\\\ELSIF(a:TOTAL=b.QTY)\\\\d\\\\ENDIF\\\\\\\\SCAN(b),while(b.QTY<3)\\\\\\\\b.ITEM\\\\"
+            "\\\\ENDSCAN\\\\",
+            "30c7873aaab101a1/2002/96/269919bd2ffe593d", false, true },
+        { "conditions beside the short shapes",
+            "\\\\IF(a.TOTAL > "
+            "3)\\\\a\\\\ENDIF\\\\\\\\IF(a.TOTAL>-3)\\\\b\\\\ENDIF\\\\\\\\IF(a.TOTAL>3.5)\\\\c"
+            "\\\\ENDIF\\\\\\\\IF(a.NAME<>\"x\")\\\\d\\\\ENDIF\\\\\\\\IF(a.NAME<>'a,b')\\\\e\\\\ENDIF\\\\"
+            "\\\\IF(a.NAME<>'(x)')\\\\f\\\\ENDIF\\\\\\\\IF(a.TOTAL>3e2)\\\\g\\\\ENDIF\\\\"
+            "\\\\IF(3<a.TOTAL)\\\\h\\\\ENDIF\\\\\\\\IF(a.FLAG=TRUE)\\\\i\\\\ENDIF\\\\\\\\IF(a.FLAG=true)\\\\j"
+            "\\\\ENDIF\\\\\\\\IF( a.FLAG )\\\\k\\\\ENDIF\\\\\\\\IF(a.TOTAL>=1&&a.FLAG)\\\\l\\\\ENDIF\\\\"
+            "\\\\IF(a.NAME<>'\\'e9')\\\\n\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL<>(3))\\\\o\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL>3 )\\\\r\\\\ENDIF\\\\"
+            "\\\\IF(a.TOTAL>03)\\\\t\\\\ENDIF\\\\",
+            "a049b25db5c66ec9/5412/256/b987670a5191e0a5" },
+        { "short conditions beside the program's functions",
+            "\\\\IF(a.TOTAL>3)\\\\a\\\\ENDIF\\\\\\\\IF(a.FLAG)\\\\b\\\\ENDIF\\\\\\\\IF(a.NAME<>'')"
+            "\\\\c\\\\ENDIF\\\\",
+            "dcad7f4b1ecf9f09/970/44/616eb59a8fd023ac", true },
+        { "a short condition naming a command", "\\\\IF(a.TOTAL>scan)\\\\x\\\\ENDIF\\\\",
+            "error: Get variable: report variable not found: scan" },
+        { "a short condition of a field never given", "\\\\IF(a.MISSING<>'')\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(a.MISSING<>'') - dataset field MISSING not found" },
+        { "a short condition of an unknown alias", "\\\\IF(zz.NAME>1)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(zz.NAME>1) - dataset field NAME not found" },
+        { "a condition of an unknown function", "\\\\IF(NOT(a.FLAG))\\\\x\\\\ENDIF\\\\",
+            "error: Function not found: NOT(a.FLAG)" },
+        { "a condition of two operators", "\\\\IF(a.TOTAL><3)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL><3 error after a:TOTAL \"<\" not expected" },
+        { "a condition of a doubled operator", "\\\\IF(a.TOTAL==3)\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.TOTAL==3 error after a:TOTAL \"=\" not expected" },
+        { "a condition of a doubled quote", "\\\\IF(a.NAME<>'it''s')\\\\x\\\\ENDIF\\\\",
+            "error: Cannot process an expression: a.NAME<>'it''s' error after a:NAME'it' operation "
+            "expected" },
+        { "a short condition of a field of a name with a digit", "\\\\IF(a.TOTAL<a_1.X)\\\\x\\\\ENDIF\\\\",
+            "error: Illegal function use: IF(a.TOTAL<a_1.X) - dataset field X not found" },
+        { "a short condition of a name never declared", "\\\\IF(nothing>1)\\\\x\\\\ENDIF\\\\",
+            "error: Get variable: report variable not found: nothing" },
+        { "a short else-if without its if", "\\\\ELSIF(a.TOTAL>1)\\\\x\\\\ENDIF\\\\",
+            "error: Error: \"elseif\" must be after \"if\": ELSIF(a.TOTAL>1)" },
+        { "a short condition left open", "\\\\IF(a.TOTAL>1)\\\\x",
+            "error: Endif expected, but end of document found" },
+        { "a scan of a short condition left open", "\\\\SCAN(b),while(b.QTY<2)\\\\x",
+            "error: Nesting error - endscan expected, but end of document found" },
     };
     return table;
 }
@@ -775,6 +835,10 @@ const std::map<std::string, std::string>& programDigests()
         { "field tags that begin like words", "7bb12b3daa1ea17c/33" },
         { "function names in any case", "e24e27d173c56d33/131" },
         { "format names of every length", "f32d6e5a4154c157/13" },
+        { "conditions of a field and a literal", "83a886f19e2cd6d0/195" },
+        { "conditions of a field and a literal with dots as dots", "fdbaffa255f38173/56" },
+        { "conditions beside the short shapes", "fe67eed11e2244c1/149" },
+        { "short conditions beside the program's functions", "2dda1327fabd156b/29" },
     };
     return table;
 }

@@ -159,3 +159,30 @@ TEST_F(Conditions, misplacedCommandsAreRefused)
         EXPECT_EQ(mergeError(rtf, dir, c.body, { &data }), c.message);
     }
 }
+
+// Short conditions are written straight from their text; the same condition with a blank inside
+// goes through the call compiler. Both must choose the same branch for values on either side.
+TEST_F(Conditions, shortConditionsChooseAsTheGeneralWayDoes)
+{
+    const char* const conditions[] = { "a.N", "a.N=2", "a.N<>2", "a.N!=2", "a.N<2", "a.N>2", "a.N<=2",
+        "a.N>=2", "a.N>a.N", "a:N=2", "a.N>10" };
+    // The program's functions, none named as an operator's, are looked up for the condition's word.
+    auto functions = std::make_shared<TMgUDFList>();
+    functions->AddFunction("Twice", 1, 1, TMgUDFResultType::udfrTMgReportVariable,
+        [](TMgEvalContext&, const TMgUDFArgs&, int, TMgArg& result) { result.Variable->SetAsString("x"); });
+    for (const auto& udfs : { std::shared_ptr<TMgUDFList>(), functions })
+        for (const char* condition : conditions) {
+            rtf.SetUDFList(udfs);
+            for (const int n : { 0, 2, 3 }) {
+                SCOPED_TRACE(
+                    std::string(condition) + " with " + std::to_string(n) + (udfs ? " and functions" : ""));
+                const std::string shortForm
+                    = std::string("\\\\IF(") + condition + ")\\\\y\\\\ELSE\\\\n\\\\ENDIF\\\\";
+                const std::string general
+                    = std::string("\\\\IF( ") + condition + " )\\\\y\\\\ELSE\\\\n\\\\ENDIF\\\\";
+                const std::string merged = merge(n, general);
+                EXPECT_TRUE(merged == "y" || merged == "n") << merged;
+                EXPECT_EQ(merge(n, shortForm), merged);
+            }
+        }
+}
