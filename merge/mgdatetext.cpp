@@ -164,6 +164,110 @@ private:
     size_t m_size = 0;
 };
 
+// Whether an AM/PM marker follows: then an hour counts to twelve.
+bool hour12(const std::string& f, size_t from)
+{
+    for (size_t i = from; i < f.size(); ++i)
+        if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P")
+            || startsWithNoCase(f, i, "AMPM"))
+            return true;
+    return false;
+}
+
+// Reads a date format, telling sink of each piece of literal text (sink.literal(text, size)) and
+// each step (sink.step(kind, width)) in turn. A locale's pattern that a step names is read when
+// the step is written.
+template <class Sink> void readDateFormat(const std::string& f, Sink& sink)
+{
+    bool lastWasHour = false;
+    for (size_t i = 0; i < f.size();) {
+        const char c = upper(f[i]);
+        size_t run = 1;
+        while (i + run < f.size() && upper(f[i + run]) == c)
+            ++run;
+        bool hourToken = false;
+        if (f[i] == '"' || f[i] == '\'') {
+            const size_t end = f.find(f[i], i + 1);
+            const size_t stop = end == std::string::npos ? f.size() : end;
+            sink.literal(f.data() + i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        switch (c) {
+        case 'Y':
+            sink.step(run <= 2 ? kDateYearShort : kDateYearLong, 0);
+            break;
+        case 'M':
+            if (lastWasHour && run <= 2)
+                sink.step(kDateMinute, run);
+            else
+                sink.step(kDateMonth, std::min<size_t>(run, 4));
+            break;
+        case 'D':
+            sink.step(kDateDay, std::min<size_t>(run, 6));
+            break;
+        case 'H':
+            sink.step(hour12(f, i + run) ? kDateHour12 : kDateHour, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            hourToken = true;
+            break;
+        case 'N':
+            sink.step(kDateMinute, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'S':
+            sink.step(kDateSecond, run >= 2 ? 2 : 1);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'Z':
+            sink.step(kDateMilliSecond, run >= 3 ? 3 : 1);
+            run = std::min<size_t>(run, 3);
+            break;
+        case 'T':
+            sink.step(run >= 2 ? kDateLongTime : kDateShortTime, 0);
+            run = std::min<size_t>(run, 2);
+            break;
+        case 'C':
+            sink.step(kDateAndTime, 0);
+            run = 1;
+            break;
+        case 'A':
+            if (startsWithNoCase(f, i, "AM/PM")) {
+                sink.step(f[i] == 'a' ? kDateAmPmLower : kDateAmPm, 0);
+                run = 5;
+            } else if (startsWithNoCase(f, i, "A/P")) {
+                sink.step(f[i] == 'a' ? kDateAPLower : kDateAP, 0);
+                run = 3;
+            } else if (startsWithNoCase(f, i, "AMPM")) {
+                sink.step(kDateAmPmLocale, 0);
+                run = 4;
+            } else {
+                sink.literal(f.data() + i, 1);
+                run = 1;
+            }
+            break;
+        case '/':
+            sink.step(kDateSeparator, 0);
+            run = 1;
+            break;
+        case ':':
+            sink.step(kTimeSeparator, 0);
+            run = 1;
+            break;
+        default:
+            sink.literal(f.data() + i, 1);
+            run = 1;
+            break;
+        }
+        // "m" after an hour (with only separators between) is the minutes.
+        if (hourToken)
+            lastWasHour = true;
+        else if (c != ':' && c != ' ' && c != 'M')
+            lastWasHour = false;
+        i += run;
+    }
+}
+
 class DateFormatter
 {
 public:
@@ -174,198 +278,131 @@ public:
     {
     }
 
-    std::string format(const std::string& f, int depth = 0)
+    // The format's text of the value. The text is gathered in a buffer and appended in pieces;
+    // a locale's pattern named in it is written to a depth of two.
+    void format(const std::string& f, std::string& out, int depth = 0)
     {
-        std::string out;
-        bool lastWasHour = false;
-        for (size_t i = 0; i < f.size();) {
-            const char c = upper(f[i]);
-            size_t run = 1;
-            while (i + run < f.size() && upper(f[i + run]) == c)
-                ++run;
-            bool hourToken = false;
-            if (f[i] == '"' || f[i] == '\'') {
-                const size_t end = f.find(f[i], i + 1);
-                const size_t stop = end == std::string::npos ? f.size() : end;
-                out.append(f, i + 1, stop - i - 1);
-                i = stop + 1;
-                continue;
-            }
-            switch (c) {
-            case 'Y':
-                if (run <= 2)
-                    appendPadded(out, m_parts.Year % 100, 2);
-                else
-                    appendPadded(out, m_parts.Year, 4);
-                break;
-            case 'M':
-                if (lastWasHour && run <= 2)
-                    appendPadded(out, m_parts.Minute, static_cast<int>(run));
-                else
-                    month(run, out);
-                break;
-            case 'D':
-                day(run, depth, out);
-                break;
-            case 'H':
-                appendPadded(out, hour12(f, i + run) ? twelve(m_parts.Hour) : m_parts.Hour, run >= 2 ? 2 : 1);
-                run = std::min<size_t>(run, 2);
-                hourToken = true;
-                break;
-            case 'N':
-                appendPadded(out, m_parts.Minute, run >= 2 ? 2 : 1);
-                run = std::min<size_t>(run, 2);
-                break;
-            case 'S':
-                appendPadded(out, m_parts.Second, run >= 2 ? 2 : 1);
-                run = std::min<size_t>(run, 2);
-                break;
-            case 'Z':
-                appendPadded(out, m_parts.MilliSecond, run >= 3 ? 3 : 1);
-                run = std::min<size_t>(run, 3);
-                break;
-            case 'T':
-                if (depth < 2)
-                    out += format(run >= 2 ? m_fs.LongTimeFormat : m_fs.ShortTimeFormat, depth + 1);
-                run = std::min<size_t>(run, 2);
-                break;
-            case 'C':
-                if (depth < 2) {
-                    out += format(m_fs.ShortDateFormat, depth + 1);
-                    if (timeOfDay() != 0) {
-                        out += ' ';
-                        out += format(m_fs.LongTimeFormat, depth + 1);
-                    }
-                }
-                run = 1;
-                break;
-            case 'A':
-                run = ampm(f, i, out);
-                break;
-            case '/':
-                out += m_fs.DateSeparator;
-                run = 1;
-                break;
-            case ':':
-                out += m_fs.TimeSeparator;
-                run = 1;
-                break;
-            default:
-                out += f[i];
-                run = 1;
-                break;
-            }
-            // "m" after an hour (with only separators between) is the minutes.
-            if (hourToken)
-                lastWasHour = true;
-            else if (c != ':' && c != ' ' && c != 'M')
-                lastWasHour = false;
-            i += run;
-        }
-        return out;
+        struct Writer {
+            DateFormatter& Formatter;
+            Gather& Gathered;
+            std::string& Out;
+            int Depth;
+            void literal(const char* text, size_t size) { Gathered.put(text, size); }
+            void step(uint8_t kind, size_t width) { Formatter.writeStep(kind, width, Depth, Gathered, Out); }
+        };
+        Gather g(out);
+        Writer writer { *this, g, out, depth };
+        readDateFormat(f, writer);
+        g.flush();
     }
 
-    // format() of the text the steps were read from, at the top level. The text is gathered in
-    // a buffer and appended in one piece; the locale's patterns are written by format() itself.
+    // format() of the text the steps were read from.
     void write(const TMgDateFormat& steps, std::string& out)
     {
         Gather g(out);
         for (const TMgDateFormat::Step& step : steps.Steps) {
-            switch (step.Kind) {
-            case kDateLiteral:
+            if (step.Kind == kDateLiteral)
                 g.put(steps.Text.data() + step.From, step.Size);
-                break;
-            case kDateYearShort:
-                g.digits(m_parts.Year % 100, 2);
-                break;
-            case kDateYearLong:
-                g.digits(m_parts.Year, 4);
-                break;
-            case kDateMonth:
-                if (step.Width <= 2)
-                    g.digits(m_parts.Month, step.Width);
-                else
-                    g.put(step.Width == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1]);
-                break;
-            case kDateDay:
-                if (step.Width <= 2) {
-                    g.digits(m_parts.Day, step.Width);
-                } else {
-                    g.flush();
-                    day(step.Width, 0, out);
-                }
-                break;
-            case kDateHour:
-                g.digits(m_parts.Hour, step.Width);
-                break;
-            case kDateHour12:
-                g.digits(twelve(m_parts.Hour), step.Width);
-                break;
-            case kDateMinute:
-                g.digits(m_parts.Minute, step.Width);
-                break;
-            case kDateSecond:
-                g.digits(m_parts.Second, step.Width);
-                break;
-            case kDateMilliSecond:
-                g.digits(m_parts.MilliSecond, step.Width);
-                break;
-            case kDateShortTime:
-                g.flush();
-                out += format(m_fs.ShortTimeFormat, 1);
-                break;
-            case kDateLongTime:
-                g.flush();
-                out += format(m_fs.LongTimeFormat, 1);
-                break;
-            case kDateAndTime:
-                g.flush();
-                out += format(m_fs.ShortDateFormat, 1);
-                if (timeOfDay() != 0) {
-                    out += ' ';
-                    out += format(m_fs.LongTimeFormat, 1);
-                }
-                break;
-            case kDateAmPm:
-                g.put(m_parts.Hour >= 12 ? "PM" : "AM", 2);
-                break;
-            case kDateAmPmLower:
-                g.put(m_parts.Hour >= 12 ? "pm" : "am", 2);
-                break;
-            case kDateAP:
-                g.put(m_parts.Hour >= 12 ? "P" : "A", 1);
-                break;
-            case kDateAPLower:
-                g.put(m_parts.Hour >= 12 ? "p" : "a", 1);
-                break;
-            case kDateAmPmLocale: {
-                const std::string& text = m_parts.Hour >= 12 ? m_fs.TimePMString : m_fs.TimeAMString;
-                g.put(text.data(), text.size());
-                break;
-            }
-            case kDateSeparator:
-                g.put(&m_fs.DateSeparator, 1);
-                break;
-            case kTimeSeparator:
-                g.put(&m_fs.TimeSeparator, 1);
-                break;
-            default:
-                break;
-            }
+            else
+                writeStep(step.Kind, step.Width, 0, g, out);
         }
         g.flush();
     }
 
-    static bool hour12(const std::string& f, size_t from)
+private:
+    void writeStep(uint8_t kind, size_t width, int depth, Gather& g, std::string& out)
     {
-        for (size_t i = from; i < f.size(); ++i)
-            if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P")
-                || startsWithNoCase(f, i, "AMPM"))
-                return true;
-        return false;
+        const int digits = static_cast<int>(width);
+        switch (kind) {
+        case kDateYearShort:
+            g.digits(m_parts.Year % 100, 2);
+            break;
+        case kDateYearLong:
+            g.digits(m_parts.Year, 4);
+            break;
+        case kDateMonth:
+            if (width <= 2)
+                g.digits(m_parts.Month, digits);
+            else
+                g.put(width == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1]);
+            break;
+        case kDateDay:
+            if (width <= 2)
+                g.digits(m_parts.Day, digits);
+            else if (width == 3)
+                g.put(kShortDays[DayOfWeek(m_value) - 1]);
+            else if (width == 4)
+                g.put(kLongDays[DayOfWeek(m_value) - 1]);
+            else
+                pattern(width == 5 ? m_fs.ShortDateFormat : m_fs.LongDateFormat, depth, g, out);
+            break;
+        case kDateHour:
+            g.digits(m_parts.Hour, digits);
+            break;
+        case kDateHour12:
+            g.digits(twelve(m_parts.Hour), digits);
+            break;
+        case kDateMinute:
+            g.digits(m_parts.Minute, digits);
+            break;
+        case kDateSecond:
+            g.digits(m_parts.Second, digits);
+            break;
+        case kDateMilliSecond:
+            g.digits(m_parts.MilliSecond, digits);
+            break;
+        case kDateShortTime:
+            pattern(m_fs.ShortTimeFormat, depth, g, out);
+            break;
+        case kDateLongTime:
+            pattern(m_fs.LongTimeFormat, depth, g, out);
+            break;
+        case kDateAndTime:
+            if (depth >= 2)
+                break;
+            pattern(m_fs.ShortDateFormat, depth, g, out);
+            if (timeOfDay() != 0) {
+                g.put(" ", 1);
+                pattern(m_fs.LongTimeFormat, depth, g, out);
+            }
+            break;
+        case kDateAmPm:
+            g.put(m_parts.Hour >= 12 ? "PM" : "AM", 2);
+            break;
+        case kDateAmPmLower:
+            g.put(m_parts.Hour >= 12 ? "pm" : "am", 2);
+            break;
+        case kDateAP:
+            g.put(m_parts.Hour >= 12 ? "P" : "A", 1);
+            break;
+        case kDateAPLower:
+            g.put(m_parts.Hour >= 12 ? "p" : "a", 1);
+            break;
+        case kDateAmPmLocale: {
+            const std::string& text = m_parts.Hour >= 12 ? m_fs.TimePMString : m_fs.TimeAMString;
+            g.put(text.data(), text.size());
+            break;
+        }
+        case kDateSeparator:
+            g.put(&m_fs.DateSeparator, 1);
+            break;
+        case kTimeSeparator:
+            g.put(&m_fs.TimeSeparator, 1);
+            break;
+        default:
+            break;
+        }
     }
 
-private:
+    // A locale's pattern, written where it is named unless patterns are nested two deep.
+    void pattern(const std::string& f, int depth, Gather& g, std::string& out)
+    {
+        if (depth >= 2)
+            return;
+        g.flush();
+        format(f, out, depth + 1);
+    }
+
     int64_t timeOfDay() const
     {
         return static_cast<int64_t>(m_parts.Hour) * 3600000 + m_parts.Minute * 60000 + m_parts.Second * 1000
@@ -373,59 +410,6 @@ private:
     }
 
     static int twelve(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
-
-    size_t ampm(const std::string& f, size_t i, std::string& out) const
-    {
-        const bool pm = m_parts.Hour >= 12;
-        if (startsWithNoCase(f, i, "AM/PM")) {
-            const bool lower = f[i] == 'a';
-            out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
-            return 5;
-        }
-        if (startsWithNoCase(f, i, "A/P")) {
-            const bool lower = f[i] == 'a';
-            out += pm ? (lower ? 'p' : 'P') : (lower ? 'a' : 'A');
-            return 3;
-        }
-        if (startsWithNoCase(f, i, "AMPM")) {
-            out += pm ? m_fs.TimePMString : m_fs.TimeAMString;
-            return 4;
-        }
-        out += f[i];
-        return 1;
-    }
-
-    void month(size_t run, std::string& out) const
-    {
-        if (run <= 2)
-            appendPadded(out, m_parts.Month, static_cast<int>(run));
-        else
-            out += run == 3 ? kShortMonths[m_parts.Month - 1] : kLongMonths[m_parts.Month - 1];
-    }
-
-    void day(size_t run, int depth, std::string& out)
-    {
-        switch (run) {
-        case 1:
-        case 2:
-            appendPadded(out, m_parts.Day, static_cast<int>(run));
-            break;
-        case 3:
-            out += kShortDays[DayOfWeek(m_value) - 1];
-            break;
-        case 4:
-            out += kLongDays[DayOfWeek(m_value) - 1];
-            break;
-        case 5:
-            if (depth < 2)
-                out += format(m_fs.ShortDateFormat, depth + 1);
-            break;
-        default:
-            if (depth < 2)
-                out += format(m_fs.LongDateFormat, depth + 1);
-            break;
-        }
-    }
 
     TMgDateParts m_parts;
     TMgDateTime m_value;
@@ -652,108 +636,29 @@ void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
     compiled.Text.clear();
     compiled.Steps.reserve(f.size());
     compiled.Text.reserve(f.size());
-    auto literal = [&compiled](const char* text, size_t size) {
-        if (size == 0)
-            return;
-        if (compiled.Steps.empty() || compiled.Steps.back().Kind != kDateLiteral) {
-            TMgDateFormat::Step& step = compiled.Steps.emplace_back();
-            step.Kind = kDateLiteral;
-            step.From = static_cast<uint32_t>(compiled.Text.size());
-        }
-        compiled.Steps.back().Size += static_cast<uint32_t>(size);
-        compiled.Text.append(text, size);
-    };
-    auto step = [&compiled](uint8_t kind, size_t width = 0) {
-        TMgDateFormat::Step& s = compiled.Steps.emplace_back();
-        s.Kind = kind;
-        s.Width = static_cast<uint8_t>(width);
-    };
-    bool lastWasHour = false;
-    for (size_t i = 0; i < f.size();) {
-        const char c = upper(f[i]);
-        size_t run = 1;
-        while (i + run < f.size() && upper(f[i + run]) == c)
-            ++run;
-        bool hourToken = false;
-        if (f[i] == '"' || f[i] == '\'') {
-            const size_t end = f.find(f[i], i + 1);
-            const size_t stop = end == std::string::npos ? f.size() : end;
-            literal(f.data() + i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        switch (c) {
-        case 'Y':
-            step(run <= 2 ? kDateYearShort : kDateYearLong);
-            break;
-        case 'M':
-            if (lastWasHour && run <= 2)
-                step(kDateMinute, run);
-            else
-                step(kDateMonth, std::min<size_t>(run, 4));
-            break;
-        case 'D':
-            step(kDateDay, std::min<size_t>(run, 6));
-            break;
-        case 'H':
-            step(DateFormatter::hour12(f, i + run) ? kDateHour12 : kDateHour, run >= 2 ? 2 : 1);
-            run = std::min<size_t>(run, 2);
-            hourToken = true;
-            break;
-        case 'N':
-            step(kDateMinute, run >= 2 ? 2 : 1);
-            run = std::min<size_t>(run, 2);
-            break;
-        case 'S':
-            step(kDateSecond, run >= 2 ? 2 : 1);
-            run = std::min<size_t>(run, 2);
-            break;
-        case 'Z':
-            step(kDateMilliSecond, run >= 3 ? 3 : 1);
-            run = std::min<size_t>(run, 3);
-            break;
-        case 'T':
-            step(run >= 2 ? kDateLongTime : kDateShortTime);
-            run = std::min<size_t>(run, 2);
-            break;
-        case 'C':
-            step(kDateAndTime);
-            run = 1;
-            break;
-        case 'A':
-            if (startsWithNoCase(f, i, "AM/PM")) {
-                step(f[i] == 'a' ? kDateAmPmLower : kDateAmPm);
-                run = 5;
-            } else if (startsWithNoCase(f, i, "A/P")) {
-                step(f[i] == 'a' ? kDateAPLower : kDateAP);
-                run = 3;
-            } else if (startsWithNoCase(f, i, "AMPM")) {
-                step(kDateAmPmLocale);
-                run = 4;
-            } else {
-                literal(f.data() + i, 1);
-                run = 1;
+    struct Recorder {
+        TMgDateFormat& Compiled;
+        void literal(const char* text, size_t size)
+        {
+            if (size == 0)
+                return;
+            if (Compiled.Steps.empty() || Compiled.Steps.back().Kind != kDateLiteral) {
+                TMgDateFormat::Step& step = Compiled.Steps.emplace_back();
+                step.Kind = kDateLiteral;
+                step.From = static_cast<uint32_t>(Compiled.Text.size());
             }
-            break;
-        case '/':
-            step(kDateSeparator);
-            run = 1;
-            break;
-        case ':':
-            step(kTimeSeparator);
-            run = 1;
-            break;
-        default:
-            literal(f.data() + i, 1);
-            run = 1;
-            break;
+            Compiled.Steps.back().Size += static_cast<uint32_t>(size);
+            Compiled.Text.append(text, size);
         }
-        if (hourToken)
-            lastWasHour = true;
-        else if (c != ':' && c != ' ' && c != 'M')
-            lastWasHour = false;
-        i += run;
-    }
+        void step(uint8_t kind, size_t width)
+        {
+            TMgDateFormat::Step& s = Compiled.Steps.emplace_back();
+            s.Kind = kind;
+            s.Width = static_cast<uint8_t>(width);
+        }
+    };
+    Recorder recorder { compiled };
+    readDateFormat(f, recorder);
 }
 
 void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
@@ -764,7 +669,9 @@ void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime v
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)
 {
     static const std::string kShortDateAndTime = "c";
-    return DateFormatter(value, fs).format(format.empty() ? kShortDateAndTime : format);
+    std::string out;
+    DateFormatter(value, fs).format(format.empty() ? kShortDateAndTime : format, out);
+    return out;
 }
 
 std::string DateToStr(TMgDateTime value, const TMgLocale& fs)

@@ -54,6 +54,40 @@ TEST(DateText, FormatLetters)
     EXPECT_EQ(TimeToStr(EncodeTime(0, 5, 0, 0), fs), "12:05:00 AM");
 }
 
+// A locale's patterns may name each other: they are written two deep and no deeper, and an
+// empty one writes nothing.
+TEST(DateText, LocalePatternsNestTwoDeep)
+{
+    TMgLocale fs;
+    fs.DateSeparator = '.';
+    fs.TimeSeparator = 'h';
+    fs.ShortDateFormat = "dd/mm/yy";
+    fs.LongDateFormat = "d mmmm yyyy 'r.' c";
+    fs.ShortTimeFormat = "hh:nn ddddd";
+    fs.LongTimeFormat = "t:ss";
+    const TMgDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50);
+    static const std::pair<const char*, const char*> cases[] = {
+        { "c", "05.03.24 14h07 h09" },
+        { "dddddd", "5 March 2024 r. 05.03.24 h09" },
+        { "t", "14h07 05.03.24" },
+        { "tt", "14h07 h09" },
+        { "ddddd t", "05.03.24 14h07 05.03.24" },
+    };
+    for (const auto& [format, text] : cases) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(FormatDateTime(format, t, fs), text);
+        TMgDateFormat compiled;
+        CompileDateFormat(format, compiled);
+        std::string written;
+        AppendDateTime(written, compiled, t, fs);
+        EXPECT_EQ(written, text);
+    }
+    TMgLocale empty;
+    empty.ShortDateFormat = "";
+    empty.LongTimeFormat = "";
+    EXPECT_EQ(FormatDateTime("c", t, empty), " ");
+}
+
 // A format read once into steps writes every value as the format read each time does: every letter,
 // its runs and cases, quotes, "m" after an hour, the nested patterns and separators of two
 // locales, odd dates and times.
