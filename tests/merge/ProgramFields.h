@@ -36,6 +36,30 @@ inline std::string instructionFields(const mg::TMgInstruction& in, const std::ve
     return b + textIndex(in.CodesText, strings) + "," + textIndex(in.TrailText, strings);
 }
 
+// A kept call's figures, steps and shared lookups, after a bar.
+inline void appendKeptCall(std::string& b, const mg::TMgKeptCall& call)
+{
+    auto put = [&b](int64_t v) { b += std::to_string(v) + ","; };
+    b += "|";
+    for (const int64_t v :
+        { int64_t(call.Decoded), int64_t(call.FunctionId), call.AfterPosition, int64_t(call.AfterLink),
+            int64_t(call.AfterSize), int64_t(call.AfterPrevPos), int64_t(call.AfterReadPos) })
+        put(v);
+    for (const mg::TMgCallStep& step : call.Steps) {
+        for (const int64_t v :
+            { int64_t(step.StepKind), int64_t(step.OperandKind), int64_t(step.Resolved),
+                int64_t(step.DataSetIndex), int64_t(step.FieldIndex), int64_t(step.FunctionId),
+                int64_t(step.ArgCount), int64_t(step.IifId), int64_t(step.ArgIndex), int64_t(step.ParentId) })
+            put(v);
+        b += step.Alias + "\x01" + step.Name + "\x01";
+    }
+    for (const uint16_t k : call.FieldSteps)
+        put(k);
+    b += "/";
+    for (const int32_t r : call.FieldRefs)
+        put(r);
+}
+
 // The program's own figures and its kept calls, steps and shared lookups.
 inline std::string programFields(const mg::TMgProgram& program)
 {
@@ -45,26 +69,8 @@ inline std::string programFields(const mg::TMgProgram& program)
              int64_t(program.CallSlots), int64_t(program.FieldRefs), int64_t(program.CallFieldRefs),
              int64_t(program.MaxBlockIndex), int64_t(program.HasTexts) })
         put(v);
-    for (const mg::TMgKeptCall& call : program.Calls) {
-        b += "|";
-        for (const int64_t v :
-            { int64_t(call.Decoded), int64_t(call.FunctionId), call.AfterPosition, int64_t(call.AfterLink),
-                int64_t(call.AfterSize), int64_t(call.AfterPrevPos), int64_t(call.AfterReadPos) })
-            put(v);
-        for (const mg::TMgCallStep& step : call.Steps) {
-            for (const int64_t v : { int64_t(step.StepKind), int64_t(step.OperandKind),
-                     int64_t(step.Resolved), int64_t(step.DataSetIndex), int64_t(step.FieldIndex),
-                     int64_t(step.FunctionId), int64_t(step.ArgCount), int64_t(step.IifId),
-                     int64_t(step.ArgIndex), int64_t(step.ParentId) })
-                put(v);
-            b += step.Alias + "\x01" + step.Name + "\x01";
-        }
-        for (const uint16_t k : call.FieldSteps)
-            put(k);
-        b += "/";
-        for (const int32_t r : call.FieldRefs)
-            put(r);
-    }
+    for (const mg::TMgKeptCall& call : program.Calls)
+        appendKeptCall(b, call);
     return b;
 }
 

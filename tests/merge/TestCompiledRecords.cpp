@@ -69,26 +69,8 @@ std::string programDigest(const TMgProgram& program, const std::vector<std::stri
     for (const int64_t v : { int64_t(program.FieldSlots), int64_t(program.CallSlots),
              int64_t(program.FieldRefs), int64_t(program.CallFieldRefs), int64_t(program.HasTexts) })
         put(v);
-    for (const TMgKeptCall& call : program.Calls) {
-        b += "|";
-        for (const int64_t v :
-            { int64_t(call.Decoded), int64_t(call.FunctionId), call.AfterPosition, int64_t(call.AfterLink),
-                int64_t(call.AfterSize), int64_t(call.AfterPrevPos), int64_t(call.AfterReadPos) })
-            put(v);
-        for (const TMgCallStep& step : call.Steps) {
-            for (const int64_t v : { int64_t(step.StepKind), int64_t(step.OperandKind),
-                     int64_t(step.Resolved), int64_t(step.DataSetIndex), int64_t(step.FieldIndex),
-                     int64_t(step.FunctionId), int64_t(step.ArgCount), int64_t(step.IifId),
-                     int64_t(step.ArgIndex), int64_t(step.ParentId) })
-                put(v);
-            b += step.Alias + "\x01" + step.Name + "\x01";
-        }
-        for (const uint16_t k : call.FieldSteps)
-            put(k);
-        b += "/";
-        for (const int32_t r : call.FieldRefs)
-            put(r);
-    }
+    for (const TMgKeptCall& call : program.Calls)
+        mgtest::appendKeptCall(b, call);
     return hex(fnv(14695981039346656037ULL, b)) + "/" + std::to_string(program.Code.size());
 }
 
