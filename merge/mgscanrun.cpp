@@ -4,7 +4,6 @@
 #include "merge/mgrtf.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace mg
 {
@@ -21,22 +20,13 @@ bool isScanRecord(TMgRecordKind kind)
 // character just before the text. The same count as braceCount, without gathering the braces.
 int unescapedBraceCount(std::string_view text, char prev = 0)
 {
-    // Each kind of brace found by search: text runs are long and hold few braces.
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const auto count = [&](char brace) {
-        int n = 0;
-        for (const char* at = begin;
-             (at = static_cast<const char*>(std::memchr(at, brace, static_cast<size_t>(end - at))))
-             != nullptr;
-             ++at)
-            if ((at == begin ? prev : at[-1]) != '\\')
-                ++n;
-        return n;
-    };
-    if (text.empty())
-        return 0;
-    return count('{') - count('}');
+    int count = 0;
+    for (const char c : text) {
+        if ((c == '{' || c == '}') && prev != '\\')
+            count += c == '{' ? 1 : -1;
+        prev = c;
+    }
+    return count;
 }
 
 } // namespace
