@@ -21,8 +21,12 @@ void TMgRTF::executeRecords()
     const size_t expected = m_compiled ? m_compiled->WorkSize.load(std::memory_order_relaxed) : 0;
     if (m_workMemory && expected > 0)
         m_workMemory->reserve(expected);
-    else if (m_workMemory)
+    else if (m_workMemory) {
+        // A first run expects about the template's own size (its text with values for its tags),
+        // so its output grows seldom, if at all.
+        m_workMemory->reserve(std::min(kWorkSpillBytes, static_cast<size_t>(m_reader.length())));
         m_workMemory->spillBeyond(kWorkSpillBytes);
+    }
     m_reader.ReadPos = 0;
     m_records.rewind();
     m_decodedCalls.clear();

@@ -379,6 +379,10 @@ void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         appendOutput(codes);
         return;
     }
+    // A date is written where the gathered output stands; the other values close it first.
+    if (static_cast<TMgFormatId>(in.Format.FormatId) == TMgFormatId::FDTM
+        && writeDateField(*slot.Field, in.Format, codes))
+        return;
     const bool pending = m_put != nullptr;
     if (pending)
         closePending();

@@ -229,13 +229,14 @@ bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const 
             memo->Read = true;
         }
     }
+    // Into the gathered output where it is open, else straight to the output.
     if (field.IsNull()) {
-        writeText(std::string_view(), codes);
+        writeValue(std::string_view(), codes);
         return true;
     }
     m_dateText.clear();
     AppendDateTime(m_dateText, memo->Steps, field.AsDateTime(), FormatSettings());
-    writeText(m_dateText, codes);
+    writeValue(m_dateText, codes);
     return true;
 }
 

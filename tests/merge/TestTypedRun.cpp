@@ -484,3 +484,71 @@ TEST(TypedRun, aStretchOfTextEndsWhereItsPiecesStopFollowingOn)
                 : TMgInstruction::Op::Text);
     }
 }
+
+// A date in FDTM is written into the gathered output where it stands. Every way of naming its
+// format, null dates, a text field and missing fields in FDTM, in and out of scans, and dates
+// beside the edge of the gathered room (a long text before them) must give what the record by
+// record run gives, compiling and on the kept form.
+TEST(TypedRun, datesWrittenWhereTheOutputIsGathered)
+{
+    TempDir dir;
+    const TMgDateTime day = EncodeDate(2024, 3, 5);
+    const TMgDateTime moment = EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0);
+    const auto mergeWith = [&](TMgRTF& rtf, const std::string& body) {
+        TMgMemDataSet a("a",
+            { { "D", TMgFieldType::ftDate }, { "T", TMgFieldType::ftDateTime },
+                { "S", TMgFieldType::ftString } });
+        a.AppendRow({ day, moment, std::string("03/05/2024") });
+        TMgMemDataSet rows("rows", { { "D", TMgFieldType::ftDate }, { "T", TMgFieldType::ftDateTime } });
+        rows.AppendRow({ day, moment });
+        rows.AppendRow({ std::nullopt, day });
+        rows.AppendRow({ moment, std::nullopt });
+        TMgMemDataSet none("none", { { "D", TMgFieldType::ftDate } });
+        try {
+            return mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &a, &rows, &none });
+        } catch (const std::exception& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    const std::string every
+        = "\\\\FDTM(a.D,'mmmm d, yyyy')\\\\|\\\\FDTM(a.T, 'hh:nn:ss am/pm' )\\\\|"
+          "\\\\FDTM(a.D,'dddd \"the\" d')\\\\|\\\\FDTM(a.T,fmt)\\\\|"
+          "\\\\FDTM({\\b a.T},'yy-m-d')\\\\|\\\\FDTM(a.S,'yyyy')\\\\|\\\\FDTM(a.NOPE,'yyyy')\\\\|"
+          "\\\\FDTM(z.D,'yyyy')\\\\|\\\\FDTM(A.D,'ddd d mmm')\\\\";
+    const std::string rows = "\\\\SCAN(b)\\\\[\\\\FDTM(b.D,'mm/dd/yyyy')\\\\|\\\\FDTM({\\i b.T},fmt)\\\\|"
+                             "\\\\FDTM(b.T,'c')\\\\|\\\\FDTM(c.D,'yyyy')\\\\]\\\\ENDSCAN\\\\";
+    const std::string empty = "\\\\SCAN(c),noeof\\\\<\\\\FDTM(c.D,'yyyy')\\\\>\\\\ENDSCAN\\\\";
+    std::vector<std::pair<std::string, std::string>> cases = {
+        { "every format outside a scan", every },
+        { "dates in rows, nulls among them", every + rows },
+        { "a date of a scan of no rows", every + empty },
+        { "all of them", every + rows + empty + every },
+        { "a format of an unknown variable", "text \\\\FDTM(a.D,nosuch)\\\\" },
+    };
+    // A text long enough that the dates after it reach past the gathered room.
+    for (const size_t length : { 4060, 4075, 4085, 4090, 4100 })
+        cases.emplace_back("after " + std::to_string(length) + " bytes",
+            std::string(length, 'p') + every + std::string(length, 'q') + rows);
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        TMgRTF::ForgetCompiledTemplates();
+        const auto withFormat
+            = [](TMgRTF& rtf) { rtf.VarList().AddVariable("fmt", std::string("dd.mm.yyyy hh:nn")); };
+        TMgRTF generic;
+        withFormat(generic);
+        generic.SetTypedRun(false);
+        const std::string expected = mergeWith(generic, body);
+        ASSERT_FALSE(expected.empty());
+        if (body.find("nosuch") == std::string::npos) {
+            EXPECT_NE(expected.find("March 5, 2024"), std::string::npos) << expected;
+        }
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF typed;
+        withFormat(typed);
+        EXPECT_EQ(mergeWith(typed, body), expected);
+        EXPECT_EQ(mergeWith(typed, body), expected);
+        TMgRTF fresh;
+        withFormat(fresh);
+        EXPECT_EQ(mergeWith(fresh, body), expected);
+    }
+}
