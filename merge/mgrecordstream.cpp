@@ -364,19 +364,41 @@ void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
     writeRowFields(record, { text, alias, name, codes }, row);
 }
 
+namespace
+{
+
+void storeInt32(char* at, int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    std::memcpy(at, &u, 4);
+}
+
+// A row's fields in their record order, packed in a buffer of the caller's so the stores need not
+// be read back through the record's frame.
+void packRow(char (&row)[kRowBytes], const int32_t (&texts)[4], const TMgFormatSpec& format, uint8_t operand,
+    int32_t index, uint8_t missing, bool resolved)
+{
+    for (size_t i = 0; i < 4; ++i)
+        storeInt32(row + 4 * i, texts[i]);
+    storeInt32(row + 16, format.FormatId);
+    storeInt32(row + 20, format.Width);
+    storeInt32(row + 24, format.Decimals);
+    row[28] = static_cast<char>(operand);
+    storeInt32(row + 29, index);
+    row[33] = static_cast<char>(missing);
+    storeInt32(row + 34, resolved ? 1 : 0);
+}
+
+} // namespace
+
 void TMgRecordStream::writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row)
 {
-    record.int32(texts.Text);
-    record.int32(texts.Alias);
-    record.int32(texts.Name);
-    record.int32(texts.Codes);
-    record.int32(row.Format.FormatId);
-    record.int32(row.Format.Width);
-    record.int32(row.Format.Decimals);
-    record.byte(row.Operand);
-    record.int32(row.Index);
-    record.byte(row.Missing);
-    record.int32(row.Resolved ? 1 : 0);
+    char packed[kRowBytes];
+    packRow(packed, { texts.Text, texts.Alias, texts.Name, texts.Codes }, row.Format, row.Operand, row.Index,
+        row.Missing, row.Resolved);
+    record.append(packed);
 }
 
 void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
@@ -525,15 +547,9 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
     Framed record = frameAtEnd(kind, kRowBytes);
-    for (int32_t i = 0; i < 4; ++i)
-        record.int32(first + i);
-    record.int32(format.FormatId);
-    record.int32(format.Width);
-    record.int32(format.Decimals);
-    record.byte(1); // Operand
-    record.int32(-1); // Index
-    record.byte(1); // Missing
-    record.int32(0); // Resolved
+    char packed[kRowBytes];
+    packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 1, -1, 1, false);
+    record.append(packed);
     put(record);
 }
 
