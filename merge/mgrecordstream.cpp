@@ -180,23 +180,45 @@ int32_t TMgRecordStream::readInt32Tail()
 
 // ----- frame -----
 
+namespace
+{
+
+// Little-endian whatever the machine. Fields are stored into a buffer of the caller's and the
+// buffer appended once: stores through the frame's own pointer make each one read it back.
+void storeInt32(char* at, int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    std::memcpy(at, &u, 4);
+}
+
+void storeFrame(char* at, TMgRecordKind kind, int32_t position, int32_t payloadSize)
+{
+    char head[12];
+    storeInt32(head, static_cast<int32_t>(kind));
+    storeInt32(head + 4, position);
+    storeInt32(head + 8, payloadSize + 4);
+    std::memcpy(at, head, sizeof head);
+}
+
+} // namespace
+
 // A record is framed in a buffer of its own and goes into the stream with one append.
 TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
     , Bytes(Own)
 {
-    int32(static_cast<int32_t>(kind));
-    int32(position);
-    int32(payloadSize + 4);
+    storeFrame(Bytes, kind, position, payloadSize);
+    Size = 12;
 }
 
 TMgRecordStream::Framed::Framed(char* room, TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
     , Bytes(room)
 {
-    int32(static_cast<int32_t>(kind));
-    int32(position);
-    int32(payloadSize + 4);
+    storeFrame(Bytes, kind, position, payloadSize);
+    Size = 12;
 }
 
 void TMgRecordStream::Framed::int32(int32_t v)
@@ -366,14 +388,6 @@ void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
 
 namespace
 {
-
-void storeInt32(char* at, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    if constexpr (std::endian::native == std::endian::big)
-        u = __builtin_bswap32(u);
-    std::memcpy(at, &u, 4);
-}
 
 // A row's fields in their record order, packed in a buffer of the caller's so the stores need not
 // be read back through the record's frame.
@@ -645,11 +659,13 @@ TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 void TMgRecordStream::writeCall(const TMgCallRecord& call)
 {
     Framed record = frameAtEnd(TMgRecordKind::Call, kCallBytes);
-    record.int32(call.FunctionId);
-    record.int32(call.ArgCount);
-    record.int32(call.IifId);
-    record.int32(call.ArgIndex);
-    record.int32(call.ParentId);
+    char packed[20];
+    storeInt32(packed, call.FunctionId);
+    storeInt32(packed + 4, call.ArgCount);
+    storeInt32(packed + 8, call.IifId);
+    storeInt32(packed + 12, call.ArgIndex);
+    storeInt32(packed + 16, call.ParentId);
+    record.append(packed);
     put(record);
 }
 
