@@ -33,12 +33,16 @@ void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::stri
     // The last piece of the stretch from each instruction on, and the table mode its marks set.
     size_t last = count - 1;
     int8_t mode = -1;
+    // An index outside the table (negative ones too) leaves the empty text every instruction has.
+    const std::string* const texts = strings ? strings->data() : nullptr;
+    const uint32_t textCount
+        = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
-        if (in.Codes >= 0)
-            in.CodesText = textOf(strings, in.Codes);
-        if (in.Trail >= 0)
-            in.TrailText = textOf(strings, in.Trail);
+        if (static_cast<uint32_t>(in.Codes) < textCount)
+            in.CodesText = texts + in.Codes;
+        if (static_cast<uint32_t>(in.Trail) < textCount)
+            in.TrailText = texts + in.Trail;
         if (in.Block)
             in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
         // A row's end and its scan's end run in one step.
@@ -119,74 +123,6 @@ size_t countRecords(std::string_view records)
     return count;
 }
 
-// The steps of each call group, read as the record code reads them, once for the template. A
-// group whose fields already hold a lookup (the compiler writes none) is left to the record code.
-// Every group's steps go into one array of the program, made once at its full size, so the kept
-// calls' stretches of it stay where they are.
-// steps, fields: how many steps the groups hold, and how many of them name fields.
-void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
-    size_t steps, size_t fields)
-{
-    using Op = TMgInstruction::Op;
-    program.Calls.resize(static_cast<size_t>(program.CallSlots));
-    const std::vector<TMgInstruction>& code = program.Code;
-    program.CallSteps.reserve(steps);
-    program.CallFieldSteps.reserve(fields);
-    for (size_t i = 0; i < code.size(); ++i) {
-        const TMgInstruction& head = code[i];
-        if (head.Code != Op::Call)
-            continue;
-        TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
-        const auto close = static_cast<size_t>(head.Close);
-        const size_t firstStep = program.CallSteps.size();
-        const size_t firstField = program.CallFieldSteps.size();
-        bool sound = true;
-        for (size_t k = i + 1; k < close && sound; ++k) {
-            const TMgInstruction& in = code[k];
-            const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
-            TMgCallStep& step = program.CallSteps.emplace_back();
-            if (in.Kind == TMgRecordKind::Call) {
-                step.StepKind = TMgCallStep::Kind::Call;
-                step.FunctionId = static_cast<TMgFunctionId>(int32At(records.data(), row));
-                step.ArgCount = int32At(records.data(), row + 4);
-                step.IifId = int32At(records.data(), row + 8);
-                step.ArgIndex = int32At(records.data(), row + 12);
-                step.ParentId = static_cast<TMgFunctionId>(int32At(records.data(), row + 16));
-                kept.FunctionId = step.FunctionId;
-            } else {
-                step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
-                step.Alias = *textOf(&strings, int32At(records.data(), row + 4));
-                step.Name = *textOf(&strings, int32At(records.data(), row + 8));
-                if (in.Code == Op::Field) {
-                    sound = int32At(records.data(), row + 34) != 1;
-                    program.CallFieldSteps.push_back(
-                        static_cast<uint16_t>(program.CallSteps.size() - 1 - firstStep));
-                }
-            }
-        }
-        const size_t stepCount = program.CallSteps.size() - firstStep;
-        if (!sound || stepCount > UINT16_MAX) {
-            // Its steps stay in the array unused; the record code runs the call.
-            kept = TMgKeptCall();
-            program.CallFieldSteps.resize(firstField);
-            i = close;
-            continue;
-        }
-        kept.Decoded = true;
-        kept.Steps = { program.CallSteps.data() + firstStep, stepCount };
-        kept.FieldSteps
-            = { program.CallFieldSteps.data() + firstField, program.CallFieldSteps.size() - firstField };
-        const TMgInstruction& end = code[close];
-        const auto frame = static_cast<size_t>(end.Record);
-        kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
-        kept.AfterLink = int32At(records.data(), frame + kFrameBytes);
-        kept.AfterSize = int32At(records.data(), frame + 8);
-        kept.AfterPrevPos = code[close - 1].TemplatePos;
-        kept.AfterReadPos = end.TemplatePos;
-        i = close;
-    }
-}
-
 // Numbers equal alias and name texts alike, in the order they come. A template names a few dozen
 // fields: their table lives in the numberer itself, and only a larger one takes room of its own.
 class FieldRefNumbers
@@ -218,13 +154,29 @@ public:
                 return m_count++;
             }
             const Ref& r = m_refs[static_cast<size_t>(ref)];
-            if (r.Hash == h && *r.Alias == alias && *r.Name == name)
+            if (r.Hash == h && same(*r.Alias, alias) && same(*r.Name, name))
                 return ref;
         }
     }
     int32_t count() const { return m_count; }
 
 private:
+    // Most texts are the very same string or a short one: no call to compare them.
+    static bool same(const std::string& a, const std::string& b)
+    {
+        const size_t n = a.size();
+        if (n != b.size())
+            return false;
+        if (a.data() == b.data() || n == 0)
+            return true;
+        const char* const p = a.data();
+        const char* const q = b.data();
+        if (n >= 4 && n <= 8) // the first and last four bytes cover it
+            return load32(p) == load32(q) && load32(p + n - 4) == load32(q + n - 4);
+        if (n < 4)
+            return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
+        return std::memcmp(p, q, n) == 0;
+    }
     // Eight bytes at a time, the last ones read overlapping: field names are short, and only
     // equal texts must meet.
     static uint32_t mix(uint32_t h, const std::string& text)
@@ -278,22 +230,101 @@ private:
     int32_t m_count = 0;
 };
 
-void numberFieldRefs(TMgProgram& program, const std::vector<std::string>& strings)
+// The steps of each call group, read as the record code reads them, once for the template. A
+// group whose fields already hold a lookup (the compiler writes none) is left to the record code.
+// Every group's steps go into one array of the program, made once at its full size, so the kept
+// calls' stretches of it stay where they are.
+// The same walk numbers the field tags' lookups (every field instruction, in a call group or not,
+// in the order they come) and the decoded calls' field steps (in the order of their one array).
+// steps, fields: how many steps the groups hold, and how many of them name fields.
+void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
+    size_t steps, size_t fields)
 {
+    using Op = TMgInstruction::Op;
+    program.Calls.resize(static_cast<size_t>(program.CallSlots));
+    std::vector<TMgInstruction>& code = program.Code;
+    program.CallSteps.reserve(steps);
+    program.CallFieldSteps.reserve(fields);
+    // Room for every field step; a group left to the record code numbers none of its own.
+    program.CallStepRefs.resize(fields);
     FieldRefNumbers tags(static_cast<size_t>(program.FieldSlots));
-    for (TMgInstruction& in : program.Code)
-        if (in.Code == TMgInstruction::Op::Field)
-            in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
-    program.FieldRefs = tags.count();
-    // The calls' field steps are numbered in the order they stand in their one array.
-    FieldRefNumbers calls(program.CallFieldSteps.size());
-    program.CallStepRefs.resize(program.CallFieldSteps.size());
-    int32_t* ref = program.CallStepRefs.data();
-    for (TMgKeptCall& call : program.Calls) {
-        call.FieldRefs = { ref, call.FieldSteps.size() };
-        for (const uint16_t k : call.FieldSteps)
-            *ref++ = calls.number(call.Steps[k].Alias, call.Steps[k].Name);
+    FieldRefNumbers calls(fields);
+    size_t numbered = 0;
+    auto numberTag = [&](TMgInstruction& in) {
+        in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
+    };
+    const size_t count = code.size(); // no instruction is added here
+    for (size_t i = 0; i < count; ++i) {
+        TMgInstruction& head = code[i];
+        if (head.Code != Op::Call) {
+            if (head.Code == Op::Field)
+                numberTag(head);
+            continue;
+        }
+        TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
+        const auto close = static_cast<size_t>(head.Close);
+        const size_t firstStep = program.CallSteps.size();
+        const size_t firstField = program.CallFieldSteps.size();
+        bool sound = true;
+        size_t k = i + 1;
+        for (; k < close && sound; ++k) {
+            TMgInstruction& in = code[k];
+            const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
+            TMgCallStep& step = program.CallSteps.emplace_back();
+            if (in.Kind == TMgRecordKind::Call) {
+                step.StepKind = TMgCallStep::Kind::Call;
+                step.FunctionId = static_cast<TMgFunctionId>(int32At(records.data(), row));
+                step.ArgCount = int32At(records.data(), row + 4);
+                step.IifId = int32At(records.data(), row + 8);
+                step.ArgIndex = int32At(records.data(), row + 12);
+                step.ParentId = static_cast<TMgFunctionId>(int32At(records.data(), row + 16));
+                kept.FunctionId = step.FunctionId;
+            } else {
+                step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
+                step.Alias = *textOf(&strings, int32At(records.data(), row + 4));
+                step.Name = *textOf(&strings, int32At(records.data(), row + 8));
+                if (in.Code == Op::Field) {
+                    numberTag(in);
+                    sound = int32At(records.data(), row + 34) != 1;
+                    program.CallFieldSteps.push_back(
+                        static_cast<uint16_t>(program.CallSteps.size() - 1 - firstStep));
+                }
+            }
+        }
+        // The rest of a group left to the record code still holds tags' lookups.
+        for (; k < close; ++k)
+            if (code[k].Code == Op::Field)
+                numberTag(code[k]);
+        const size_t stepCount = program.CallSteps.size() - firstStep;
+        if (!sound || stepCount > UINT16_MAX) {
+            // Its steps stay in the array unused; the record code runs the call.
+            kept = TMgKeptCall();
+            program.CallFieldSteps.resize(firstField);
+            i = close;
+            continue;
+        }
+        kept.Decoded = true;
+        kept.Steps = { program.CallSteps.data() + firstStep, stepCount };
+        kept.FieldSteps
+            = { program.CallFieldSteps.data() + firstField, program.CallFieldSteps.size() - firstField };
+        int32_t* const refs = program.CallStepRefs.data() + numbered;
+        kept.FieldRefs = { refs, kept.FieldSteps.size() };
+        for (size_t f = 0; f < kept.FieldSteps.size(); ++f) {
+            const TMgCallStep& fieldStep = kept.Steps[kept.FieldSteps[f]];
+            refs[f] = calls.number(fieldStep.Alias, fieldStep.Name);
+        }
+        numbered += kept.FieldSteps.size();
+        const TMgInstruction& end = code[close];
+        const auto frame = static_cast<size_t>(end.Record);
+        kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
+        kept.AfterLink = int32At(records.data(), frame + kFrameBytes);
+        kept.AfterSize = int32At(records.data(), frame + 8);
+        kept.AfterPrevPos = code[close - 1].TemplatePos;
+        kept.AfterReadPos = end.TemplatePos;
+        i = close;
     }
+    program.CallStepRefs.resize(numbered);
+    program.FieldRefs = tags.count();
     program.CallFieldRefs = calls.count();
 }
 
@@ -332,7 +363,6 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
     joinTextRuns(program->Code, strings);
     if (strings) {
         decodeCalls(*program, records, *strings, m_callSteps, m_callFields);
-        numberFieldRefs(*program, *strings);
     }
     program->HasTexts = strings != nullptr;
     return program;

@@ -180,23 +180,45 @@ int32_t TMgRecordStream::readInt32Tail()
 
 // ----- frame -----
 
+namespace
+{
+
+// Little-endian whatever the machine. Fields are stored into a buffer of the caller's and the
+// buffer appended once: stores through the frame's own pointer make each one read it back.
+void storeInt32(char* at, int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        u = __builtin_bswap32(u);
+    std::memcpy(at, &u, 4);
+}
+
+void storeFrame(char* at, TMgRecordKind kind, int32_t position, int32_t payloadSize)
+{
+    char head[12];
+    storeInt32(head, static_cast<int32_t>(kind));
+    storeInt32(head + 4, position);
+    storeInt32(head + 8, payloadSize + 4);
+    std::memcpy(at, head, sizeof head);
+}
+
+} // namespace
+
 // A record is framed in a buffer of its own and goes into the stream with one append.
 TMgRecordStream::Framed::Framed(TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
     , Bytes(Own)
 {
-    int32(static_cast<int32_t>(kind));
-    int32(position);
-    int32(payloadSize + 4);
+    storeFrame(Bytes, kind, position, payloadSize);
+    Size = 12;
 }
 
 TMgRecordStream::Framed::Framed(char* room, TMgRecordKind kind, int32_t position, int32_t payloadSize)
     : Kind(kind)
     , Bytes(room)
 {
-    int32(static_cast<int32_t>(kind));
-    int32(position);
-    int32(payloadSize + 4);
+    storeFrame(Bytes, kind, position, payloadSize);
+    Size = 12;
 }
 
 void TMgRecordStream::Framed::int32(int32_t v)
@@ -364,19 +386,33 @@ void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
     writeRowFields(record, { text, alias, name, codes }, row);
 }
 
+namespace
+{
+
+// A row's fields in their record order, packed in a buffer of the caller's so the stores need not
+// be read back through the record's frame.
+void packRow(char (&row)[kRowBytes], const int32_t (&texts)[4], const TMgFormatSpec& format, uint8_t operand,
+    int32_t index, uint8_t missing, bool resolved)
+{
+    for (size_t i = 0; i < 4; ++i)
+        storeInt32(row + 4 * i, texts[i]);
+    storeInt32(row + 16, format.FormatId);
+    storeInt32(row + 20, format.Width);
+    storeInt32(row + 24, format.Decimals);
+    row[28] = static_cast<char>(operand);
+    storeInt32(row + 29, index);
+    row[33] = static_cast<char>(missing);
+    storeInt32(row + 34, resolved ? 1 : 0);
+}
+
+} // namespace
+
 void TMgRecordStream::writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row)
 {
-    record.int32(texts.Text);
-    record.int32(texts.Alias);
-    record.int32(texts.Name);
-    record.int32(texts.Codes);
-    record.int32(row.Format.FormatId);
-    record.int32(row.Format.Width);
-    record.int32(row.Format.Decimals);
-    record.byte(row.Operand);
-    record.int32(row.Index);
-    record.byte(row.Missing);
-    record.int32(row.Resolved ? 1 : 0);
+    char packed[kRowBytes];
+    packRow(packed, { texts.Text, texts.Alias, texts.Name, texts.Codes }, row.Format, row.Operand, row.Index,
+        row.Missing, row.Resolved);
+    record.append(packed);
 }
 
 void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
@@ -525,15 +561,9 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
     Framed record = frameAtEnd(kind, kRowBytes);
-    for (int32_t i = 0; i < 4; ++i)
-        record.int32(first + i);
-    record.int32(format.FormatId);
-    record.int32(format.Width);
-    record.int32(format.Decimals);
-    record.byte(1); // Operand
-    record.int32(-1); // Index
-    record.byte(1); // Missing
-    record.int32(0); // Resolved
+    char packed[kRowBytes];
+    packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 1, -1, 1, false);
+    record.append(packed);
     put(record);
 }
 
@@ -629,11 +659,13 @@ TMgRecordStream::CallHead TMgRecordStream::readFormattedField()
 void TMgRecordStream::writeCall(const TMgCallRecord& call)
 {
     Framed record = frameAtEnd(TMgRecordKind::Call, kCallBytes);
-    record.int32(call.FunctionId);
-    record.int32(call.ArgCount);
-    record.int32(call.IifId);
-    record.int32(call.ArgIndex);
-    record.int32(call.ParentId);
+    char packed[20];
+    storeInt32(packed, call.FunctionId);
+    storeInt32(packed + 4, call.ArgCount);
+    storeInt32(packed + 8, call.IifId);
+    storeInt32(packed + 12, call.ArgIndex);
+    storeInt32(packed + 16, call.ParentId);
+    record.append(packed);
     put(record);
 }
 

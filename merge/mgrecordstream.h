@@ -334,6 +334,12 @@ private:
         Framed(const Framed&) = delete;
         Framed& operator=(const Framed&) = delete;
         void int32(int32_t v);
+        // Bytes packed beforehand, appended in one copy.
+        template <size_t N> void append(const char (&bytes)[N])
+        {
+            std::memcpy(Bytes + Size, bytes, N);
+            Size += N;
+        }
         void uint16(uint16_t v);
         void byte(uint8_t v);
         bool inPlace() const { return Bytes != Own; }

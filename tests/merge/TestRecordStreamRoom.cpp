@@ -150,3 +150,114 @@ TEST(RecordStreamRoom, aLookupStoredInPlaceChangesOnlyItsRecord)
     EXPECT_EQ(*row.Name, "F25");
     EXPECT_EQ(records.size(), end);
 }
+
+// Field tags inside call groups share the tags' numbering with the tags outside; a call's field
+// steps are numbered among the decoded calls only, so a group left to the record code (one of its
+// fields already resolved) takes no number of them, while its tags still take theirs.
+TEST(RecordStreamRoom, fieldsInCallGroupsNumberByTheirTextsAroundAGroupLeftToTheRecordCode)
+{
+    struct Step {
+        const char* Alias;
+        const char* Name;
+        bool Resolved = false;
+    };
+    struct Group {
+        std::vector<Step> Steps; // empty: a plain field tag
+        const char* Alias = "";
+        const char* Name = "";
+    };
+    const std::vector<Group> groups = {
+        { {}, "A", "NAME" },
+        { { { "A", "NAME" }, { "B", "QTY" } } },
+        { {}, "B", "QTY" },
+        // Left to the record code: its first field resolved, fields after it unread by the calls.
+        { { { "C", "NEW", true }, { "A", "NAME" }, { "D", "LATE" } } },
+        { { { "D", "LATE" }, { "C", "NEW" } } },
+        { {}, "D", "LATE" },
+        { {}, "E", "LAST" },
+    };
+    for (const bool decoded : { false, true }) {
+        SCOPED_TRACE(decoded ? "decoded" : "made while writing");
+        TemplateReader reader;
+        reader.load(std::string(400, 'x'));
+        TMgRecordStream records { reader };
+        records.create();
+        reader.ReadPos = 1;
+        records.writeOpenMarker();
+        int32_t pos = 2;
+        auto field = [&](const char* alias, const char* name, bool resolved) {
+            TMgRowContent row;
+            row.Alias = alias;
+            row.Name = name;
+            row.Resolved = resolved;
+            if (resolved)
+                row.Index = 0;
+            reader.ReadPos = pos++;
+            records.writeExpression(TMgRecordKind::DotField, std::move(row));
+        };
+        for (const Group& g : groups) {
+            reader.ReadPos = pos++;
+            records.writeTextBlock();
+            if (g.Steps.empty()) {
+                field(g.Alias, g.Name, false);
+                continue;
+            }
+            reader.ReadPos = pos++;
+            records.writeConditionHead("F()", 0, 0);
+            for (const Step& s : g.Steps)
+                field(s.Alias, s.Name, s.Resolved);
+            reader.ReadPos = pos++;
+            records.writeCall({ 0, static_cast<int32_t>(g.Steps.size()), 0, 0, 0 });
+            records.writeCallEnd();
+        }
+        reader.ReadPos = pos++;
+        records.writeCloseMarker();
+        const auto strings = records.freezeStrings();
+        const auto program = decoded
+            ? TMgProgram::decode(records.view(), strings.get(), records.recordCount())
+            : records.takeProgram(strings.get());
+        ASSERT_TRUE(program);
+
+        std::map<std::pair<std::string, std::string>, int32_t> tags;
+        std::map<std::pair<std::string, std::string>, int32_t> calls;
+        std::vector<int32_t> expectedTags;
+        std::vector<std::vector<int32_t>> expectedCalls;
+        auto number = [](auto& table, const char* alias, const char* name) {
+            return table
+                .emplace(
+                    std::pair<std::string, std::string> { alias, name }, static_cast<int32_t>(table.size()))
+                .first->second;
+        };
+        for (const Group& g : groups) {
+            if (g.Steps.empty()) {
+                expectedTags.push_back(number(tags, g.Alias, g.Name));
+                continue;
+            }
+            bool left = false;
+            for (const Step& s : g.Steps) {
+                expectedTags.push_back(number(tags, s.Alias, s.Name));
+                left = left || s.Resolved;
+            }
+            std::vector<int32_t> refs;
+            if (!left)
+                for (const Step& s : g.Steps)
+                    refs.push_back(number(calls, s.Alias, s.Name));
+            expectedCalls.push_back(refs);
+        }
+        std::vector<int32_t> gotTags;
+        for (const TMgInstruction& in : program->Code)
+            if (in.Code == TMgInstruction::Op::Field)
+                gotTags.push_back(in.FieldRef);
+        EXPECT_EQ(gotTags, expectedTags);
+        EXPECT_EQ(program->FieldRefs, static_cast<int32_t>(tags.size()));
+        ASSERT_EQ(program->Calls.size(), expectedCalls.size());
+        for (size_t c = 0; c < expectedCalls.size(); ++c) {
+            SCOPED_TRACE(c);
+            const TMgKeptCall& call = program->Calls[c];
+            EXPECT_EQ(call.Decoded, c != 1);
+            EXPECT_EQ(std::vector<int32_t>(call.FieldRefs.begin(), call.FieldRefs.end()), expectedCalls[c]);
+        }
+        EXPECT_EQ(program->CallFieldRefs, static_cast<int32_t>(calls.size()));
+        EXPECT_EQ(program->CallStepRefs.size(), 4u); // the decoded calls' field steps
+    }
+}
