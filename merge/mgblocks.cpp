@@ -44,7 +44,7 @@ uint16_t TMgRTF::openBlock(
     m_records.writeBlock(kind, record);
     opening.RecordPos = recordPos;
     opening.TemplatePos = m_reader.ReadPos;
-    m_scans->Open(opening);
+    m_scans->Open(std::move(opening));
     return record.BlockIndex;
 }
 
