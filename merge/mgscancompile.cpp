@@ -150,6 +150,8 @@ void TMgRTF::compileCommandItems(const std::vector<std::string>& items, size_t f
 {
     for (size_t i = first; i < items.size(); ++i) {
         const std::string& item = items[i];
+        if (writeShortAggregate(item, m_scans->CurrentIndex()))
+            continue;
         std::string text = item;
         TMgFormatSpec format;
         if (ClassifyTag(text, format) != TMgTagCode::Call)

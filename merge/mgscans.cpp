@@ -30,9 +30,14 @@ std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
     copy->MaxLevel = MaxLevel;
     copy->OpenStack = OpenStack;
     copy->m_infos.reserve(m_infos.size());
-    for (const auto& info : m_infos) {
-        copy->m_infos.push_back(std::make_unique<TMgScanInfo>(*info));
-        copy->m_infos.back()->Report = report;
+    if (!m_infos.empty()) {
+        copy->m_chunks.push_back(std::make_unique<TMgScanInfo[]>(m_infos.size()));
+        TMgScanInfo* const blocks = copy->m_chunks.back().get();
+        for (size_t i = 0; i < m_infos.size(); ++i) {
+            blocks[i] = *m_infos[i];
+            blocks[i].Report = report;
+            copy->m_infos.push_back(&blocks[i]);
+        }
     }
     return copy;
 }
@@ -56,17 +61,28 @@ bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
     return true;
 }
 
-void TMgScans::Open(const Opening& opening)
+TMgScanInfo* TMgScans::newBlock()
+{
+    if (m_chunkFree == 0) {
+        // A letter holds a few blocks: room for them at once, then as many again as there are.
+        const size_t size = std::max<size_t>(16, m_infos.size());
+        m_chunks.push_back(std::make_unique<TMgScanInfo[]>(size));
+        m_chunkFree = size;
+        m_infos.reserve(m_infos.size() + size);
+        m_nextBlock = m_chunks.back().get();
+    }
+    --m_chunkFree;
+    return m_nextBlock++;
+}
+
+void TMgScans::Open(Opening&& opening)
 {
     if (Count == UINT16_MAX)
         throw EIllegalScanUse("Too many scan and if blocks in one template");
     ++Level;
     MaxLevel = std::max(MaxLevel, Level);
     ++Count;
-    // A letter holds a few blocks: room for them at once, not grown one by one.
-    if (m_infos.empty())
-        m_infos.reserve(16);
-    auto block = std::make_unique<TMgScanInfo>();
+    TMgScanInfo* const block = newBlock();
     block->Report = m_report;
     block->TemplatePos = opening.TemplatePos;
     block->RecordPos = opening.RecordPos;
@@ -78,9 +94,9 @@ void TMgScans::Open(const Opening& opening)
     block->PageBreak = opening.PageBreak;
     block->NoEof = opening.NoEof;
     block->Conditional = opening.Conditional;
-    block->Condition = opening.Condition;
+    block->Condition = std::move(opening.Condition);
     block->Kind = opening.Kind;
-    m_infos.push_back(std::move(block));
+    m_infos.push_back(block);
     OpenStack.resize(Level);
     OpenStack[Level - 1u] = Count;
 }

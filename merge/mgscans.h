@@ -101,7 +101,8 @@ public:
     // again): their room is taken again. False, with nothing changed, where they are not.
     bool assignFrom(const TMgScans& kept, TMgRTF* report);
 
-    void Open(const Opening& opening);
+    // Takes the opening's condition text.
+    void Open(Opening&& opening);
     void Close();
     uint16_t CurrentIndex() const { return Level == 0 ? 0 : OpenStack[Level - 1u]; }
     TMgScanInfo* CurrentInfo() const { return info(CurrentIndex()); }
@@ -135,11 +136,17 @@ public:
 private:
     TMgScanInfo* info(uint16_t number) const
     {
-        return number == 0 || number > m_infos.size() ? nullptr : m_infos[number - 1u].get();
+        return number == 0 || number > m_infos.size() ? nullptr : m_infos[number - 1u];
     }
+    TMgScanInfo* newBlock();
 
     TMgRTF* m_report;
-    std::vector<std::unique_ptr<TMgScanInfo>> m_infos;
+    // The blocks stay where they are made (scan events and runs hold their addresses); they are
+    // made in chunks, so a letter's few blocks take one allocation rather than one each.
+    std::vector<TMgScanInfo*> m_infos;
+    std::vector<std::unique_ptr<TMgScanInfo[]>> m_chunks;
+    size_t m_chunkFree = 0; // blocks not yet taken at the end of the last chunk
+    TMgScanInfo* m_nextBlock = nullptr;
 };
 
 } // namespace mg

@@ -724,6 +724,49 @@ const std::vector<Case>& cases()
             "error: Error: \"elseif\" must be after \"if\": ELSIF(a.TOTAL>1)" },
         { "a short condition left open", "\\\\IF(a.TOTAL>1)\\\\x",
             "error: Endif expected, but end of document found" },
+        { "totals and counts in scan commands",
+            "\\\\SCAN(b),SUM(b.QTY,total),ctn(b.QTY,n),Cts(b:QTY,m),sum(items.QTY,t4),SUM(total,t5)\\\\"
+            "\\\\SCANENTRY,CTN(b.QTY,c2)\\\\\\\\b.ITEM\\\\ \\\\SCANFOOTER,SUM(b.QTY,s3)\\\\f"
+            "\\\\ENDSCAN,CTS(b.QTY,c4)\\\\ \\\\total\\\\ \\\\n\\\\ \\\\m\\\\ \\\\t4\\\\ \\\\t5\\\\ "
+            "\\\\c2\\\\ "
+            "\\\\s3\\\\ \\\\c4\\\\",
+            "01c8ac8bf1bf2c8a/2624/140/da70844703b8d38a" },
+        { "totals and counts beside the short shapes",
+            "\\\\SCAN(b),SUM( b.QTY,t1),SUM(b.QTY ,t2),SUM(b.QTY,t3 ),SUM(b.QTY,t4,NORESET),"
+            "SUM(b.(0),t7),CTN(b.QTY,_x9),SUM(a.TOTAL,T8)\\\\.\\\\ENDSCAN\\\\"
+            "\\\\t1\\\\\\\\t2\\\\\\\\t3\\\\\\\\t4\\\\\\\\t7\\\\\\\\_x9\\\\\\\\T8\\\\",
+            "ed80385172f08fd9/2150/120/4a34f93d7a372159" },
+        { "a total of an expression", "\\\\SCAN(b),SUM(b.QTY+1,t)\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: b.QTY+1 - datafield, variable or UDF expected as first argument in "
+            "expression SUM(b.QTY+1,t)" },
+        { "a total of a number", "\\\\SCAN(b),SUM(1,t)\\\\.\\\\ENDSCAN\\\\\\\\t\\\\",
+            "error: Illegal function use: 1 - datafield, variable or UDF expected as first argument in "
+            "expression SUM(1,t)" },
+        { "a total into a quoted text", "\\\\SCAN(b),SUM(b.QTY,'x')\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: 'x' - report variable expected as second argument in expression "
+            "SUM(b.QTY,'x')" },
+        { "a total into a command word", "\\\\SCAN(b),SUM(b.QTY,ENDIF)\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: ENDIF - report variable expected as second argument in expression "
+            "SUM(b.QTY,ENDIF)" },
+        { "a total of a command word", "\\\\SCAN(b),SUM(ENDSCAN,t)\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: ENDSCAN - datafield, variable or UDF expected as first argument in "
+            "expression SUM(ENDSCAN,t)" },
+        { "a total into a truth", "\\\\SCAN(b),SUM(b.QTY,TRUE)\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: TRUE - report variable expected as second argument in expression "
+            "SUM(b.QTY,TRUE)" },
+        { "a total of a field never there", "\\\\SCAN(b),SUM(b.NOTHERE,t)\\\\.\\\\ENDSCAN\\\\\\\\t\\\\",
+            "error: Illegal function use: SUM(b.NOTHERE,t) - dataset field NOTHERE not found" },
+        { "a total of one argument", "\\\\SCAN(b),SUM(b.QTY)\\\\.\\\\ENDSCAN\\\\",
+            "error: Illegal function use: SUM(b.QTY) - number of arguments is less than minimum required" },
+        { "a word like a total", "\\\\SCAN(b),SUMS(b.QTY,t)\\\\.\\\\ENDSCAN\\\\",
+            "error: Function not found: SUMS(b.QTY,t)" },
+        { "totals with dots as dots",
+            "\\\\SCAN(b),SUM(b.QTY,total),ctn(items.QTY,n),CTS(b:QTY,m)\\\\.\\\\ENDSCAN\\\\\\\\total\\\\ "
+            "\\\\n\\\\ \\\\m\\\\",
+            "df1ca8560c842681/1016/52/ec07a0408f8e5cc2", false, true },
+        { "totals beside the program's functions",
+            "\\\\SCAN(b),SUM(b.QTY,total),CTN(b.QTY,n)\\\\.\\\\ENDSCAN\\\\\\\\total\\\\ \\\\n\\\\",
+            "955b1d4594578a69/722/36/21843a2193caf155", true },
         { "a scan of a short condition left open", "\\\\SCAN(b),while(b.QTY<2)\\\\x",
             "error: Nesting error - endscan expected, but end of document found" },
     };
@@ -821,6 +864,10 @@ const std::map<std::string, std::string>& programDigests()
         { "conditions of a field and a literal with dots as dots", "fdbaffa255f38173/56" },
         { "conditions beside the short shapes", "fe67eed11e2244c1/149" },
         { "short conditions beside the program's functions", "2dda1327fabd156b/29" },
+        { "totals and counts in scan commands", "579aabad62d0f5b0/68" },
+        { "totals and counts beside the short shapes", "f004de562adaf232/51" },
+        { "totals with dots as dots", "5155b727ae13bf43/28" },
+        { "totals beside the program's functions", "314770e1d41675eb/21" },
     };
     return table;
 }

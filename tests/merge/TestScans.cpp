@@ -427,3 +427,39 @@ TEST_F(Scans, eachPassClosesTheGroupsItsRecordsOpened)
         EXPECT_EQ(merge(c.body), c.merged);
     }
 }
+
+// Blocks are made in chunks: a letter with more blocks than a chunk holds, merged again by the
+// same engine and by a fresh one (each taking the kept form), gives every block its own number,
+// nesting and condition.
+TEST_F(Scans, lettersWithBlocksAcrossChunksMergeAlike)
+{
+    for (const int pairs : { 7, 8, 9, 16, 17, 40 }) {
+        std::string body, expected;
+        for (int k = 0; k < pairs; ++k) {
+            const std::string mark = std::to_string(k);
+            // An IF and its ELSE are two blocks; every third condition is false.
+            body += k % 3 == 2 ? "\\\\IF(a.NAME='')\\\\" : "\\\\IF(a.NAME<>'')\\\\";
+            body += mark + "\\\\ELSE\\\\-" + mark + "\\\\ENDIF\\\\,";
+            expected += (k % 3 == 2 ? "-" : "") + mark + ",";
+        }
+        body += "\\\\SCAN(b)\\\\\\\\IF(b.PRICE>1.9)\\\\[\\\\b.NAME\\\\]\\\\ENDIF\\\\\\\\ENDSCAN\\\\";
+        expected += "[\\lang0 y][\\lang0 z]";
+        const int scanNumber = 2 * pairs + 1;
+        for (int round = 0; round < 3; ++round) {
+            TMgRTF fresh;
+            TMgRTF& engine = round == 2 ? fresh : rtf;
+            std::vector<std::pair<int, int>> seen;
+            const TMgScanInfo* first = nullptr;
+            engine.OnScanRecord = [&](TMgScanInfo& scan) {
+                seen.emplace_back(scan.Number, scan.Depth);
+                if (!first)
+                    first = &scan;
+                EXPECT_EQ(first, &scan) << "the block moved between rows";
+            };
+            EXPECT_EQ(mergeBody(engine, dir, body, { &consumer, &items, &empty }), expected)
+                << pairs << " pairs, round " << round;
+            const std::vector<std::pair<int, int>> rows(3, { scanNumber, 1 });
+            EXPECT_EQ(seen, rows) << pairs << " pairs, round " << round;
+        }
+    }
+}
