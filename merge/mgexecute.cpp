@@ -263,18 +263,24 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         &&textBodyEndMode, &&textBranchMode, &&textCallMode, &&textScanEndMode };
     static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TMgInstruction::kOpCount);
 
+    // The template is loaded before it is compiled and stays as it is while its program runs: its
+    // bytes and bound are read once here, not again after every copy into the output (a store
+    // through a char pointer could be to anything, so the compiler would read them anew).
+    const char* const templateText = m_reader.text().data();
+    const int copyBound = m_reader.length() - 15;
     // A text stretch is written as one slice of the template when the reader stands where the
     // instruction before it left it; reached from elsewhere, its first piece is sliced from there.
     // moves: where the reader then stands counts (the step after the stretch does not set it).
-    const auto text = [this](const TMgInstruction& in, bool moves) __attribute__((always_inline))
+    const auto text =
+        [ this, templateText, copyBound ](const TMgInstruction& in, bool moves) __attribute__((always_inline))
     {
         const int from = m_reader.ReadPos;
         // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
         // and from the template only while sixteen bytes are left after the stretch. The room is
         // never empty here, so a closed one (no room at all) is never written.
-        if (from == in.TextFrom && in.TextTo <= m_reader.length() - 15
+        if (from == in.TextFrom && in.TextTo <= copyBound
             && in.TextSize < static_cast<size_t>(m_stop - m_put)) {
-            const char* source = m_reader.text().data() + (from - 1);
+            const char* source = templateText + (from - 1);
             char* to = m_put;
             char* const end = m_put + in.TextSize;
             do {
