@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace mg
 {
@@ -187,6 +189,19 @@ void TMgRTF::runProgram(const TMgProgram& program)
     return in + 1;
 }
 
+// The item at index, or null past the end: the bound is tested in bytes, so that an item of any
+// size costs no division by its size (as size() would).
+template <class Items>
+[[gnu::always_inline]] inline auto ItemAt(Items& items, int32_t index) -> decltype(items.data())
+{
+    using T = typename Items::value_type;
+    const auto bytes = static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(items.end()))
+        - reinterpret_cast<const char*>(items.data()));
+    if (index < 0 || static_cast<size_t>(index) * sizeof(T) >= bytes)
+        return nullptr;
+    return items.data() + index;
+}
+
 // blockEnd for a decoded block end, its block looked up once.
 [[gnu::always_inline]] inline void TMgRTF::blockEndStep(const TMgInstruction& in)
 {
@@ -210,9 +225,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // writes nothing and looks at no output: what was gathered stays.
 [[gnu::always_inline]] inline bool TMgRTF::quietCall(const TMgInstruction& in) const
 {
-    const auto slot = static_cast<size_t>(in.Slot);
-    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
-        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
+    if (in.Output)
+        return false;
+    const CallSlot* const own = ItemAt(m_callSlots, in.Slot);
+    return own && own->Run == m_runNumber && own->Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
 // A call on a row that writes nothing, prepared for this run: a total or a comparison runs as one
@@ -221,12 +237,11 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // block: the call's block, as it selected it.
 [[gnu::always_inline]] inline bool TMgRTF::rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block)
 {
-    const auto slot = static_cast<size_t>(in.Slot);
-    if (in.Output || slot >= m_callSlots.size())
+    CallSlot* const own = in.Output ? nullptr : ItemAt(m_callSlots, in.Slot);
+    if (!own)
         return false;
-    CallSlot& own = m_callSlots[slot];
-    TMgCompiledCall& call = own.Call;
-    if (own.Run != m_runNumber || !RowStepReady(call.Fast, FieldsEpoch()))
+    TMgCompiledCall& call = own->Call;
+    if (own->Run != m_runNumber || !RowStepReady(call.Fast, FieldsEpoch()))
         return false;
     // Every block number an instruction names has its entry in the run's table.
     TMgScans& scans = *m_scans;
