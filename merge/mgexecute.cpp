@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace mg
 {
@@ -191,6 +193,19 @@ void TMgRTF::runProgram(const TMgProgram& program)
     return in + 1;
 }
 
+// The item at index, or null past the end: the bound is tested in bytes, so that an item of any
+// size costs no division by its size (as size() would).
+template <class Items>
+[[gnu::always_inline]] inline auto ItemAt(Items& items, int32_t index) -> decltype(items.data())
+{
+    using T = typename Items::value_type;
+    const auto bytes = static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(items.end()))
+        - reinterpret_cast<const char*>(items.data()));
+    if (index < 0 || static_cast<size_t>(index) * sizeof(T) >= bytes)
+        return nullptr;
+    return items.data() + index;
+}
+
 // blockEnd for a decoded block end, its block looked up once.
 [[gnu::always_inline]] inline void TMgRTF::blockEndStep(const TMgInstruction& in)
 {
@@ -214,9 +229,10 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // writes nothing and looks at no output: what was gathered stays.
 [[gnu::always_inline]] inline bool TMgRTF::quietCall(const TMgInstruction& in) const
 {
-    const auto slot = static_cast<size_t>(in.Slot);
-    return !in.Output && slot < m_callSlots.size() && m_callSlots[slot].Run == m_runNumber
-        && m_callSlots[slot].Call.Fast.Built == TMgFastProgram::State::Ready;
+    if (in.Output)
+        return false;
+    const CallSlot* const own = ItemAt(m_callSlots, in.Slot);
+    return own && own->Run == m_runNumber && own->Call.Fast.Built == TMgFastProgram::State::Ready;
 }
 
 // A call on a row that writes nothing, prepared for this run: a total or a comparison runs as one
@@ -225,12 +241,11 @@ void TMgRTF::runProgram(const TMgProgram& program)
 // block: the call's block, as it selected it.
 [[gnu::always_inline]] inline bool TMgRTF::rowCallStep(const TMgInstruction& in, const TMgScanInfo*& block)
 {
-    const auto slot = static_cast<size_t>(in.Slot);
-    if (in.Output || slot >= m_callSlots.size())
+    CallSlot* const own = in.Output ? nullptr : ItemAt(m_callSlots, in.Slot);
+    if (!own)
         return false;
-    CallSlot& own = m_callSlots[slot];
-    TMgCompiledCall& call = own.Call;
-    if (own.Run != m_runNumber || !RowStepReady(call.Fast, FieldsEpoch()))
+    TMgCompiledCall& call = own->Call;
+    if (own->Run != m_runNumber || !RowStepReady(call.Fast, FieldsEpoch()))
         return false;
     // Every block number an instruction names has its entry in the run's table.
     TMgScans& scans = *m_scans;
@@ -267,18 +282,24 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         &&textBodyEndMode, &&textBranchMode, &&textCallMode, &&textScanEndMode };
     static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TMgInstruction::kOpCount);
 
+    // The template is loaded before it is compiled and stays as it is while its program runs: its
+    // bytes and bound are read once here, not again after every copy into the output (a store
+    // through a char pointer could be to anything, so the compiler would read them anew).
+    const char* const templateText = m_reader.text().data();
+    const int copyBound = m_reader.length() - 15;
     // A text stretch is written as one slice of the template when the reader stands where the
     // instruction before it left it; reached from elsewhere, its first piece is sliced from there.
     // moves: where the reader then stands counts (the step after the stretch does not set it).
-    const auto text = [this](const TMgInstruction& in, bool moves) __attribute__((always_inline))
+    const auto text =
+        [ this, templateText, copyBound ](const TMgInstruction& in, bool moves) __attribute__((always_inline))
     {
         const int from = m_reader.ReadPos;
         // Sixteen bytes at a time, the last block reaching past the stretch: into the room's slack,
         // and from the template only while sixteen bytes are left after the stretch. The room is
         // never empty here, so a closed one (no room at all) is never written.
-        if (from == in.TextFrom && in.TextTo <= m_reader.length() - 15
+        if (from == in.TextFrom && in.TextTo <= copyBound
             && in.TextSize < static_cast<size_t>(m_stop - m_put)) {
-            const char* source = m_reader.text().data() + (from - 1);
+            const char* source = templateText + (from - 1);
             char* to = m_put;
             char* const end = m_put + in.TextSize;
             do {

@@ -207,6 +207,15 @@ const Case kCases[] = {
         "\\\\SCAN(b)\\\\<\\\\b.ITEM\\\\>\\\\SCANFOOTER\\\\|\\\\ENDSCAN\\\\"
         "\\\\VAR(i)\\\\\\\\SET(i,0)\\\\\\\\SCAN(),while(i<2)\\\\\\\\SET(i,i+1)\\\\[\\\\SCAN(c)\\\\"
         "\\\\c.X\\\\\\\\ENDSCAN\\\\]\\\\ENDSCAN\\\\" },
+    // Text is copied sixteen bytes a step only while sixteen bytes of the template follow the
+    // stretch: stretches ending at the template's last bytes, a byte either side of that bound.
+    { "a row's text ending at the template's end", "\\\\SCAN(b)\\\\\\\\b.ITEM\\\\ row\\\\ENDSCAN\\\\ tail" },
+    { "a last text of fourteen bytes", "\\\\a.NAME\\\\fourteen bytes" },
+    { "a last text of fifteen bytes", "\\\\a.NAME\\\\fifteen  bytes." },
+    { "a last text of sixteen bytes", "\\\\a.NAME\\\\sixteen   bytes." },
+    { "a row's calls around short texts at the end",
+        "\\\\SCAN(b),SUM(b.PRICE,t)\\\\\\\\IF(b.QTY>1)"
+        "\\\\y\\\\ELSE\\\\n\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\t\\\\." },
 };
 
 } // namespace
