@@ -957,6 +957,19 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// The byte that closes a quote opened by a one-byte quote character, 0 for every other byte.
+struct QuoteCloseTable {
+    unsigned char Close[256] = {};
+    constexpr QuoteCloseTable()
+    {
+        for (const int c : { 34, 39, 96, 126 })
+            Close[c] = static_cast<unsigned char>(c);
+        Close[147] = Close[148] = 148;
+        Close[171] = Close[187] = 187;
+    }
+};
+constexpr QuoteCloseTable kQuoteClose;
+
 inline bool plainInTag(unsigned char c)
 {
     return kPlain.Plain[c];
@@ -988,15 +1001,29 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // Most tags are a run of plain characters closed by a plain delimiter: taken at once.
         const size_t from = static_cast<size_t>(afterOpening - 1);
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
+        // Quotes of one byte are taken here too, as the long way takes them: a quote character
+        // opens a literal closed by its own closing byte, and any other quote character inside it
+        // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = from;
         unsigned char seen = kRunChar | kCleanChar;
+        unsigned char quoteClose = 0;
         for (; end < limit; ++end) {
-            const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
-            if (!(kind & kRunChar))
+            const auto b = static_cast<unsigned char>(text[end]);
+            const unsigned char kind = kPlain.RunKind[b];
+            if (kind & kRunChar) {
+                seen &= kind;
+                continue;
+            }
+            const unsigned char close = kQuoteClose.Close[b];
+            if (close == 0)
                 break;
-            seen &= kind;
+            seen = 0;
+            if (quoteClose == 0)
+                quoteClose = close;
+            else if (b == quoteClose)
+                quoteClose = 0;
         }
-        if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
+        if (quoteClose == 0 && end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
                 // Answered where it stands: no copy.
