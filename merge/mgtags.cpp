@@ -732,6 +732,56 @@ bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
     return passedOver(second) || kWordStart.AfterGroup[second];
 }
 
+bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
+{
+    const std::string& text = m_reader.text();
+    const size_t size = text.size();
+    if (c == '{') {
+        if (at >= size || text[at] != '\\')
+            return true;
+        ++at;
+    }
+    size_t end = at;
+    while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
+        ++end;
+    // A control byte in or right after the letters lets the word go on past it: the long way.
+    if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
+        return true;
+    const std::string_view word(text.data() + at, end - at);
+    auto startsAs = [&](std::string_view upper) {
+        if (word.size() < upper.size())
+            return false;
+        for (size_t k = 0; k < upper.size(); ++k)
+            if ((word[k] & 0xDF) != upper[k])
+                return false;
+        return true;
+    };
+    auto is = [&](std::string_view upper) { return word.size() == upper.size() && startsAs(upper); };
+    switch (word[0] & 0xDF) {
+    case 'F':
+        return c == '{' ? is("FONTTBL") || is("FIELD") : false;
+    case 'C':
+        return c == '{' ? is("COLORTBL") : is("CELL");
+    case 'S':
+        return c == '{' ? is("STYLESHEET") || is("SHPRSLT") : is("SECT");
+    case 'I':
+        return c == '{' ? is("INFO") : startsAs("INTBL");
+    case 'P':
+        return c == '{' ? is("PICT")
+                        : is("PAR") || is("PAGE") || (m_inTable && !m_rowStarted && startsAs("PARD"));
+    case 'O':
+        return c == '{' && is("OBJECT");
+    case 'L':
+        return c != '{' && is("LINE");
+    case 'R':
+        return c != '{' && is("ROW");
+    case 'T':
+        return c != '{' && is("TROWD");
+    default:
+        return false;
+    }
+}
+
 bool TMgTagScanner::plainParAt(size_t at) const
 {
     const std::string& text = m_reader.text();
@@ -813,6 +863,13 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
         }
         if (!mayBeWordAt(c, stop + 1)) {
             // No word the scanner knows starts here: the run goes on.
+            textTo = m_reader.ReadPos;
+            continue;
+        }
+        if (!mayBeKnownWordAt(c, stop + 1)) {
+            // A word read whole that names none the scanner tests: as the long way ends for it.
+            if (c == '{')
+                flushText();
             textTo = m_reader.ReadPos;
             continue;
         }
