@@ -732,6 +732,56 @@ bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
     return passedOver(second) || kWordStart.AfterGroup[second];
 }
 
+bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
+{
+    const std::string& text = m_reader.text();
+    const size_t size = text.size();
+    if (c == '{') {
+        if (at >= size || text[at] != '\\')
+            return true;
+        ++at;
+    }
+    size_t end = at;
+    while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
+        ++end;
+    // A control byte in or right after the letters lets the word go on past it: the long way.
+    if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
+        return true;
+    const std::string_view word(text.data() + at, end - at);
+    auto startsAs = [&](std::string_view upper) {
+        if (word.size() < upper.size())
+            return false;
+        for (size_t k = 0; k < upper.size(); ++k)
+            if ((word[k] & 0xDF) != upper[k])
+                return false;
+        return true;
+    };
+    auto is = [&](std::string_view upper) { return word.size() == upper.size() && startsAs(upper); };
+    switch (word[0] & 0xDF) {
+    case 'F':
+        return c == '{' ? is("FONTTBL") || is("FIELD") : false;
+    case 'C':
+        return c == '{' ? is("COLORTBL") : is("CELL");
+    case 'S':
+        return c == '{' ? is("STYLESHEET") || is("SHPRSLT") : is("SECT");
+    case 'I':
+        return c == '{' ? is("INFO") : startsAs("INTBL");
+    case 'P':
+        return c == '{' ? is("PICT")
+                        : is("PAR") || is("PAGE") || (m_inTable && !m_rowStarted && startsAs("PARD"));
+    case 'O':
+        return c == '{' && is("OBJECT");
+    case 'L':
+        return c != '{' && is("LINE");
+    case 'R':
+        return c != '{' && is("ROW");
+    case 'T':
+        return c != '{' && is("TROWD");
+    default:
+        return false;
+    }
+}
+
 bool TMgTagScanner::plainParAt(size_t at) const
 {
     const std::string& text = m_reader.text();
@@ -813,6 +863,13 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
         }
         if (!mayBeWordAt(c, stop + 1)) {
             // No word the scanner knows starts here: the run goes on.
+            textTo = m_reader.ReadPos;
+            continue;
+        }
+        if (!mayBeKnownWordAt(c, stop + 1)) {
+            // A word read whole that names none the scanner tests: as the long way ends for it.
+            if (c == '{')
+                flushText();
             textTo = m_reader.ReadPos;
             continue;
         }
@@ -957,6 +1014,19 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// The byte that closes a quote opened by a one-byte quote character, 0 for every other byte.
+struct QuoteCloseTable {
+    unsigned char Close[256] = {};
+    constexpr QuoteCloseTable()
+    {
+        for (const int c : { 34, 39, 96, 126 })
+            Close[c] = static_cast<unsigned char>(c);
+        Close[147] = Close[148] = 148;
+        Close[171] = Close[187] = 187;
+    }
+};
+constexpr QuoteCloseTable kQuoteClose;
+
 inline bool plainInTag(unsigned char c)
 {
     return kPlain.Plain[c];
@@ -988,15 +1058,29 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // Most tags are a run of plain characters closed by a plain delimiter: taken at once.
         const size_t from = static_cast<size_t>(afterOpening - 1);
         const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
+        // Quotes of one byte are taken here too, as the long way takes them: a quote character
+        // opens a literal closed by its own closing byte, and any other quote character inside it
+        // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = from;
         unsigned char seen = kRunChar | kCleanChar;
+        unsigned char quoteClose = 0;
         for (; end < limit; ++end) {
-            const unsigned char kind = kPlain.RunKind[static_cast<unsigned char>(text[end])];
-            if (!(kind & kRunChar))
+            const auto b = static_cast<unsigned char>(text[end]);
+            const unsigned char kind = kPlain.RunKind[b];
+            if (kind & kRunChar) {
+                seen &= kind;
+                continue;
+            }
+            const unsigned char close = kQuoteClose.Close[b];
+            if (close == 0)
                 break;
-            seen &= kind;
+            seen = 0;
+            if (quoteClose == 0)
+                quoteClose = close;
+            else if (b == quoteClose)
+                quoteClose = 0;
         }
-        if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
+        if (quoteClose == 0 && end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
                 // Answered where it stands: no copy.

@@ -187,6 +187,10 @@ private:
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.
     bool mayBeWordAt(unsigned char c, size_t at) const;
+    // Whether the control word after the backslash or "{" c, whose next character is at 0-based
+    // index at, may be one the scanner tests; false only when its letters, read whole with no
+    // control byte among or right after them, name none.
+    bool mayBeKnownWordAt(unsigned char c, size_t at) const;
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;

@@ -769,6 +769,52 @@ const std::vector<Case>& cases()
             "955b1d4594578a69/722/36/21843a2193caf155", true },
         { "a scan of a short condition left open", "\\\\SCAN(b),while(b.QTY<2)\\\\x",
             "error: Nesting error - endscan expected, but end of document found" },
+        { "quoted tags of every quote form",
+            "\\\\UPPER(a.NAME+' '+a.NAME)\\\\ \\\\UPPER(a.NAME+\"x\")\\\\ \\\\UPPER(a.NAME+`q`)\\\\ "
+            "\\\\UPPER(a.NAME+~t~)\\\\ \\\\UPPER(a.NAME+\x93"
+            "a\x94)\\\\ \\\\UPPER(a.NAME+\x94"
+            "b\x94)\\\\ "
+            "\\\\UPPER(a.NAME+\xAB"
+            "c\xBB)\\\\ \\\\UPPER(a.NAME+\xBB"
+            "d\xBB)\\\\ \\\\UPPER(a.NAME+'it\"s')\\\\ "
+            "\\\\UPPER(a.NAME+\"it's\")\\\\ \\\\UPPER(a.NAME+\x93"
+            "e\x93"
+            "f\x94)\\\\ "
+            "\\\\UPPER(a.NAME+'x\\\\y')\\\\ \\\\UPPER(a.NAME+'g\\\\')\\\\ \\\\UPPER(a.NAME+\xAB"
+            "h\x94"
+            "i\xBB)\\\\ "
+            "\\\\UPPER('a\tb')\\\\ \\\\UPPER('a\nb')\\\\ \\\\UPPER('a\r\nb')\\\\ \\\\UPPER('{\\b x}')\\\\ "
+            "\\\\UPPER('\\'41')\\\\ \\\\UPPER('a')\r\n\\\\ \\\\UPPER('a')\\\\\\*x \\\\UPPER('mm/dd/yyyy')\\\\"
+            "\\\\IF(a.NAME<>'')\\\\y\\\\ENDIF\\\\\\\\'a\\\\ \\\\\"b\"\\\\\\\\`c`\\\\\\\\~d~\\\\\\\\\x93"
+            "e\x94\\\\",
+            "dfa6e6202bea7f0b/5822/252/df0b5ef63a32b7ad" },
+        { "a quote left open to the end", "\\\\UPPER(a.NAME+'x)\\\\ tail \\\\a.NAME\\\\",
+            "9ea73608bcf54196/118/4/9d93f0e03e120c93" },
+        { "a quote left open at a code", "\\\\UPPER(a.NAME+'x)\\\\\\par \\\\a.NAME\\\\",
+            "d51a1096f8bee004/118/4/5261da403d44b7d3" },
+        { "a typographic quote left open", "\\\\UPPER(a.NAME+\x93x)\\\\ \\\\a.NAME\\\\ \x94 z",
+            "941670f56cdcddad/48/0/9f6505b7efdeba9b" },
+        { "a quoted tag at the end of the text", "{\\rtf1 \\\\UPPER('a')\\\\",
+            "fda7ea8e50dfeea1/218/8/e394c6c9bab146c0" },
+        { "a quoted tag and its closing cut off", "{\\rtf1 \\\\UPPER('a')\\",
+            "65526a2b033e4dfd/48/0/113f61d50ceb6d3d" },
+        { "control words between tags",
+            "\\pard\\plain\\paperw100\\paperh200 \\\\a.NAME\\\\\\cellx20\\cellx40 \\rowd\\trowdx\\rtlch "
+            "\\linex\\line\\pagebb\\page\\sectd\\sect\\par\\parx\\PAR\\Par1 \\\\a.NAME\\\\\\Pard\\PARD z"
+            "\\trowd\\trgaph108\\cellx100\\cellx200\\pard\\intbl \\\\a.NAME\\\\\\cell \\\\a.TOTAL\\\\\\cell"
+            "\\row\r\n\\pard\\parx\\pardx\\pard\\par x\\trowd\\cellx1\\pard\\intblx \\\\a.NAME\\\\\\cell\\row"
+            "\\pardeftab\\pa\r\nrd\\li\r\nne\\ce\nll\\se\nct\\pl\nain\\trow\nd\\cellx\r\n1\\row\r\nx\\ROW\\Ro"
+            "w1"
+            "{\\f0 a}{\\F0 b}{\\fonttblx c}{\\colortblx d}{\\i \\\\a.NAME\\\\}{\\s1 e}{\\infox f}{\\o "
+            "g}{\\pictx h}"
+            "{\\fieldx i}{\\objectx j}{\\shprsltx k}{\\c l}{\\p m}{\\ n}{\\\r\nf o}{\\f\r\nonttbl p}"
+            "{\\pict\\wmetafile8 0102}{\\info{\\title t}}{\\fonttbl{\\f0 A;}}{\\colortbl;\\red1;}"
+            "{\\stylesheet{\\s0 N;}}{\\fonttbl{\\f1 B;}}\\\\a.NAME\\\\\\pard",
+            "a07bab944e76b32d/970/28/8cb28504dee5f9be" },
+        { "control words in a table's last paragraph",
+            "\\trowd\\cellx100\\pard\\intbl \\\\a.NAME\\\\\\cell\\row\\pard\r\nd\\pardx\\par\r\nd\\pa\nrd"
+            "\\trowd\\cellx100\\intbl x\\cell\\row\\Pard\\intbl y\\cell\\row\\pard\\p\\pa\\pardd\\par",
+            "9906fcbe728d04d0/374/4/7aaf3713931f3955" },
     };
     return table;
 }
@@ -868,6 +914,14 @@ const std::map<std::string, std::string>& programDigests()
         { "totals and counts beside the short shapes", "f004de562adaf232/51" },
         { "totals with dots as dots", "5155b727ae13bf43/28" },
         { "totals beside the program's functions", "314770e1d41675eb/21" },
+        { "quoted tags of every quote form", "a1fb25c75d375a5e/152" },
+        { "a quote left open to the end", "c2fec51c8c969bbf/5" },
+        { "a quote left open at a code", "1ed64de96550d1fc/5" },
+        { "a typographic quote left open", "ede456fd6b318d9c/3" },
+        { "a quoted tag at the end of the text", "466493a6b4ff0da6/7" },
+        { "a quoted tag and its closing cut off", "087464a6a62eb2bc/3" },
+        { "control words between tags", "d56dc64d295645eb/44" },
+        { "control words in a table's last paragraph", "21d65b037eb44ef3/21" },
     };
     return table;
 }
