@@ -254,7 +254,8 @@ void putPair(char* p, uint64_t pair)
 // marks when grouped, the separator and every decimal. Written from its last digit back, two
 // digits or a group of three a step, then copied where it goes in one fixed copy: p has room for
 // 32 bytes beyond the text's longest (26 bytes: nineteen digits, six marks and the separator).
-char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
+[[gnu::always_inline]] inline char* writeUnits(
+    char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
 {
     char text[96];
     char* const last = text + 64;
@@ -281,7 +282,20 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimal
         *--q = decimalMark;
     }
     if (group) {
-        // A group of three from the table, its mark over the table's first byte.
+        // A group of three from the table, its mark over the table's first byte. Below 2^32 the
+        // quotient is a product and a shift, half the steps of the wide division.
+        if (units < (1ull << 32)) {
+            uint32_t narrow = static_cast<uint32_t>(units);
+            while (narrow >= 1000) {
+                const auto rest = static_cast<uint32_t>((uint64_t { narrow } * 274877907ull) >> 38);
+                const uint32_t three = narrow - rest * 1000;
+                narrow = rest;
+                q -= 4;
+                std::memcpy(q, kDigitTriples.Bytes + 4 * three, 4);
+                q[0] = thousandMark;
+            }
+            units = narrow;
+        }
         while (units >= 1000) {
             const uint64_t three = units % 1000;
             units /= 1000;
@@ -425,6 +439,28 @@ int NumberFormText(
     p += side.AfterSize;
     if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
+    return static_cast<int>(p - out);
+}
+
+int CentsFormText(double value, bool clearZero, const TMgNumberForm& form, char* out)
+{
+    // The way NumberFormText takes first at two decimals, with the rounding test in line.
+    const double scaled = std::fabs(value) * 100.0;
+    if (!(scaled < 1e12))
+        return -1;
+    const double nearest = (scaled + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(scaled - nearest) <= scaled * 1e-14)
+        return -1;
+    const auto units = static_cast<uint64_t>(nearest);
+    const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
+    if (side.BlankEnd || (clearZero && units == 0))
+        return -1;
+    char* p = out;
+    std::memcpy(p, side.Before, sizeof(side.Before));
+    p += side.BeforeSize;
+    p = writeUnits(p, units, 2, form.Group, form.DecimalSeparator, form.ThousandSeparator);
+    std::memcpy(p, side.After, sizeof(side.After));
+    p += side.AfterSize;
     return static_cast<int>(p - out);
 }
 

@@ -114,6 +114,9 @@ struct TMgNumberForm {
 bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form);
 int NumberFormText(
     double value, const TMgFormatSpec& spec, bool clearZero, const TMgNumberForm& form, char* out);
+// NumberFormText at two decimals and a width of twelve or more, for an amount clear of a half
+// cent: its length, or -1 where NumberFormText is to be asked (a zero cleared among them).
+int CentsFormText(double value, bool clearZero, const TMgNumberForm& form, char* out);
 
 // True where every text NumberFieldText writes in the locale is the same in RTF: its currency
 // text and separators need no escape.
