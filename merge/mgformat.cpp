@@ -222,28 +222,9 @@ constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull
     100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     1000000000000000000ull };
 
-// The two digits of 0 to 99.
-constexpr char kDigitPairs[]
-    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-
-// The three digits of 0 to 999, each after a byte of room that holds the count of the number's
-// own digits (1 for 0): four bytes a number.
-struct DigitTriples {
-    char Bytes[4000];
-    constexpr DigitTriples()
-        : Bytes()
-    {
-        for (int n = 0; n < 1000; ++n) {
-            Bytes[4 * n] = static_cast<char>(1 + (n >= 10) + (n >= 100));
-            Bytes[4 * n + 1] = static_cast<char>('0' + n / 100);
-            Bytes[4 * n + 2] = static_cast<char>('0' + n / 10 % 10);
-            Bytes[4 * n + 3] = static_cast<char>('0' + n % 10);
-        }
-    }
-};
-constexpr DigitTriples kDigitTriples;
+// The digit tables, shared with the amount writer in line.
+constexpr const char (&kDigitPairs)[201] = kMgDigitPairs;
+constexpr const TMgDigitTriples& kDigitTriples = kMgDigitTriples;
 
 void putPair(char* p, uint64_t pair)
 {
@@ -439,28 +420,6 @@ int NumberFormText(
     p += side.AfterSize;
     if (clearZero && std::none_of(out, p, [](char c) { return c >= '1' && c <= '9'; }))
         return 0;
-    return static_cast<int>(p - out);
-}
-
-int CentsFormText(double value, bool clearZero, const TMgNumberForm& form, char* out)
-{
-    // The way NumberFormText takes first at two decimals, with the rounding test in line.
-    const double scaled = std::fabs(value) * 100.0;
-    if (!(scaled < 1e12))
-        return -1;
-    const double nearest = (scaled + 0x1p52) - 0x1p52;
-    if (0.5 - std::fabs(scaled - nearest) <= scaled * 1e-14)
-        return -1;
-    const auto units = static_cast<uint64_t>(nearest);
-    const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
-    if (side.BlankEnd || (clearZero && units == 0))
-        return -1;
-    char* p = out;
-    std::memcpy(p, side.Before, sizeof(side.Before));
-    p += side.BeforeSize;
-    p = writeUnits(p, units, 2, form.Group, form.DecimalSeparator, form.ThousandSeparator);
-    std::memcpy(p, side.After, sizeof(side.After));
-    p += side.AfterSize;
     return static_cast<int>(p - out);
 }
 

@@ -170,7 +170,7 @@ inline char* WriteRtfText(char* out, std::string_view text)
 // any other goes through WriteRtfTextAny.
 constexpr size_t kMgShortTextSlack = 16;
 #ifdef __SSE2__
-inline char* WriteShortRtfText(char* out, std::string_view text)
+[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
 {
     const size_t size = text.size();
     if (size > 16)
@@ -218,7 +218,7 @@ inline char* WriteShortRtfText(char* out, std::string_view text)
     return out + (size - pos);
 }
 #else
-inline char* WriteShortRtfText(char* out, std::string_view text)
+[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
 {
     return WriteRtfTextAny(out, text);
 }
