@@ -312,7 +312,13 @@ void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double num
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
         p += m_leadSize;
-        const int length = NumberFormText(number, in.Format, slot.ClearZero, m_numberForms[slot.Form], p);
+        const TMgNumberForm& form = m_numberForms[slot.Form];
+        // An amount in cents first, the letters' common number; what it leaves, the general writer.
+        int length = in.Format.Decimals == 2 && in.Format.Width >= 12
+            ? CentsFormText(number, slot.ClearZero, form, p)
+            : -1;
+        if (length < 0)
+            length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
         if (length >= 0) {
             p += length;
             if (!codes.empty()) {
@@ -326,19 +332,19 @@ void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double num
     runFieldSlot(in, slot);
 }
 
-// A text that is not known plain: escaped where it goes. Most such texts need an escape, so the
-// escaper is called without the in-line test for a text that needs none.
+// A text that is not known plain: escaped where it goes. Most such texts need an escape; a short
+// one whose marks are braces or backslashes is escaped in line, any other by the general escaper.
 void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text)
 {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const std::string& codes = *in.CodesText;
     if (m_put && m_leadOf == Lang()
-        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + codes.size()
+        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack + codes.size()
             <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
-        p = WriteRtfTextAny(p + m_leadSize, text);
+        p = WriteShortRtfText(p + m_leadSize, text);
         if (!codes.empty()) {
             copyCellText(p, codes.data(), codes.size());
             p += codes.size();

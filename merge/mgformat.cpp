@@ -222,28 +222,9 @@ constexpr uint64_t kTens[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull
     100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     1000000000000000000ull };
 
-// The two digits of 0 to 99.
-constexpr char kDigitPairs[]
-    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-
-// The three digits of 0 to 999, each after a byte of room that holds the count of the number's
-// own digits (1 for 0): four bytes a number.
-struct DigitTriples {
-    char Bytes[4000];
-    constexpr DigitTriples()
-        : Bytes()
-    {
-        for (int n = 0; n < 1000; ++n) {
-            Bytes[4 * n] = static_cast<char>(1 + (n >= 10) + (n >= 100));
-            Bytes[4 * n + 1] = static_cast<char>('0' + n / 100);
-            Bytes[4 * n + 2] = static_cast<char>('0' + n / 10 % 10);
-            Bytes[4 * n + 3] = static_cast<char>('0' + n % 10);
-        }
-    }
-};
-constexpr DigitTriples kDigitTriples;
+// The digit tables, shared with the amount writer in line.
+constexpr const char (&kDigitPairs)[201] = kMgDigitPairs;
+constexpr const TMgDigitTriples& kDigitTriples = kMgDigitTriples;
 
 void putPair(char* p, uint64_t pair)
 {
@@ -254,7 +235,8 @@ void putPair(char* p, uint64_t pair)
 // marks when grouped, the separator and every decimal. Written from its last digit back, two
 // digits or a group of three a step, then copied where it goes in one fixed copy: p has room for
 // 32 bytes beyond the text's longest (26 bytes: nineteen digits, six marks and the separator).
-char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
+[[gnu::always_inline]] inline char* writeUnits(
+    char* p, uint64_t units, int decimals, bool group, char decimalMark, char thousandMark)
 {
     char text[96];
     char* const last = text + 64;
@@ -281,7 +263,20 @@ char* writeUnits(char* p, uint64_t units, int decimals, bool group, char decimal
         *--q = decimalMark;
     }
     if (group) {
-        // A group of three from the table, its mark over the table's first byte.
+        // A group of three from the table, its mark over the table's first byte. Below 2^32 the
+        // quotient is a product and a shift, half the steps of the wide division.
+        if (units < (1ull << 32)) {
+            uint32_t narrow = static_cast<uint32_t>(units);
+            while (narrow >= 1000) {
+                const auto rest = static_cast<uint32_t>((uint64_t { narrow } * 274877907ull) >> 38);
+                const uint32_t three = narrow - rest * 1000;
+                narrow = rest;
+                q -= 4;
+                std::memcpy(q, kDigitTriples.Bytes + 4 * three, 4);
+                q[0] = thousandMark;
+            }
+            units = narrow;
+        }
         while (units >= 1000) {
             const uint64_t three = units % 1000;
             units /= 1000;

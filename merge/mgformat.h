@@ -8,7 +8,9 @@
 #include "merge/mgfunc.h"
 #include "merge/mgnumtext.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -114,6 +116,96 @@ struct TMgNumberForm {
 bool PrepareNumberForm(TMgFormatId id, const TMgLocale& fs, TMgNumberForm& form);
 int NumberFormText(
     double value, const TMgFormatSpec& spec, bool clearZero, const TMgNumberForm& form, char* out);
+
+// The two digits of 0 to 99.
+inline constexpr char kMgDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+// The three digits of 0 to 999, each after a byte of room that holds the count of the number's
+// own digits (1 for 0): four bytes a number.
+struct TMgDigitTriples {
+    char Bytes[4000];
+    constexpr TMgDigitTriples()
+        : Bytes()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            Bytes[4 * n] = static_cast<char>(1 + (n >= 10) + (n >= 100));
+            Bytes[4 * n + 1] = static_cast<char>('0' + n / 100);
+            Bytes[4 * n + 2] = static_cast<char>('0' + n / 10 % 10);
+            Bytes[4 * n + 3] = static_cast<char>('0' + n % 10);
+        }
+    }
+};
+inline constexpr TMgDigitTriples kMgDigitTriples;
+
+// NumberFormText at two decimals and a width of twelve or more, for an amount clear of a half
+// cent: its length, or -1 where NumberFormText is to be asked (a zero cleared among them). In line
+// where a tag writes it on every row: the rounding test and the digits as NumberFormText has them.
+[[gnu::always_inline]] inline int CentsFormText(
+    double value, bool clearZero, const TMgNumberForm& form, char* out)
+{
+    const double scaled = std::fabs(value) * 100.0;
+    if (!(scaled < 1e12))
+        return -1;
+    // Below 2^52 adding 2^52 leaves no fraction: the sum is the nearest whole number.
+    const double nearest = (scaled + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(scaled - nearest) <= scaled * 1e-14)
+        return -1;
+    const auto units = static_cast<uint64_t>(nearest);
+    const TMgNumberForm::Side& side = form.Sign[value < 0 && units != 0 ? 1 : 0];
+    if (side.BlankEnd || (clearZero && units == 0))
+        return -1;
+    // From the last digit back, then copied whole: at most sixteen bytes below 10^10 whole units.
+    char text[64];
+    char* const last = text + 32;
+    char* q = last - 2;
+    uint64_t whole = units / 100;
+    std::memcpy(q, kMgDigitPairs + 2 * (units - whole * 100), 2);
+    *--q = form.DecimalSeparator;
+    if (form.Group) {
+        if (whole < (1ull << 32)) {
+            auto narrow = static_cast<uint32_t>(whole);
+            while (narrow >= 1000) {
+                const auto rest = static_cast<uint32_t>((uint64_t { narrow } * 274877907ull) >> 38);
+                q -= 4;
+                std::memcpy(q, kMgDigitTriples.Bytes + 4 * (narrow - rest * 1000), 4);
+                q[0] = form.ThousandSeparator;
+                narrow = rest;
+            }
+            whole = narrow;
+        }
+        while (whole >= 1000) {
+            q -= 4;
+            std::memcpy(q, kMgDigitTriples.Bytes + 4 * (whole % 1000), 4);
+            q[0] = form.ThousandSeparator;
+            whole /= 1000;
+        }
+        std::memcpy(q - 4, kMgDigitTriples.Bytes + 4 * whole, 4);
+        q -= kMgDigitTriples.Bytes[4 * whole];
+    } else {
+        while (whole >= 100) {
+            q -= 2;
+            std::memcpy(q, kMgDigitPairs + 2 * (whole % 100), 2);
+            whole /= 100;
+        }
+        if (whole >= 10) {
+            q -= 2;
+            std::memcpy(q, kMgDigitPairs + 2 * whole, 2);
+        } else {
+            *--q = static_cast<char>('0' + whole);
+        }
+    }
+    char* p = out;
+    std::memcpy(p, side.Before, sizeof(side.Before));
+    p += side.BeforeSize;
+    std::memcpy(p, q, 32);
+    p += last - q;
+    std::memcpy(p, side.After, sizeof(side.After));
+    p += side.AfterSize;
+    return static_cast<int>(p - out);
+}
 
 // True where every text NumberFieldText writes in the locale is the same in RTF: its currency
 // text and separators need no escape.

@@ -164,4 +164,64 @@ inline char* WriteRtfText(char* out, std::string_view text)
 }
 #endif
 
+// WriteRtfText for a value that most often needs an escape, where out has kMgShortTextSlack bytes
+// of room beyond kMgRtfEscapeGrowth per byte: a text of at most sixteen bytes whose only marks are
+// braces and backslashes is written in line, a stretch of sixteen bytes stored before each mark;
+// any other goes through WriteRtfTextAny.
+constexpr size_t kMgShortTextSlack = 16;
+#ifdef __SSE2__
+[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
+{
+    const size_t size = text.size();
+    if (size > 16)
+        return WriteRtfTextAny(out, text);
+    // The text in room of 32 zero bytes: a stretch is read from any place up to its end.
+    alignas(16) unsigned char room[32];
+    _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(room + 16), _mm_setzero_si128());
+    const char* const from = text.data();
+    if (size >= 8) {
+        std::memcpy(room, from, 8);
+        std::memcpy(room + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(room, from, 4);
+        std::memcpy(room + size - 4, from + size - 4, 4);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            room[i] = static_cast<unsigned char>(from[i]);
+    }
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
+    const unsigned inText = (1u << size) - 1u;
+    // 128 or more or 9 to 13 take the general escaper; a backslash or a brace is written here.
+    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, control))) & inText) != 0)
+        return WriteRtfTextAny(out, text);
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks)) & inText;
+    // Each store ends at most sixteen bytes past twice the bytes consumed: within the room.
+    size_t pos = 0;
+    while (mask != 0) {
+        const auto stop = static_cast<size_t>(__builtin_ctz(mask));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + pos)));
+        out += stop - pos;
+        out[0] = '\\';
+        out[1] = static_cast<char>(room[stop]);
+        out += 2;
+        pos = stop + 1;
+        mask &= mask - 1;
+    }
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + pos)));
+    return out + (size - pos);
+}
+#else
+[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
+{
+    return WriteRtfTextAny(out, text);
+}
+#endif
+
 } // namespace mg

@@ -252,6 +252,61 @@ TEST(FieldCells, amountsRoundToTheDigitsOfTheGeneralWay)
     }
 }
 
+// An amount in cents, written by its own short way where it takes it, gives the bytes of the general
+// number writer: every number of the tables (ties, sizes, both zeros, NaN, infinities), amounts a
+// step either side of each half cent and of each thousands mark, in every locale, with and without
+// a cleared zero, at the widths that take the short way.
+TEST(FieldCells, amountsInCentsAreWrittenAsTheGeneralNumberWriterWritesThem)
+{
+    std::vector<double> values;
+    for (const TMgMemCell& cell : numberCells())
+        if (const double* number = cell ? std::get_if<double>(&*cell) : nullptr)
+            values.push_back(*number);
+    for (int n = 1; n <= 2000; ++n)
+        values.push_back(1234.05 * n);
+    for (double power = 1; power < 1e11; power *= 10) {
+        for (const double base : { power, power - 0.005, power + 0.005, 4294967.295, 4294967295.0 }) {
+            double below = base, above = base;
+            for (int step = 0; step < 3; ++step) {
+                values.push_back(below = std::nextafter(below, -1e300));
+                values.push_back(above = std::nextafter(above, 1e300));
+            }
+            values.push_back(base);
+        }
+    }
+    const size_t count = values.size();
+    for (size_t i = 0; i < count; ++i)
+        values.push_back(-values[i]);
+    int fast = 0;
+    for (const TMgLocale& fs : locales()) {
+        for (const TMgFormatId id : { TMgFormatId::FFIX, TMgFormatId::FNUM, TMgFormatId::FCUR }) {
+            TMgNumberForm form;
+            if (!PrepareNumberForm(id, fs, form))
+                continue;
+            for (const int width : { 12, 15, 18 }) {
+                const TMgFormatSpec s = spec(id, width, 2);
+                for (const bool clearZero : { false, true }) {
+                    for (const double value : values) {
+                        char cents[kMgNumberTextRoom];
+                        const int length = CentsFormText(value, clearZero, form, cents);
+                        if (length < 0)
+                            continue;
+                        ++fast;
+                        char general[kMgNumberTextRoom];
+                        const int expected = NumberFormText(value, s, clearZero, form, general);
+                        ASSERT_EQ(std::string(cents, static_cast<size_t>(length)),
+                            std::string(general, static_cast<size_t>(std::max(expected, 0))))
+                            << std::hexfloat << value << " as " << FormatRow(id).Name << "(" << width
+                            << ":2) in '" << fs.CurrencyString << "' " << fs.CurrencyFormat << "/"
+                            << fs.NegCurrFormat << (clearZero ? ", zero cleared" : "");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(fast, 100000); // the short way was taken, not only declined
+}
+
 // One letter per format over every row, merged from the cells and from the fields alone, by the
 // decoded run and record by record.
 TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)

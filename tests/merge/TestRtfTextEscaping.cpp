@@ -94,7 +94,50 @@ std::string written(std::string_view text)
     return std::string(room.data(), end);
 }
 
+// The same through the short texts' writer, in the room it asks for.
+std::string writtenShort(std::string_view text)
+{
+    constexpr size_t kGuard = 32;
+    const size_t size = text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack;
+    std::string room(size + kGuard, '\x5A');
+    char* const end = WriteShortRtfText(room.data(), text);
+    EXPECT_LE(end, room.data() + size);
+    EXPECT_EQ(room.substr(size), std::string(kGuard, '\x5A')) << "written past its room";
+    return std::string(room.data(), end);
+}
+
 } // namespace
+
+// The short texts' writer escapes braces and backslashes itself and leaves every other mark to the
+// general escaper: each byte at every place of texts of 0 to 19 bytes, alone, after a brace, and in
+// texts made of marks only (every brace stored after a stretch of none).
+TEST(RtfTextEscaping, shortTextsWrittenInLineAsByTheGeneralEscaper)
+{
+    const std::string safe = "abcdefghijklmnopqrs";
+    EXPECT_EQ(writtenShort(""), "");
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        for (size_t size = 1; size <= safe.size(); ++size) {
+            for (size_t at = 0; at < size; ++at) {
+                std::string text = safe.substr(0, size);
+                text[at] = static_cast<char>(b);
+                EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+                text[size - 1 - at] = '}';
+                EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+            }
+        }
+    }
+    for (size_t size = 1; size <= 19; ++size) {
+        for (const std::string_view marks : { "{", "}\\", "{}a", "\\\\{" }) {
+            std::string text;
+            while (text.size() < size)
+                text += marks;
+            text.resize(size);
+            EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << text;
+            EXPECT_EQ(writtenShort("Creditor " + text), escapedByteByByte("Creditor " + text));
+        }
+    }
+}
 
 TEST(RtfTextEscaping, everyByteInEveryPlaceOfAStretch)
 {
