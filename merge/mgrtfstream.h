@@ -123,16 +123,11 @@ constexpr size_t kMgRtfEscapeGrowth = 6;
 // WriteRtfText for every text, out of line.
 char* WriteRtfTextAny(char* out, std::string_view text);
 #ifdef __SSE2__
-// The common value is short and needs no escape: tested in one step and stored whole, in line
-// where it is written; any other goes through WriteRtfTextAny.
-inline char* WriteRtfText(char* out, std::string_view text)
+// A text of at most sixteen bytes into zeroed room, read without passing its end: in two
+// overlapping halves.
+[[gnu::always_inline]] inline void LoadShortText(unsigned char* room, std::string_view text)
 {
     const size_t size = text.size();
-    if (size < 3 || size > 16)
-        return WriteRtfTextAny(out, text);
-    // Read without passing the text's end: in two overlapping halves into room of sixteen.
-    alignas(16) unsigned char room[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
     const char* const from = text.data();
     if (size >= 8) {
         std::memcpy(room, from, 8);
@@ -141,10 +136,21 @@ inline char* WriteRtfText(char* out, std::string_view text)
         std::memcpy(room, from, 4);
         std::memcpy(room + size - 4, from + size - 4, 4);
     } else {
-        room[0] = static_cast<unsigned char>(from[0]);
-        room[1] = static_cast<unsigned char>(from[1]);
-        room[2] = static_cast<unsigned char>(from[2]);
+        for (size_t i = 0; i < size; ++i)
+            room[i] = static_cast<unsigned char>(from[i]);
     }
+}
+
+// The common value is short and needs no escape: tested in one step and stored whole, in line
+// where it is written; any other goes through WriteRtfTextAny.
+inline char* WriteRtfText(char* out, std::string_view text)
+{
+    const size_t size = text.size();
+    if (size < 3 || size > 16)
+        return WriteRtfTextAny(out, text);
+    alignas(16) unsigned char room[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
+    LoadShortText(room, text);
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
     // 128 or more, 9 to 13, a backslash or a brace.
     const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
@@ -179,17 +185,7 @@ constexpr size_t kMgShortTextSlack = 16;
     alignas(16) unsigned char room[32];
     _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(room + 16), _mm_setzero_si128());
-    const char* const from = text.data();
-    if (size >= 8) {
-        std::memcpy(room, from, 8);
-        std::memcpy(room + size - 8, from + size - 8, 8);
-    } else if (size >= 4) {
-        std::memcpy(room, from, 4);
-        std::memcpy(room + size - 4, from + size - 4, 4);
-    } else {
-        for (size_t i = 0; i < size; ++i)
-            room[i] = static_cast<unsigned char>(from[i]);
-    }
+    LoadShortText(room, text);
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
     const unsigned inText = (1u << size) - 1u;
     // 128 or more or 9 to 13 take the general escaper; a backslash or a brace is written here.
