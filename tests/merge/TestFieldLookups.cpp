@@ -300,7 +300,9 @@ TEST(ScanSkipBraces, aScanShowingNothingLaterMergesAsAFreshCompile)
     auto outer = rows("A", 2);
     auto two = rows("B", 2);
     auto none = rows("B", 0);
-    for (const auto& [text, balanced] : templates) {
+    for (const auto& entry : templates) {
+        const std::string& text = entry.text;
+        const bool balanced = entry.balanced;
         for (const bool typed : { true, false }) {
             SCOPED_TRACE(text + (typed ? " typed" : " record by record"));
             const auto merge = [&](TMgRTF& rtf, TMgMemDataSet* b) {
