@@ -59,7 +59,8 @@ inline bool isBlockKind(TMgRecordKind kind)
 {
     constexpr uint32_t kBlocks = (1u << (31 - 3)) | (1u << (31 - 21)) | (1u << (31 - 11)) | (1u << (31 - 12))
         | (1u << (31 - 4)) | (1u << (31 - 23)) | (1u << (31 - 24));
-    const auto k = static_cast<uint32_t>(static_cast<int32_t>(kind) + 31);
+    // In unsigned arithmetic: a malformed stream's kind may be any number.
+    const uint32_t k = static_cast<uint32_t>(static_cast<int32_t>(kind)) + 31u;
     return k < 32 && ((kBlocks >> k) & 1u) != 0;
 }
 
