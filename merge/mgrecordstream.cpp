@@ -16,6 +16,17 @@ constexpr int32_t kBlockBytes = 10;
 constexpr int32_t kIfBytes = 14;
 constexpr int32_t kCallBytes = 20;
 constexpr size_t kInitialSize = 1000;
+
+// An alias as the string table keeps it: upper-cased A to Z, one of a single letter as written.
+[[gnu::always_inline]] inline void addAlias(std::vector<std::string>& strings, std::string_view alias)
+{
+    std::string& upper = strings.emplace_back(alias);
+    if (upper.size() > 1)
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+}
+
 } // namespace
 
 bool isOperandKind(TMgRecordKind kind)
@@ -552,11 +563,7 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     std::string& text = m_strings.emplace_back(rawTag.size() + 4, '\\');
     if (!rawTag.empty())
         std::memcpy(text.data() + 2, rawTag.data(), rawTag.size());
-    std::string& upper = m_strings.emplace_back(alias);
-    if (upper.size() > 1)
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+    addAlias(m_strings, alias);
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
@@ -573,11 +580,7 @@ void TMgRecordStream::writeOperandStepView(TMgRecordKind kind, std::string_view 
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     const auto first = static_cast<int32_t>(frozen + m_strings.size());
     m_strings.emplace_back(4, '\\');
-    std::string& upper = m_strings.emplace_back(alias);
-    if (upper.size() > 1)
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+    addAlias(m_strings, alias);
     m_strings.emplace_back(name);
     m_strings.emplace_back();
     Framed record(kind, m_reader.ReadPos, kRowBytes);
