@@ -289,6 +289,12 @@ private:
     [[gnu::noinline]] void runFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     [[gnu::noinline]] void runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number);
     [[gnu::noinline]] void runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text);
+    // The short steps' ways on: an amount in cents of a slot made for it, any text to escape.
+    [[gnu::noinline]] void runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double number);
+    [[gnu::noinline]] void runEscapedTextSlot(
+        const TMgInstruction& in, FieldSlot& slot, std::string_view text);
+    // What the slot's short step needs, made once its way is known.
+    void prepareQuickSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     [[gnu::always_inline]] inline bool writeCellValue(
@@ -395,6 +401,11 @@ private:
         // read without a call. Null: the data set and field are asked.
         const TMgRowCells* Row = nullptr;
         int32_t Column = 0;
+        // A number tag whose amounts in cents are written by runCentsSlot from CentsForm: made
+        // when the slot is resolved, from its form, locale and codes. (Aligned, the slot takes
+        // 128 bytes and is found by a shift.)
+        bool Cents = false;
+        alignas(16) TMgCentsForm CentsForm;
     };
     std::vector<FieldSlot> m_fieldSlots;
     // The forms of the fixed, number and currency formats in the run's locale, made when a tag
