@@ -299,7 +299,7 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
                 return;
             }
         } else if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
-            if (slot.Cents)
+            if (slot.Cents > 0)
                 runCentsSlot(in, slot, cell.Number);
             else
                 runNumberSlot(in, slot, cell.Number);
@@ -325,9 +325,14 @@ void TMgRTF::runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double numb
     runNumberSlot(in, slot, number);
 }
 
-// A number of a number format, as writeNumberCell writes it where its text needs no escape.
+// A number of a number format, as writeNumberCell writes it where its text needs no escape. A
+// slot's first number decides whether its amounts in cents take their own step from then on.
 void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number)
 {
+    if (slot.Cents == 0 && prepareCentsSlot(in, slot)) {
+        runCentsSlot(in, slot, number);
+        return;
+    }
     const std::string& codes = *in.CodesText;
     if (slot.Form >= 0 && slot.PlainNumbers && m_leadOf == Lang()
         && sizeof(m_lead) + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
@@ -398,19 +403,19 @@ void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::
 }
 
 // A number tag in cents whose sides and codes are short enough is written by runCentsSlot.
-void TMgRTF::prepareQuickSlot(const TMgInstruction& in, FieldSlot& slot)
+bool TMgRTF::prepareCentsSlot(const TMgInstruction& in, FieldSlot& slot)
 {
-    slot.Cents = slot.Way == FieldSlot::Cell::Number && slot.Form >= 0 && slot.PlainNumbers
+    const bool cents = slot.Way == FieldSlot::Cell::Number && slot.Form >= 0 && slot.PlainNumbers
         && in.Format.Decimals == 2 && in.Format.Width >= 12
         && PrepareCentsForm(m_numberForms[slot.Form], *in.CodesText, slot.CentsForm);
+    slot.Cents = cents ? 1 : -1;
+    return cents;
 }
 
 void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
 {
-    if (!slot.Resolved) {
+    if (!slot.Resolved)
         resolveFieldSlot(in, slot);
-        prepareQuickSlot(in, slot);
-    }
     // The common value: a text or number field on a row, written from its cell, read where the
     // data set keeps the row or else asked for. A kept cell the data set has not read is asked for.
     if (slot.Way != FieldSlot::Cell::None) {
