@@ -280,8 +280,11 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
             if (cell.Plain) {
                 const std::string& codes = *in.CodesText;
                 const size_t size = cell.Text.size();
-                if (m_leadOf == Lang()
-                    && sizeof(m_lead) + size + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
+                if (m_leadOf == Lang()) {
+                    if (sizeof(m_lead) + size + codes.size() > static_cast<size_t>(m_stop - m_put)) {
+                        runFieldAfterFlush(in, slot);
+                        return;
+                    }
                     char* p = m_put;
                     std::memcpy(p, m_lead, sizeof(m_lead));
                     p += m_leadSize;
@@ -315,7 +318,11 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 void TMgRTF::runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double number)
 {
     char* const put = m_put;
-    if (m_leadOf == Lang() && sizeof(m_lead) + kMgCentsTextRoom <= static_cast<size_t>(m_stop - put)) {
+    if (m_leadOf == Lang()) {
+        if (sizeof(m_lead) + kMgCentsTextRoom > static_cast<size_t>(m_stop - put)) {
+            runFieldAfterFlush(in, slot);
+            return;
+        }
         std::memcpy(put, m_lead, sizeof(m_lead));
         if (char* const end = WriteCentsText(put + m_leadSize, number, slot.ClearZero, slot.CentsForm)) {
             m_put = end;
@@ -323,6 +330,19 @@ void TMgRTF::runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double numb
         }
     }
     runNumberSlot(in, slot, number);
+}
+
+// A value's short step short of room in the gathered output: what it holds goes out and the step
+// is taken again. With nothing gathered, or no more room after it (the run's bound on output),
+// the general way.
+void TMgRTF::runFieldAfterFlush(const TMgInstruction& in, FieldSlot& slot)
+{
+    if (m_put && m_put != m_pending) {
+        flushPending();
+        runFieldInstruction(in);
+        return;
+    }
+    runFieldSlot(in, slot);
 }
 
 // A number of a number format, as writeNumberCell writes it where its text needs no escape. A
@@ -367,8 +387,11 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
         text.remove_suffix(1);
     const std::string& codes = *in.CodesText;
     char* const put = m_put;
-    if (m_leadOf == Lang()
-        && sizeof(m_lead) + kMgShortEscapeRoom + codes.size() <= static_cast<size_t>(m_stop - put)) {
+    if (m_leadOf == Lang()) {
+        if (sizeof(m_lead) + kMgShortEscapeRoom + codes.size() > static_cast<size_t>(m_stop - put)) {
+            runFieldAfterFlush(in, slot);
+            return;
+        }
         std::memcpy(put, m_lead, sizeof(m_lead));
         if (char* p = EscapeShortRtfText(put + m_leadSize, text)) {
             if (!codes.empty()) {

@@ -293,6 +293,7 @@ private:
     [[gnu::noinline]] void runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double number);
     [[gnu::noinline]] void runEscapedTextSlot(
         const TMgInstruction& in, FieldSlot& slot, std::string_view text);
+    [[gnu::noinline]] void runFieldAfterFlush(const TMgInstruction& in, FieldSlot& slot);
     // Whether the number slot's amounts in cents take runCentsSlot, decided once per run.
     bool prepareCentsSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);

@@ -530,6 +530,28 @@ TEST(FieldCells, shortStepsOfAmountsAndTextsInLettersAsRecordByRecord)
     }
 }
 
+// Short values repeated without end fill the gathered output to the run's bound, where their steps
+// find no room even after it is written out: the run stops with the output limit's message. (Six
+// hundred values a pass reach the bound before the passes' cap.)
+TEST(FieldCells, shortStepsRepeatedWithoutEndStopAtTheOutputLimit)
+{
+    TempDir dir;
+    TMgMemDataSet row("a",
+        { { "N", TMgFieldType::ftCurrency }, { "T", TMgFieldType::ftString },
+            { "P", TMgFieldType::ftString } });
+    row.AppendRow({ -1234567.25, std::string("Creditor {1}"), std::string("Plain text") });
+    for (const char* value : { "\\\\FCUR(a.N)\\\\", "\\\\a.T\\\\", "\\\\a.P\\\\" }) {
+        SCOPED_TRACE(value);
+        std::string values;
+        for (int i = 0; i < 600; ++i)
+            values += value;
+        TMgRTF typed;
+        const std::string error
+            = mergeError(typed, dir, "\\\\SCAN(),while(TRUE)\\\\" + values + "\\\\ENDSCAN\\\\", { &row });
+        EXPECT_NE(error.find("The merged letter would exceed 64 MB"), std::string::npos) << error;
+    }
+}
+
 // Number tags take their form from the locale once per run: in every locale, currency place and
 // negative form, each number is written as the record-by-record run writes it.
 TEST(FieldCells, numberTagsInEveryLocaleAsRecordByRecord)
