@@ -270,44 +270,91 @@ namespace
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
 // The common values first, in few steps and no call of its own: a plain text or a number of a
 // data set that keeps its row, read there (a slot has a row once it is resolved to a cell way).
+// The null gathered output has no room: m_stop is null with m_put.
 void TMgRTF::runFieldInstruction(const TMgInstruction& in)
 {
     FieldSlot& slot = m_fieldSlots[static_cast<size_t>(in.Slot)];
     if (const TMgRowCells* row = slot.Row; row && !row->Eof) {
         const TMgCellValue& cell = row->Cells[slot.Column];
-        if (cell.Plain && slot.Way == FieldSlot::Cell::Text) {
-            const std::string& codes = *in.CodesText;
-            const size_t size = cell.Text.size();
-            if (m_put && m_leadOf == Lang()
-                && sizeof(m_lead) + size + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
-                char* p = m_put;
-                std::memcpy(p, m_lead, sizeof(m_lead));
-                p += m_leadSize;
-                copyCellText(p, cell.Text.data(), size);
-                p += size;
-                if (!codes.empty()) {
-                    copyCellText(p, codes.data(), codes.size());
-                    p += codes.size();
+        if (slot.Way == FieldSlot::Cell::Text) {
+            if (cell.Plain) {
+                const std::string& codes = *in.CodesText;
+                const size_t size = cell.Text.size();
+                if (m_leadOf == Lang()) {
+                    if (sizeof(m_lead) + size + codes.size() > static_cast<size_t>(m_stop - m_put)) {
+                        runFieldAfterFlush(in, slot);
+                        return;
+                    }
+                    char* p = m_put;
+                    std::memcpy(p, m_lead, sizeof(m_lead));
+                    p += m_leadSize;
+                    copyCellText(p, cell.Text.data(), size);
+                    p += size;
+                    if (!codes.empty()) {
+                        copyCellText(p, codes.data(), codes.size());
+                        p += codes.size();
+                    }
+                    m_put = p;
+                    return;
                 }
-                m_put = p;
+            } else if (cell.Type == TMgCellValue::Kind::Text) {
+                runTextSlot(in, slot, cell.Text);
                 return;
             }
         } else if (cell.Type == TMgCellValue::Kind::Number && slot.Way == FieldSlot::Cell::Number) {
-            runNumberSlot(in, slot, cell.Number);
-            return;
-        } else if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
-            runTextSlot(in, slot, cell.Text);
+            if (slot.Cents > 0)
+                runCentsSlot(in, slot, cell.Number);
+            else
+                runNumberSlot(in, slot, cell.Number);
             return;
         }
     }
     runFieldSlot(in, slot);
 }
 
-// A number of a number format, as writeNumberCell writes it where its text needs no escape.
+// An amount in cents of a slot made for it: the lead, then the amount with its sides and codes,
+// each stored whole. What it leaves (2^32 cents and more, a half cent too near, a cleared zero),
+// the number's way.
+void TMgRTF::runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double number)
+{
+    char* const put = m_put;
+    if (m_leadOf == Lang()) {
+        if (sizeof(m_lead) + kMgCentsTextRoom > static_cast<size_t>(m_stop - put)) {
+            runFieldAfterFlush(in, slot);
+            return;
+        }
+        std::memcpy(put, m_lead, sizeof(m_lead));
+        if (char* const end = WriteCentsText(put + m_leadSize, number, slot.ClearZero, slot.CentsForm)) {
+            m_put = end;
+            return;
+        }
+    }
+    runNumberSlot(in, slot, number);
+}
+
+// A value's short step short of room in the gathered output: what it holds goes out and the step
+// is taken again. With nothing gathered, or no more room after it (the run's bound on output),
+// the general way.
+void TMgRTF::runFieldAfterFlush(const TMgInstruction& in, FieldSlot& slot)
+{
+    if (m_put && m_put != m_pending) {
+        flushPending();
+        runFieldInstruction(in);
+        return;
+    }
+    runFieldSlot(in, slot);
+}
+
+// A number of a number format, as writeNumberCell writes it where its text needs no escape. A
+// slot's first number decides whether its amounts in cents take their own step from then on.
 void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number)
 {
+    if (slot.Cents == 0 && prepareCentsSlot(in, slot)) {
+        runCentsSlot(in, slot, number);
+        return;
+    }
     const std::string& codes = *in.CodesText;
-    if (slot.Form >= 0 && slot.PlainNumbers && m_put && m_leadOf == Lang()
+    if (slot.Form >= 0 && slot.PlainNumbers && m_leadOf == Lang()
         && sizeof(m_lead) + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
@@ -339,7 +386,30 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const std::string& codes = *in.CodesText;
-    if (m_put && m_leadOf == Lang()
+    char* const put = m_put;
+    if (m_leadOf == Lang()) {
+        if (sizeof(m_lead) + kMgShortEscapeRoom + codes.size() > static_cast<size_t>(m_stop - put)) {
+            runFieldAfterFlush(in, slot);
+            return;
+        }
+        std::memcpy(put, m_lead, sizeof(m_lead));
+        if (char* p = EscapeShortRtfText(put + m_leadSize, text)) {
+            if (!codes.empty()) {
+                copyCellText(p, codes.data(), codes.size());
+                p += codes.size();
+            }
+            m_put = p;
+            return;
+        }
+    }
+    runEscapedTextSlot(in, slot, text);
+}
+
+// Any text to escape whose way is a cell's, through the general escaper where it goes.
+void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text)
+{
+    const std::string& codes = *in.CodesText;
+    if (m_leadOf == Lang()
         && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack + codes.size()
             <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
@@ -353,6 +423,16 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
         return;
     }
     runFieldSlot(in, slot);
+}
+
+// A number tag in cents whose sides and codes are short enough is written by runCentsSlot.
+bool TMgRTF::prepareCentsSlot(const TMgInstruction& in, FieldSlot& slot)
+{
+    const bool cents = slot.Way == FieldSlot::Cell::Number && slot.Form >= 0 && slot.PlainNumbers
+        && in.Format.Decimals == 2 && in.Format.Width >= 12
+        && PrepareCentsForm(m_numberForms[slot.Form], *in.CodesText, slot.CentsForm);
+    slot.Cents = cents ? 1 : -1;
+    return cents;
 }
 
 void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)

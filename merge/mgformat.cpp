@@ -423,6 +423,28 @@ int NumberFormText(
     return static_cast<int>(p - out);
 }
 
+bool PrepareCentsForm(const TMgNumberForm& form, std::string_view codes, TMgCentsForm& cents)
+{
+    if (!form.Group)
+        return false;
+    for (int sign = 0; sign < 2; ++sign) {
+        const TMgNumberForm::Side& side = form.Sign[sign];
+        if (side.BlankEnd || side.BeforeSize > 16 || side.AfterSize + codes.size() > 16)
+            return false;
+        std::memset(cents.Before[sign], 0, 16);
+        std::memset(cents.After[sign], 0, 16);
+        std::memcpy(cents.Before[sign], side.Before, side.BeforeSize);
+        std::memcpy(cents.After[sign], side.After, side.AfterSize);
+        if (!codes.empty())
+            std::memcpy(cents.After[sign] + side.AfterSize, codes.data(), codes.size());
+        cents.BeforeSize[sign] = side.BeforeSize;
+        cents.AfterSize[sign] = static_cast<uint8_t>(side.AfterSize + codes.size());
+    }
+    cents.DecimalSeparator = form.DecimalSeparator;
+    cents.ThousandSeparator = form.ThousandSeparator;
+    return true;
+}
+
 int NumberFieldText(
     double value, const TMgFormatSpec& spec, const TMgFormatOptions& options, const TMgLocale& fs, char* out)
 {

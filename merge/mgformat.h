@@ -8,11 +8,13 @@
 #include "merge/mgfunc.h"
 #include "merge/mgnumtext.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace mg
 {
@@ -205,6 +207,98 @@ inline constexpr TMgDigitTriples kMgDigitTriples;
     std::memcpy(p, side.After, sizeof(side.After));
     p += side.AfterSize;
     return static_cast<int>(p - out);
+}
+
+// The digits of 0 to 999 from the first byte on, the count of them in the fourth: a number's
+// leading group is stored whole and the text goes on after its own digits.
+struct TMgLeadDigits {
+    char Bytes[4000];
+    constexpr TMgLeadDigits()
+        : Bytes()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            const int count = 1 + (n >= 10) + (n >= 100);
+            for (int d = 0, rest = n; d < count; ++d, rest /= 10)
+                Bytes[4 * n + count - 1 - d] = static_cast<char>('0' + rest % 10);
+            Bytes[4 * n + 3] = static_cast<char>(count);
+        }
+    }
+};
+inline constexpr TMgLeadDigits kMgLeadDigits;
+
+// A grouped amount in cents as CentsFormText writes it, for a tag whose form, locale and codes
+// stay the same for the run: each sign's sides in sixteen bytes stored whole, the tag's codes
+// after the trailing side. Made by PrepareCentsForm.
+struct TMgCentsForm {
+    char Before[2][16] = {}; // positive, negative
+    char After[2][16] = {}; // the side after the digits, then the codes
+    uint8_t BeforeSize[2] = {};
+    uint8_t AfterSize[2] = {};
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+// False where the form has no thousands marks, a side ends in a blank, or a side (the trailing one
+// with the codes) is longer than sixteen bytes: CentsFormText writes those.
+bool PrepareCentsForm(const TMgNumberForm& form, std::string_view codes, TMgCentsForm& cents);
+
+// What WriteCentsText may store from where it starts: the sides' whole stores and the digits.
+constexpr size_t kMgCentsTextRoom = 48;
+// CentsFormText and the codes, for an amount below 2^32 cents: where the text ends, or null (some
+// bytes stored, none to keep) where CentsFormText is to be asked.
+[[gnu::always_inline]] inline char* WriteCentsText(
+    char* out, double value, bool clearZero, const TMgCentsForm& form)
+{
+    const double scaled = std::fabs(value) * 100.0;
+    if (!(scaled < 4294967295.0))
+        return nullptr;
+    // Below 2^52 adding 2^52 leaves no fraction: the sum is the nearest whole number. Below 2^32
+    // CentsFormText's margin from a half cent, scaled * 1e-14, is less than 0.00005.
+    const double nearest = (scaled + 0x1p52) - 0x1p52;
+    if (!(std::fabs(scaled - nearest) < 0.49995))
+        return nullptr;
+    const auto units = static_cast<uint32_t>(static_cast<int64_t>(nearest));
+    if (units == 0 && clearZero)
+        return nullptr;
+    const size_t sign = std::signbit(value) & (units != 0);
+    std::memcpy(out, form.Before[sign], 16);
+    out += form.BeforeSize[sign];
+    const uint32_t whole = units / 100;
+    const uint32_t cents = units - whole * 100;
+    // The leading group, then each group of three after its mark: below 2^32 cents at most three.
+    const auto lead = [&out](uint32_t n) {
+        uint32_t digits;
+        std::memcpy(&digits, kMgLeadDigits.Bytes + 4 * n, 4);
+        std::memcpy(out, &digits, 4);
+        if constexpr (std::endian::native == std::endian::little)
+            out += digits >> 24;
+        else
+            out += kMgLeadDigits.Bytes[4 * n + 3];
+    };
+    const char mark = form.ThousandSeparator;
+    const auto group = [&out, mark](uint32_t n) {
+        std::memcpy(out, kMgDigitTriples.Bytes + 4 * n, 4);
+        out[0] = mark;
+        out += 4;
+    };
+    if (whole < 1000) {
+        lead(whole);
+    } else if (whole < 1000000) {
+        const uint32_t high = whole / 1000;
+        lead(high);
+        group(whole - high * 1000);
+    } else {
+        const uint32_t high = whole / 1000000;
+        const uint32_t rest = whole - high * 1000000;
+        const uint32_t middle = rest / 1000;
+        lead(high);
+        group(middle);
+        group(rest - middle * 1000);
+    }
+    out[0] = form.DecimalSeparator;
+    std::memcpy(out + 1, kMgDigitPairs + 2 * cents, 2);
+    out += 3;
+    std::memcpy(out, form.After[sign], 16);
+    return out + form.AfterSize[sign];
 }
 
 // True where every text NumberFieldText writes in the locale is the same in RTF: its currency

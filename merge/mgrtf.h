@@ -289,6 +289,13 @@ private:
     [[gnu::noinline]] void runFieldSlot(const TMgInstruction& in, FieldSlot& slot);
     [[gnu::noinline]] void runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double number);
     [[gnu::noinline]] void runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text);
+    // The short steps' ways on: an amount in cents of a slot made for it, any text to escape.
+    [[gnu::noinline]] void runCentsSlot(const TMgInstruction& in, FieldSlot& slot, double number);
+    [[gnu::noinline]] void runEscapedTextSlot(
+        const TMgInstruction& in, FieldSlot& slot, std::string_view text);
+    [[gnu::noinline]] void runFieldAfterFlush(const TMgInstruction& in, FieldSlot& slot);
+    // Whether the number slot's amounts in cents take runCentsSlot, decided once per run.
+    bool prepareCentsSlot(const TMgInstruction& in, FieldSlot& slot);
     bool writeCell(const FieldSlot& slot, const TMgInstruction& in, const TMgCellValue& cell);
     bool writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, double number);
     [[gnu::always_inline]] inline bool writeCellValue(
@@ -395,6 +402,11 @@ private:
         // read without a call. Null: the data set and field are asked.
         const TMgRowCells* Row = nullptr;
         int32_t Column = 0;
+        // A number tag whose amounts in cents are written by runCentsSlot from CentsForm (1),
+        // or not (-1): decided on its first number, from its form, locale and codes. 0: not yet.
+        // (Aligned, the slot takes 128 bytes and is found by a shift.)
+        int8_t Cents = 0;
+        alignas(16) TMgCentsForm CentsForm;
     };
     std::vector<FieldSlot> m_fieldSlots;
     // The forms of the fixed, number and currency formats in the run's locale, made when a tag

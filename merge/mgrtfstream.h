@@ -170,17 +170,18 @@ inline char* WriteRtfText(char* out, std::string_view text)
 }
 #endif
 
-// WriteRtfText for a value that most often needs an escape, where out has kMgShortTextSlack bytes
-// of room beyond kMgRtfEscapeGrowth per byte: a text of at most sixteen bytes whose only marks are
-// braces and backslashes is written in line, a stretch of sixteen bytes stored before each mark;
-// any other goes through WriteRtfTextAny.
-constexpr size_t kMgShortTextSlack = 16;
+// A text of at most sixteen bytes whose only marks are braces and backslashes, escaped where it
+// goes: a stretch of sixteen bytes stored before each mark. out has room for twice the text and
+// sixteen bytes (kMgShortEscapeRoom for any text it takes). Answers the end of what was written,
+// or null, having written nothing, for a longer text or one with a mark the general escaper
+// writes (128 or more, 9 to 13).
+constexpr size_t kMgShortEscapeRoom = 48;
 #ifdef __SSE2__
-[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
+[[gnu::always_inline]] inline char* EscapeShortRtfText(char* out, std::string_view text)
 {
     const size_t size = text.size();
     if (size > 16)
-        return WriteRtfTextAny(out, text);
+        return nullptr;
     // The text in room of 32 zero bytes: a stretch is read from any place up to its end.
     alignas(16) unsigned char room[32];
     _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
@@ -188,25 +189,24 @@ constexpr size_t kMgShortTextSlack = 16;
     LoadShortText(room, text);
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
     const unsigned inText = (1u << size) - 1u;
-    // 128 or more or 9 to 13 take the general escaper; a backslash or a brace is written here.
     const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
     if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, control))) & inText) != 0)
-        return WriteRtfTextAny(out, text);
+        return nullptr;
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks)) & inText;
-    // Each store ends at most sixteen bytes past twice the bytes consumed: within the room.
-    size_t pos = 0;
+    // The backslash goes before the mark, which starts the next stretch. After k marks the
+    // output stands k bytes past the text's place: each store ends within twice the text and
+    // sixteen bytes.
+    unsigned pos = 0;
     while (mask != 0) {
-        const auto stop = static_cast<size_t>(__builtin_ctz(mask));
+        const auto stop = static_cast<unsigned>(__builtin_ctz(mask));
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + pos)));
         out += stop - pos;
-        out[0] = '\\';
-        out[1] = static_cast<char>(room[stop]);
-        out += 2;
-        pos = stop + 1;
+        *out++ = '\\';
+        pos = stop;
         mask &= mask - 1;
     }
     _mm_storeu_si128(
@@ -214,10 +214,21 @@ constexpr size_t kMgShortTextSlack = 16;
     return out + (size - pos);
 }
 #else
-[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
+[[gnu::always_inline]] inline char* EscapeShortRtfText(char*, std::string_view)
 {
-    return WriteRtfTextAny(out, text);
+    return nullptr;
 }
 #endif
+
+// WriteRtfText for a value that most often needs an escape, where out has kMgShortTextSlack bytes
+// of room beyond kMgRtfEscapeGrowth per byte: a short text with braces and backslashes is written
+// in line (EscapeShortRtfText), any other goes through WriteRtfTextAny.
+constexpr size_t kMgShortTextSlack = 16;
+[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
+{
+    if (char* const end = EscapeShortRtfText(out, text))
+        return end;
+    return WriteRtfTextAny(out, text);
+}
 
 } // namespace mg

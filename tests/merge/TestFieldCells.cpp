@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace mg;
@@ -307,6 +308,100 @@ TEST(FieldCells, amountsInCentsAreWrittenAsTheGeneralNumberWriterWritesThem)
     EXPECT_GT(fast, 100000); // the short way was taken, not only declined
 }
 
+// The amounts around which the cents writers change their way: both sides of every power of ten
+// and thousands mark, half cents, 2^32 cents and 2^53 units, with steps of one unit in the last
+// place either side, and a letter's amounts; both signs.
+std::vector<double> centsEdges()
+{
+    std::vector<double> values;
+    for (const TMgMemCell& cell : numberCells())
+        if (const double* number = cell ? std::get_if<double>(&*cell) : nullptr)
+            values.push_back(*number);
+    for (int n = 1; n <= 2000; ++n)
+        values.push_back(1234.05 * n);
+    std::vector<double> bases = { 0.005, 0.015, 0.995, 2.675, 42949672.95, 42949672.955, 42949672.96,
+        42949672.945, 21474836.48, 21474836.475, 4294967296.0, 9007199254740992.0, 90071992547409.92,
+        9007199254740993.0, 999999.995, 9999999.995 };
+    for (double power = 0.01; power < 1e17; power *= 10) {
+        for (const double base : { power, power - 0.005, power + 0.005, power - 0.01 })
+            bases.push_back(base);
+    }
+    for (const double base : bases) {
+        double below = base, above = base;
+        for (int step = 0; step < 3; ++step) {
+            values.push_back(below = std::nextafter(below, -1e300));
+            values.push_back(above = std::nextafter(above, 1e300));
+        }
+        values.push_back(base);
+    }
+    const size_t count = values.size();
+    for (size_t i = 0; i < count; ++i)
+        values.push_back(-values[i]);
+    return values;
+}
+
+// A tag's amount in cents written from the form made for it gives the bytes of the general number
+// writer and the tag's codes, in every locale, format, width and size of codes, with and without a
+// cleared zero; it stores nothing past its room. Forms without thousands marks, with a blank at a
+// side's end or a side longer than sixteen bytes with the codes are not made.
+TEST(FieldCells, amountsInCentsOfATagAreTheGeneralWritersWithTheCodes)
+{
+    const std::vector<double> values = centsEdges();
+    const std::string codes = "\\b\\i\\ul\\strike\\scaps ";
+    int fast = 0;
+    for (const TMgLocale& fs : locales()) {
+        for (const TMgFormatId id : { TMgFormatId::FFIX, TMgFormatId::FNUM, TMgFormatId::FCUR }) {
+            TMgNumberForm form;
+            if (!PrepareNumberForm(id, fs, form))
+                continue;
+            for (const int codesCount : { 0, 1, 2, 7, 13, 14, 15, 16, 17, 21 }) {
+                const auto codesSize = static_cast<size_t>(codesCount);
+                const std::string_view tagCodes(codes.data(), codesSize);
+                TMgCentsForm cents;
+                const bool made = PrepareCentsForm(form, tagCodes, cents);
+                bool fits = form.Group;
+                for (const TMgNumberForm::Side& side : form.Sign)
+                    fits
+                        = fits && !side.BlankEnd && side.BeforeSize <= 16 && side.AfterSize + codesSize <= 16;
+                ASSERT_EQ(made, fits)
+                    << FormatRow(id).Name << " in '" << fs.CurrencyString << "' " << fs.CurrencyFormat << "/"
+                    << fs.NegCurrFormat << ", codes " << codesSize;
+                if (!made)
+                    continue;
+                for (const int width : { 12, 18 }) {
+                    const TMgFormatSpec s = spec(id, width, 2);
+                    for (const bool clearZero : { false, true }) {
+                        // Every amount without codes; with codes, where the trailing side changes.
+                        for (size_t i = 0; i < values.size(); i += codesSize == 0 ? 1 : 7) {
+                            const double value = values[i];
+                            constexpr size_t kGuard = 32;
+                            char room[kMgCentsTextRoom + kGuard];
+                            std::memset(room, 0x5A, sizeof(room));
+                            const char* const end = WriteCentsText(room, value, clearZero, cents);
+                            ASSERT_EQ(
+                                std::string(room + kMgCentsTextRoom, kGuard), std::string(kGuard, '\x5A'))
+                                << "written past its room: " << std::hexfloat << value;
+                            if (!end)
+                                continue;
+                            ++fast;
+                            char general[kMgNumberTextRoom];
+                            const int length = NumberFormText(value, s, clearZero, form, general);
+                            ASSERT_GE(length, 0) << std::hexfloat << value;
+                            ASSERT_EQ(std::string(static_cast<const char*>(room), end),
+                                std::string(general, static_cast<size_t>(length)) + std::string(tagCodes))
+                                << std::hexfloat << value << " as " << FormatRow(id).Name << "(" << width
+                                << ":2) in '" << fs.CurrencyString << "' " << fs.CurrencyFormat << "/"
+                                << fs.NegCurrFormat << (clearZero ? ", zero cleared" : "") << ", codes "
+                                << codesSize;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(fast, 100000); // the short way was taken, not only declined
+}
+
 // One letter per format over every row, merged from the cells and from the fields alone, by the
 // decoded run and record by record.
 TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
@@ -388,6 +483,72 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
                 EXPECT_EQ(merge(rows, false), expected);
             }
         }
+    }
+}
+
+// Amounts and texts written by the short steps of their tags, in letters: tags with codes of
+// lengths around the sixteen bytes a step stores whole, amounts around 2^32 cents, half cents and
+// the thousands marks, zeros of both signs, texts of 0 to 19 bytes with braces, backslashes,
+// trailing blanks and marks the general escaper writes, enough rows for values to meet the end of
+// the gathered output at every place; in every locale, language code size and with and without a
+// cleared zero: the letter the record-by-record run writes.
+TEST(FieldCells, shortStepsOfAmountsAndTextsInLettersAsRecordByRecord)
+{
+    TempDir dir;
+    TMgMemDataSet rows("Q", { { "N", TMgFieldType::ftCurrency }, { "T", TMgFieldType::ftString } });
+    const std::vector<double> values = centsEdges();
+    std::vector<std::string> texts = { "Creditor {7}", "a\\b", "{}", "", " ", "x}   ", "Ren\xC3\xA9 {1}",
+        "tab\there", "0123456789abcdef", "0123456789abcde{", "0123456789abcdef{", "{0123456789abcdef",
+        "}}}}}}}}}}}}}}}}", "\\\\\\\\\\\\\\\\\\\\", "sixteen bytes {} " };
+    for (size_t i = 0; i < values.size(); i += 5)
+        rows.AppendRow({ values[i], texts[i / 5 % texts.size()] });
+    const std::string text = "{\\rtf1 \\\\SCAN(Q)\\\\<\\\\FCUR(Q.N)\\\\|\\\\FNUM(Q.{\\b }N)\\\\|"
+                             "\\\\FCUR(Q.{\\b\\i\\ul }N,15:2)\\\\|\\\\FCUR(Q.{\\b\\i\\ul\\strike }N)\\\\|"
+                             "\\\\FNUM(Q.{\\b\\i\\ul\\strike\\scaps }N,18:2)\\\\|\\\\FFIX(Q.N,12:2)\\\\|"
+                             "\\\\Q.T\\\\|\\\\Q.{\\b\\i\\ul\\strike }T\\\\>\\par\r\n\\\\ENDSCAN\\\\}";
+    const uint16_t langs[] = { 1033, 0, 65535, 7 };
+    int setting = 0;
+    for (const TMgLocale& fs : locales()) {
+        for (const bool clearZero : { false, true }) {
+            const uint16_t lang = langs[setting++ % 4];
+            SCOPED_TRACE("'" + fs.CurrencyString + "' " + std::to_string(fs.CurrencyFormat) + "/"
+                + std::to_string(fs.NegCurrFormat) + (clearZero ? ", zero cleared, " : ", ")
+                + std::to_string(lang));
+            auto merge = [&](bool typed) {
+                TMgRTF::ForgetCompiledTemplates();
+                TMgRTF rtf;
+                rtf.SetFormatSettings(fs);
+                if (clearZero)
+                    rtf.SetOptions(TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero });
+                rtf.SetLang(lang);
+                rtf.SetTypedRun(typed);
+                mergeText(rtf, dir, text, { &rows });
+                return mergeText(rtf, dir, text, { &rows });
+            };
+            EXPECT_EQ(merge(true), merge(false));
+        }
+    }
+}
+
+// Short values repeated without end fill the gathered output to the run's bound, where their steps
+// find no room even after it is written out: the run stops with the output limit's message. (Six
+// hundred values a pass reach the bound before the passes' cap.)
+TEST(FieldCells, shortStepsRepeatedWithoutEndStopAtTheOutputLimit)
+{
+    TempDir dir;
+    TMgMemDataSet row("a",
+        { { "N", TMgFieldType::ftCurrency }, { "T", TMgFieldType::ftString },
+            { "P", TMgFieldType::ftString } });
+    row.AppendRow({ -1234567.25, std::string("Creditor {1}"), std::string("Plain text") });
+    for (const char* value : { "\\\\FCUR(a.N)\\\\", "\\\\a.T\\\\", "\\\\a.P\\\\" }) {
+        SCOPED_TRACE(value);
+        std::string values;
+        for (int i = 0; i < 600; ++i)
+            values += value;
+        TMgRTF typed;
+        const std::string error
+            = mergeError(typed, dir, "\\\\SCAN(),while(TRUE)\\\\" + values + "\\\\ENDSCAN\\\\", { &row });
+        EXPECT_NE(error.find("The merged letter would exceed 64 MB"), std::string::npos) << error;
     }
 }
 

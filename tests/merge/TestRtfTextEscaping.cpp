@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace mg;
@@ -106,6 +107,36 @@ std::string writtenShort(std::string_view text)
     return std::string(room.data(), end);
 }
 
+// The same through the short escaper in the room it asks for, twice the text and sixteen bytes:
+// null where it leaves the text to the general escaper, and then nothing written.
+std::optional<std::string> escapedShort(std::string_view text)
+{
+    constexpr size_t kGuard = 32;
+    const size_t size = text.size() * 2 + 16;
+    std::string room(size + kGuard, '\x5A');
+    char* const end = EscapeShortRtfText(room.data(), text);
+    EXPECT_EQ(room.substr(size), std::string(kGuard, '\x5A')) << "written past its room";
+    if (!end) {
+        EXPECT_EQ(room, std::string(size + kGuard, '\x5A')) << "written before declining";
+        return std::nullopt;
+    }
+    EXPECT_LE(end, room.data() + size);
+    return std::string(room.data(), end);
+}
+
+// What the short escaper takes: at most sixteen bytes, none of 128 or more or 9 to 13.
+bool shortEscaperTakes(std::string_view text)
+{
+    if (text.size() > 16)
+        return false;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 128 || (b >= 9 && b <= 13))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The short texts' writer escapes braces and backslashes itself and leaves every other mark to the
@@ -135,6 +166,54 @@ TEST(RtfTextEscaping, shortTextsWrittenInLineAsByTheGeneralEscaper)
             text.resize(size);
             EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << text;
             EXPECT_EQ(writtenShort("Creditor " + text), escapedByteByByte("Creditor " + text));
+        }
+    }
+}
+
+// The short escaper writes what the byte-by-byte escaper writes, within twice the text and sixteen
+// bytes, or declines having written nothing: each byte at every place of texts of 0 to 19 bytes,
+// alone, with a brace or a backslash at the other end and with trailing blanks, and texts of
+// marks only.
+TEST(RtfTextEscaping, shortTextsEscapedWithinTheirRoomOrLeftWhole)
+{
+    const auto check = [](const std::string& text) {
+        const std::optional<std::string> written = escapedShort(text);
+        ASSERT_EQ(written.has_value(), shortEscaperTakes(text)) << text;
+        if (written) {
+            EXPECT_EQ(*written, escapedByteByByte(text)) << text;
+        }
+    };
+    check("");
+    const std::string safe = "abcdefghijklmnopqrs";
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        for (size_t size = 1; size <= safe.size(); ++size) {
+            for (size_t at = 0; at < size; ++at) {
+                std::string text = safe.substr(0, size);
+                text[at] = static_cast<char>(b);
+                check(text);
+                if (at + 1 < size) {
+                    text[size - 1] = '{';
+                    check(text);
+                    text[size - 1] = ' ';
+                    check(text);
+                }
+                if (at > 0) {
+                    text[0] = '\\';
+                    check(text);
+                }
+            }
+        }
+    }
+    for (size_t size = 1; size <= 19; ++size) {
+        for (const std::string_view marks : { "{", "}\\", "{}a", "\\\\{", "{ ", " }" }) {
+            std::string text;
+            while (text.size() < size)
+                text += marks;
+            text.resize(size);
+            check(text);
+            check("Creditor " + text);
+            check(text + "   ");
         }
     }
 }
