@@ -4,6 +4,8 @@
 
 #include "merge/mgexprrun.h"
 
+#include "merge/mgexprargs.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -753,6 +755,150 @@ bool fieldCondition(TMgEvalContext& ctx, const TMgCompiledCall& call, bool& trut
     return true;
 }
 
+bool isComparisonId(TMgFunctionId id)
+{
+    return id == F::SYS_EQ || id == F::SYS_NOTEQ || id == F::SYS_LT || id == F::SYS_GT || id == F::SYS_LTEQ
+        || id == F::SYS_GTEQ;
+}
+
+// A text operand of a comparison where the general runner would read it as a text: a quoted text
+// as written, or a text field found. False for anything else, which the general runner reads (and
+// whose errors it reports).
+bool textOperand(TMgEvalContext& ctx, const TMgCallStep& step, std::string_view& text, std::string& buffer)
+{
+    if (step.StepKind != TMgCallStep::Kind::Operand)
+        return false;
+    if (step.OperandKind == TMgOperandKind::String) {
+        text = step.Name;
+        return true;
+    }
+    if ((step.OperandKind != TMgOperandKind::FieldDot && step.OperandKind != TMgOperandKind::FieldColon)
+        || !step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return false;
+    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
+    const TMgField* field = ds ? ds->Fields(step.FieldIndex) : nullptr;
+    if (!field || FieldValueType(field->DataType()) != TMgValueType::String)
+        return false;
+    text = field->TextView(buffer);
+    return true;
+}
+
+// IF, ELSIF or WHILE of a text field compared with a quoted text or another text field, as most
+// letters test a name for being empty: the truth the general way reads (the comparison's truth
+// passes through variables of the report, read back once as fieldCondition reads it), without
+// its variables. False, having done nothing, for any other call.
+bool textCondition(TMgEvalContext& ctx, const TMgCompiledCall& call, bool& truth)
+{
+    if (call.Steps.size() != 4 || call.Fast.GeneralOnly)
+        return false;
+    const TMgCallStep& compare = call.Steps[2];
+    const TMgCallStep& test = call.Steps[3];
+    if (compare.StepKind != TMgCallStep::Kind::Call || compare.ArgCount != 2
+        || !isComparisonId(compare.FunctionId) || test.StepKind != TMgCallStep::Kind::Call
+        || test.ArgCount != 1
+        || (test.FunctionId != F::IF && test.FunctionId != F::ELSIF && test.FunctionId != F::WHILE))
+        return false;
+    // The right operand is the first step; the left is read first, as the comparison reads them.
+    std::string leftBuffer, rightBuffer;
+    std::string_view left, right;
+    if (!textOperand(ctx, call.Steps[1], left, leftBuffer)
+        || !textOperand(ctx, call.Steps[0], right, rightBuffer))
+        return false;
+    const int order = left.compare(right);
+    truth = BooleanReadBack(
+        ctx, expr::ComparisonHolds(compare.FunctionId, order < 0 ? -1 : (order > 0 ? 1 : 0)));
+    return true;
+}
+
+// A text field found, for a call that reads it as a text; null for any other step.
+const TMgField* textField(TMgEvalContext& ctx, const TMgCallStep& step)
+{
+    if ((step.OperandKind != TMgOperandKind::FieldDot && step.OperandKind != TMgOperandKind::FieldColon)
+        || !step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return nullptr;
+    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
+    const TMgField* field = ds ? ds->Fields(step.FieldIndex) : nullptr;
+    return field && FieldValueType(field->DataType()) == TMgValueType::String ? field : nullptr;
+}
+
+bool isTextFunction(const TMgCallStep& step)
+{
+    if (step.StepKind != TMgCallStep::Kind::Call || step.IifId != 0)
+        return false;
+    if (step.FunctionId == F::SYS_ADD)
+        return step.ArgCount == 2;
+    return step.ArgCount == 1
+        && (step.FunctionId == F::UPPER || step.FunctionId == F::LOWER || step.FunctionId == F::TRIM);
+}
+
+// A call that only joins quoted texts and text fields and changes their case or trims them, as a
+// letter writes a name: its text made as the general runner makes it (each value passes through a
+// text variable, which holds it as it is), into a result of its own. False, having read nothing,
+// for any other call, whose values the general runner reads (and whose errors it reports).
+bool textCall(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
+    constexpr size_t kRoom = 8;
+    const std::vector<TMgCallStep>& steps = call.Steps;
+    if (call.Fast.GeneralOnly || steps.size() < 2 || steps.size() > 2 * kRoom)
+        return false;
+    size_t depth = 0;
+    for (const TMgCallStep& step : steps) {
+        if (step.StepKind == TMgCallStep::Kind::Operand) {
+            if ((step.OperandKind != TMgOperandKind::String && !textField(ctx, step)) || ++depth > kRoom)
+                return false;
+            continue;
+        }
+        if (!isTextFunction(step) || depth < static_cast<size_t>(step.ArgCount))
+            return false;
+        depth -= static_cast<size_t>(step.ArgCount) - 1;
+    }
+    if (depth != 1 || steps.back().StepKind != TMgCallStep::Kind::Call)
+        return false;
+    std::string stack[kRoom];
+    size_t top = 0;
+    for (const TMgCallStep& step : steps) {
+        if (step.StepKind == TMgCallStep::Kind::Operand) {
+            stack[top++]
+                = step.OperandKind == TMgOperandKind::String ? step.Name : textField(ctx, step)->AsString();
+            continue;
+        }
+        std::string& last = stack[top - 1];
+        switch (step.FunctionId) {
+        case F::SYS_ADD: {
+            // The right operand was pushed first: the left one is on top.
+            std::string& right = stack[top - 2];
+            last += right;
+            right.swap(last);
+            --top;
+            break;
+        }
+        case F::UPPER:
+        case F::LOWER:
+            last = expr::ChangedCase(std::move(last), step.FunctionId == F::UPPER);
+            break;
+        default:
+            TrimInPlace(last);
+            break;
+        }
+    }
+    // The result variable as the general runner makes one.
+    result = TMgCallResult();
+    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
+    std::vector<std::unique_ptr<TMgReportVariable>>& spare = call.Room.SpareValues;
+    if (!spare.empty()) {
+        result.Value = std::move(spare.back());
+        spare.pop_back();
+        result.Value->Reset(&ctx, true);
+    } else {
+        result.Value = std::make_unique<TMgReportVariable>(&ctx);
+        result.Value->SetLocal(true);
+    }
+    result.Value->SetAsString(stack[0]);
+    return true;
+}
+
 [[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     bool truth = false;
@@ -775,9 +921,15 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
     TMgFastProgram& fast = call.Fast;
+    TMgCallResult result;
+    // A call of texts never has a short form: it is made before one is tried.
+    if (fast.Built != TMgFastProgram::State::Ready && textCall(ctx, call, result)) {
+        if (fast.Built == TMgFastProgram::State::Unbuilt)
+            fast.Built = TMgFastProgram::State::RanOnce;
+        return result;
+    }
     if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    TMgCallResult result;
     if (fast.Built != TMgFastProgram::State::Ready || !RunFastProgram(ctx, call, result))
         runGeneral(ctx, call, exprText, result);
     return result;
@@ -786,6 +938,16 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     TMgFastProgram& fast = call.Fast;
+    if (fast.Built != TMgFastProgram::State::Ready) {
+        // A condition of one field or of two texts never has a short form: it is answered before
+        // one is tried.
+        bool truth = false;
+        if (fieldCondition(ctx, call, truth) || textCondition(ctx, call, truth)) {
+            if (fast.Built == TMgFastProgram::State::Unbuilt)
+                fast.Built = TMgFastProgram::State::RanOnce;
+            return truth;
+        }
+    }
     if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
     bool truth = false;

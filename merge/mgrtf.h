@@ -149,7 +149,7 @@ private:
 
     // Shared by both: block records and the look-aheads over them.
     uint16_t openBlock(
-        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block);
+        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockRecord&& block);
     void markLookAheadStart();
     struct RecordCursor {
         int64_t Position = 0;
@@ -206,7 +206,7 @@ private:
         const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
     void selectBlock(uint16_t number);
     void writeCondition(const std::string& callText, uint16_t blockIndex);
-    bool writeShortCondition(const std::string& callText, uint16_t blockIndex);
+    bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);

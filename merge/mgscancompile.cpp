@@ -79,7 +79,7 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
         throw EIllegalScanUse(
             "Either \"scan\" with DataSet or \"while\" function must be present in command " + tag);
     const uint16_t block = openBlock(opening.Conditional ? TMgRecordKind::ScanWhile : TMgRecordKind::Scan,
-        recordPos, opening, { codes, trail });
+        recordPos, std::move(opening), { codes, trail });
     if (!alias.empty())
         m_scanAliases.emplace_back(block, alias);
     markLookAheadStart();

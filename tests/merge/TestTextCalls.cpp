@@ -1,0 +1,205 @@
+// Conditions that compare texts and calls that only join texts and change their case are answered
+// without the general runner. Each shape runs row after row both ways — once kept to the general
+// runner, once free — on twin reports over the same rows: the same truth, the same value, the same
+// variables and the same error text, under every pair of true and false texts.
+
+#include "MergeTestSupport.h"
+#include "MgTestContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace mg;
+using mgtest::TestContext;
+
+namespace
+{
+
+std::string outcome(TestContext& ctx, TMgCompiledCall& call, const std::string& expression, bool testOnly)
+{
+    try {
+        if (testOnly)
+            return ExecuteCondition(ctx, call, expression) ? "tested true" : "tested false";
+        TMgCallResult r = ExecuteCall(ctx, call, expression);
+        std::string text = "kind " + std::to_string(static_cast<int>(r.Kind));
+        if (r.Value)
+            text += " type " + std::to_string(static_cast<int>(r.Value->GetDataType())) + " raw '"
+                + r.Value->RawText() + "' shown '" + r.Value->GetAsString() + "' local "
+                + (r.Value->Local() ? "1" : "0") + " held "
+                + (r.Value->HeldText() ? *r.Value->HeldText() : std::string("-"));
+        RecycleCallResult(call, std::move(r));
+        return text;
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string variables(const TestContext& ctx)
+{
+    std::string text;
+    for (int i = 0; i < ctx.vars.Count(); ++i)
+        text += ctx.vars.Lines(i).Text + ";";
+    return text;
+}
+
+TMgCompiledCall compile(TestContext& ctx, const std::string& expression)
+{
+    std::string text = expression;
+    TMgFormatSpec spec;
+    if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
+        text = CompileExpression(text, ctx.DotAsColon());
+    TMgCompiledCall call;
+    if (!CompileCall(ctx, text, call))
+        throw std::runtime_error("no call: " + text);
+    return call;
+}
+
+// Texts of every kind a name holds: empty, blanks around, letters beyond ASCII (UTF-8), marks,
+// a null, and texts that order before and after each other only by case or length.
+class TextCalls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::vector<TMgMemCell>> rows = {
+            { std::string("Ann"), std::string("Boston"), std::string("Ann"), 12.5, true },
+            { std::string(""), std::string(""), std::string(""), 0.0, false },
+            { std::string("  Bob "), std::string("ann"), std::string("bob"), -1.0, true },
+            { std::string("Paweł Łukasz"), std::string("Łódź"), std::string("é{}\\"), 3.0, false },
+            { std::string("Nguyễn"), std::string("李"), std::string("Nguyễn"), 7.0, true },
+            { std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+            { std::string("a"), std::string("ab"), std::string("A"), 1.0, false },
+            { std::string("x\ty"), std::string(" "), std::string("\r\n"), 2.0, true },
+        };
+        for (const auto& row : rows)
+            items.AppendRow(row);
+    }
+
+    void compareAll(const std::vector<std::string>& shapes, bool testOnly,
+        const std::string& trueValue = "True", const std::string& falseValue = "False")
+    {
+        for (const std::string& shape : shapes) {
+            SCOPED_TRACE(shape);
+            TestContext general, quick;
+            for (TestContext* c : { &general, &quick }) {
+                c->dataSets = { &items };
+                c->trueValue = trueValue;
+                c->falseValue = falseValue;
+                c->vars.Add("name=Ann", TMgValueType::String);
+                c->vars.Add("total=2", TMgValueType::Number);
+            }
+            TMgCompiledCall generalCall = compile(general, shape);
+            generalCall.Fast.GeneralOnly = true;
+            TMgCompiledCall quickCall = compile(quick, shape);
+            // Past the last row too: a field there reads as the data set answers it.
+            for (items.First();; items.Next()) {
+                SCOPED_TRACE("row " + std::to_string(items.RecNo()) + (items.Eof() ? " (end)" : ""));
+                EXPECT_EQ(outcome(general, generalCall, shape, testOnly),
+                    outcome(quick, quickCall, shape, testOnly));
+                EXPECT_EQ(variables(general), variables(quick));
+                if (items.Eof())
+                    break;
+            }
+        }
+    }
+
+    TMgMemDataSet items { "Q",
+        { { "NAME", TMgFieldType::ftString }, { "CITY", TMgFieldType::ftString },
+            { "NOTE", TMgFieldType::ftMemo }, { "AMOUNT", TMgFieldType::ftFloat },
+            { "PAID", TMgFieldType::ftBoolean } } };
+};
+
+const std::vector<std::string>& conditionShapes()
+{
+    static const std::vector<std::string> shapes = {
+        "IF(Q.NAME<>'')",
+        "IF(Q.NAME='')",
+        "IF(Q.NAME='Ann')",
+        "IF(Q.NAME!='Ann')",
+        "IF(Q.NAME<'M')",
+        "IF(Q.NAME>'Ann')",
+        "ELSIF(Q.NAME<=Q.CITY)",
+        "WHILE(Q.CITY>=Q.NAME)",
+        "IF(''<>Q.NAME)",
+        "IF('a'<'b')",
+        "IF(Q.NAME=Q.NOTE)",
+        "IF(Q:NAME<>'x')",
+        "IF(Q.PAID)",
+        // Shapes left to the general runner, and its errors.
+        "IF(Q.AMOUNT<>'')",
+        "IF(Q.NAME<>0)",
+        "IF(Q.NAME=Q.AMOUNT)",
+        "IF(Q.NOSUCH<>'')",
+        "IF(name<>'')",
+        "IF(Q.NAME<>''&&Q.PAID)",
+        "IF(UPPER(Q.NAME)='ANN')",
+        "IF(Q.NAME)",
+        "Q.NAME<>''",
+    };
+    return shapes;
+}
+
+TEST_F(TextCalls, TextConditionsTestAsTheGeneralRunnerUnderEveryTrueText)
+{
+    const std::pair<const char*, const char*> texts[] = { { "True", "False" }, { "Yes", "No" }, { "X", "X" },
+        { "Yes", "TRUE" }, { "False", "True" }, { "", "" } };
+    for (const auto& [t, f] : texts) {
+        SCOPED_TRACE(std::string(t) + "/" + f);
+        compareAll(conditionShapes(), true, t, f);
+    }
+}
+
+TEST_F(TextCalls, JoinedAndCasedTextsAreTheGeneralRunners)
+{
+    compareAll(
+        {
+            "UPPER(Q.NAME+' '+Q.CITY)",
+            "LOWER(Q.NAME)",
+            "UPPER(Q.NOTE)",
+            "TRIM(Q.NAME+'  ')",
+            "Q.NAME+Q.CITY",
+            "Q.NAME+', '+Q.CITY+' '+Q.NOTE",
+            "'a'+'b'",
+            "UPPER(LOWER(Q.NAME)+TRIM(Q.CITY))",
+            "TRIM(UPPER(' x '+Q.NAME))",
+            "LOWER('ÉCOLE '+Q.CITY)",
+            // Left to the general runner, with its errors.
+            "UPPER(Q.AMOUNT)",
+            "Q.NAME+Q.AMOUNT",
+            "Q.AMOUNT+Q.AMOUNT",
+            "UPPER(name)",
+            "UPPER(Q.NOSUCH)",
+            "UPPER(Q.NAME+name)",
+            "UPPER(STR(Q.AMOUNT))",
+            "IIF(Q.PAID,Q.NAME,'none')",
+            "UPPER(Q.NAME+Q.CITY+Q.NOTE+Q.NAME+Q.CITY+Q.NOTE+Q.NAME+Q.CITY+Q.NOTE)",
+        },
+        false);
+}
+
+// Merged letters: the same calls in a kept template, run by the typed run and record by record,
+// first compiled and merged again, give the same letter.
+TEST_F(TextCalls, LettersOfTextCallsMergeAlikeEveryWay)
+{
+    mgtest::TempDir dir;
+    const std::string body = "\\\\SCAN(Q)\\\\[\\\\IF(Q.NAME<>'')\\\\\\\\UPPER(Q.NAME+' '+Q.CITY)\\\\"
+                             "\\\\ELSIF(Q.CITY='')\\\\none\\\\ELSE\\\\\\\\LOWER(Q.CITY)\\\\\\\\ENDIF\\\\]"
+                             "\\\\ENDSCAN\\\\";
+    auto merge = [&](TMgRTF& rtf) {
+        items.First();
+        return mgtest::mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &items });
+    };
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF byRecords;
+    byRecords.SetTypedRun(false);
+    const std::string expected = merge(byRecords);
+    EXPECT_NE(expected.find("[\\lang0 ANN BOSTON]"), std::string::npos) << expected;
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF engine;
+    EXPECT_EQ(merge(engine), expected);
+    EXPECT_EQ(merge(engine), expected);
+    TMgRTF fresh;
+    EXPECT_EQ(merge(fresh), expected);
+    TMgRTF::ForgetCompiledTemplates();
+}
+
+} // namespace
