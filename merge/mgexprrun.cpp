@@ -843,10 +843,14 @@ bool textCall(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
     const std::vector<TMgCallStep>& steps = call.Steps;
     if (call.Fast.GeneralOnly || steps.size() < 2 || steps.size() > 2 * kRoom)
         return false;
+    // The fields as found here, read below once the whole call is known to be of texts.
+    const TMgField* fields[2 * kRoom];
     size_t depth = 0;
-    for (const TMgCallStep& step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TMgCallStep& step = steps[i];
         if (step.StepKind == TMgCallStep::Kind::Operand) {
-            if ((step.OperandKind != TMgOperandKind::String && !textField(ctx, step)) || ++depth > kRoom)
+            fields[i] = step.OperandKind == TMgOperandKind::String ? nullptr : textField(ctx, step);
+            if ((step.OperandKind != TMgOperandKind::String && !fields[i]) || ++depth > kRoom)
                 return false;
             continue;
         }
@@ -858,10 +862,10 @@ bool textCall(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
         return false;
     std::string stack[kRoom];
     size_t top = 0;
-    for (const TMgCallStep& step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TMgCallStep& step = steps[i];
         if (step.StepKind == TMgCallStep::Kind::Operand) {
-            stack[top++]
-                = step.OperandKind == TMgOperandKind::String ? step.Name : textField(ctx, step)->AsString();
+            stack[top++] = fields[i] ? fields[i]->AsString() : step.Name;
             continue;
         }
         std::string& last = stack[top - 1];
