@@ -903,6 +903,44 @@ bool textCall(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
     return true;
 }
 
+// A total or count of a field into a variable, SUM(b.QTY,total), where its short form declines
+// (outside scans and on the first pass of its scan, where it starts from 0): the function run on
+// the two values the general runner would hand it, a field found and a variable of the name,
+// without its stacks. False, having done nothing, for any other call.
+bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    const std::vector<TMgCallStep>& steps = call.Steps;
+    if (call.Fast.GeneralOnly || steps.size() != 3)
+        return false;
+    const TMgCallStep& value = steps[0];
+    const TMgCallStep& name = steps[1];
+    const TMgCallStep& total = steps[2];
+    if (total.StepKind != TMgCallStep::Kind::Call || total.ArgCount != 2 || total.IifId != 0
+        || (total.FunctionId != F::SUM && total.FunctionId != F::CTN && total.FunctionId != F::CTS)
+        || name.StepKind != TMgCallStep::Kind::Operand || name.OperandKind != TMgOperandKind::Name
+        || value.StepKind != TMgCallStep::Kind::Operand
+        || (value.OperandKind != TMgOperandKind::FieldDot && value.OperandKind != TMgOperandKind::FieldColon)
+        || !value.Resolved || value.FieldIndex < 0 || value.DataSetIndex < 0
+        || value.DataSetIndex >= ctx.DataSetCount())
+        return false;
+    TMgDataSet* ds = ctx.DataSet(value.DataSetIndex);
+    TMgField* field = ds ? ds->Fields(value.FieldIndex) : nullptr;
+    if (!field)
+        return false;
+    TMgReportVariable variable(&ctx);
+    variable.SetName(name.Name);
+    // The call's own argument room, which no run of it holds meanwhile: emptied whatever happens.
+    struct Emptied {
+        TMgUDFArgs& Args;
+        ~Emptied() { Args.clear(); }
+    } args { call.Room.Args };
+    args.Args.push_back(TMgArg::OfField(field, ds));
+    args.Args.push_back(TMgArg::OfVariable(&variable));
+    TMgArg none;
+    CallFunction(ctx, total.FunctionId, args.Args, exprText, none, 2);
+    return true;
+}
+
 [[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     bool truth = false;
@@ -967,6 +1005,11 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
         BuildFastProgram(ctx, call);
     if (fast.Built == TMgFastProgram::State::Ready && RunFastUnwritten(ctx, call))
         return;
+    if (fieldTotal(ctx, call, exprText)) {
+        if (fast.Built == TMgFastProgram::State::Unbuilt)
+            fast.Built = TMgFastProgram::State::RanOnce;
+        return;
+    }
     TMgCallResult result;
     runGeneral(ctx, call, exprText, result);
     RecycleCallResult(call, std::move(result));

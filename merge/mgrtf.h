@@ -207,6 +207,7 @@ private:
     void selectBlock(uint16_t number);
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
+    void compileLaterItems(const std::string& tag);
     bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
