@@ -14,11 +14,17 @@ using mgtest::TestContext;
 namespace
 {
 
-std::string outcome(TestContext& ctx, TMgCompiledCall& call, const std::string& expression, bool testOnly)
+enum class Use { Written, Tested, Unwritten };
+
+std::string outcome(TestContext& ctx, TMgCompiledCall& call, const std::string& expression, Use use)
 {
     try {
-        if (testOnly)
+        if (use == Use::Tested)
             return ExecuteCondition(ctx, call, expression) ? "tested true" : "tested false";
+        if (use == Use::Unwritten) {
+            ExecuteUnwritten(ctx, call, expression);
+            return "ran";
+        }
         TMgCallResult r = ExecuteCall(ctx, call, expression);
         std::string text = "kind " + std::to_string(static_cast<int>(r.Kind));
         if (r.Value)
@@ -74,8 +80,9 @@ protected:
             items.AppendRow(row);
     }
 
-    void compareAll(const std::vector<std::string>& shapes, bool testOnly,
-        const std::string& trueValue = "True", const std::string& falseValue = "False")
+    // scanLevel 0: outside scans; otherwise the first row is the scan's first pass.
+    void compareAll(const std::vector<std::string>& shapes, Use use, const std::string& trueValue = "True",
+        const std::string& falseValue = "False", int scanLevel = 0)
     {
         for (const std::string& shape : shapes) {
             SCOPED_TRACE(shape);
@@ -86,6 +93,8 @@ protected:
                 c->falseValue = falseValue;
                 c->vars.Add("name=Ann", TMgValueType::String);
                 c->vars.Add("total=2", TMgValueType::Number);
+                c->scanLevel = scanLevel;
+                c->firstPass = scanLevel > 0;
             }
             TMgCompiledCall generalCall = compile(general, shape);
             generalCall.Fast.GeneralOnly = true;
@@ -93,9 +102,9 @@ protected:
             // Past the last row too: a field there reads as the data set answers it.
             for (items.First();; items.Next()) {
                 SCOPED_TRACE("row " + std::to_string(items.RecNo()) + (items.Eof() ? " (end)" : ""));
-                EXPECT_EQ(outcome(general, generalCall, shape, testOnly),
-                    outcome(quick, quickCall, shape, testOnly));
+                EXPECT_EQ(outcome(general, generalCall, shape, use), outcome(quick, quickCall, shape, use));
                 EXPECT_EQ(variables(general), variables(quick));
+                general.firstPass = quick.firstPass = false;
                 if (items.Eof())
                     break;
             }
@@ -144,7 +153,7 @@ TEST_F(TextCalls, TextConditionsTestAsTheGeneralRunnerUnderEveryTrueText)
         { "Yes", "TRUE" }, { "False", "True" }, { "", "" } };
     for (const auto& [t, f] : texts) {
         SCOPED_TRACE(std::string(t) + "/" + f);
-        compareAll(conditionShapes(), true, t, f);
+        compareAll(conditionShapes(), Use::Tested, t, f);
     }
 }
 
@@ -173,7 +182,20 @@ TEST_F(TextCalls, JoinedAndCasedTextsAreTheGeneralRunners)
             "IIF(Q.PAID,Q.NAME,'none')",
             "UPPER(Q.NAME+Q.CITY+Q.NOTE+Q.NAME+Q.CITY+Q.NOTE+Q.NAME+Q.CITY+Q.NOTE)",
         },
-        false);
+        Use::Written);
+}
+
+TEST_F(TextCalls, TotalsOfAFieldAddAsTheGeneralRunnerAddsOutsideScansAndFromTheFirstPass)
+{
+    const std::vector<std::string> shapes = { "SUM(Q.AMOUNT,total)", "CTN(Q.AMOUNT,total)",
+        "CTS(Q.NAME,count)", "SUM(Q.AMOUNT,fresh)", "CTS(Q.NOTE,total)", "SUM(Q:AMOUNT,total)",
+        // Left to the general runner, with its errors.
+        "SUM(Q.NAME,total)", "SUM(Q.AMOUNT,name)", "SUM(Q.NOSUCH,total)", "SUM(Q.AMOUNT,total,NORESET)",
+        "SUM(total,total)", "SUM(Q.AMOUNT+1,total)" };
+    for (const int scanLevel : { 0, 1 }) {
+        SCOPED_TRACE("scan level " + std::to_string(scanLevel));
+        compareAll(shapes, Use::Unwritten, "True", "False", scanLevel);
+    }
 }
 
 // Merged letters: the same calls in a kept template, run by the typed run and record by record,
