@@ -183,6 +183,10 @@ private:
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
     [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
+    bool runKeptInPlace(
+        const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
+    void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+        const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {

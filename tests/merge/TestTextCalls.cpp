@@ -224,4 +224,75 @@ TEST_F(TextCalls, LettersOfTextCallsMergeAlikeEveryWay)
     TMgRTF::ForgetCompiledTemplates();
 }
 
+// A kept call of these shapes runs from the kept steps with the run's lookups, where a record by
+// record run (and every other call) runs a copy of them: letters of every such shape, merged by
+// one engine on data whose fields change between merges (texts become numbers, fields go missing,
+// names move), by a fresh engine, and with a scan event that moves another data set between rows,
+// give what the copying way gives, errors included.
+TEST_F(TextCalls, KeptCallsRunInPlaceAsTheirCopiesRun)
+{
+    mgtest::TempDir dir;
+    const std::string body
+        = "\\\\P.NAME\\\\ \\\\UPPER(P.NAME)\\\\ \\\\IF(P.NAME<>'')\\\\p\\\\ELSIF(P.PAID)\\\\q\\\\ENDIF\\\\"
+          "\\\\SCAN(Q)\\\\[\\\\IF(Q.NAME<>'')\\\\\\\\UPPER(Q.NAME+' '+Q.CITY)\\\\"
+          "\\\\ELSIF(Q.CITY=P.NAME)\\\\same\\\\ELSIF(Q.PAID)\\\\paid\\\\ELSE\\\\\\\\LOWER(TRIM(Q.NOTE))\\\\"
+          "\\\\ENDIF\\\\|\\\\P.NAME+Q.NAME\\\\|\\\\IF(Q.NOTE>=P.NAME)\\\\ge\\\\ENDIF\\\\]\\\\ENDSCAN\\\\";
+    const std::string file = dir.file("letter.rtf");
+    mgtest::writeFile(file, "{\\rtf1 " + body + "}");
+    // The other data: the same names, a text become a number, a field gone, the columns moved.
+    TMgMemDataSet other { "Q",
+        { { "PAID", TMgFieldType::ftBoolean }, { "NAME", TMgFieldType::ftFloat },
+            { "NOTE", TMgFieldType::ftString }, { "CITY", TMgFieldType::ftString } } };
+    other.AppendRow({ true, 2.5, std::string("n"), std::string("Ann") });
+    other.AppendRow({ false, 0.0, std::string(" m "), std::string("") });
+    TMgMemDataSet moved { "Q",
+        { { "CITY", TMgFieldType::ftString }, { "NOTE", TMgFieldType::ftMemo },
+            { "NAME", TMgFieldType::ftString }, { "PAID", TMgFieldType::ftBoolean } } };
+    moved.AppendRow({ std::string("Rome"), std::string("x"), std::string(""), true });
+    moved.AppendRow({ std::string("Ann"), std::string(" Y "), std::string(""), false });
+    TMgMemDataSet people { "P", { { "NAME", TMgFieldType::ftString }, { "PAID", TMgFieldType::ftBoolean } } };
+    people.AppendRow({ std::string("Ann"), false });
+    people.AppendRow({ std::string(""), true });
+    bool moving = false;
+    auto merge = [&](TMgRTF& rtf, TMgMemDataSet& rows) {
+        rows.First();
+        people.First();
+        rtf.SetInFile(file);
+        rtf.OnScanRecord = [&](TMgScanInfo&) {
+            if (moving)
+                people.RecNo() == 1 ? people.Last() : people.First();
+        };
+        mg::MemoryStream out;
+        try {
+            rtf.ExecuteToStream({ &rows, &people }, out);
+            return out.data();
+        } catch (const std::exception& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    auto copying = [&](TMgMemDataSet& rows) {
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(false);
+        return merge(rtf, rows);
+    };
+    for (const bool move : { false, true }) {
+        SCOPED_TRACE(move ? "a scan event moves P" : "P stays");
+        moving = move;
+        const std::string expected[] = { copying(items), copying(other), copying(moved) };
+        ASSERT_NE(expected[0], expected[1]);
+        ASSERT_NE(expected[0], expected[2]);
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF engine;
+        for (const int which : { 0, 0, 1, 0, 2, 1, 2, 0 }) {
+            SCOPED_TRACE(which);
+            TMgMemDataSet& rows = which == 0 ? items : which == 1 ? other : moved;
+            EXPECT_EQ(merge(engine, rows), expected[which]);
+            TMgRTF fresh;
+            EXPECT_EQ(merge(fresh, rows), expected[which]);
+        }
+    }
+    TMgRTF::ForgetCompiledTemplates();
+}
+
 } // namespace
