@@ -563,8 +563,10 @@ bool TMgRTF::runKeptInPlace(
         own.InPlace = IsQuickShape(kept.Steps) ? 1 : 0;
     if (own.InPlace == 0)
         return false;
-    // Only the field steps' entries are read.
+    // A field step the kept call does not list reads as not found.
     TMgStepField fields[kMostSteps];
+    for (size_t i = 0; i < kept.Steps.size(); ++i)
+        fields[i] = { nullptr, nullptr };
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
         const TMgCallStep& step = kept.Steps[kept.FieldSteps[k]];
         const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
