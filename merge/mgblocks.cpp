@@ -37,15 +37,14 @@ bool TMgRTF::ScanFirstPass() const
 // ----- pass 1 -----
 
 uint16_t TMgRTF::openBlock(
-    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block)
+    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockRecord&& block)
 {
-    TMgBlockRecord record = block;
-    record.BlockIndex = static_cast<uint16_t>(m_scans->Count + 1);
-    m_records.writeBlock(kind, record);
+    block.BlockIndex = static_cast<uint16_t>(m_scans->Count + 1);
+    m_records.writeBlock(kind, block);
     opening.RecordPos = recordPos;
     opening.TemplatePos = m_reader.ReadPos;
     m_scans->Open(std::move(opening));
-    return record.BlockIndex;
+    return block.BlockIndex;
 }
 
 // The paragraph look-ahead of a block command starts at the first such command when no
@@ -184,7 +183,7 @@ size_t readShortComparison(std::string_view t, size_t at, TMgFunctionId& id)
 // are most of a letter's: their records are written straight from the text, as the call compiler
 // would write them, without compiling the call first. False, with nothing written, for every other
 // text (the general way then reads it).
-bool TMgRTF::writeShortCondition(const std::string& callText, uint16_t blockIndex)
+bool TMgRTF::writeShortCondition(std::string_view callText, uint16_t blockIndex)
 {
     const std::string_view text = callText;
     const size_t open = text.find('(');

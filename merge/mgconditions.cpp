@@ -23,6 +23,25 @@ bool hasSecondItem(std::string_view tag)
     return WalkArguments(tag, [](size_t) { return false; }).StoppedBy == TMgArgumentWalk::Stop::Comma;
 }
 
+// Only a comma ends an item: a tag without one, as ELSE and ENDIF are written, has no second.
+bool mayHaveSecondItem(const std::string& tag)
+{
+    return tag.find(',') != std::string::npos;
+}
+
+// Whether the word before a condition's bracket holds none of the characters the argument
+// splitter reads: a short condition's tag is then exactly one item.
+bool shortConditionWord(std::string_view condition)
+{
+    const size_t open = condition.find('(');
+    if (open == std::string_view::npos)
+        return false;
+    for (size_t i = 0; i < open; ++i)
+        if (kArgumentStops.Is[static_cast<unsigned char>(condition[i])])
+            return false;
+    return true;
+}
+
 bool endsWithBracket(const std::string& item)
 {
     const std::string t = TrimText(item);
@@ -33,26 +52,31 @@ bool endsWithBracket(const std::string& item)
 
 void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
 {
-    std::string condition;
-    if (IsSingleArgument(tag)) {
-        // One item, the tag itself: no list is made.
-        condition.assign(TrimView(tag));
-        if (condition.back() != ')')
-            throw EIllegalIFUse("Illegal using of \"if\" keyword: " + tag);
-    } else {
-        const std::vector<std::string> items = commandItems(tag);
-        if (items.size() > 1)
-            throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
-        const std::string& item = items.empty() ? tag : items[0];
-        condition = TrimText(item);
-        if (condition.empty() || condition.back() != ')')
-            throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
+    // Most conditions are short: such a tag is one item ending in its bracket, and its records are
+    // written straight from it. Any other is checked and written the general way.
+    const std::string_view trimmed = TrimView(tag);
+    if (!shortConditionWord(trimmed) || !writeShortCondition(trimmed, m_scans->CurrentIndex())) {
+        std::string condition;
+        if (IsSingleArgument(tag)) {
+            // One item, the tag itself: no list is made.
+            condition.assign(trimmed);
+            if (condition.back() != ')')
+                throw EIllegalIFUse("Illegal using of \"if\" keyword: " + tag);
+        } else {
+            const std::vector<std::string> items = commandItems(tag);
+            if (items.size() > 1)
+                throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
+            const std::string& item = items.empty() ? tag : items[0];
+            condition = TrimText(item);
+            if (condition.empty() || condition.back() != ')')
+                throw EIllegalIFUse("Illegal using of \"if\" keyword: " + item);
+        }
+        writeCondition(condition, m_scans->CurrentIndex());
     }
-    writeCondition(condition, m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
-    const std::string trail = m_scanner.TakeCommandParagraph();
-    openBlock(TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, std::move(condition), true },
-        { codes, trail });
+    // An IF block's condition text is read by nothing after its records are written.
+    openBlock(TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, std::string(), true },
+        { codes, m_scanner.TakeCommandParagraph() });
     m_elsifCounts.push_back(0);
     markLookAheadStart();
 }
@@ -88,7 +112,7 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
 
 void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
 {
-    if (hasSecondItem(tag))
+    if (mayHaveSecondItem(tag) && hasSecondItem(tag))
         throw EIllegalIFUse("Illegal using of \"Else\" command: " + tag);
     const TMgScanInfo* open = m_scans->CurrentInfo();
     if (!open)
@@ -104,7 +128,7 @@ void TMgRTF::compileElse(const std::string& tag, const std::string& codes)
 
 void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
 {
-    if (hasSecondItem(tag))
+    if (mayHaveSecondItem(tag) && hasSecondItem(tag))
         throw EIllegalIFUse("Illegal using of \"endif\" command: " + tag);
     const TMgScanInfo* open = m_scans->CurrentInfo();
     if (!open)

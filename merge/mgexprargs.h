@@ -45,6 +45,9 @@ void RequireOperand(const TMgArg& arg, TMgValueType type, const char* name, cons
 // The result variable of a function with a value.
 TMgReportVariable& Result(TMgArg& result);
 
+// UPPER and LOWER of a text: its case changed as UpperCaseText or LowerCaseText change it.
+std::string ChangedCase(std::string&& text, bool upper);
+
 // The built-in functions other than operators and the report-variable functions.
 bool EvaluateBuiltIn(
     TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);

@@ -260,9 +260,11 @@ void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMg
     CopyArgument(chosen, result, type);
 }
 
+} // namespace
+
 // UpperCaseText or LowerCaseText of the text: a character below 0x80 is one byte whose case is
 // its own, so a run of them is changed in place and only the rest goes through the reader.
-std::string changedCase(std::string&& text, bool upper)
+std::string ChangedCase(std::string&& text, bool upper)
 {
     size_t i = 0;
     for (; i < text.size(); ++i) {
@@ -281,6 +283,9 @@ std::string changedCase(std::string&& text, bool upper)
     return std::move(text);
 }
 
+namespace
+{
+
 bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
     TMgReportVariable& result)
 {
@@ -293,11 +298,11 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const
         result.SetAsString(TrimText(textArg("TRIM")));
         return true;
     case F::UPPER: {
-        result.SetAsString(changedCase(textArg("UPPER"), true));
+        result.SetAsString(ChangedCase(textArg("UPPER"), true));
         return true;
     }
     case F::LOWER: {
-        result.SetAsString(changedCase(textArg("LOWER"), false));
+        result.SetAsString(ChangedCase(textArg("LOWER"), false));
         return true;
     }
     case F::VAL:

@@ -4,6 +4,8 @@
 
 #include "merge/mgexprrun.h"
 
+#include "merge/mgexprargs.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -729,34 +731,255 @@ namespace
         call.Fast.Built = TMgFastProgram::State::RanOnce;
 }
 
+// A field step's field as a copied call's step found it: null where it found none.
+TMgStepField foundField(TMgEvalContext& ctx, const TMgCallStep& step)
+{
+    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return {};
+    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
+    return { ds, ds ? ds->Fields(step.FieldIndex) : nullptr };
+}
+
+bool isFieldStep(const TMgCallStep& step)
+{
+    return step.StepKind == TMgCallStep::Kind::Operand
+        && (step.OperandKind == TMgOperandKind::FieldDot || step.OperandKind == TMgOperandKind::FieldColon);
+}
+
+bool isTest(const TMgCallStep& step)
+{
+    return step.StepKind == TMgCallStep::Kind::Call && step.ArgCount == 1
+        && (step.FunctionId == F::IF || step.FunctionId == F::ELSIF || step.FunctionId == F::WHILE);
+}
+
+bool isComparisonId(TMgFunctionId id)
+{
+    return id == F::SYS_EQ || id == F::SYS_NOTEQ || id == F::SYS_LT || id == F::SYS_GT || id == F::SYS_LTEQ
+        || id == F::SYS_GTEQ;
+}
+
+bool isTextFunction(const TMgCallStep& step)
+{
+    if (step.StepKind != TMgCallStep::Kind::Call || step.IifId != 0)
+        return false;
+    if (step.FunctionId == F::SYS_ADD)
+        return step.ArgCount == 2;
+    return step.ArgCount == 1
+        && (step.FunctionId == F::UPPER || step.FunctionId == F::LOWER || step.FunctionId == F::TRIM);
+}
+
+bool isTextOperand(const TMgCallStep& step)
+{
+    return (step.StepKind == TMgCallStep::Kind::Operand && step.OperandKind == TMgOperandKind::String)
+        || isFieldStep(step);
+}
+
+bool isFieldConditionShape(std::span<const TMgCallStep> steps)
+{
+    return steps.size() == 2 && isFieldStep(steps[0]) && isTest(steps[1]);
+}
+
+bool isTextConditionShape(std::span<const TMgCallStep> steps)
+{
+    return steps.size() == 4 && steps[2].StepKind == TMgCallStep::Kind::Call && steps[2].ArgCount == 2
+        && isComparisonId(steps[2].FunctionId) && isTest(steps[3]) && isTextOperand(steps[0])
+        && isTextOperand(steps[1]);
+}
+
+constexpr size_t kTextRoom = 8;
+
+bool isTextCallShape(std::span<const TMgCallStep> steps)
+{
+    if (steps.size() < 2 || steps.size() > 2 * kTextRoom || steps.back().StepKind != TMgCallStep::Kind::Call)
+        return false;
+    size_t depth = 0;
+    for (const TMgCallStep& step : steps) {
+        if (step.StepKind == TMgCallStep::Kind::Operand) {
+            if (!isTextOperand(step) || ++depth > kTextRoom)
+                return false;
+            continue;
+        }
+        if (!isTextFunction(step) || depth < static_cast<size_t>(step.ArgCount))
+            return false;
+        depth -= static_cast<size_t>(step.ArgCount) - 1;
+    }
+    return depth == 1;
+}
+
 // IF, ELSIF or WHILE of one field, found: the truth the general way reads, without running it
 // (its result passes through a variable of the report, so a false reads as the report's texts
 // say). False, having done nothing, for any other call, which the general way runs and reports.
-bool fieldCondition(TMgEvalContext& ctx, const TMgCompiledCall& call, bool& truth)
+template <class FieldOf>
+bool fieldCondition(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&& fieldOf, bool& truth)
 {
-    if (call.Steps.size() != 2)
+    if (!isFieldConditionShape(steps))
         return false;
-    const TMgCallStep& operand = call.Steps[0];
-    const TMgCallStep& test = call.Steps[1];
-    if (operand.StepKind != TMgCallStep::Kind::Operand
-        || (operand.OperandKind != TMgOperandKind::FieldDot
-            && operand.OperandKind != TMgOperandKind::FieldColon)
-        || !operand.Resolved || operand.FieldIndex < 0 || test.StepKind != TMgCallStep::Kind::Call
-        || test.ArgCount != 1
-        || (test.FunctionId != F::IF && test.FunctionId != F::ELSIF && test.FunctionId != F::WHILE))
+    const TMgStepField found = fieldOf(0);
+    if (!found.Field)
         return false;
-    TMgDataSet* ds = ctx.DataSet(operand.DataSetIndex);
-    TMgField* field = ds ? ds->Fields(operand.FieldIndex) : nullptr;
+    truth = BooleanReadBack(ctx, !found.DataSet->Eof() && found.Field->AsBoolean());
+    return true;
+}
+
+// A text operand of a comparison where the general runner would read it as a text: a quoted text
+// as written, or a text field found. False for anything else, which the general runner reads (and
+// whose errors it reports).
+template <class FieldOf>
+bool textOperand(std::span<const TMgCallStep> steps, size_t at, FieldOf&& fieldOf, std::string_view& text,
+    std::string& buffer)
+{
+    const TMgCallStep& step = steps[at];
+    if (step.OperandKind == TMgOperandKind::String) {
+        text = step.Name;
+        return true;
+    }
+    const TMgStepField found = fieldOf(at);
+    if (!found.Field || FieldValueType(found.Field->DataType()) != TMgValueType::String)
+        return false;
+    text = found.Field->TextView(buffer);
+    return true;
+}
+
+// IF, ELSIF or WHILE of a text field compared with a quoted text or another text field, as most
+// letters test a name for being empty: the truth the general way reads (the comparison's truth
+// passes through variables of the report, read back once as fieldCondition reads it), without
+// its variables. False, having done nothing, for any other call.
+template <class FieldOf>
+bool textCondition(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&& fieldOf, bool& truth)
+{
+    if (!isTextConditionShape(steps))
+        return false;
+    // The right operand is the first step; the left is read first, as the comparison reads them.
+    std::string leftBuffer, rightBuffer;
+    std::string_view left, right;
+    if (!textOperand(steps, 1, fieldOf, left, leftBuffer)
+        || !textOperand(steps, 0, fieldOf, right, rightBuffer))
+        return false;
+    const int order = left.compare(right);
+    truth = BooleanReadBack(
+        ctx, expr::ComparisonHolds(steps[2].FunctionId, order < 0 ? -1 : (order > 0 ? 1 : 0)));
+    return true;
+}
+
+// A call that only joins quoted texts and text fields and changes their case or trims them, as a
+// letter writes a name: its text made as the general runner makes it (each value passes through a
+// text variable, which holds it as it is), into a result of its own (owner's spare values taken
+// first). False, having read nothing, for any other call, whose values the general runner reads
+// (and whose errors it reports).
+template <class FieldOf>
+bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&& fieldOf,
+    TMgCompiledCall& owner, TMgCallResult& result)
+{
+    if (!isTextCallShape(steps))
+        return false;
+    // The fields as found here, read below once every one is known to be a text.
+    const TMgField* fields[2 * kTextRoom];
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!isFieldStep(steps[i]))
+            continue;
+        fields[i] = fieldOf(i).Field;
+        if (!fields[i] || FieldValueType(fields[i]->DataType()) != TMgValueType::String)
+            return false;
+    }
+    std::string stack[kTextRoom];
+    size_t top = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TMgCallStep& step = steps[i];
+        if (step.StepKind == TMgCallStep::Kind::Operand) {
+            stack[top++] = step.OperandKind == TMgOperandKind::String ? step.Name : fields[i]->AsString();
+            continue;
+        }
+        std::string& last = stack[top - 1];
+        switch (step.FunctionId) {
+        case F::SYS_ADD: {
+            // The right operand was pushed first: the left one is on top.
+            std::string& right = stack[top - 2];
+            last += right;
+            right.swap(last);
+            --top;
+            break;
+        }
+        case F::UPPER:
+        case F::LOWER:
+            last = expr::ChangedCase(std::move(last), step.FunctionId == F::UPPER);
+            break;
+        default:
+            TrimInPlace(last);
+            break;
+        }
+    }
+    // The result variable as the general runner makes one.
+    result = TMgCallResult();
+    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
+    std::vector<std::unique_ptr<TMgReportVariable>>& spare = owner.Room.SpareValues;
+    if (!spare.empty()) {
+        result.Value = std::move(spare.back());
+        spare.pop_back();
+        result.Value->Reset(&ctx, true);
+    } else {
+        result.Value = std::make_unique<TMgReportVariable>(&ctx);
+        result.Value->SetLocal(true);
+    }
+    result.Value->SetAsString(stack[0]);
+    return true;
+}
+
+// The fields of a copied call, as its steps found them.
+struct CopiedFields {
+    TMgEvalContext& Ctx;
+    const TMgCompiledCall& Call;
+    TMgStepField operator()(size_t at) const { return foundField(Ctx, Call.Steps[at]); }
+};
+
+// The fields of kept steps, as the run found them.
+struct GivenFields {
+    const TMgStepField* Fields;
+    TMgStepField operator()(size_t at) const { return Fields[at]; }
+};
+
+// A total or count of a field into a variable, SUM(b.QTY,total), where its short form declines
+// (outside scans and on the first pass of its scan, where it starts from 0): the function run on
+// the two values the general runner would hand it, a field found and a variable of the name,
+// without its stacks. False, having done nothing, for any other call.
+bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+{
+    const std::vector<TMgCallStep>& steps = call.Steps;
+    if (call.Fast.GeneralOnly || steps.size() != 3)
+        return false;
+    const TMgCallStep& value = steps[0];
+    const TMgCallStep& name = steps[1];
+    const TMgCallStep& total = steps[2];
+    if (total.StepKind != TMgCallStep::Kind::Call || total.ArgCount != 2 || total.IifId != 0
+        || (total.FunctionId != F::SUM && total.FunctionId != F::CTN && total.FunctionId != F::CTS)
+        || name.StepKind != TMgCallStep::Kind::Operand || name.OperandKind != TMgOperandKind::Name
+        || value.StepKind != TMgCallStep::Kind::Operand
+        || (value.OperandKind != TMgOperandKind::FieldDot && value.OperandKind != TMgOperandKind::FieldColon)
+        || !value.Resolved || value.FieldIndex < 0 || value.DataSetIndex < 0
+        || value.DataSetIndex >= ctx.DataSetCount())
+        return false;
+    TMgDataSet* ds = ctx.DataSet(value.DataSetIndex);
+    TMgField* field = ds ? ds->Fields(value.FieldIndex) : nullptr;
     if (!field)
         return false;
-    truth = BooleanReadBack(ctx, !ds->Eof() && field->AsBoolean());
+    TMgReportVariable variable(&ctx);
+    variable.SetName(name.Name);
+    // The call's own argument room, which no run of it holds meanwhile: emptied whatever happens.
+    struct Emptied {
+        TMgUDFArgs& Args;
+        ~Emptied() { Args.clear(); }
+    } args { call.Room.Args };
+    args.Args.push_back(TMgArg::OfField(field, ds));
+    args.Args.push_back(TMgArg::OfVariable(&variable));
+    TMgArg none;
+    CallFunction(ctx, total.FunctionId, args.Args, exprText, none, 2);
     return true;
 }
 
 [[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     bool truth = false;
-    if (fieldCondition(ctx, call, truth)) {
+    if (fieldCondition(ctx, call.Steps, CopiedFields { ctx, call }, truth)) {
         if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
             call.Fast.Built = TMgFastProgram::State::RanOnce;
         return truth;
@@ -775,9 +998,16 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
     TMgFastProgram& fast = call.Fast;
+    TMgCallResult result;
+    // A call of texts never has a short form: it is made before one is tried.
+    if (fast.Built != TMgFastProgram::State::Ready && !fast.GeneralOnly
+        && textCall(ctx, call.Steps, CopiedFields { ctx, call }, call, result)) {
+        if (fast.Built == TMgFastProgram::State::Unbuilt)
+            fast.Built = TMgFastProgram::State::RanOnce;
+        return result;
+    }
     if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
-    TMgCallResult result;
     if (fast.Built != TMgFastProgram::State::Ready || !RunFastProgram(ctx, call, result))
         runGeneral(ctx, call, exprText, result);
     return result;
@@ -786,6 +1016,18 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
 bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     TMgFastProgram& fast = call.Fast;
+    if (fast.Built != TMgFastProgram::State::Ready) {
+        // A condition of one field or of two texts never has a short form: it is answered before
+        // one is tried.
+        bool truth = false;
+        const CopiedFields fields { ctx, call };
+        if (fieldCondition(ctx, call.Steps, fields, truth)
+            || (!fast.GeneralOnly && textCondition(ctx, call.Steps, fields, truth))) {
+            if (fast.Built == TMgFastProgram::State::Unbuilt)
+                fast.Built = TMgFastProgram::State::RanOnce;
+            return truth;
+        }
+    }
     if (fast.Built == TMgFastProgram::State::RanOnce)
         BuildFastProgram(ctx, call);
     bool truth = false;
@@ -801,6 +1043,11 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
         BuildFastProgram(ctx, call);
     if (fast.Built == TMgFastProgram::State::Ready && RunFastUnwritten(ctx, call))
         return;
+    if (fieldTotal(ctx, call, exprText)) {
+        if (fast.Built == TMgFastProgram::State::Unbuilt)
+            fast.Built = TMgFastProgram::State::RanOnce;
+        return;
+    }
     TMgCallResult result;
     runGeneral(ctx, call, exprText, result);
     RecycleCallResult(call, std::move(result));
@@ -815,6 +1062,24 @@ void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)
 void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
 {
     Runner(ctx, call, exprText).skip(0, static_cast<TMgFunctionId>(0), -1);
+}
+
+bool IsQuickShape(std::span<const TMgCallStep> steps)
+{
+    return isFieldConditionShape(steps) || isTextConditionShape(steps) || isTextCallShape(steps);
+}
+
+bool RunQuickCondition(
+    TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth)
+{
+    const GivenFields given { fields };
+    return fieldCondition(ctx, steps, given, truth) || textCondition(ctx, steps, given, truth);
+}
+
+bool RunQuickCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields,
+    TMgCompiledCall& owner, TMgCallResult& result)
+{
+    return textCall(ctx, steps, GivenFields { fields }, owner, result);
 }
 
 // ---- the report's defaults -------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "merge/mgexprfast.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,26 @@ bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
 // Runs a call whose result is not used: what ExecuteCall and giving its result back do, without
 // making the result where the short form runs.
 void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+
+// ---- calls answered without the general runner, over steps kept elsewhere ----
+// A condition of one field or of two texts and a call that only joins texts and changes their
+// case give what the general runner gives without it (and have no short form). A kept call of
+// such a shape runs from the kept steps themselves, its fields as the run found them.
+
+// A field a step names, as the run found it: null where it found none.
+struct TMgStepField {
+    TMgDataSet* DataSet;
+    TMgField* Field;
+};
+// Whether the steps are of such a shape, by their kinds alone.
+bool IsQuickShape(std::span<const TMgCallStep> steps);
+// The truth of such a condition, or the result of such a call (its value taken from owner's spare
+// values first), with fields[i] the field of step i. False, having done nothing, where the values
+// are not of the shape (a field not found or of another type): the call then runs its own way.
+bool RunQuickCondition(
+    TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth);
+bool RunQuickCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields,
+    TMgCompiledCall& owner, TMgCallResult& result);
 
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);

@@ -599,8 +599,11 @@ size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
         : nullptr;
     TMgCompiledCall* call = nullptr;
     if (kept && kept->Decoded && &program == m_runProgram) {
-        // Prepared for this run already from the second row on.
         CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
+        // A call answered without the general runner runs from the kept steps, not copied.
+        if (!own.Made && runKeptInPlace(program, in, *kept, own))
+            return close + 1;
+        // Prepared for this run already from the second row on.
         call = own.Run == m_runNumber ? &own.Call : &runCall(in.Slot, *kept);
         if (!in.Output) {
             // Nothing is written and a kept call has no records to update: a condition needs only
@@ -621,6 +624,59 @@ size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
     runDecodedCall(
         *call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format, in.Output, in.Condition);
     return close + 1;
+}
+
+// A kept call of a shape answered without the general runner (a condition of one field or of two
+// texts, a call of texts), run from the kept steps with the fields of this run's lookups: nothing
+// is copied. False, having done nothing, for any other call, and where the run's values are not of
+// the shape: the call is then made and run the usual way.
+bool TMgRTF::runKeptInPlace(
+    const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own)
+{
+    constexpr size_t kMostSteps = 16;
+    // A condition that writes nothing, or a call that writes its result and decides nothing.
+    const bool tested = in.Condition && !in.Output;
+    const bool written = in.Output && !in.Condition;
+    if ((!tested && !written) || kept.Steps.size() > kMostSteps)
+        return false;
+    if (own.InPlace < 0)
+        own.InPlace = IsQuickShape(kept.Steps) ? 1 : 0;
+    if (own.InPlace == 0)
+        return false;
+    // A field step the kept call does not list reads as not found.
+    TMgStepField fields[kMostSteps];
+    for (size_t i = 0; i < kept.Steps.size(); ++i)
+        fields[i] = { nullptr, nullptr };
+    for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
+        const TMgCallStep& step = kept.Steps[kept.FieldSteps[k]];
+        const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
+        FieldLookup unshared;
+        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
+        if (!lookup.Looked) {
+            lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
+            lookup.Looked = true;
+        }
+        TMgDataSet* ds
+            = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0 && lookup.DataSet < DataSetCount()
+            ? DataSet(lookup.DataSet)
+            : nullptr;
+        fields[kept.FieldSteps[k]] = { ds, ds ? ds->Fields(lookup.Field) : nullptr };
+    }
+    if (tested) {
+        bool truth = false;
+        if (!RunQuickCondition(*this, kept.Steps, fields, truth))
+            return false;
+        m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
+        m_conditionResult = truth;
+        return true;
+    }
+    TMgCallResult result;
+    if (!RunQuickCall(*this, kept.Steps, fields, own.Call, result))
+        return false;
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
+    writeHeldResult(result, m_records.getString(in.Name), *in.CodesText, in.Format);
+    RecycleCallResult(own.Call, std::move(result));
+    return true;
 }
 
 // The kept program's calls belong to this engine as long as it runs the same program; a run
@@ -749,22 +805,27 @@ void TMgRTF::runDecodedCall(TMgCompiledCall& call,
         m_records.seek(recordStart);
         m_records.updateExpression(step.FieldIndex, step.FieldIndex < 0 ? 1 : 0, true);
     }
-    if (output) {
-        // A text result without format goes out as it is held, not copied twice on its way.
-        const std::string* held = result.Kind == TMgUDFResultType::udfrTMgReportVariable && result.Value
-                && static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT
-            ? result.Value->HeldText()
-            : nullptr;
-        if (held)
-            writeText(*held, codes);
-        else
-            writeCallResult(result, name, codes, format);
-    }
+    if (output)
+        writeHeldResult(result, name, codes, format);
     if (testOnly)
         return;
     if (condition)
         m_conditionResult = result.Value && result.Value->GetAsBoolean();
     RecycleCallResult(call, TMgCallResult(std::move(result)));
+}
+
+void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+    const TMgFormatSpec& format)
+{
+    // A text result without format goes out as it is held, not copied twice on its way.
+    const std::string* held = result.Kind == TMgUDFResultType::udfrTMgReportVariable && result.Value
+            && static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT
+        ? result.Value->HeldText()
+        : nullptr;
+    if (held)
+        writeText(*held, codes);
+    else
+        writeCallResult(result, name, codes, format);
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

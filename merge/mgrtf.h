@@ -149,7 +149,7 @@ private:
 
     // Shared by both: block records and the look-aheads over them.
     uint16_t openBlock(
-        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening opening, const TMgBlockRecord& block);
+        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockRecord&& block);
     void markLookAheadStart();
     struct RecordCursor {
         int64_t Position = 0;
@@ -183,6 +183,10 @@ private:
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
     [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
+    bool runKeptInPlace(
+        const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
+    void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+        const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {
@@ -206,7 +210,8 @@ private:
         const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
     void selectBlock(uint16_t number);
     void writeCondition(const std::string& callText, uint16_t blockIndex);
-    bool writeShortCondition(const std::string& callText, uint16_t blockIndex);
+    bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
+    void compileLaterItems(const std::string& tag);
     bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);

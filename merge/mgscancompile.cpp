@@ -54,8 +54,8 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
             throw EIllegalScanUse("Scan Alias not found: " + alias);
         opening.DataSet = DataSet(index);
     }
-    // The items left for compileCommandItems, after an empty first.
-    std::vector<std::string> rest(1);
+    // The items left for compileCommandItems are moved down after the first, in their order.
+    size_t kept = 1;
     for (size_t i = 1; i < items.size(); ++i) {
         const std::string_view trimmed = TrimView(items[i]);
         if (equalsLower(trimmed, "page")) {
@@ -67,10 +67,11 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
                 throw EIllegalScanUse("More than one \"while\" function is not allowed in command " + tag);
             opening.Conditional = true;
             opening.Condition.assign(trimmed);
-        } else {
-            rest.push_back(std::move(items[i]));
+        } else if (kept++ != i) {
+            items[kept - 1] = std::move(items[i]);
         }
     }
+    items.resize(kept);
     if (opening.Conditional)
         writeCondition(opening.Condition, m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
@@ -79,11 +80,11 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
         throw EIllegalScanUse(
             "Either \"scan\" with DataSet or \"while\" function must be present in command " + tag);
     const uint16_t block = openBlock(opening.Conditional ? TMgRecordKind::ScanWhile : TMgRecordKind::Scan,
-        recordPos, opening, { codes, trail });
+        recordPos, std::move(opening), { codes, trail });
     if (!alias.empty())
         m_scanAliases.emplace_back(block, alias);
     markLookAheadStart();
-    compileCommandItems(rest, 1, tag);
+    compileCommandItems(items, 1, tag);
 }
 
 void TMgRTF::compileScanEntry(const std::string& tag, const std::string& codes)
@@ -101,12 +102,12 @@ void TMgRTF::compileScanEntry(const std::string& tag, const std::string& codes)
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
     m_records.writeBlock(TMgRecordKind::ScanEntry, { codes, trail, static_cast<uint16_t>(scan->Number) });
     m_scans->SetEntry(recordPos, m_reader.ReadPos);
-    compileCommandItems(splitItems(tag), 1, tag);
+    compileLaterItems(tag);
 }
 
 void TMgRTF::compileScanFooter(const std::string& tag, const std::string& codes)
 {
-    compileCommandItems(splitItems(tag), 1, tag);
+    compileLaterItems(tag);
     TMgScanInfo* scan = m_scans->CurrentInfo();
     if (!scan)
         throw EIllegalScanUse("Error: Scanfooter must be after Scan: " + tag);
@@ -123,7 +124,7 @@ void TMgRTF::compileScanFooter(const std::string& tag, const std::string& codes)
 
 void TMgRTF::compileEndScan(const std::string& tag, const std::string& codes)
 {
-    compileCommandItems(splitItems(tag), 1, tag);
+    compileLaterItems(tag);
     TMgScanInfo* scan = m_scans->CurrentInfo();
     if (!scan)
         throw EIllegalScanUse("Error: Endscan must be after scan: " + tag);
@@ -134,6 +135,13 @@ void TMgRTF::compileEndScan(const std::string& tag, const std::string& codes)
     const std::string trail = m_scanner.TakeCommandParagraph();
     m_records.writeBlock(TMgRecordKind::EndScan, { codes, trail, static_cast<uint16_t>(scan->Number) });
     m_scans->Close();
+}
+
+// The items after a command's first, where its tag has any: only a comma ends an item.
+void TMgRTF::compileLaterItems(const std::string& tag)
+{
+    if (tag.find(',') != std::string::npos)
+        compileCommandItems(splitItems(tag), 1, tag);
 }
 
 // The end of one pass of the body, and the condition that decides on the next.

@@ -1220,16 +1220,14 @@ bool TMgTagScanner::plainParAtPos(int pos) const
 std::string TMgTagScanner::TakeCommandParagraph()
 {
     const int start = m_reader.ReadPos;
-    bool alone = true;
+    // The paragraph holds text after the command: nothing to look for, whatever stands before it.
+    if (textFollowsAt(start))
+        return {};
     if (m_lastBreakPos >= 1 && m_lastBreakPos < m_tagStartPos) {
         const std::string_view before = m_reader.slice(m_lastBreakPos, m_tagStartPos);
-        alone = parThenBlanks(before) || CleansToNothing(before);
+        if (!parThenBlanks(before) && !CleansToNothing(before))
+            return {};
     }
-
-    if (!alone)
-        return {};
-    if (textFollowsAt(start))
-        return {}; // the paragraph holds text after the command: nothing to look for
     int parPos = -1;
     unsigned char c;
     if (plainParAtPos(start)) {

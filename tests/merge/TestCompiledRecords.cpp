@@ -697,6 +697,18 @@ const std::vector<Case>& cases()
             "\\\\IF(a.TOTAL>3 )\\\\r\\\\ENDIF\\\\"
             "\\\\IF(a.TOTAL>03)\\\\t\\\\ENDIF\\\\",
             "a049b25db5c66ec9/5412/256/b987670a5191e0a5" },
+        { "IF tags with blanks around them and before their bracket",
+            "\\\\ IF(a.NAME<>'') \\\\a\\\\ENDIF\\\\\\\\IF (a.TOTAL>3)\\\\b\\\\ENDIF\\\\"
+            "\\\\If(a.FLAG)\\\\c\\\\ENDIF\\\\\\\\IF(a.NAME=a.NAME)\\\\d\\\\ ELSE \\\\e\\\\ENDIF \\\\",
+            "89d354b5e6da2be7/1374/64/5f976aa25ef522ee" },
+        { "a short condition followed by a second item", "\\\\IF(a.NAME<>''),x\\\\a\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" command: IF(a.NAME<>''),x" },
+        { "an ELSE with a second item", "\\\\IF(a.FLAG)\\\\a\\\\ELSE,x\\\\b\\\\ENDIF\\\\",
+            "error: Illegal using of \"Else\" command: ELSE,x" },
+        { "an ENDIF with a second item", "\\\\IF(a.FLAG)\\\\a\\\\ENDIF ,x\\\\",
+            "error: Illegal using of \"endif\" command: ENDIF,x" },
+        { "a short condition with a bracket too many", "\\\\IF(a.NAME<>''))\\\\a\\\\ENDIF\\\\",
+            "44382e6579e0eeb3/396/16/b67ac5b9db922ecd" },
         { "short conditions beside the program's functions",
             "\\\\IF(a.TOTAL>3)\\\\a\\\\ENDIF\\\\\\\\IF(a.FLAG)\\\\b\\\\ENDIF\\\\\\\\IF(a.NAME<>'')"
             "\\\\c\\\\ENDIF\\\\",
@@ -910,6 +922,8 @@ const std::map<std::string, std::string>& programDigests()
         { "conditions of a field and a literal with dots as dots", "fdbaffa255f38173/56" },
         { "conditions beside the short shapes", "fe67eed11e2244c1/149" },
         { "short conditions beside the program's functions", "2dda1327fabd156b/29" },
+        { "IF tags with blanks around them and before their bracket", "6ef0f28f2a8f589d/41" },
+        { "a short condition with a bracket too many", "1612103909b4b83a/13" },
         { "totals and counts in scan commands", "579aabad62d0f5b0/68" },
         { "totals and counts beside the short shapes", "f004de562adaf232/51" },
         { "totals with dots as dots", "5155b727ae13bf43/28" },
