@@ -248,16 +248,34 @@ bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
     bool same = names.Valid && names.Names.size() == count;
     names.Valid = false;
     names.Source = nullptr;
-    names.Names.resize(count);
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    // Compared in place while they are the names kept; from the first that differs (or with none
+    // kept), each is taken as the data set answers it, without a name made first to be replaced.
+    if (same) {
+        for (; i < count; ++i) {
+            const TMgField* field = ds.Fields(static_cast<int>(i));
+            if (!field)
+                return false;
+            std::string name = field->FieldName();
+            if (name != names.Names[i]) {
+                same = false;
+                names.Names[i] = std::move(name);
+                ++i;
+                break;
+            }
+        }
+    } else {
+        names.Names.clear();
+        names.Names.reserve(count);
+    }
+    for (; i < count; ++i) {
         const TMgField* field = ds.Fields(static_cast<int>(i));
         if (!field)
             return false;
-        std::string name = field->FieldName();
-        if (same && name == names.Names[i])
-            continue;
-        same = false;
-        names.Names[i] = std::move(name);
+        if (i < names.Names.size())
+            names.Names[i] = field->FieldName();
+        else
+            names.Names.push_back(field->FieldName());
     }
     if (!same) {
         size_t room = 8;

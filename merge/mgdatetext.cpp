@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace mg
 {
@@ -17,13 +18,16 @@ namespace
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int kDaysTo1970 = 25569; // from 1899-12-30
 
-const std::array<const char*, 12> kShortMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
-    "Sep", "Oct", "Nov", "Dec" };
-const std::array<const char*, 12> kLongMonths { "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December" };
-const std::array<const char*, 7> kShortDays { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-const std::array<const char*, 7> kLongDays { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-    "Saturday" };
+// Names with their sizes: a date's text is put together without measuring them.
+using namespace std::string_view_literals;
+constexpr std::array<std::string_view, 12> kShortMonths { "Jan"sv, "Feb"sv, "Mar"sv, "Apr"sv, "May"sv,
+    "Jun"sv, "Jul"sv, "Aug"sv, "Sep"sv, "Oct"sv, "Nov"sv, "Dec"sv };
+constexpr std::array<std::string_view, 12> kLongMonths { "January"sv, "February"sv, "March"sv, "April"sv,
+    "May"sv, "June"sv, "July"sv, "August"sv, "September"sv, "October"sv, "November"sv, "December"sv };
+constexpr std::array<std::string_view, 7> kShortDays { "Sun"sv, "Mon"sv, "Tue"sv, "Wed"sv, "Thu"sv, "Fri"sv,
+    "Sat"sv };
+constexpr std::array<std::string_view, 7> kLongDays { "Sunday"sv, "Monday"sv, "Tuesday"sv, "Wednesday"sv,
+    "Thursday"sv, "Friday"sv, "Saturday"sv };
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -141,7 +145,7 @@ public:
         std::memcpy(m_bytes + m_size, text, size);
         m_size += size;
     }
-    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(std::string_view text) { put(text.data(), text.size()); }
     // appendPadded of the number.
     void digits(int value, int width)
     {
@@ -634,8 +638,8 @@ void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
     const std::string& f = format.empty() ? kShortDateAndTime : format;
     compiled.Steps.clear();
     compiled.Text.clear();
+    // A step a letter at most; the literal text is mostly a few separators, kept in the string.
     compiled.Steps.reserve(f.size());
-    compiled.Text.reserve(f.size());
     struct Recorder {
         TMgDateFormat& Compiled;
         void literal(const char* text, size_t size)
