@@ -153,6 +153,12 @@ private:
         const std::string& trail, int& balance);
     // The instruction of the record the stream stands at, in the program this run runs; npos none.
     size_t runProgramIndexHere() const;
+    // runBranch's look-ahead of a branch opened by the instruction before `from`.
+    bool skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start, TMgRecordKind open,
+        TMgRecordKind open2, TMgRecordKind close, std::string& braces);
+    // In the run that compiled the form, before it runs: every branch and scan is prepared from the
+    // instructions at once, so each runs its quick way from its first pass on.
+    void prepareBlocks(const TMgProgram& program);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
     void firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);

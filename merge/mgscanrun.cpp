@@ -286,6 +286,96 @@ std::string_view TMgRTF::streamCodesAt(const TMgInstruction& in)
                                             : m_records.readExpressionCodes();
 }
 
+// collectSkipBraces over the instructions from `from` on.
+bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start,
+    TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, std::string& braces)
+{
+    std::string gathered;
+    const auto gather = [&gathered](char c) { gathered.push_back(c); };
+    forEachUnescapedBrace(start, 0, gather);
+    int depth = 1;
+    for (size_t at = from;; ++at) {
+        if (at >= program.Code.size())
+            return false;
+        const TMgRecordKind kind = program.Code[at].Kind;
+        if (kind == TMgRecordKind::CloseMarker)
+            break;
+        if (kind == open || kind == open2)
+            ++depth;
+        else if (kind == close && --depth == 0)
+            break;
+        std::string_view first, second;
+        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        case Texts::Known:
+            break;
+        case Texts::InStream:
+            first = streamCodesAt(program.Code[at]);
+            break;
+        case Texts::Unknown:
+            return false;
+        }
+        if (!first.empty())
+            forEachUnescapedBrace(first, 0, gather);
+        if (!second.empty())
+            forEachUnescapedBrace(second, first.empty() ? 0 : first.back(), gather);
+    }
+    // A pair opened and closed at once leaves nothing; one pass, as the record way reduces them.
+    size_t kept = 0;
+    for (size_t i = 0; i < gathered.size(); ++i) {
+        if (gathered[i] == '{' && i + 1 < gathered.size() && gathered[i + 1] == '}') {
+            ++i;
+            continue;
+        }
+        gathered[kept++] = gathered[i];
+    }
+    gathered.resize(kept);
+    braces = std::move(gathered);
+    return true;
+}
+
+void TMgRTF::prepareBlocks(const TMgProgram& program)
+{
+    // A form kept before has learned its blocks in the run that compiled it; one compiled now has
+    // not. (A block it has still not learned is prepared by the record way where it first runs.)
+    if (!m_unpublished)
+        return;
+    // Each block's opening instruction. A block opened by more than one record (a stream not
+    // written by the compiler) is left to the record way, which prepares it where it first runs.
+    constexpr int32_t kNone = -1, kMany = -2;
+    const size_t blocks = m_blockInfos.size();
+    int32_t fewOpenings[64];
+    std::vector<int32_t> manyOpenings;
+    int32_t* const opening
+        = blocks <= std::size(fewOpenings) ? fewOpenings : (manyOpenings.resize(blocks), manyOpenings.data());
+    std::fill(opening, opening + blocks, kNone);
+    const TMgInstruction* const code = program.Code.data();
+    for (const TMgInstruction* in = code, *end = code + program.Code.size(); in != end; ++in) {
+        if (!in->Block)
+            continue;
+        if ((in->Kind == TMgRecordKind::If || isScanRecord(in->Kind)) && in->BlockIndex < blocks)
+            opening[in->BlockIndex]
+                = opening[in->BlockIndex] == kNone ? static_cast<int32_t>(in - code) : kMany;
+    }
+    const RecordCursor start = cursor();
+    for (size_t n = 0; n < blocks; ++n) {
+        TMgScanInfo* const block = m_blockInfos[n];
+        if (!block || block->Prepared || opening[n] < 0)
+            continue;
+        const auto at = static_cast<size_t>(opening[n]);
+        const TMgInstruction& in = program.Code[at];
+        std::string_view trail;
+        if (!keptText(in.Trail, in.TrailText, trail))
+            continue;
+        if (in.Kind == TMgRecordKind::If) {
+            block->Prepared = skipBracesFrom(program, at + 1, *in.TrailText, TMgRecordKind::If,
+                TMgRecordKind::If, TMgRecordKind::BlockEnd, block->SkipBraces);
+        } else {
+            block->Prepared = braceBalanceFrom(program, at + 1, *block, *in.TrailText, block->BraceBalance);
+        }
+    }
+    restore(start);
+}
+
 // prepareScan's count over the instructions from the one after the scan's record.
 bool TMgRTF::braceBalanceFrom(
     const TMgProgram& program, size_t from, const TMgScanInfo& scan, const std::string& trail, int& balance)
