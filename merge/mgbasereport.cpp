@@ -281,13 +281,20 @@ bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
         size_t room = 8;
         while (room < 2 * count)
             room *= 2;
-        names.Table.assign(room, 0);
+        uint64_t* table = names.Near;
+        if (room <= FieldNames::kNearRoom) {
+            std::fill(names.Near, names.Near + room, uint64_t { 0 });
+        } else {
+            names.Table.assign(room, 0);
+            table = names.Table.data();
+        }
+        names.Mask = room - 1;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t h = upperHash(names.Names[i]);
             for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-                const uint64_t entry = names.Table[at];
+                const uint64_t entry = table[at];
                 if (entry == 0) {
-                    names.Table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
+                    table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
                     break;
                 }
                 if (static_cast<uint32_t>(entry >> 32) == h
@@ -312,37 +319,53 @@ const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
 bool TMgBaseReport::FindDataSetField(
     const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
 {
+    switch (findFieldInTable(alias, name, dataSetIndex, fieldIndex)) {
+    case FieldInTable::Found:
+        return true;
+    case FieldInTable::Missing:
+        return false;
+    case FieldInTable::Elsewhere:
+        break;
+    }
+    return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
+}
+
+TMgBaseReport::FieldInTable TMgBaseReport::findFieldInTable(
+    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
+{
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
+    if (position)
+        return FieldInTable::Elsewhere;
     // A one-letter alias as DataSetIndexOfAlias answers it first, without its call.
     const char letter = alias.size() == 1 ? static_cast<char>(alias[0] & ~0x20) : 0;
-    const int index = position                             ? -1
-        : letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A'
-                                                           : DataSetIndexOfAlias(alias);
+    const int index
+        = letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A' : DataSetIndexOfAlias(alias);
     // The names this run has read already, as fieldNamesOf would answer them, without its call.
     FieldNames* names = nullptr;
-    if (!position && index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
+    if (index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
         && static_cast<size_t>(index) < m_dataSets.size()) {
         FieldNames& kept = m_fieldNames[static_cast<size_t>(index)];
         const TMgDataSet* ds = m_dataSets[static_cast<size_t>(index)];
         if (kept.Read && ds && kept.Names.size() == static_cast<size_t>(std::max(0, ds->FieldCount())))
             names = &kept;
     }
-    if (!names && !position)
+    if (!names)
         names = fieldNamesOf(index);
     if (!names)
-        return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
+        return FieldInTable::Elsewhere;
     dataSetIndex = index;
     fieldIndex = -1;
     const uint32_t h = upperHash(name);
-    const size_t mask = names->Table.size() - 1;
+    const uint64_t* const table = names->table();
+    const size_t mask = names->Mask;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const uint64_t entry = names->Table[at];
+        const uint64_t entry = table[at];
         if (entry == 0)
-            return false;
+            return FieldInTable::Missing;
         const uint32_t field = static_cast<uint32_t>(entry) - 1;
         if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->Names[field], name)) {
             fieldIndex = static_cast<int>(field);
-            return true;
+            return FieldInTable::Found;
         }
     }
 }
