@@ -319,40 +319,25 @@ const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
 bool TMgBaseReport::FindDataSetField(
     const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
 {
-    switch (findFieldInTable(alias, name, dataSetIndex, fieldIndex)) {
-    case FieldInTable::Found:
-        return true;
-    case FieldInTable::Missing:
-        return false;
-    case FieldInTable::Elsewhere:
-        break;
-    }
-    return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
-}
-
-TMgBaseReport::FieldInTable TMgBaseReport::findFieldInTable(
-    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
-{
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
-    if (position)
-        return FieldInTable::Elsewhere;
     // A one-letter alias as DataSetIndexOfAlias answers it first, without its call.
     const char letter = alias.size() == 1 ? static_cast<char>(alias[0] & ~0x20) : 0;
-    const int index
-        = letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A' : DataSetIndexOfAlias(alias);
+    const int index = position                             ? -1
+        : letter >= 'A' && letter <= 'Z' && !m_oneCharName ? letter - 'A'
+                                                           : DataSetIndexOfAlias(alias);
     // The names this run has read already, as fieldNamesOf would answer them, without its call.
     FieldNames* names = nullptr;
-    if (index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
+    if (!position && index >= 0 && static_cast<size_t>(index) < m_fieldNames.size()
         && static_cast<size_t>(index) < m_dataSets.size()) {
         FieldNames& kept = m_fieldNames[static_cast<size_t>(index)];
         const TMgDataSet* ds = m_dataSets[static_cast<size_t>(index)];
         if (kept.Read && ds && kept.Names.size() == static_cast<size_t>(std::max(0, ds->FieldCount())))
             names = &kept;
     }
-    if (!names)
+    if (!names && !position)
         names = fieldNamesOf(index);
     if (!names)
-        return FieldInTable::Elsewhere;
+        return TMgEvalContext::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
     dataSetIndex = index;
     fieldIndex = -1;
     const uint32_t h = upperHash(name);
@@ -361,11 +346,11 @@ TMgBaseReport::FieldInTable TMgBaseReport::findFieldInTable(
     for (size_t at = h & mask;; at = (at + 1) & mask) {
         const uint64_t entry = table[at];
         if (entry == 0)
-            return FieldInTable::Missing;
+            return false;
         const uint32_t field = static_cast<uint32_t>(entry) - 1;
         if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->Names[field], name)) {
             fieldIndex = static_cast<int>(field);
-            return FieldInTable::Found;
+            return true;
         }
     }
 }

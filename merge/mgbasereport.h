@@ -169,14 +169,6 @@ private:
     FieldNames* fieldNamesOf(int dataSetIndex);
     bool readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp);
 
-protected:
-    // FindDataSetField where the names' table answers, which also tells the data set the alias
-    // names (DataSetIndexOfAlias's answer); Elsewhere, having set nothing, where it does not.
-    enum class FieldInTable : uint8_t { Found, Missing, Elsewhere };
-    FieldInTable findFieldInTable(
-        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex);
-
-private:
     bool m_oneCharName = false;
 };
 

@@ -407,30 +407,14 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         : unshared;
     if (!lookup.Looked) {
         const std::string& alias = m_records.getString(in.Alias);
-        const std::string& name = m_records.getString(in.Name);
-        // Where the names' table answers, it has found the alias's data set too.
-        switch (findFieldInTable(alias, name, lookup.DataSet, lookup.Field)) {
-        case FieldInTable::Found:
-            lookup.Found = true;
-            lookup.AliasDataSet = lookup.DataSet;
-            break;
-        case FieldInTable::Missing:
-            lookup.Found = false;
-            break;
-        case FieldInTable::Elsewhere:
-            lookup.Found = FindDataSetField(alias, name, lookup.DataSet, lookup.Field);
-            // Looked up once per lookup shared, the alias needs no table of its own.
-            if (lookup.Found)
-                lookup.AliasDataSet = DataSetIndexOfAlias(alias);
-            break;
-        }
+        lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
+        // Looked up once per lookup shared, the alias needs no table of its own.
+        if (lookup.Found)
+            lookup.AliasDataSet = DataSetIndexOfAlias(alias);
         lookup.Looked = true;
     }
     if (lookup.Found) {
-        const std::vector<TMgDataSet*>& sets = DataSets();
-        slot.DataSet = lookup.AliasDataSet >= 0 && static_cast<size_t>(lookup.AliasDataSet) < sets.size()
-            ? sets[static_cast<size_t>(lookup.AliasDataSet)]
-            : nullptr;
+        slot.DataSet = DataSet(lookup.AliasDataSet);
         slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
     }
     if (slot.Field) {
