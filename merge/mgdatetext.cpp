@@ -133,6 +133,13 @@ public:
         m_out.append(m_bytes, m_size);
         m_size = 0;
     }
+    // The bytes gathered, copied to `to` (room of kMgDateTextRoom), and their count.
+    int take(char* to)
+    {
+        static_assert(sizeof m_bytes <= kMgDateTextRoom);
+        std::memcpy(to, m_bytes, m_size);
+        return static_cast<int>(m_size);
+    }
     void put(const char* text, size_t size)
     {
         if (size > sizeof m_bytes - m_size) {
@@ -304,15 +311,34 @@ public:
     void write(const TMgDateFormat& steps, std::string& out)
     {
         Gather g(out);
+        writeSteps(steps, g, out);
+        g.flush();
+    }
+
+    // As write, into `to` (room of kMgDateTextRoom): the text's size, or -1 where it did not stay
+    // in the gathered bytes (a locale's pattern, or a text longer than they hold).
+    int write(const TMgDateFormat& steps, char* to)
+    {
+        std::string spilled; // written only where the text does not stay gathered
+        Gather g(spilled);
+        writeSteps(steps, g, spilled);
+        if (!spilled.empty())
+            return -1;
+        return g.take(to);
+    }
+
+private:
+    [[gnu::always_inline]] void writeSteps(const TMgDateFormat& steps, Gather& g, std::string& out)
+    {
         for (const TMgDateFormat::Step& step : steps.Steps) {
             if (step.Kind == kDateLiteral)
                 g.put(steps.Text.data() + step.From, step.Size);
             else
                 writeStep(step.Kind, step.Width, 0, g, out);
         }
-        g.flush();
     }
 
+public:
 private:
     void writeStep(uint8_t kind, size_t width, int depth, Gather& g, std::string& out)
     {
@@ -610,7 +636,9 @@ TMgDateParts DecodeDateTime(TMgDateTime value)
     checkDayRange(value);
     // The day is the whole part, the time of day the fraction's magnitude (also before 1899).
     int64_t day = static_cast<int64_t>(std::trunc(value));
-    int64_t ms = std::llround(std::fabs(value - static_cast<double>(day)) * kMsPerDay);
+    // Most dates are whole days: their time of day needs no rounding.
+    const double fraction = std::fabs(value - static_cast<double>(day));
+    int64_t ms = fraction == 0 ? 0 : std::llround(fraction * kMsPerDay);
     if (ms >= kMsPerDay) {
         ms -= kMsPerDay;
         day += value < 0 ? -1 : 1;
@@ -668,6 +696,11 @@ void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
 void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
 {
     DateFormatter(value, fs).write(format, out);
+}
+
+int WriteDateTime(char* to, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
+{
+    return DateFormatter(value, fs).write(format, to);
 }
 
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)
