@@ -73,6 +73,15 @@ const char* const kBodies[] = {
     // A loop with a condition and a total, its body a branch.
     "\\\\VAR(i)\\\\\\\\SCAN(),while(i<3)\\\\{\\\\IF(i=1)\\\\{one\\\\ENDIF\\\\\\\\SET(i,i+1)\\\\}"
     "\\\\ENDSCAN\\\\}",
+    // Commands alone in their paragraphs, keeping the codes before each paragraph mark, and a
+    // long skipped stretch with groups.
+    "\\par \\\\SCAN(b)\\\\{\\b\\par \\\\b.ITEM\\\\ \\par \\\\SCANFOOTER\\\\}\\par F\\par "
+    "\\\\ENDSCAN\\\\}{\\i\\par end}",
+    "\\par \\\\IF(a.N>5)\\\\{\\b\\par A long stretch of text in the branch {\\i with a group} and "
+    "more words past the length of a block search}}\\par \\\\ELSE\\\\}\\par short\\par "
+    "\\\\ENDIF\\\\{\\par x}",
+    "\\par \\\\SCAN(b)\\\\{\\par \\\\SCANENTRY\\\\{{\\par \\\\b.ITEM\\\\\\par "
+    "\\\\ENDSCAN\\\\}}}\\par .",
     // A branch at the very end of the letter.
     "x\\\\IF(a.N>9)\\\\{\\\\ENDIF\\\\",
 };
