@@ -248,28 +248,53 @@ bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
     bool same = names.Valid && names.Names.size() == count;
     names.Valid = false;
     names.Source = nullptr;
-    names.Names.resize(count);
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    // Compared in place while they are the names kept; from the first that differs (or with none
+    // kept), each is taken as the data set answers it, without a name made first to be replaced.
+    if (same) {
+        for (; i < count; ++i) {
+            const TMgField* field = ds.Fields(static_cast<int>(i));
+            if (!field)
+                return false;
+            std::string name = field->FieldName();
+            if (name != names.Names[i]) {
+                same = false;
+                names.Names[i] = std::move(name);
+                ++i;
+                break;
+            }
+        }
+    } else {
+        names.Names.clear();
+        names.Names.reserve(count);
+    }
+    for (; i < count; ++i) {
         const TMgField* field = ds.Fields(static_cast<int>(i));
         if (!field)
             return false;
-        std::string name = field->FieldName();
-        if (same && name == names.Names[i])
-            continue;
-        same = false;
-        names.Names[i] = std::move(name);
+        if (i < names.Names.size())
+            names.Names[i] = field->FieldName();
+        else
+            names.Names.push_back(field->FieldName());
     }
     if (!same) {
         size_t room = 8;
         while (room < 2 * count)
             room *= 2;
-        names.Table.assign(room, 0);
+        uint64_t* table = names.Near;
+        if (room <= FieldNames::kNearRoom) {
+            std::fill(names.Near, names.Near + room, uint64_t { 0 });
+        } else {
+            names.Table.assign(room, 0);
+            table = names.Table.data();
+        }
+        names.Mask = room - 1;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t h = upperHash(names.Names[i]);
             for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-                const uint64_t entry = names.Table[at];
+                const uint64_t entry = table[at];
                 if (entry == 0) {
-                    names.Table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
+                    table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
                     break;
                 }
                 if (static_cast<uint32_t>(entry >> 32) == h
@@ -316,9 +341,10 @@ bool TMgBaseReport::FindDataSetField(
     dataSetIndex = index;
     fieldIndex = -1;
     const uint32_t h = upperHash(name);
-    const size_t mask = names->Table.size() - 1;
+    const uint64_t* const table = names->table();
+    const size_t mask = names->Mask;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const uint64_t entry = names->Table[at];
+        const uint64_t entry = table[at];
         if (entry == 0)
             return false;
         const uint32_t field = static_cast<uint32_t>(entry) - 1;

@@ -158,11 +158,17 @@ private:
         const TMgDataSet* Source = nullptr;
         uint64_t Stamp = 0; // Source's fields stamp when they were read, 0 none
         std::vector<std::string> Names;
-        std::vector<uint64_t> Table;
+        std::vector<uint64_t> Table; // the table of a data set of more fields than Near holds
+        // The table of a data set of up to 32 fields, held in place: no room is made for it.
+        static constexpr size_t kNearRoom = 64;
+        uint64_t Near[kNearRoom] = {};
+        size_t Mask = 0; // the table's size less one
+        const uint64_t* table() const { return Mask < kNearRoom ? Near : Table.data(); }
     };
     std::vector<FieldNames> m_fieldNames; // by data set, read when first needed
     FieldNames* fieldNamesOf(int dataSetIndex);
     bool readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp);
+
     bool m_oneCharName = false;
 };
 

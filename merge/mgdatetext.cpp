@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace mg
 {
@@ -17,13 +18,16 @@ namespace
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int kDaysTo1970 = 25569; // from 1899-12-30
 
-const std::array<const char*, 12> kShortMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
-    "Sep", "Oct", "Nov", "Dec" };
-const std::array<const char*, 12> kLongMonths { "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December" };
-const std::array<const char*, 7> kShortDays { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-const std::array<const char*, 7> kLongDays { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-    "Saturday" };
+// Names with their sizes: a date's text is put together without measuring them.
+using namespace std::string_view_literals;
+constexpr std::array<std::string_view, 12> kShortMonths { "Jan"sv, "Feb"sv, "Mar"sv, "Apr"sv, "May"sv,
+    "Jun"sv, "Jul"sv, "Aug"sv, "Sep"sv, "Oct"sv, "Nov"sv, "Dec"sv };
+constexpr std::array<std::string_view, 12> kLongMonths { "January"sv, "February"sv, "March"sv, "April"sv,
+    "May"sv, "June"sv, "July"sv, "August"sv, "September"sv, "October"sv, "November"sv, "December"sv };
+constexpr std::array<std::string_view, 7> kShortDays { "Sun"sv, "Mon"sv, "Tue"sv, "Wed"sv, "Thu"sv, "Fri"sv,
+    "Sat"sv };
+constexpr std::array<std::string_view, 7> kLongDays { "Sunday"sv, "Monday"sv, "Tuesday"sv, "Wednesday"sv,
+    "Thursday"sv, "Friday"sv, "Saturday"sv };
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -129,6 +133,13 @@ public:
         m_out.append(m_bytes, m_size);
         m_size = 0;
     }
+    // The bytes gathered, copied to `to` (room of kMgDateTextRoom), and their count.
+    int take(char* to)
+    {
+        static_assert(sizeof m_bytes <= kMgDateTextRoom);
+        std::memcpy(to, m_bytes, m_size);
+        return static_cast<int>(m_size);
+    }
     void put(const char* text, size_t size)
     {
         if (size > sizeof m_bytes - m_size) {
@@ -141,7 +152,7 @@ public:
         std::memcpy(m_bytes + m_size, text, size);
         m_size += size;
     }
-    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(std::string_view text) { put(text.data(), text.size()); }
     // appendPadded of the number.
     void digits(int value, int width)
     {
@@ -300,15 +311,34 @@ public:
     void write(const TMgDateFormat& steps, std::string& out)
     {
         Gather g(out);
+        writeSteps(steps, g, out);
+        g.flush();
+    }
+
+    // As write, into `to` (room of kMgDateTextRoom): the text's size, or -1 where it did not stay
+    // in the gathered bytes (a locale's pattern, or a text longer than they hold).
+    int write(const TMgDateFormat& steps, char* to)
+    {
+        std::string spilled; // written only where the text does not stay gathered
+        Gather g(spilled);
+        writeSteps(steps, g, spilled);
+        if (!spilled.empty())
+            return -1;
+        return g.take(to);
+    }
+
+private:
+    [[gnu::always_inline]] void writeSteps(const TMgDateFormat& steps, Gather& g, std::string& out)
+    {
         for (const TMgDateFormat::Step& step : steps.Steps) {
             if (step.Kind == kDateLiteral)
                 g.put(steps.Text.data() + step.From, step.Size);
             else
                 writeStep(step.Kind, step.Width, 0, g, out);
         }
-        g.flush();
     }
 
+public:
 private:
     void writeStep(uint8_t kind, size_t width, int depth, Gather& g, std::string& out)
     {
@@ -606,7 +636,9 @@ TMgDateParts DecodeDateTime(TMgDateTime value)
     checkDayRange(value);
     // The day is the whole part, the time of day the fraction's magnitude (also before 1899).
     int64_t day = static_cast<int64_t>(std::trunc(value));
-    int64_t ms = std::llround(std::fabs(value - static_cast<double>(day)) * kMsPerDay);
+    // Most dates are whole days: their time of day needs no rounding.
+    const double fraction = std::fabs(value - static_cast<double>(day));
+    int64_t ms = fraction == 0 ? 0 : std::llround(fraction * kMsPerDay);
     if (ms >= kMsPerDay) {
         ms -= kMsPerDay;
         day += value < 0 ? -1 : 1;
@@ -634,8 +666,8 @@ void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
     const std::string& f = format.empty() ? kShortDateAndTime : format;
     compiled.Steps.clear();
     compiled.Text.clear();
+    // A step a letter at most; the literal text is mostly a few separators, kept in the string.
     compiled.Steps.reserve(f.size());
-    compiled.Text.reserve(f.size());
     struct Recorder {
         TMgDateFormat& Compiled;
         void literal(const char* text, size_t size)
@@ -664,6 +696,11 @@ void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
 void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
 {
     DateFormatter(value, fs).write(format, out);
+}
+
+int WriteDateTime(char* to, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs)
+{
+    return DateFormatter(value, fs).write(format, to);
 }
 
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)

@@ -49,6 +49,10 @@ struct TMgDateFormat {
 void CompileDateFormat(const std::string& format, TMgDateFormat& compiled);
 // Appends what FormatDateTime writes of value in the format compiled from.
 void AppendDateTime(std::string& out, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs);
+// The same text written at `to`, room of kMgDateTextRoom bytes: its size, or -1 where it is longer
+// or names a pattern of the locale (AppendDateTime writes those).
+inline constexpr size_t kMgDateTextRoom = 64;
+int WriteDateTime(char* to, const TMgDateFormat& format, TMgDateTime value, const TMgLocale& fs);
 std::string DateToStr(TMgDateTime value, const TMgLocale& fs);
 std::string TimeToStr(TMgDateTime value, const TMgLocale& fs);
 std::string DateTimeToStr(TMgDateTime value, const TMgLocale& fs);

@@ -68,6 +68,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
     m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
     for (size_t n = 0; n < m_blockInfos.size(); ++n)
         m_blockInfos[n] = m_scans->Info(static_cast<uint16_t>(n));
+    prepareBlocks(program);
     const TMgInstruction* const code = program.Code.data();
     size_t at = 0;
     openPending();

@@ -143,6 +143,22 @@ private:
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, const std::string& trail);
     void prepareSkipBraces(TMgScanInfo& scan, const std::string& trail);
+    // The codes of a record that only the stream holds (a string record or an operand's).
+    [[gnu::noinline]] std::string_view streamCodesAt(const TMgInstruction& in);
+    // prepareScan's count over the kept program's instructions, which hold most records' texts:
+    // no record is read but those whose texts only the stream holds. False, having set nothing,
+    // where the program cannot tell what the records would (the record way then reads them).
+    // from: the instruction after the scan's own record.
+    bool braceBalanceFrom(const TMgProgram& program, size_t from, const TMgScanInfo& scan,
+        const std::string& trail, int& balance);
+    // The instruction of the record the stream stands at, in the program this run runs; npos none.
+    size_t runProgramIndexHere() const;
+    // runBranch's look-ahead of a branch opened by the instruction before `from`.
+    bool skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start, TMgRecordKind open,
+        TMgRecordKind open2, TMgRecordKind close, std::string& braces);
+    // In the run that compiled the form, before it runs: every branch and scan is prepared from the
+    // instructions at once, so each runs its quick way from its first pass on.
+    void prepareBlocks(const TMgProgram& program);
     void passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, bool skipCalls);
     void fire(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);
     void firePending(const std::function<void(TMgScanInfo&)>& event, TMgScanInfo& scan);

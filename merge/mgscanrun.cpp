@@ -2,8 +2,10 @@
 // the record stream; groups that a pass leaves open are closed before the next.
 
 #include "merge/mgrtf.h"
+#include "merge/mgtemplatereader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mg
 {
@@ -27,6 +29,120 @@ int unescapedBraceCount(std::string_view text, char prev = 0)
         prev = c;
     }
     return count;
+}
+
+// Whether eight bytes hold a brace: most of a template's text holds none, and is passed over so.
+[[gnu::always_inline]] inline bool holdsBrace(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t open = word ^ (kOnes * static_cast<uint8_t>('{'));
+    const uint64_t close = word ^ (kOnes * static_cast<uint8_t>('}'));
+    return ((((open - kOnes) & ~open) | ((close - kOnes) & ~close)) & kHighs) != 0;
+}
+
+// Each brace of text that no backslash escapes, in order; prev is the character just before the
+// text. The braces unescapedBraceCount counts and appendBraces gathers.
+template <class Each> void forEachUnescapedBrace(std::string_view text, char prev, Each&& each)
+{
+    const char* const p = text.data();
+    const size_t size = text.size();
+    if (size >= 32) {
+        // A long text: each kind's next brace found by the library's block search.
+        const char* const end = p + size;
+        const auto next = [end](const char* from, char brace) {
+            const void* found = std::memchr(from, brace, static_cast<size_t>(end - from));
+            return found ? static_cast<const char*>(found) : end;
+        };
+        const char* open = next(p, '{');
+        const char* close = next(p, '}');
+        for (;;) {
+            const char* const brace = std::min(open, close);
+            if (brace == end)
+                return;
+            if ((brace == p ? prev : brace[-1]) != '\\')
+                each(*brace);
+            if (brace == open)
+                open = next(brace + 1, '{');
+            else
+                close = next(brace + 1, '}');
+        }
+    }
+    size_t i = 0;
+    while (i < size) {
+        size_t stop = size;
+        if (size - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!holdsBrace(word)) {
+                prev = p[i + 7];
+                i += 8;
+                continue;
+            }
+            stop = i + 8;
+        }
+        for (; i < stop; ++i) {
+            const char c = p[i];
+            if ((c == '{' || c == '}') && prev != '\\')
+                each(c);
+            prev = c;
+        }
+    }
+}
+
+int braceCountOf(std::string_view text, char prev = 0)
+{
+    int count = 0;
+    forEachUnescapedBrace(text, prev, [&count](char c) { count += c == '{' ? 1 : -1; });
+    return count;
+}
+
+// A text of the kept string table as the instruction names it, the same as the stream's table
+// answers for its index: false where the index is the run's own (beyond the kept table).
+[[gnu::always_inline]] inline bool keptText(int32_t index, const std::string* text, std::string_view& out)
+{
+    if (index >= 0 && text == &TMgInstruction::kNoText) [[unlikely]]
+        return false;
+    out = *text;
+    return true;
+}
+
+// What the record of an instruction gives a look-ahead to count: a block's codes and then its
+// trail, one text of any other record (second empty), or nothing.
+enum class Texts : uint8_t {
+    Known, // in first and second
+    InStream, // the codes only the record holds (streamCodesAt)
+    Unknown, // the program cannot tell: the record way reads them
+};
+
+[[gnu::always_inline]] inline Texts lookAheadTexts(const TMgProgram& program, size_t at,
+    const TemplateReader& reader, std::string_view& first, std::string_view& second)
+{
+    const TMgInstruction& in = program.Code[at];
+    switch (in.Kind) {
+    case TMgRecordKind::TextRun:
+    case TMgRecordKind::CopyBlock:
+        // The text from where the record before left the reader, as the records read one by one.
+        if (at == 0) [[unlikely]]
+            return Texts::Unknown;
+        first = reader.slice(program.Code[at - 1].TemplatePos, in.TemplatePos);
+        second = {};
+        return Texts::Known;
+    case TMgRecordKind::DotField:
+    case TMgRecordKind::ColonField:
+    case TMgRecordKind::CallHead:
+        second = {};
+        return keptText(in.Codes, in.CodesText, first) ? Texts::Known : Texts::Unknown;
+    case TMgRecordKind::String:
+        return Texts::InStream;
+    default:
+        if (isBlockKind(in.Kind))
+            return keptText(in.Codes, in.CodesText, first) && keptText(in.Trail, in.TrailText, second)
+                ? Texts::Known
+                : Texts::Unknown;
+        first = second = {};
+        return isOperandKind(in.Kind) ? Texts::InStream : Texts::Known;
+    }
 }
 
 } // namespace
@@ -156,6 +272,189 @@ void TMgRTF::writeBraces(int balance)
     }
 }
 
+// The instruction of the record starting where the stream stands.
+size_t TMgRTF::runProgramIndexHere() const
+{
+    return m_runProgram ? m_runProgram->find(m_records.position()) : TMgProgram::npos;
+}
+
+std::string_view TMgRTF::streamCodesAt(const TMgInstruction& in)
+{
+    m_records.seek(in.Record);
+    m_records.readHeader();
+    return in.Kind == TMgRecordKind::String ? m_records.readStringRecordView()
+                                            : m_records.readExpressionCodes();
+}
+
+// collectSkipBraces over the instructions from `from` on.
+bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start,
+    TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, std::string& braces)
+{
+    std::string gathered;
+    const auto gather = [&gathered](char c) { gathered.push_back(c); };
+    forEachUnescapedBrace(start, 0, gather);
+    int depth = 1;
+    for (size_t at = from;; ++at) {
+        if (at >= program.Code.size())
+            return false;
+        const TMgRecordKind kind = program.Code[at].Kind;
+        if (kind == TMgRecordKind::CloseMarker)
+            break;
+        if (kind == open || kind == open2)
+            ++depth;
+        else if (kind == close && --depth == 0)
+            break;
+        std::string_view first, second;
+        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        case Texts::Known:
+            break;
+        case Texts::InStream:
+            first = streamCodesAt(program.Code[at]);
+            break;
+        case Texts::Unknown:
+            return false;
+        }
+        if (!first.empty())
+            forEachUnescapedBrace(first, 0, gather);
+        if (!second.empty())
+            forEachUnescapedBrace(second, first.empty() ? 0 : first.back(), gather);
+    }
+    // A pair opened and closed at once leaves nothing; one pass, as the record way reduces them.
+    size_t kept = 0;
+    for (size_t i = 0; i < gathered.size(); ++i) {
+        if (gathered[i] == '{' && i + 1 < gathered.size() && gathered[i + 1] == '}') {
+            ++i;
+            continue;
+        }
+        gathered[kept++] = gathered[i];
+    }
+    gathered.resize(kept);
+    braces = std::move(gathered);
+    return true;
+}
+
+void TMgRTF::prepareBlocks(const TMgProgram& program)
+{
+    // A form kept before has learned its blocks in the run that compiled it; one compiled now has
+    // not. (A block it has still not learned is prepared by the record way where it first runs.)
+    if (!m_unpublished)
+        return;
+    // Each block's opening instruction. A block opened by more than one record (a stream not
+    // written by the compiler) is left to the record way, which prepares it where it first runs.
+    constexpr int32_t kNone = -1, kMany = -2;
+    const size_t blocks = m_blockInfos.size();
+    int32_t fewOpenings[64];
+    std::vector<int32_t> manyOpenings;
+    int32_t* const opening
+        = blocks <= std::size(fewOpenings) ? fewOpenings : (manyOpenings.resize(blocks), manyOpenings.data());
+    std::fill(opening, opening + blocks, kNone);
+    const TMgInstruction* const code = program.Code.data();
+    for (const TMgInstruction* in = code, *end = code + program.Code.size(); in != end; ++in) {
+        if (!in->Block)
+            continue;
+        if ((in->Kind == TMgRecordKind::If || isScanRecord(in->Kind)) && in->BlockIndex < blocks)
+            opening[in->BlockIndex]
+                = opening[in->BlockIndex] == kNone ? static_cast<int32_t>(in - code) : kMany;
+    }
+    const RecordCursor start = cursor();
+    for (size_t n = 0; n < blocks; ++n) {
+        TMgScanInfo* const block = m_blockInfos[n];
+        if (!block || block->Prepared || opening[n] < 0)
+            continue;
+        const auto at = static_cast<size_t>(opening[n]);
+        const TMgInstruction& in = program.Code[at];
+        std::string_view trail;
+        if (!keptText(in.Trail, in.TrailText, trail))
+            continue;
+        if (in.Kind == TMgRecordKind::If) {
+            block->Prepared = skipBracesFrom(program, at + 1, *in.TrailText, TMgRecordKind::If,
+                TMgRecordKind::If, TMgRecordKind::BlockEnd, block->SkipBraces);
+        } else {
+            block->Prepared = braceBalanceFrom(program, at + 1, *block, *in.TrailText, block->BraceBalance);
+        }
+    }
+    restore(start);
+}
+
+// prepareScan's count over the instructions from the one after the scan's record.
+bool TMgRTF::braceBalanceFrom(
+    const TMgProgram& program, size_t from, const TMgScanInfo& scan, const std::string& trail, int& balance)
+{
+    // The braces of a record, and of its codes alone; false where the record way must count.
+    int codes = 0;
+    const auto count = [&](size_t at, int& braces) __attribute__((always_inline))
+    {
+        std::string_view first, second;
+        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        case Texts::Known:
+            break;
+        case Texts::InStream:
+            first = streamCodesAt(program.Code[at]);
+            break;
+        case Texts::Unknown:
+            return false;
+        }
+        codes = first.empty() ? 0 : braceCountOf(first);
+        braces = codes + (second.empty() ? 0 : braceCountOf(second, first.empty() ? 0 : first.back()));
+        return true;
+    };
+    int total = braceCountOf(trail);
+    if (scan.HasEntry) {
+        const size_t entry = program.find(scan.EntryRecordPos);
+        if (entry == TMgProgram::npos || !isBlockKind(program.Code[entry].Kind))
+            return false;
+        std::string_view entryTrail;
+        if (!keptText(program.Code[entry].Trail, program.Code[entry].TrailText, entryTrail))
+            return false;
+        total = braceCountOf(entryTrail);
+        from = entry + 1;
+    }
+    const size_t size = program.Code.size();
+    // A record way that meets the close marker inside the body reads on past it: left to it.
+    for (size_t at = from;; ++at) {
+        if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+            return false;
+        const TMgInstruction& in = program.Code[at];
+        const TMgRecordKind kind = in.Kind;
+        int braces = 0;
+        if ((kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)
+            && in.BlockIndex == scan.Number) {
+            if (!count(at, braces))
+                return false;
+            total += codes;
+            break;
+        }
+        if (isScanRecord(kind)) {
+            // A nested scan counts as if it ran once: every brace of its records.
+            if (!count(at, braces))
+                return false;
+            total += braces;
+            for (int depth = 1; depth > 0;) {
+                ++at;
+                if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+                    return false;
+                if (!count(at, braces))
+                    return false;
+                total += braces;
+                const TMgRecordKind inner = program.Code[at].Kind;
+                if (isScanRecord(inner))
+                    ++depth;
+                else if (inner == TMgRecordKind::EndScan)
+                    --depth;
+            }
+            continue;
+        }
+        if (kind == TMgRecordKind::ScanEntry || kind == TMgRecordKind::ScanFooter
+            || kind == TMgRecordKind::EndScan)
+            continue;
+        if (!count(at, braces))
+            return false;
+        total += braces;
+    }
+    balance = total;
+    return true;
+}
+
 // The braces written in place of the scan when it shows nothing, read from just after its record.
 void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, const std::string& trail)
 {
@@ -170,6 +469,13 @@ void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, const std::string& trail)
 void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
 {
     const RecordCursor start = cursor();
+    if (const size_t from = runProgramIndexHere();
+        from != TMgProgram::npos && braceBalanceFrom(*m_runProgram, from, scan, trail, scan.BraceBalance)) {
+        scan.Prepared = true;
+        restore(start);
+        return;
+    }
+    restore(start);
     // Each record's texts are counted where they are kept, none copied. A block's codes and trail
     // count as one text: a backslash ending the codes escapes the trail's first character.
     struct Read {

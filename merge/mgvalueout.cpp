@@ -234,8 +234,15 @@ bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const 
         writeValue(std::string_view(), codes);
         return true;
     }
+    // Most dates are written where they are made; a longer text or a locale's pattern in a string.
+    const TMgDateTime value = field.AsDateTime();
+    char text[kMgDateTextRoom];
+    if (const int size = WriteDateTime(text, memo->Steps, value, FormatSettings()); size >= 0) {
+        writeValue(std::string_view(text, static_cast<size_t>(size)), codes);
+        return true;
+    }
     m_dateText.clear();
-    AppendDateTime(m_dateText, memo->Steps, field.AsDateTime(), FormatSettings());
+    AppendDateTime(m_dateText, memo->Steps, value, FormatSettings());
     writeValue(m_dateText, codes);
     return true;
 }

@@ -219,6 +219,48 @@ TEST(FieldLookups, readTheNamesAgainWhenTheFieldCountChangesWithinARun)
     }
 }
 
+// A data set of more than 32 fields keeps its names' table in room of its own, one of fewer in
+// place: reopened across that size between runs and within one, stamped or not, every lookup
+// answers as reading the fields in turn.
+TEST(FieldLookups, answerAlikeForDataSetsOfFewAndManyFields)
+{
+    std::vector<std::string> names = kPeople;
+    for (int i = static_cast<int>(names.size()); i < 40; ++i)
+        names.push_back("F" + std::to_string(i));
+    names.push_back("f20"); // equal but for case to one before it
+    auto many = dataSet("P", names);
+    std::vector<std::string> first32(names.begin(), names.begin() + 32);
+    auto thirtyTwo = dataSet("P", first32);
+    first32.push_back("F32");
+    auto thirtyThree = dataSet("P", first32);
+    auto orders = dataSet("ORDERS", kOrders);
+    const std::vector<std::string> extra { "F20", "f20", "F31", "f32", "F39", "F40", "(40)", "(41)" };
+    for (const bool stamps : { true, false }) {
+        SCOPED_TRACE(stamps ? "stamped" : "without stamps");
+        ReopenedDataSet reopened("PEOPLE", many.get(), stamps);
+        const std::vector<TMgDataSet*> sets { &reopened, orders.get() };
+        LookupReport report;
+        for (TMgMemDataSet* inner :
+            { many.get(), thirtyTwo.get(), thirtyThree.get(), many.get(), many.get(), thirtyTwo.get() }) {
+            reopened.reopen(inner);
+            report.begin(sets);
+            const std::string when = std::to_string(inner->FieldCount()) + " fields";
+            expectLookups(report, sets, when);
+            for (const std::string& name : extra) {
+                SCOPED_TRACE(when + ": a." + name);
+                int foundSet = -1, foundField = -1;
+                const int expected = fieldByReading(&reopened, name);
+                EXPECT_EQ(report.FindDataSetField("a", name, foundSet, foundField), expected >= 0);
+                EXPECT_EQ(foundField, expected);
+            }
+            // Reopened on the other side of the size within the run.
+            reopened.reopen(inner == many.get() ? thirtyTwo.get() : many.get());
+            expectLookups(report, sets, when + ", reopened");
+            report.end();
+        }
+    }
+}
+
 // The tables put into the letter's room are the bytes written through a stream, of the size counted.
 TEST(LetterTables, putAsTheyAreWrittenThroughAStream)
 {
