@@ -113,13 +113,14 @@ void TMgRTF::compileTag(std::string_view rawTag)
     // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
     // A tag the scanner found plain is its own clean tag: it is read where it stands.
     TMgCleanTag& clean = m_scanner.cleanRoom();
-    const bool plain = m_scanner.isPlainTag(rawTag);
+    const bool plain = m_scanner.isOwnCleanTag(rawTag);
     if (plain)
         clean.Codes.clear();
     else
         CleanTagInto(rawTag, clean);
     const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
-    const std::optional<TMgTagCode> command = classifyCommand(cleanTag);
+    const std::optional<TMgTagCode> command
+        = mayBeCommand(cleanTag) ? classifyCommand(cleanTag) : std::optional<TMgTagCode>();
     if (const size_t sep = command ? 0 : plainFieldSeparator(cleanTag); sep > 0) {
         // A field reference: its record takes the alias and name as views of the clean tag.
         const bool colon = cleanTag[sep] == ':' || DotAsColon();

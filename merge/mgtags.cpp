@@ -816,6 +816,7 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
     m_raw.clear();
     m_rawText = {};
     m_rawPlain = false;
+    m_rawClean = false;
     Peek peek;
     const std::string& text = m_reader.text();
     const size_t size = text.size();
@@ -995,8 +996,9 @@ constexpr bool plainInTagChar(unsigned char c)
 
 // Asked for every character of every tag: whether it is plain, and whether it goes on a run of
 // plain characters (control bytes other than tab and line feed end a run). A tag read in one run
-// is also told whether cleaning keeps every character as it is.
-enum : unsigned char { kRunChar = 1, kCleanChar = 2 };
+// is also told whether cleaning keeps every character as it is: outside a quoted literal a clean
+// character, inside one any character of tag text (blanks and brackets stay there).
+enum : unsigned char { kRunChar = 1, kCleanChar = 2, kQuotedCleanChar = 4 };
 struct PlainTable {
     bool Plain[256] = {};
     bool Run[256] = {};
@@ -1007,8 +1009,8 @@ struct PlainTable {
             const auto b = static_cast<unsigned char>(c);
             Plain[c] = plainInTagChar(b);
             Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
-            RunKind[c] = static_cast<unsigned char>(
-                (Run[c] ? kRunChar : 0) | (kPlainTagText.Is[c] ? kCleanChar : 0));
+            RunKind[c] = static_cast<unsigned char>((Run[c] ? kRunChar : 0)
+                | (kPlainTagText.Is[c] ? kCleanChar : 0) | (tagTextChar(b) ? kQuotedCleanChar : 0));
         }
     }
 };
@@ -1062,23 +1064,29 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // opens a literal closed by its own closing byte, and any other quote character inside it
         // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = from;
-        unsigned char seen = kRunChar | kCleanChar;
+        // What a character must be for cleaning to keep it, outside or inside a literal.
+        unsigned char need = kCleanChar;
+        unsigned char unclean = 0;
         unsigned char quoteClose = 0;
+        bool quoted = false;
         for (; end < limit; ++end) {
             const auto b = static_cast<unsigned char>(text[end]);
             const unsigned char kind = kPlain.RunKind[b];
             if (kind & kRunChar) {
-                seen &= kind;
+                unclean |= need & ~kind;
                 continue;
             }
             const unsigned char close = kQuoteClose.Close[b];
             if (close == 0)
                 break;
-            seen = 0;
-            if (quoteClose == 0)
+            if (quoteClose == 0) {
                 quoteClose = close;
-            else if (b == quoteClose)
+                need = kQuotedCleanChar;
+                quoted = true;
+            } else if (b == quoteClose) {
                 quoteClose = 0;
+                need = kCleanChar;
+            }
         }
         if (quoteClose == 0 && end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
@@ -1086,7 +1094,8 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
                 // Answered where it stands: no copy.
                 m_rawText = std::string_view(text).substr(from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
-                m_rawPlain = (seen & kCleanChar) != 0;
+                m_rawClean = unclean == 0;
+                m_rawPlain = m_rawClean && !quoted;
                 return m_rawText;
             }
         }

@@ -81,6 +81,14 @@ bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one litera
 
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(std::string_view tag);
+// Whether the tag may be a block command: every command starts with S, E or I, either case.
+inline bool mayBeCommand(std::string_view tag)
+{
+    if (tag.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(tag[0] | 0x20);
+    return first == 's' || first == 'e' || first == 'i';
+}
 
 class TMgTagScanner;
 
@@ -126,6 +134,12 @@ public:
     bool isPlainTag(std::string_view rawTag) const
     {
         return m_rawPlain && rawTag.data() == m_rawText.data() && rawTag.size() == m_rawText.size();
+    }
+    // Whether the tag just answered, as a view, is its own clean tag: plain, or with quoted
+    // literals and no code, control byte, or blank or bracket outside them.
+    bool isOwnCleanTag(std::string_view rawTag) const
+    {
+        return m_rawClean && rawTag.data() == m_rawText.data() && rawTag.size() == m_rawText.size();
     }
     // The raw tag just answered, in the scanner's room.
     const std::string& rawRoom();
@@ -206,6 +220,7 @@ private:
     std::string m_raw;
     std::string_view m_rawText; // the tag just answered: a view of the template or of m_raw
     bool m_rawPlain = false;
+    bool m_rawClean = false; // quoted literals allowed
     TMgCleanTag m_clean;
     std::string m_token;
 };
