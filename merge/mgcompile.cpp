@@ -129,6 +129,24 @@ void TMgRTF::compileTag(std::string_view rawTag)
             cleanTag.substr(0, sep), cleanTag.substr(sep + 1), clean.Codes, TMgFormatSpec());
         return;
     }
+    if (!command) {
+        // A format call of one field reference, the common formatted tag: its record from views
+        // of the clean tag, as for a plain field.
+        TMgFormatId formatId {};
+        std::string_view items[2];
+        int count = 0;
+        if (ReadShortFormatCall(cleanTag, formatId, items, count))
+            if (const size_t sep = plainFieldSeparator(items[0]); sep > 0) {
+                TMgFormatSpec format;
+                ApplyFormatArguments(*this, formatId, cleanTag, items, count, format);
+                const std::string_view field = items[0];
+                const bool colon = field[sep] == ':' || DotAsColon();
+                const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
+                m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
+                    field.substr(0, sep), field.substr(sep + 1), clean.Codes, format);
+                return;
+            }
+    }
     if (plain)
         clean.Tag.assign(rawTag);
     if (command) {

@@ -1034,6 +1034,26 @@ inline bool plainInTag(unsigned char c)
     return kPlain.Plain[c];
 }
 
+#if defined(__SSE2__)
+// The bytes of the sixteen at p that cleaning does not keep as they are (kPlainTagText), as a
+// mask: every byte but 33 to 126 without the quotes, brackets, backslash, braces and "^".
+inline unsigned uncleanBytes(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto within = [&v](int low, int span) {
+        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
+    };
+    __m128i marks = _mm_or_si128(within('[', 3), within('}', 1)); // [ \ ] ^ and } ~
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('`')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+    const __m128i clean = _mm_andnot_si128(marks, within(33, 126 - 33));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(clean)) & 0xFFFFu;
+}
+#endif
+
 } // namespace
 
 int TMgTagScanner::plainDelimiterAhead() const
@@ -1064,6 +1084,17 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // opens a literal closed by its own closing byte, and any other quote character inside it
         // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = from;
+#if defined(__SSE2__)
+        // Most tags are clean name text up to their closing delimiter: sixteen bytes are tested at
+        // once up to the first that is not, where the byte loop below goes on.
+        while (end + 16 <= limit) {
+            if (const unsigned unclean = uncleanBytes(text.data() + end)) {
+                end += static_cast<size_t>(__builtin_ctz(unclean));
+                break;
+            }
+            end += 16;
+        }
+#endif
         // What a character must be for cleaning to keep it, outside or inside a literal.
         unsigned char need = kCleanChar;
         unsigned char unclean = 0;
