@@ -335,45 +335,67 @@ bool CleansToNothing(std::string_view rawTag)
     return sink.Blank;
 }
 
+namespace
+{
+
+// A command word's first bytes (at most eight) as one number, to compare with a tag's first eight
+// bytes in one step: letters with their case bit set on both sides, other bytes as they are.
+struct CommandPrefix {
+    uint64_t Value = 0;
+    uint64_t Letters = 0;
+    uint64_t Mask = 0;
+    constexpr explicit CommandPrefix(const char* upper)
+    {
+        for (int k = 0; upper[k] && k < 8; ++k) {
+            const auto c = static_cast<uint64_t>(static_cast<unsigned char>(upper[k]));
+            const bool letter = c >= 'A' && c <= 'Z';
+            Value |= (letter ? c | 0x20 : c) << (8 * k);
+            Letters |= uint64_t { letter ? 0x20u : 0u } << (8 * k);
+            Mask |= uint64_t { 0xFF } << (8 * k);
+        }
+    }
+    bool startsWith(uint64_t head) const { return ((head | Letters) & Mask) == Value; }
+};
+
+} // namespace
+
 std::optional<TMgTagCode> classifyCommand(std::string_view tag)
 {
     // Compared in place without regard to case; only ASCII letters fold, as UpperText folds them.
-    auto startsWith = [&](const char* prefix) {
-        size_t k = 0;
-        for (; prefix[k]; ++k)
-            if (k >= tag.size()
-                || upperChar(static_cast<unsigned char>(tag[k])) != static_cast<unsigned char>(prefix[k]))
-                return false;
-        return true;
-    };
+    // Zeros past a short tag's end match no byte of a command word.
+    if (tag.empty())
+        return std::nullopt;
+    uint64_t head = 0;
+    std::memcpy(&head, tag.data(), std::min<size_t>(tag.size(), 8));
+    auto letterAt = [&](size_t k, char upper) { return k < tag.size() && (tag[k] | 0x20) == (upper | 0x20); };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {
         const size_t close = tag.find(')');
         return close != std::string::npos && close + 1 > pos;
     };
-    if (tag.empty())
-        return std::nullopt;
-    switch (upperChar(static_cast<unsigned char>(tag[0]))) {
-    case 'S':
-        if (startsWith("SCAN(") && bracketAfter(5))
+    static constexpr CommandPrefix kScan("SCAN("), kScanEntry("SCANENTR"), kScanFooter("SCANFOOT"),
+        kEndScan("ENDSCAN"), kEndIf("ENDIF"), kElse("ELSE"), kElsIf("ELSIF("), kIf("IF(");
+    switch (tag[0] | 0x20) {
+    case 's':
+        if (kScan.startsWith(head) && bracketAfter(5))
             return TMgTagCode::Scan;
-        if (startsWith("SCANENTRY"))
+        if (kScanEntry.startsWith(head) && letterAt(8, 'Y'))
             return TMgTagCode::ScanEntry;
-        if (startsWith("SCANFOOTER"))
+        if (kScanFooter.startsWith(head) && letterAt(8, 'E') && letterAt(9, 'R'))
             return TMgTagCode::ScanFooter;
         break;
-    case 'E':
-        if (startsWith("ENDSCAN"))
+    case 'e':
+        if (kEndScan.startsWith(head))
             return TMgTagCode::EndScan;
-        if (startsWith("ENDIF"))
+        if (kEndIf.startsWith(head))
             return TMgTagCode::EndIf;
-        if (startsWith("ELSE"))
+        if (kElse.startsWith(head))
             return TMgTagCode::Else;
-        if (startsWith("ELSIF(") && bracketAfter(7))
+        if (kElsIf.startsWith(head) && bracketAfter(7))
             return TMgTagCode::ElsIf;
         break;
-    case 'I':
-        if (startsWith("IF(") && bracketAfter(4))
+    case 'i':
+        if (kIf.startsWith(head) && bracketAfter(4))
             return TMgTagCode::If;
         break;
     default:
@@ -1090,6 +1112,16 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         while (end + 16 <= limit) {
             if (const unsigned unclean = uncleanBytes(text.data() + end)) {
                 end += static_cast<size_t>(__builtin_ctz(unclean));
+                // The usual end: a plain closing delimiter right after the clean text.
+                if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
+                    const auto after = static_cast<unsigned char>(text[end + 2]);
+                    if ((after >= 32 || after == 9) && after != '*') {
+                        m_rawText = std::string_view(text).substr(from, end - from);
+                        m_reader.ReadPos = static_cast<int>(end) + 3;
+                        m_rawClean = m_rawPlain = true;
+                        return m_rawText;
+                    }
+                }
                 break;
             }
             end += 16;
