@@ -64,6 +64,14 @@ char* putList(char* to, std::string_view head, const std::vector<std::string>& l
     return to;
 }
 
+// A table's lines are few: room for them is taken once rather than grown line by line.
+constexpr size_t kLinesReserved = 8;
+template <class Line> void reserveLines(std::vector<Line>& lines)
+{
+    if (lines.capacity() == 0)
+        lines.reserve(kLinesReserved);
+}
+
 // Colours added during the run need a table even when the template had none.
 bool colorsAfterFonts(const TMgDocumentTables& tables)
 {
@@ -220,6 +228,7 @@ std::string collectGroup(TemplateReader& reader)
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset)
 {
     reader.skipChars(8); // \fonttbl
+    reserveLines(tables.FontList);
     // Entries are normally groups; a table may also hold them bare, each ended by ";".
     std::string pending;
     auto flush = [&] {
@@ -233,10 +242,10 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
         if (c == '}')
             break;
         if (c == '{') {
-            const std::string group = collectGroup(reader);
-            if (TrimText(pending).empty()) {
+            std::string group = collectGroup(reader);
+            if (TrimView(pending).empty()) {
                 pending.clear();
-                tables.FontList.push_back(group);
+                tables.FontList.push_back(std::move(group));
             } else {
                 pending += group;
             }
@@ -295,6 +304,9 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
     std::vector<std::string>& lines = tables.ColorList;
     std::vector<TMgColor>& colors = tables.Colors;
+    reserveLines(lines);
+    if (colors.capacity() == 0)
+        colors.reserve(kLinesReserved);
     const size_t firstLine = lines.size();
     const size_t firstColour = colors.size();
     bool anyColour = false;
@@ -373,6 +385,7 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
 void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)
 {
     reader.skipChars(wordLength);
+    reserveLines(list);
     unsigned char c;
     while (reader.next(c)) {
         if (c == '}')

@@ -656,31 +656,51 @@ bool TMgTagScanner::readDocumentTable(unsigned char c, const Peek& peek)
 {
     if (c != '{' || peek.Up[0] != '\\')
         return false;
-    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true)) {
+    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true))
+        return readDocumentTableOf(KnownWord::FontTable);
+    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true))
+        return readDocumentTableOf(KnownWord::ColorTable);
+    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true))
+        return readDocumentTableOf(KnownWord::StyleSheet);
+    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true))
+        return readDocumentTableOf(KnownWord::Info);
+    return false;
+}
+
+bool TMgTagScanner::readDocumentTableOf(KnownWord word)
+{
+    switch (word) {
+    case KnownWord::FontTable:
+        if (m_tables.FontTableRead)
+            return false;
         readFontTable(m_reader, m_tables, m_charset);
         m_records.writeMark(TMgRecordKind::FontTableMark);
         m_tables.FontTableRead = true;
         return true;
-    }
-    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true)) {
+    case KnownWord::ColorTable:
+        if (m_tables.ColorTableRead)
+            return false;
         readColorTable(m_reader, m_tables);
         m_records.writeMark(TMgRecordKind::ColorTableMark);
         m_tables.ColorTableRead = true;
         return true;
-    }
-    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true)) {
+    case KnownWord::StyleSheet:
+        if (m_tables.StyleSheetRead)
+            return false;
         readGroupList(m_reader, m_tables.StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
-    }
-    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true)) {
+    case KnownWord::Info:
+        if (m_tables.InfoGroupRead)
+            return false;
         readGroupList(m_reader, m_tables.InfoList, 5);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // Passes over a field, picture, object or shape result whose "{" has just been read. Only
@@ -754,13 +774,13 @@ bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
     return passedOver(second) || kWordStart.AfterGroup[second];
 }
 
-bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
+TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) const
 {
     const std::string& text = m_reader.text();
     const size_t size = text.size();
     if (c == '{') {
         if (at >= size || text[at] != '\\')
-            return true;
+            return KnownWord::Unsure;
         ++at;
     }
     size_t end = at;
@@ -768,7 +788,7 @@ bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
         ++end;
     // A control byte in or right after the letters lets the word go on past it: the long way.
     if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
-        return true;
+        return KnownWord::Unsure;
     const std::string_view word(text.data() + at, end - at);
     auto startsAs = [&](std::string_view upper) {
         if (word.size() < upper.size())
@@ -779,28 +799,37 @@ bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
         return true;
     };
     auto is = [&](std::string_view upper) { return word.size() == upper.size() && startsAs(upper); };
+    auto either = [](bool found, KnownWord known) { return found ? known : KnownWord::None; };
+    const bool group = c == '{';
     switch (word[0] & 0xDF) {
     case 'F':
-        return c == '{' ? is("FONTTBL") || is("FIELD") : false;
+        return !group       ? KnownWord::None
+            : is("FONTTBL") ? KnownWord::FontTable
+                            : either(is("FIELD"), KnownWord::SpecialGroup);
     case 'C':
-        return c == '{' ? is("COLORTBL") : is("CELL");
+        return group ? either(is("COLORTBL"), KnownWord::ColorTable) : either(is("CELL"), KnownWord::Break);
     case 'S':
-        return c == '{' ? is("STYLESHEET") || is("SHPRSLT") : is("SECT");
+        return !group          ? either(is("SECT"), KnownWord::Break)
+            : is("STYLESHEET") ? KnownWord::StyleSheet
+                               : either(is("SHPRSLT"), KnownWord::SpecialGroup);
     case 'I':
-        return c == '{' ? is("INFO") : startsAs("INTBL");
+        return group ? either(is("INFO"), KnownWord::Info) : either(startsAs("INTBL"), KnownWord::InTable);
     case 'P':
-        return c == '{' ? is("PICT")
-                        : is("PAR") || is("PAGE") || (m_inTable && !m_rowStarted && startsAs("PARD"));
+        if (group)
+            return either(is("PICT"), KnownWord::SpecialGroup);
+        if (is("PAR") || is("PAGE"))
+            return KnownWord::Break;
+        return either(m_inTable && !m_rowStarted && startsAs("PARD"), KnownWord::ParagraphDefaults);
     case 'O':
-        return c == '{' && is("OBJECT");
+        return either(group && is("OBJECT"), KnownWord::SpecialGroup);
     case 'L':
-        return c != '{' && is("LINE");
+        return either(!group && is("LINE"), KnownWord::Break);
     case 'R':
-        return c != '{' && is("ROW");
+        return either(!group && is("ROW"), KnownWord::Row);
     case 'T':
-        return c != '{' && is("TROWD");
+        return either(!group && is("TROWD"), KnownWord::RowDefaults);
     default:
-        return false;
+        return KnownWord::None;
     }
 }
 
@@ -889,10 +918,59 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
             textTo = m_reader.ReadPos;
             continue;
         }
-        if (!mayBeKnownWordAt(c, stop + 1)) {
+        const KnownWord word = knownWordAt(c, stop + 1);
+        if (word == KnownWord::None) {
             // A word read whole that names none the scanner tests: as the long way ends for it.
             if (c == '{')
                 flushText();
+            textTo = m_reader.ReadPos;
+            continue;
+        }
+        if (word != KnownWord::Unsure) {
+            // A word read whole: taken as the long way below takes it, without reading it again.
+            const int wordPos = m_reader.ReadPos - 1;
+            switch (word) {
+            case KnownWord::Break:
+                m_lastBreakPos = wordPos;
+                break;
+            case KnownWord::Row:
+                m_lastBreakPos = wordPos;
+                m_reader.ReadPos += 3;
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = m_rowStarted = false;
+                continue;
+            case KnownWord::RowDefaults:
+                m_lastBreakPos = wordPos;
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = m_rowStarted = true;
+                break;
+            case KnownWord::InTable:
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = true;
+                break;
+            case KnownWord::ParagraphDefaults:
+                m_reader.ReadPos += 4;
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = false;
+                continue;
+            case KnownWord::SpecialGroup:
+                flushText();
+                skipSpecialGroup();
+                m_records.writeCopyBlock();
+                continue;
+            default:
+                // A document table, read where it is still unread.
+                flushText();
+                if (readDocumentTableOf(word))
+                    continue;
+                break;
+            }
             textTo = m_reader.ReadPos;
             continue;
         }

@@ -201,10 +201,27 @@ private:
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.
     bool mayBeWordAt(unsigned char c, size_t at) const;
-    // Whether the control word after the backslash or "{" c, whose next character is at 0-based
-    // index at, may be one the scanner tests; false only when its letters, read whole with no
-    // control byte among or right after them, name none.
-    bool mayBeKnownWordAt(unsigned char c, size_t at) const;
+    // Which of the words the scanner tests is the control word after the backslash or "{" c,
+    // whose next character is at 0-based index at, where its letters are read whole; None when
+    // they name none, Unsure where the long way must read it (no letters, the text's end, or a
+    // control byte among or right after them).
+    enum class KnownWord : uint8_t {
+        None,
+        Unsure,
+        Break, // \par, \page, \line, \sect, \cell
+        Row,
+        RowDefaults, // \trowd
+        InTable, // \intbl...
+        ParagraphDefaults, // \pard... in a table's last paragraph
+        FontTable,
+        ColorTable,
+        StyleSheet,
+        Info,
+        SpecialGroup, // {\field, {\pict, {\object, {\shprslt
+    };
+    KnownWord knownWordAt(unsigned char c, size_t at) const;
+    // The document table the scanner reads after "{\" and the word, when it is still unread.
+    bool readDocumentTableOf(KnownWord word);
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
