@@ -842,26 +842,36 @@ const std::vector<Case>& cases()
             "\\\\ENDIF\\\\",
             "00f5e6c1c6f285bf/1436/77/df30053ab077b89e" },
         { "format calls beside the program's functions",
-            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(a.TOTAL)\\\\ \\\\FDTM(a.NAME,'m')\\\\\\\\ENDIF\\\\", "6a3419aa52bbc41c/504/25/df30053ab077b89e", true },
-        { "a format call with a quoted number format", "\\\\FCUR(a.TOTAL,'2')\\\\", "error: Illegal use of format function FCUR(a.TOTAL,'2') - cannot understand argument '2'" },
-        { "a format call with too many arguments", "\\\\FDTM(a.NAME,'m','d')\\\\", "error: Illegal format function use: FDTM(a.NAME,'m','d') - number of arguments is more than maximum allowed" },
-        { "a format call with too few arguments", "\\\\FCUR( )\\\\", "7d4ad47ce3d0999d/48/0/376bb8eac59515a5" },
+            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(a.TOTAL)\\\\ \\\\FDTM(a.NAME,'m')\\\\\\\\ENDIF\\\\",
+            "6a3419aa52bbc41c/504/25/df30053ab077b89e", true },
+        { "a format call with a quoted number format", "\\\\FCUR(a.TOTAL,'2')\\\\",
+            "error: Illegal use of format function FCUR(a.TOTAL,'2') - cannot understand argument '2'" },
+        { "a format call with too many arguments", "\\\\FDTM(a.NAME,'m','d')\\\\",
+            "error: Illegal format function use: FDTM(a.NAME,'m','d') - number of arguments is more than "
+            "maximum allowed" },
+        { "a format call with too few arguments", "\\\\FCUR( )\\\\",
+            "7d4ad47ce3d0999d/48/0/376bb8eac59515a5" },
         { "quoted tags that are their own clean tags",
             "\\\\IF(a.NAME<>'')\\\\x\\\\ENDIF\\\\ \\\\UPPER(a.NAME+' '+b.ITEM)\\\\ \\\\'a [b] c'\\\\"
             " \\\\UPPER(\"x\\\\'y\")\\\\ \\\\'\t'\\\\ \\\\' x ' \\\\ \\\\ 'x'\\\\ \\\\['x']\\\\"
-            " \\\\\x93 a \x94\\\\ \\\\\xAB [b] \xBB\\\\ \\\\'a\x93b'\\\\ \\\\'a\xE9b'\\\\"
+            " \\\\\x93 a \x94\\\\ \\\\\xAB [b] \xBB\\\\ \\\\'a\x93"
+            "b'\\\\ \\\\'a\xE9"
+            "b'\\\\"
             " \\\\'a}b'\\\\ \\\\'a\\{b'\\\\ \\\\UPPER('x\\\\y')\\\\",
-            "c8936c7e7890d671/1904/92/36054a50ae0ea99d" },
+            "59f7045a5c19565d/1904/92/e12043379f279319" },
         { "block command words in any case and cut short",
             "\\\\sCAN(b)\\\\r\\\\ScanEntry\\\\e\\\\scanfooterX\\\\f\\\\Endscan\\\\ \\\\iF(a.FLAG)\\\\y"
             "\\\\elsif(a.FLAG)\\\\z\\\\Else2\\\\w\\\\endif2\\\\ \\\\SCANENTR\\\\ \\\\SCANFOOTE\\\\ "
             "\\\\ENDSCA\\\\"
             " \\\\ENDI\\\\ \\\\ELS\\\\ \\\\I\\\\ \\\\E\\\\ \\\\S\\\\ \\\\SCANENTRX\\\\ \\\\\xC5NDIF\\\\",
             "bed502f3d449f951/1562/80/5b951e1226d548b7" },
-        { "tags at the template's start and end", "{\\rtf1\\\\a.NAME\\\\\\\\b.ITEM\\\\", "2d416684a3c48411/156/8/a36cef09b8a4a70f" },
+        { "tags at the template's start and end", "{\\rtf1\\\\a.NAME\\\\\\\\b.ITEM\\\\",
+            "2d416684a3c48411/156/8/a36cef09b8a4a70f" },
         { "a tag closing the template", "{\\rtf1 \\\\a.NAME\\\\", "77526a3844cc6e30/102/4/62df9a3ca56cc80c" },
-        { "a tag closing the template before one byte", "{\\rtf1 \\\\a.NAME\\\\}", "a3d85adb318470e0/118/4/6ebb860d17d89803" },
-        { "a long tag closing the template", "{\\rtf1 \\\\a.NAMENAMENAMENAMENAME\\\\}", "b1a410c810a5555b/118/4/fcf66bfe0d4b3056" },
+        { "a tag closing the template before one byte", "{\\rtf1 \\\\a.NAME\\\\}",
+            "a3d85adb318470e0/118/4/6ebb860d17d89803" },
+        { "a long tag closing the template", "{\\rtf1 \\\\a.NAMENAMENAMENAMENAME\\\\}",
+            "b1a410c810a5555b/118/4/fcf66bfe0d4b3056" },
         { "document tables with nested groups and escapes",
             "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset0{\\*\\panose 02020603050405020304}Times;}"
             "{\\f1\\fnil\\fcharset2 Sym\\{b\\}ol\\'e9\\u8364?;}\\f2\\fswiss Bare;{\\f3 Last;}}"
@@ -981,7 +991,7 @@ const std::map<std::string, std::string>& programDigests()
         { "format calls of one field with dots as dots", "251ce207c3881c2c/19" },
         { "format calls beside the program's functions", "232b503cb9b8a6e1/15" },
         { "a format call with too few arguments", "beac6087cdc03c3c/3" },
-        { "quoted tags that are their own clean tags", "3f49441d7b2c6b4f/54" },
+        { "quoted tags that are their own clean tags", "c64fd9150df0005b/54" },
         { "block command words in any case and cut short", "ce9fc3ae9a2477f6/52" },
         { "tags at the template's start and end", "d3c6b6538943d79e/5" },
         { "a tag closing the template", "54601a55a2ad5b41/4" },

@@ -203,7 +203,9 @@ TEST(TagExtraction, blockCommandWordsInAnyCaseAndCutShort)
         { "I", std::nullopt },
         { "IF\x08x)", std::nullopt }, // "(" with its case bit cleared
         { "\xC5NDIF", std::nullopt }, // "E" with the high bit set
-        { "\x13CAN(a)", std::nullopt },
+        { "\x13"
+          "CAN(a)",
+            std::nullopt },
         { "E\x0E"
           "DIF",
             std::nullopt },
