@@ -756,7 +756,7 @@ constexpr bool passedOver(unsigned char c)
 
 } // namespace
 
-bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
+[[gnu::always_inline]] inline bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
 {
     const std::string& text = m_reader.text();
     if (at >= text.size())
@@ -833,7 +833,7 @@ TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) 
     }
 }
 
-bool TMgTagScanner::plainParAt(size_t at) const
+[[gnu::always_inline]] inline bool TMgTagScanner::plainParAt(size_t at) const
 {
     const std::string& text = m_reader.text();
     if (at + 2 >= text.size() || (text[at] | 0x20) != 'p' || (text[at + 1] | 0x20) != 'a'
@@ -860,6 +860,56 @@ const std::string& TMgTagScanner::rawRoom()
         m_rawText = m_raw;
     }
     return m_raw;
+}
+
+namespace
+{
+
+#if defined(__SSE2__)
+// The bytes of the sixteen at p that cleaning does not keep as they are (kPlainTagText), as a
+// mask: every byte but 33 to 126 without the quotes, brackets, backslash, braces and "^".
+inline unsigned uncleanBytes(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto within = [&v](int low, int span) {
+        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
+    };
+    __m128i marks = _mm_or_si128(within('[', 3), within('}', 1)); // [ \ ] ^ and } ~
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('`')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+    const __m128i clean = _mm_andnot_si128(marks, within(33, 126 - 33));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(clean)) & 0xFFFFu;
+}
+#endif
+
+} // namespace
+
+bool TMgTagScanner::cleanTagAt(size_t from)
+{
+#if defined(__SSE2__)
+    const std::string& text = m_reader.text();
+    const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
+    for (size_t end = from; end + 16 <= limit; end += 16) {
+        if (const unsigned unclean = uncleanBytes(text.data() + end)) {
+            end += static_cast<size_t>(__builtin_ctz(unclean));
+            if (end + 2 >= text.size() || text[end] != '\\' || text[end + 1] != '\\')
+                return false;
+            const auto after = static_cast<unsigned char>(text[end + 2]);
+            if ((after < 32 && after != 9) || after == '*')
+                return false;
+            m_rawText = std::string_view(text).substr(from, end - from);
+            m_reader.ReadPos = static_cast<int>(end) + 3;
+            m_rawClean = m_rawPlain = true;
+            return true;
+        }
+    }
+#else
+    (void)from;
+#endif
+    return false;
 }
 
 TMgRawTag TMgTagScanner::ReadUpToTag()
@@ -903,6 +953,8 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
                 if ((after >= 32 || after == 9) && after != '*') {
                     flushText();
                     m_tagStartPos = m_reader.ReadPos - 1;
+                    if (cleanTagAt(at + 1))
+                        return TMgRawTag(*this, m_rawText);
                     return TMgRawTag(*this, readRawTag(1));
                 }
             }
@@ -1133,26 +1185,6 @@ inline bool plainInTag(unsigned char c)
 {
     return kPlain.Plain[c];
 }
-
-#if defined(__SSE2__)
-// The bytes of the sixteen at p that cleaning does not keep as they are (kPlainTagText), as a
-// mask: every byte but 33 to 126 without the quotes, brackets, backslash, braces and "^".
-inline unsigned uncleanBytes(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto within = [&v](int low, int span) {
-        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
-        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
-    };
-    __m128i marks = _mm_or_si128(within('[', 3), within('}', 1)); // [ \ ] ^ and } ~
-    marks = _mm_or_si128(
-        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
-    marks = _mm_or_si128(
-        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('`')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
-    const __m128i clean = _mm_andnot_si128(marks, within(33, 126 - 33));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(clean)) & 0xFFFFu;
-}
-#endif
 
 } // namespace
 

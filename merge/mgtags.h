@@ -188,6 +188,10 @@ private:
     void tableModeOnBeforeCurrent();
     // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long.
     std::string_view readRawTag(int openingRest);
+    // The common tag after a plain opening delimiter, whose text starts at 0-based index from:
+    // clean text closed by a plain delimiter, answered where it stands. False, moving nothing,
+    // for any other, which readRawTag reads.
+    bool cleanTagAt(size_t from);
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
