@@ -157,10 +157,37 @@ constexpr GroupBytes kGroupBytes;
 
 // The 0-based index of the "}" that closes the group whose text starts at from (one level open),
 // read in place; npos where the group holds a byte the reader passes over or is not closed.
+#ifdef __SSE2__
+// The bytes of the sixteen at p that are not plain group text: backslashes, braces and control
+// bytes other than tab and line feed, as a mask.
+inline unsigned groupMarks(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
+        _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+}
+#endif
+
 size_t closingBrace(std::string_view text, size_t from)
 {
     int depth = 1;
     for (size_t i = from; i < text.size(); ++i) {
+#ifdef __SSE2__
+        // Plain text between the marks passes sixteen bytes at a time.
+        while (i + 16 <= text.size()) {
+            if (const unsigned marks = groupMarks(text.data() + i)) {
+                i += static_cast<size_t>(__builtin_ctz(marks));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= text.size())
+            break;
+#endif
         switch (kGroupBytes.Kind[static_cast<unsigned char>(text[i])]) {
         case kPlainByte:
             break;
