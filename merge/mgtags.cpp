@@ -887,7 +887,7 @@ inline unsigned uncleanBytes(const char* p)
 
 } // namespace
 
-bool TMgTagScanner::cleanTagAt(size_t from)
+[[gnu::always_inline]] inline bool TMgTagScanner::cleanTagAt(size_t from)
 {
 #if defined(__SSE2__)
     const std::string& text = m_reader.text();
