@@ -784,8 +784,23 @@ TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) 
         ++at;
     }
     size_t end = at;
-    while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
-        ++end;
+#if defined(__SSE2__)
+    // A word's letters, sixteen bytes at a time.
+    while (end + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const auto letters
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
+        if (letters != 0xFFFFu) {
+            end += static_cast<size_t>(__builtin_ctz(~letters));
+            break;
+        }
+        end += 16;
+    }
+    if (end + 16 > size)
+#endif
+        while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
+            ++end;
     // A control byte in or right after the letters lets the word go on past it: the long way.
     if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
         return KnownWord::Unsure;
