@@ -113,13 +113,14 @@ void TMgRTF::compileTag(std::string_view rawTag)
     // The clean tag and the token taken from it live in the scanner's room, reused tag after tag.
     // A tag the scanner found plain is its own clean tag: it is read where it stands.
     TMgCleanTag& clean = m_scanner.cleanRoom();
-    const bool plain = m_scanner.isPlainTag(rawTag);
+    const bool plain = m_scanner.isOwnCleanTag(rawTag);
     if (plain)
         clean.Codes.clear();
     else
         CleanTagInto(rawTag, clean);
     const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
-    const std::optional<TMgTagCode> command = classifyCommand(cleanTag);
+    const std::optional<TMgTagCode> command
+        = mayBeCommand(cleanTag) ? classifyCommand(cleanTag) : std::optional<TMgTagCode>();
     if (const size_t sep = command ? 0 : plainFieldSeparator(cleanTag); sep > 0) {
         // A field reference: its record takes the alias and name as views of the clean tag.
         const bool colon = cleanTag[sep] == ':' || DotAsColon();
@@ -127,6 +128,24 @@ void TMgRTF::compileTag(std::string_view rawTag)
         m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
             cleanTag.substr(0, sep), cleanTag.substr(sep + 1), clean.Codes, TMgFormatSpec());
         return;
+    }
+    if (!command) {
+        // A format call of one field reference, the common formatted tag: its record from views
+        // of the clean tag, as for a plain field.
+        TMgFormatId formatId {};
+        std::string_view items[2];
+        int count = 0;
+        if (ReadShortFormatCall(cleanTag, formatId, items, count))
+            if (const size_t sep = plainFieldSeparator(items[0]); sep > 0) {
+                TMgFormatSpec format;
+                ApplyFormatArguments(*this, formatId, cleanTag, items, count, format);
+                const std::string_view field = items[0];
+                const bool colon = field[sep] == ':' || DotAsColon();
+                const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
+                m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
+                    field.substr(0, sep), field.substr(sep + 1), clean.Codes, format);
+                return;
+            }
     }
     if (plain)
         clean.Tag.assign(rawTag);

@@ -313,6 +313,14 @@ bool ParseFunctionCall(
 // Takes a format function off a tag: text becomes the inner expression and spec is filled.
 // Anything that is no format call leaves both as they were.
 void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec);
+// The format call's arguments applied to spec, as ParseFormatCall applies them (text, the whole
+// call, names it in messages).
+void ApplyFormatArguments(TMgEvalContext& ctx, TMgFormatId id, std::string_view text,
+    const std::string_view* items, int count, TMgFormatSpec& spec);
+// The common shapes of a clean format call, read as views without side effects: "NAME(arg)" and
+// "NAME(arg,'literal')" where arg holds no quote, bracket or comma; the items are those
+// ParseFormatCall would split. False for any other text, which goes the general way.
+bool ReadShortFormatCall(std::string_view text, TMgFormatId& id, std::string_view (&items)[2], int& count);
 
 // How a value tag (after the block commands are ruled out) or an argument of a call reads: the
 // format function is taken off, then the first operand decides, OperatorFirst when text follows

@@ -367,44 +367,23 @@ bool ParseFunctionCall(
     return true;
 }
 
-void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+void ApplyFormatArguments(TMgEvalContext& ctx, TMgFormatId id, std::string_view text,
+    const std::string_view* items, int count, TMgFormatSpec& spec)
 {
-    size_t n = 0;
-    while (n < text.size() && isLetter(text[n]))
-        ++n;
-    if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
-        return;
-    TMgFormatId id;
-    if (!formatCallNamed(std::string_view(text).substr(0, n), id))
-        return;
     const TMgBaseFormatIDs& row = FormatRow(id);
-    // The arguments are read as views of the text; a call of more than the room reads them as
-    // copies, the same way.
-    const std::string_view inner = std::string_view(text).substr(n + 1, text.size() - n - 2);
-    std::string_view items[4];
-    int count = 0;
-    bool fits = true;
-    std::vector<std::string> copies;
-    if (!splitArgumentViews(inner, items, 4, count, fits)) {
-        if (fits || !SplitArguments(inner, copies))
-            throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
-        count = static_cast<int>(copies.size());
-        for (int i = 0; i < 4; ++i)
-            items[i] = copies[static_cast<size_t>(i)];
-    }
     if (count < row.MinArgs)
-        throw EIllegalFunctionUse(
-            "Illegal format function use: " + text + " - number of arguments is less than minimum required");
+        throw EIllegalFunctionUse("Illegal format function use: " + std::string(text)
+            + " - number of arguments is less than minimum required");
     if (count > row.MaxArgs)
-        throw EIllegalFunctionUse(
-            "Illegal format function use: " + text + " - number of arguments is more than maximum allowed");
+        throw EIllegalFunctionUse("Illegal format function use: " + std::string(text)
+            + " - number of arguments is more than maximum allowed");
 
     const bool hasSpec = count > 1;
     const std::string_view specText = hasSpec ? items[1] : std::string_view();
     int width = 0, decimals = 0;
     if (hasSpec && (row.IsFloat || id == TMgFormatId::FIMG)) {
         if (!isFormatSpecification(specText))
-            throw EIllegalFunctionUse("Illegal use of format function " + text
+            throw EIllegalFunctionUse("Illegal use of format function " + std::string(text)
                 + " - cannot understand argument " + std::string(specText));
         const size_t colon = specText.find(':', 1);
         if (colon != std::string::npos) {
@@ -432,6 +411,33 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     }
     if ((row.IsFloat || id == TMgFormatId::FIMG) && width >= 1)
         spec.Width = width;
+}
+
+void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+{
+    size_t n = 0;
+    while (n < text.size() && isLetter(text[n]))
+        ++n;
+    if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
+        return;
+    TMgFormatId id;
+    if (!formatCallNamed(std::string_view(text).substr(0, n), id))
+        return;
+    // The arguments are read as views of the text; a call of more than the room reads them as
+    // copies, the same way.
+    const std::string_view inner = std::string_view(text).substr(n + 1, text.size() - n - 2);
+    std::string_view items[4];
+    int count = 0;
+    bool fits = true;
+    std::vector<std::string> copies;
+    if (!splitArgumentViews(inner, items, 4, count, fits)) {
+        if (fits || !SplitArguments(inner, copies))
+            throw EIllegalFunctionUse("Brackets balance violation in format function " + text);
+        count = static_cast<int>(copies.size());
+        for (int i = 0; i < 4; ++i)
+            items[i] = copies[static_cast<size_t>(i)];
+    }
+    ApplyFormatArguments(ctx, id, text, items, count, spec);
     // The first argument is what the tag now reads: kept in place where it is a view of the text.
     if (copies.empty()) {
         const auto from = static_cast<size_t>(items[0].data() - text.data());
@@ -441,6 +447,42 @@ void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec
     } else {
         text = std::move(copies[0]);
     }
+}
+
+bool ReadShortFormatCall(std::string_view text, TMgFormatId& id, std::string_view (&items)[2], int& count)
+{
+    size_t n = 0;
+    while (n < text.size() && isLetter(text[n]))
+        ++n;
+    if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
+        return false;
+    const std::string_view inner = text.substr(n + 1, text.size() - n - 2);
+    // The first argument: no quote, bracket or comma in it, and not blank (no argument at all).
+    size_t stop = 0;
+    while (stop < inner.size() && !kArgumentStops.Is[static_cast<unsigned char>(inner[stop])])
+        ++stop;
+    if (stop == 0 || TrimView(inner.substr(0, stop)).empty())
+        return false;
+    items[0] = inner.substr(0, stop);
+    count = 1;
+    if (stop < inner.size()) {
+        // Else a comma and one literal that ends the list: the first byte closing its quote is
+        // the last one.
+        if (inner[stop] != ',' || stop + 3 > inner.size())
+            return false;
+        const auto open = static_cast<unsigned char>(inner[stop + 1]);
+        if (!IsQuoteChar(open))
+            return false;
+        // Each quote is closed by one byte: its own, or the typographic closing form.
+        const auto closing = static_cast<char>(open == 147 ? 148 : open == 171 ? 187 : open);
+        const size_t from = stop + 2;
+        const void* close = std::memchr(inner.data() + from, closing, inner.size() - from);
+        if (close != inner.data() + inner.size() - 1)
+            return false;
+        items[1] = inner.substr(stop + 1);
+        count = 2;
+    }
+    return formatCallNamed(text.substr(0, n), id);
 }
 
 TMgOperandKind ClassifyExpression(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)

@@ -64,6 +64,14 @@ char* putList(char* to, std::string_view head, const std::vector<std::string>& l
     return to;
 }
 
+// A table's lines are few: room for them is taken once rather than grown line by line.
+constexpr size_t kLinesReserved = 8;
+template <class Line> void reserveLines(std::vector<Line>& lines)
+{
+    if (lines.capacity() == 0)
+        lines.reserve(kLinesReserved);
+}
+
 // Colours added during the run need a table even when the template had none.
 bool colorsAfterFonts(const TMgDocumentTables& tables)
 {
@@ -149,10 +157,37 @@ constexpr GroupBytes kGroupBytes;
 
 // The 0-based index of the "}" that closes the group whose text starts at from (one level open),
 // read in place; npos where the group holds a byte the reader passes over or is not closed.
+#ifdef __SSE2__
+// The bytes of the sixteen at p that are not plain group text: backslashes, braces and control
+// bytes other than tab and line feed, as a mask.
+inline unsigned groupMarks(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
+        _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+}
+#endif
+
 size_t closingBrace(std::string_view text, size_t from)
 {
     int depth = 1;
     for (size_t i = from; i < text.size(); ++i) {
+#ifdef __SSE2__
+        // Plain text between the marks passes sixteen bytes at a time.
+        while (i + 16 <= text.size()) {
+            if (const unsigned marks = groupMarks(text.data() + i)) {
+                i += static_cast<size_t>(__builtin_ctz(marks));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= text.size())
+            break;
+#endif
         switch (kGroupBytes.Kind[static_cast<unsigned char>(text[i])]) {
         case kPlainByte:
             break;
@@ -220,6 +255,7 @@ std::string collectGroup(TemplateReader& reader)
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset)
 {
     reader.skipChars(8); // \fonttbl
+    reserveLines(tables.FontList);
     // Entries are normally groups; a table may also hold them bare, each ended by ";".
     std::string pending;
     auto flush = [&] {
@@ -233,10 +269,10 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
         if (c == '}')
             break;
         if (c == '{') {
-            const std::string group = collectGroup(reader);
-            if (TrimText(pending).empty()) {
+            std::string group = collectGroup(reader);
+            if (TrimView(pending).empty()) {
                 pending.clear();
-                tables.FontList.push_back(group);
+                tables.FontList.push_back(std::move(group));
             } else {
                 pending += group;
             }
@@ -295,6 +331,9 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
     std::vector<std::string>& lines = tables.ColorList;
     std::vector<TMgColor>& colors = tables.Colors;
+    reserveLines(lines);
+    if (colors.capacity() == 0)
+        colors.reserve(kLinesReserved);
     const size_t firstLine = lines.size();
     const size_t firstColour = colors.size();
     bool anyColour = false;
@@ -373,6 +412,7 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
 void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)
 {
     reader.skipChars(wordLength);
+    reserveLines(list);
     unsigned char c;
     while (reader.next(c)) {
         if (c == '}')

@@ -335,45 +335,67 @@ bool CleansToNothing(std::string_view rawTag)
     return sink.Blank;
 }
 
+namespace
+{
+
+// A command word's first bytes (at most eight) as one number, to compare with a tag's first eight
+// bytes in one step: letters with their case bit set on both sides, other bytes as they are.
+struct CommandPrefix {
+    uint64_t Value = 0;
+    uint64_t Letters = 0;
+    uint64_t Mask = 0;
+    constexpr explicit CommandPrefix(const char* upper)
+    {
+        for (int k = 0; upper[k] && k < 8; ++k) {
+            const auto c = static_cast<uint64_t>(static_cast<unsigned char>(upper[k]));
+            const bool letter = c >= 'A' && c <= 'Z';
+            Value |= (letter ? c | 0x20 : c) << (8 * k);
+            Letters |= uint64_t { letter ? 0x20u : 0u } << (8 * k);
+            Mask |= uint64_t { 0xFF } << (8 * k);
+        }
+    }
+    bool startsWith(uint64_t head) const { return ((head | Letters) & Mask) == Value; }
+};
+
+} // namespace
+
 std::optional<TMgTagCode> classifyCommand(std::string_view tag)
 {
     // Compared in place without regard to case; only ASCII letters fold, as UpperText folds them.
-    auto startsWith = [&](const char* prefix) {
-        size_t k = 0;
-        for (; prefix[k]; ++k)
-            if (k >= tag.size()
-                || upperChar(static_cast<unsigned char>(tag[k])) != static_cast<unsigned char>(prefix[k]))
-                return false;
-        return true;
-    };
+    // Zeros past a short tag's end match no byte of a command word.
+    if (tag.empty())
+        return std::nullopt;
+    uint64_t head = 0;
+    std::memcpy(&head, tag.data(), std::min<size_t>(tag.size(), 8));
+    auto letterAt = [&](size_t k, char upper) { return k < tag.size() && (tag[k] | 0x20) == (upper | 0x20); };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {
         const size_t close = tag.find(')');
         return close != std::string::npos && close + 1 > pos;
     };
-    if (tag.empty())
-        return std::nullopt;
-    switch (upperChar(static_cast<unsigned char>(tag[0]))) {
-    case 'S':
-        if (startsWith("SCAN(") && bracketAfter(5))
+    static constexpr CommandPrefix kScan("SCAN("), kScanEntry("SCANENTR"), kScanFooter("SCANFOOT"),
+        kEndScan("ENDSCAN"), kEndIf("ENDIF"), kElse("ELSE"), kElsIf("ELSIF("), kIf("IF(");
+    switch (tag[0] | 0x20) {
+    case 's':
+        if (kScan.startsWith(head) && bracketAfter(5))
             return TMgTagCode::Scan;
-        if (startsWith("SCANENTRY"))
+        if (kScanEntry.startsWith(head) && letterAt(8, 'Y'))
             return TMgTagCode::ScanEntry;
-        if (startsWith("SCANFOOTER"))
+        if (kScanFooter.startsWith(head) && letterAt(8, 'E') && letterAt(9, 'R'))
             return TMgTagCode::ScanFooter;
         break;
-    case 'E':
-        if (startsWith("ENDSCAN"))
+    case 'e':
+        if (kEndScan.startsWith(head))
             return TMgTagCode::EndScan;
-        if (startsWith("ENDIF"))
+        if (kEndIf.startsWith(head))
             return TMgTagCode::EndIf;
-        if (startsWith("ELSE"))
+        if (kElse.startsWith(head))
             return TMgTagCode::Else;
-        if (startsWith("ELSIF(") && bracketAfter(7))
+        if (kElsIf.startsWith(head) && bracketAfter(7))
             return TMgTagCode::ElsIf;
         break;
-    case 'I':
-        if (startsWith("IF(") && bracketAfter(4))
+    case 'i':
+        if (kIf.startsWith(head) && bracketAfter(4))
             return TMgTagCode::If;
         break;
     default:
@@ -634,31 +656,51 @@ bool TMgTagScanner::readDocumentTable(unsigned char c, const Peek& peek)
 {
     if (c != '{' || peek.Up[0] != '\\')
         return false;
-    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true)) {
+    if (!m_tables.FontTableRead && follows(peek, "\\FONTTBL", true))
+        return readDocumentTableOf(KnownWord::FontTable);
+    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true))
+        return readDocumentTableOf(KnownWord::ColorTable);
+    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true))
+        return readDocumentTableOf(KnownWord::StyleSheet);
+    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true))
+        return readDocumentTableOf(KnownWord::Info);
+    return false;
+}
+
+bool TMgTagScanner::readDocumentTableOf(KnownWord word)
+{
+    switch (word) {
+    case KnownWord::FontTable:
+        if (m_tables.FontTableRead)
+            return false;
         readFontTable(m_reader, m_tables, m_charset);
         m_records.writeMark(TMgRecordKind::FontTableMark);
         m_tables.FontTableRead = true;
         return true;
-    }
-    if (!m_tables.ColorTableRead && follows(peek, "\\COLORTBL", true)) {
+    case KnownWord::ColorTable:
+        if (m_tables.ColorTableRead)
+            return false;
         readColorTable(m_reader, m_tables);
         m_records.writeMark(TMgRecordKind::ColorTableMark);
         m_tables.ColorTableRead = true;
         return true;
-    }
-    if (!m_tables.StyleSheetRead && follows(peek, "\\STYLESHEET", true)) {
+    case KnownWord::StyleSheet:
+        if (m_tables.StyleSheetRead)
+            return false;
         readGroupList(m_reader, m_tables.StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
-    }
-    if (!m_tables.InfoGroupRead && follows(peek, "\\INFO", true)) {
+    case KnownWord::Info:
+        if (m_tables.InfoGroupRead)
+            return false;
         readGroupList(m_reader, m_tables.InfoList, 5);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // Passes over a field, picture, object or shape result whose "{" has just been read. Only
@@ -714,7 +756,7 @@ constexpr bool passedOver(unsigned char c)
 
 } // namespace
 
-bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
+[[gnu::always_inline]] inline bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
 {
     const std::string& text = m_reader.text();
     if (at >= text.size())
@@ -732,21 +774,36 @@ bool TMgTagScanner::mayBeWordAt(unsigned char c, size_t at) const
     return passedOver(second) || kWordStart.AfterGroup[second];
 }
 
-bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
+TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) const
 {
     const std::string& text = m_reader.text();
     const size_t size = text.size();
     if (c == '{') {
         if (at >= size || text[at] != '\\')
-            return true;
+            return KnownWord::Unsure;
         ++at;
     }
     size_t end = at;
-    while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
-        ++end;
+#if defined(__SSE2__)
+    // A word's letters, sixteen bytes at a time.
+    while (end + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const auto letters
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
+        if (letters != 0xFFFFu) {
+            end += static_cast<size_t>(__builtin_ctz(~letters));
+            break;
+        }
+        end += 16;
+    }
+    if (end + 16 > size)
+#endif
+        while (end < size && (kPeekClass.Class[static_cast<unsigned char>(text[end])] & kPeekLetter))
+            ++end;
     // A control byte in or right after the letters lets the word go on past it: the long way.
     if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
-        return true;
+        return KnownWord::Unsure;
     const std::string_view word(text.data() + at, end - at);
     auto startsAs = [&](std::string_view upper) {
         if (word.size() < upper.size())
@@ -757,32 +814,41 @@ bool TMgTagScanner::mayBeKnownWordAt(unsigned char c, size_t at) const
         return true;
     };
     auto is = [&](std::string_view upper) { return word.size() == upper.size() && startsAs(upper); };
+    auto either = [](bool found, KnownWord known) { return found ? known : KnownWord::None; };
+    const bool group = c == '{';
     switch (word[0] & 0xDF) {
     case 'F':
-        return c == '{' ? is("FONTTBL") || is("FIELD") : false;
+        return !group       ? KnownWord::None
+            : is("FONTTBL") ? KnownWord::FontTable
+                            : either(is("FIELD"), KnownWord::SpecialGroup);
     case 'C':
-        return c == '{' ? is("COLORTBL") : is("CELL");
+        return group ? either(is("COLORTBL"), KnownWord::ColorTable) : either(is("CELL"), KnownWord::Break);
     case 'S':
-        return c == '{' ? is("STYLESHEET") || is("SHPRSLT") : is("SECT");
+        return !group          ? either(is("SECT"), KnownWord::Break)
+            : is("STYLESHEET") ? KnownWord::StyleSheet
+                               : either(is("SHPRSLT"), KnownWord::SpecialGroup);
     case 'I':
-        return c == '{' ? is("INFO") : startsAs("INTBL");
+        return group ? either(is("INFO"), KnownWord::Info) : either(startsAs("INTBL"), KnownWord::InTable);
     case 'P':
-        return c == '{' ? is("PICT")
-                        : is("PAR") || is("PAGE") || (m_inTable && !m_rowStarted && startsAs("PARD"));
+        if (group)
+            return either(is("PICT"), KnownWord::SpecialGroup);
+        if (is("PAR") || is("PAGE"))
+            return KnownWord::Break;
+        return either(m_inTable && !m_rowStarted && startsAs("PARD"), KnownWord::ParagraphDefaults);
     case 'O':
-        return c == '{' && is("OBJECT");
+        return either(group && is("OBJECT"), KnownWord::SpecialGroup);
     case 'L':
-        return c != '{' && is("LINE");
+        return either(!group && is("LINE"), KnownWord::Break);
     case 'R':
-        return c != '{' && is("ROW");
+        return either(!group && is("ROW"), KnownWord::Row);
     case 'T':
-        return c != '{' && is("TROWD");
+        return either(!group && is("TROWD"), KnownWord::RowDefaults);
     default:
-        return false;
+        return KnownWord::None;
     }
 }
 
-bool TMgTagScanner::plainParAt(size_t at) const
+[[gnu::always_inline]] inline bool TMgTagScanner::plainParAt(size_t at) const
 {
     const std::string& text = m_reader.text();
     if (at + 2 >= text.size() || (text[at] | 0x20) != 'p' || (text[at + 1] | 0x20) != 'a'
@@ -811,11 +877,62 @@ const std::string& TMgTagScanner::rawRoom()
     return m_raw;
 }
 
+namespace
+{
+
+#if defined(__SSE2__)
+// The bytes of the sixteen at p that cleaning does not keep as they are (kPlainTagText), as a
+// mask: every byte but 33 to 126 without the quotes, brackets, backslash, braces and "^".
+inline unsigned uncleanBytes(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto within = [&v](int low, int span) {
+        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
+    };
+    __m128i marks = _mm_or_si128(within('[', 3), within('}', 1)); // [ \ ] ^ and } ~
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('`')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+    const __m128i clean = _mm_andnot_si128(marks, within(33, 126 - 33));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(clean)) & 0xFFFFu;
+}
+#endif
+
+} // namespace
+
+[[gnu::always_inline]] inline bool TMgTagScanner::cleanTagAt(size_t from)
+{
+#if defined(__SSE2__)
+    const std::string& text = m_reader.text();
+    const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
+    for (size_t end = from; end + 16 <= limit; end += 16) {
+        if (const unsigned unclean = uncleanBytes(text.data() + end)) {
+            end += static_cast<size_t>(__builtin_ctz(unclean));
+            if (end + 2 >= text.size() || text[end] != '\\' || text[end + 1] != '\\')
+                return false;
+            const auto after = static_cast<unsigned char>(text[end + 2]);
+            if ((after < 32 && after != 9) || after == '*')
+                return false;
+            m_rawText = std::string_view(text).substr(from, end - from);
+            m_reader.ReadPos = static_cast<int>(end) + 3;
+            m_rawClean = m_rawPlain = true;
+            return true;
+        }
+    }
+#else
+    (void)from;
+#endif
+    return false;
+}
+
 TMgRawTag TMgTagScanner::ReadUpToTag()
 {
     m_raw.clear();
     m_rawText = {};
     m_rawPlain = false;
+    m_rawClean = false;
     Peek peek;
     const std::string& text = m_reader.text();
     const size_t size = text.size();
@@ -851,6 +968,8 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
                 if ((after >= 32 || after == 9) && after != '*') {
                     flushText();
                     m_tagStartPos = m_reader.ReadPos - 1;
+                    if (cleanTagAt(at + 1))
+                        return TMgRawTag(*this, m_rawText);
                     return TMgRawTag(*this, readRawTag(1));
                 }
             }
@@ -866,10 +985,59 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
             textTo = m_reader.ReadPos;
             continue;
         }
-        if (!mayBeKnownWordAt(c, stop + 1)) {
+        const KnownWord word = knownWordAt(c, stop + 1);
+        if (word == KnownWord::None) {
             // A word read whole that names none the scanner tests: as the long way ends for it.
             if (c == '{')
                 flushText();
+            textTo = m_reader.ReadPos;
+            continue;
+        }
+        if (word != KnownWord::Unsure) {
+            // A word read whole: taken as the long way below takes it, without reading it again.
+            const int wordPos = m_reader.ReadPos - 1;
+            switch (word) {
+            case KnownWord::Break:
+                m_lastBreakPos = wordPos;
+                break;
+            case KnownWord::Row:
+                m_lastBreakPos = wordPos;
+                m_reader.ReadPos += 3;
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = m_rowStarted = false;
+                continue;
+            case KnownWord::RowDefaults:
+                m_lastBreakPos = wordPos;
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = m_rowStarted = true;
+                break;
+            case KnownWord::InTable:
+                flushText();
+                tableModeOnBeforeCurrent();
+                m_inTable = true;
+                break;
+            case KnownWord::ParagraphDefaults:
+                m_reader.ReadPos += 4;
+                textTo = m_reader.ReadPos;
+                flushText();
+                m_records.writeModeOff();
+                m_inTable = false;
+                continue;
+            case KnownWord::SpecialGroup:
+                flushText();
+                skipSpecialGroup();
+                m_records.writeCopyBlock();
+                continue;
+            default:
+                // A document table, read where it is still unread.
+                flushText();
+                if (readDocumentTableOf(word))
+                    continue;
+                break;
+            }
             textTo = m_reader.ReadPos;
             continue;
         }
@@ -995,8 +1163,9 @@ constexpr bool plainInTagChar(unsigned char c)
 
 // Asked for every character of every tag: whether it is plain, and whether it goes on a run of
 // plain characters (control bytes other than tab and line feed end a run). A tag read in one run
-// is also told whether cleaning keeps every character as it is.
-enum : unsigned char { kRunChar = 1, kCleanChar = 2 };
+// is also told whether cleaning keeps every character as it is: outside a quoted literal a clean
+// character, inside one any character of tag text (blanks and brackets stay there).
+enum : unsigned char { kRunChar = 1, kCleanChar = 2, kQuotedCleanChar = 4 };
 struct PlainTable {
     bool Plain[256] = {};
     bool Run[256] = {};
@@ -1007,8 +1176,8 @@ struct PlainTable {
             const auto b = static_cast<unsigned char>(c);
             Plain[c] = plainInTagChar(b);
             Run[c] = Plain[c] && (b >= 32 || b == 9 || b == 10);
-            RunKind[c] = static_cast<unsigned char>(
-                (Run[c] ? kRunChar : 0) | (kPlainTagText.Is[c] ? kCleanChar : 0));
+            RunKind[c] = static_cast<unsigned char>((Run[c] ? kRunChar : 0)
+                | (kPlainTagText.Is[c] ? kCleanChar : 0) | (tagTextChar(b) ? kQuotedCleanChar : 0));
         }
     }
 };
@@ -1062,23 +1231,50 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // opens a literal closed by its own closing byte, and any other quote character inside it
         // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = from;
-        unsigned char seen = kRunChar | kCleanChar;
+#if defined(__SSE2__)
+        // Most tags are clean name text up to their closing delimiter: sixteen bytes are tested at
+        // once up to the first that is not, where the byte loop below goes on.
+        while (end + 16 <= limit) {
+            if (const unsigned unclean = uncleanBytes(text.data() + end)) {
+                end += static_cast<size_t>(__builtin_ctz(unclean));
+                // The usual end: a plain closing delimiter right after the clean text.
+                if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
+                    const auto after = static_cast<unsigned char>(text[end + 2]);
+                    if ((after >= 32 || after == 9) && after != '*') {
+                        m_rawText = std::string_view(text).substr(from, end - from);
+                        m_reader.ReadPos = static_cast<int>(end) + 3;
+                        m_rawClean = m_rawPlain = true;
+                        return m_rawText;
+                    }
+                }
+                break;
+            }
+            end += 16;
+        }
+#endif
+        // What a character must be for cleaning to keep it, outside or inside a literal.
+        unsigned char need = kCleanChar;
+        unsigned char unclean = 0;
         unsigned char quoteClose = 0;
+        bool quoted = false;
         for (; end < limit; ++end) {
             const auto b = static_cast<unsigned char>(text[end]);
             const unsigned char kind = kPlain.RunKind[b];
             if (kind & kRunChar) {
-                seen &= kind;
+                unclean |= need & ~kind;
                 continue;
             }
             const unsigned char close = kQuoteClose.Close[b];
             if (close == 0)
                 break;
-            seen = 0;
-            if (quoteClose == 0)
+            if (quoteClose == 0) {
                 quoteClose = close;
-            else if (b == quoteClose)
+                need = kQuotedCleanChar;
+                quoted = true;
+            } else if (b == quoteClose) {
                 quoteClose = 0;
+                need = kCleanChar;
+            }
         }
         if (quoteClose == 0 && end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
             const auto after = static_cast<unsigned char>(text[end + 2]);
@@ -1086,7 +1282,8 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
                 // Answered where it stands: no copy.
                 m_rawText = std::string_view(text).substr(from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
-                m_rawPlain = (seen & kCleanChar) != 0;
+                m_rawClean = unclean == 0;
+                m_rawPlain = m_rawClean && !quoted;
                 return m_rawText;
             }
         }

@@ -81,6 +81,14 @@ bool IsQuotedLiteral(const std::string& s); // at least 3 characters, one litera
 
 // The block commands; nothing when the tag is no command.
 std::optional<TMgTagCode> classifyCommand(std::string_view tag);
+// Whether the tag may be a block command: every command starts with S, E or I, either case.
+inline bool mayBeCommand(std::string_view tag)
+{
+    if (tag.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(tag[0] | 0x20);
+    return first == 's' || first == 'e' || first == 'i';
+}
 
 class TMgTagScanner;
 
@@ -126,6 +134,12 @@ public:
     bool isPlainTag(std::string_view rawTag) const
     {
         return m_rawPlain && rawTag.data() == m_rawText.data() && rawTag.size() == m_rawText.size();
+    }
+    // Whether the tag just answered, as a view, is its own clean tag: plain, or with quoted
+    // literals and no code, control byte, or blank or bracket outside them.
+    bool isOwnCleanTag(std::string_view rawTag) const
+    {
+        return m_rawClean && rawTag.data() == m_rawText.data() && rawTag.size() == m_rawText.size();
     }
     // The raw tag just answered, in the scanner's room.
     const std::string& rawRoom();
@@ -174,6 +188,10 @@ private:
     void tableModeOnBeforeCurrent();
     // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long.
     std::string_view readRawTag(int openingRest);
+    // The common tag after a plain opening delimiter, whose text starts at 0-based index from:
+    // clean text closed by a plain delimiter, answered where it stands. False, moving nothing,
+    // for any other, which readRawTag reads.
+    bool cleanTagAt(size_t from);
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;
@@ -187,10 +205,27 @@ private:
     // Whether a word the scanner tests may start after the backslash or brace c, whose next
     // character is at 0-based index at: false only when none can.
     bool mayBeWordAt(unsigned char c, size_t at) const;
-    // Whether the control word after the backslash or "{" c, whose next character is at 0-based
-    // index at, may be one the scanner tests; false only when its letters, read whole with no
-    // control byte among or right after them, name none.
-    bool mayBeKnownWordAt(unsigned char c, size_t at) const;
+    // Which of the words the scanner tests is the control word after the backslash or "{" c,
+    // whose next character is at 0-based index at, where its letters are read whole; None when
+    // they name none, Unsure where the long way must read it (no letters, the text's end, or a
+    // control byte among or right after them).
+    enum class KnownWord : uint8_t {
+        None,
+        Unsure,
+        Break, // \par, \page, \line, \sect, \cell
+        Row,
+        RowDefaults, // \trowd
+        InTable, // \intbl...
+        ParagraphDefaults, // \pard... in a table's last paragraph
+        FontTable,
+        ColorTable,
+        StyleSheet,
+        Info,
+        SpecialGroup, // {\field, {\pict, {\object, {\shprslt
+    };
+    KnownWord knownWordAt(unsigned char c, size_t at) const;
+    // The document table the scanner reads after "{\" and the word, when it is still unread.
+    bool readDocumentTableOf(KnownWord word);
     void appendPlain(unsigned char c, const Peek& peek, std::string& raw, int& count);
 
     TemplateReader& m_reader;
@@ -206,6 +241,7 @@ private:
     std::string m_raw;
     std::string_view m_rawText; // the tag just answered: a view of the template or of m_raw
     bool m_rawPlain = false;
+    bool m_rawClean = false; // quoted literals allowed
     TMgCleanTag m_clean;
     std::string m_token;
 };

@@ -827,6 +827,70 @@ const std::vector<Case>& cases()
             "\\trowd\\cellx100\\pard\\intbl \\\\a.NAME\\\\\\cell\\row\\pard\r\nd\\pardx\\par\r\nd\\pa\nrd"
             "\\trowd\\cellx100\\intbl x\\cell\\row\\Pard\\intbl y\\cell\\row\\pard\\p\\pa\\pardd\\par",
             "9906fcbe728d04d0/374/4/7aaf3713931f3955" },
+        { "format calls of one field",
+            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(a.TOTAL)\\\\ \\\\fcur(a:TOTAL)\\\\ \\\\FNUM(a.TOTAL,12:2)\\\\ "
+            "\\\\FFIX(a.TOTAL,3)\\\\"
+            " \\\\FDTM(a.NAME,'mm/dd/yyyy')\\\\ \\\\FDTM(a.NAME,\"d, m\")\\\\ \\\\FDTM(a.NAME,\x93mm\x94)\\\\"
+            " \\\\FDTM(a.NAME,\xABm\xBB)\\\\ \\\\FDTM(b.ITEM,`m`)\\\\ \\\\FDTM(a.NAME,~m~)\\\\"
+            " \\\\FDTM(a.NAME,'')\\\\ \\\\FDTM(b:ITEM,'m [d]')\\\\ \\\\FCUR(a.TOTAL )\\\\ \\\\FCUR( "
+            "a.TOTAL)\\\\"
+            " \\\\FCUR([a.TOTAL])\\\\ \\\\FCUR(a.{\\b TOT}AL)\\\\ \\\\FCUR(a.TO\\'54AL)\\\\ "
+            "\\\\FCUR(_x.\xC9T9)\\\\"
+            " \\\\FDTM(a.NAME,'m'\\\\ \\\\ENDIF\\\\",
+            "284013b97bc4e5a0/1640/96/df30053ab077b89e" },
+        { "format calls of one field with dots as dots",
+            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(a.TOTAL)\\\\ \\\\FCUR(a:TOTAL)\\\\ \\\\FDTM(a.NAME,'m')\\\\ "
+            "\\\\FDTM(b:ITEM,'m')\\\\\\\\ENDIF\\\\",
+            "96ac68e8f4c83367/644/34/df30053ab077b89e", false, true },
+        { "format calls beside the short shapes",
+            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(total)\\\\ \\\\FCUR(a.TOTAL*2)\\\\ \\\\FCUR(tx.X)\\\\ "
+            "\\\\FCUR(fa:X)\\\\ \\\\FCUR(a.)\\\\"
+            " \\\\FCUR(.X)\\\\ \\\\FCUR(a.(1))\\\\"
+            " \\\\FDTM(a.NAME,x)\\\\ "
+            "\\\\FDTM(a.NAME,'m'x)\\\\"
+            " \\\\FDTM(a.NAME,\x94m\x94)\\\\ \\\\FDTM(a.NAME,\xBBm\xBB)\\\\"
+            " \\\\FDTM(a.NAME,'m\"')\\\\ \\\\NOSUCH(a.NAME)\\\\ \\\\UPPER(a.NAME)\\\\ \\\\F2(a.NAME)\\\\ "
+            "\\\\FCUR()\\\\"
+            "\\\\ENDIF\\\\",
+            "00f5e6c1c6f285bf/1436/77/df30053ab077b89e" },
+        { "format calls beside the program's functions",
+            "\\\\IF(a.TOTAL<0)\\\\\\\\FCUR(a.TOTAL)\\\\ \\\\FDTM(a.NAME,'m')\\\\\\\\ENDIF\\\\",
+            "6a3419aa52bbc41c/504/25/df30053ab077b89e", true },
+        { "a format call with a quoted number format", "\\\\FCUR(a.TOTAL,'2')\\\\",
+            "error: Illegal use of format function FCUR(a.TOTAL,'2') - cannot understand argument '2'" },
+        { "a format call with too many arguments", "\\\\FDTM(a.NAME,'m','d')\\\\",
+            "error: Illegal format function use: FDTM(a.NAME,'m','d') - number of arguments is more than "
+            "maximum allowed" },
+        { "a format call with too few arguments", "\\\\FCUR( )\\\\",
+            "7d4ad47ce3d0999d/48/0/376bb8eac59515a5" },
+        { "quoted tags that are their own clean tags",
+            "\\\\IF(a.NAME<>'')\\\\x\\\\ENDIF\\\\ \\\\UPPER(a.NAME+' '+b.ITEM)\\\\ \\\\'a [b] c'\\\\"
+            " \\\\UPPER(\"x\\\\'y\")\\\\ \\\\'\t'\\\\ \\\\' x ' \\\\ \\\\ 'x'\\\\ \\\\['x']\\\\"
+            " \\\\\x93 a \x94\\\\ \\\\\xAB [b] \xBB\\\\ \\\\'a\x93"
+            "b'\\\\ \\\\'a\xE9"
+            "b'\\\\"
+            " \\\\'a}b'\\\\ \\\\'a\\{b'\\\\ \\\\UPPER('x\\\\y')\\\\",
+            "59f7045a5c19565d/1904/92/e12043379f279319" },
+        { "block command words in any case and cut short",
+            "\\\\sCAN(b)\\\\r\\\\ScanEntry\\\\e\\\\scanfooterX\\\\f\\\\Endscan\\\\ \\\\iF(a.FLAG)\\\\y"
+            "\\\\elsif(a.FLAG)\\\\z\\\\Else2\\\\w\\\\endif2\\\\ \\\\SCANENTR\\\\ \\\\SCANFOOTE\\\\ "
+            "\\\\ENDSCA\\\\"
+            " \\\\ENDI\\\\ \\\\ELS\\\\ \\\\I\\\\ \\\\E\\\\ \\\\S\\\\ \\\\SCANENTRX\\\\ \\\\\xC5NDIF\\\\",
+            "bed502f3d449f951/1562/80/5b951e1226d548b7" },
+        { "tags at the template's start and end", "{\\rtf1\\\\a.NAME\\\\\\\\b.ITEM\\\\",
+            "2d416684a3c48411/156/8/a36cef09b8a4a70f" },
+        { "a tag closing the template", "{\\rtf1 \\\\a.NAME\\\\", "77526a3844cc6e30/102/4/62df9a3ca56cc80c" },
+        { "a tag closing the template before one byte", "{\\rtf1 \\\\a.NAME\\\\}",
+            "a3d85adb318470e0/118/4/6ebb860d17d89803" },
+        { "a long tag closing the template", "{\\rtf1 \\\\a.NAMENAMENAMENAMENAME\\\\}",
+            "b1a410c810a5555b/118/4/fcf66bfe0d4b3056" },
+        { "document tables with nested groups and escapes",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset0{\\*\\panose 02020603050405020304}Times;}"
+            "{\\f1\\fnil\\fcharset2 Sym\\{b\\}ol\\'e9\\u8364?;}\\f2\\fswiss Bare;{\\f3 Last;}}"
+            "{\\colortbl;\\red10\\green20\\blue30;{\\*\\x y}\\red1;;}"
+            "{\\stylesheet{\\s0 Normal{\\*\\nested x};}{\\*\\cs1 \\{Char\\};}}"
+            "{\\info{\\title T\\'e9{\\*\\x}}{\\author A}}\\pard \\\\a.NAME\\\\\\par}",
+            "476b5157965a502f/198/4/3577d9686e385bfa" },
     };
     return table;
 }
@@ -936,6 +1000,18 @@ const std::map<std::string, std::string>& programDigests()
         { "a quoted tag and its closing cut off", "087464a6a62eb2bc/3" },
         { "control words between tags", "d56dc64d295645eb/44" },
         { "control words in a table's last paragraph", "21d65b037eb44ef3/21" },
+        { "format calls beside the short shapes", "8f2c2fdec5e61d70/41" },
+        { "format calls of one field", "75886da7e0a648d9/48" },
+        { "format calls of one field with dots as dots", "251ce207c3881c2c/19" },
+        { "format calls beside the program's functions", "232b503cb9b8a6e1/15" },
+        { "a format call with too few arguments", "beac6087cdc03c3c/3" },
+        { "quoted tags that are their own clean tags", "c64fd9150df0005b/54" },
+        { "block command words in any case and cut short", "ce9fc3ae9a2477f6/52" },
+        { "tags at the template's start and end", "d3c6b6538943d79e/5" },
+        { "a tag closing the template", "54601a55a2ad5b41/4" },
+        { "a tag closing the template before one byte", "34c049ae050be3c0/5" },
+        { "a long tag closing the template", "3b0a580ca6dbc0fe/5" },
+        { "document tables with nested groups and escapes", "baba976239d094c0/10" },
     };
     return table;
 }

@@ -319,3 +319,28 @@ TEST(DocumentTables, colourComponentsReadAsNumbers)
         EXPECT_THROW(parseColorTable(table, tables), EBadRtfFormat);
     }
 }
+
+// A group is passed sixteen plain bytes at a time to its closing brace: a brace, an escape or a
+// control byte at every place around the edges of those blocks is taken as the byte loop takes
+// it. The group comes back as written, less the control bytes the reader passes over, and the
+// reader stands right after it.
+TEST(DocumentTables, groupsReadTheSameWithMarksAtEveryPlaceOfABlock)
+{
+    for (const std::string mark : { "}", "{x}", "\\}", "\\{", "\\\\", "\\'e9", "\r", "\n", "\t", "\x01" }) {
+        for (size_t at = 0; at < 36; ++at) {
+            std::string body = std::string(at, 'a') + mark + std::string(5, 'b');
+            if (mark == "}")
+                body = std::string(at, 'a'); // the group ends at the mark itself
+            const std::string text = "{" + body + "}rest";
+            SCOPED_TRACE(text);
+            TemplateReader reader;
+            reader.load(text);
+            reader.readChar();
+            std::string expected = "{" + body + "}";
+            if (mark == "\r" || mark == "\x01")
+                expected.erase(expected.find(mark), 1);
+            EXPECT_EQ(collectGroup(reader), expected);
+            EXPECT_EQ(reader.readChar(), 'r');
+        }
+    }
+}

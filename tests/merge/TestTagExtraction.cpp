@@ -174,6 +174,127 @@ TEST(TagExtraction, blockCommandsAreClassifiedByPrefix)
     }
 }
 
+// The command words are compared several bytes at once: only ASCII letters may differ in case,
+// and a word cut short, or a byte that differs from a command's only in its case bit, is none.
+TEST(TagExtraction, blockCommandWordsInAnyCaseAndCutShort)
+{
+    const struct {
+        std::string_view tag;
+        std::optional<TMgTagCode> code;
+    } cases[] = {
+        { "sCaN(b)", TMgTagCode::Scan },
+        { "sCaNeNtRy", TMgTagCode::ScanEntry },
+        { "scanfooterX", TMgTagCode::ScanFooter },
+        { "Endscan", TMgTagCode::EndScan },
+        { "iF(x)", TMgTagCode::If },
+        { "Elsif(a)", TMgTagCode::ElsIf },
+        { "elseX", TMgTagCode::Else },
+        { "SCANENTR", std::nullopt },
+        { "SCANENTRX", std::nullopt },
+        { "SCANFOOTE", std::nullopt },
+        { "SCANFOOTEX", std::nullopt },
+        { "ENDSCA", std::nullopt },
+        { "ENDI", std::nullopt },
+        { "ELS", std::nullopt },
+        { "ELSIF()", std::nullopt },
+        { "If(x", std::nullopt },
+        { "S", std::nullopt },
+        { "E", std::nullopt },
+        { "I", std::nullopt },
+        { "IF\x08x)", std::nullopt }, // "(" with its case bit cleared
+        { "\xC5NDIF", std::nullopt }, // "E" with the high bit set
+        { "\x13"
+          "CAN(a)",
+            std::nullopt },
+        { "E\x0E"
+          "DIF",
+            std::nullopt },
+        { "ENDIF\xFF", TMgTagCode::EndIf },
+        { std::string_view("IF(\0)", 5), TMgTagCode::If },
+        { std::string_view("END\0IF", 6), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag));
+        EXPECT_EQ(classifyCommand(c.tag), c.code);
+        EXPECT_TRUE(!c.code || mayBeCommand(c.tag));
+    }
+}
+
+// A tag of clean text is tested sixteen bytes at a time up to its first byte that is not: every
+// byte value at every place around the edges of those blocks must be taken as the byte loop takes
+// it. A tag the scanner answers as its own clean tag cleans to itself with no codes; one of plain
+// characters only is marked plain.
+TEST(TagExtraction, everyByteAtTheEdgesOfATagsBlocksIsTakenAsCleaningTakesIt)
+{
+    for (int b = 1; b < 256; ++b) {
+        for (const size_t at : { size_t { 0 }, size_t { 1 }, size_t { 14 }, size_t { 15 }, size_t { 16 },
+                 size_t { 17 }, size_t { 31 }, size_t { 32 } }) {
+            std::string tag = "a." + std::string(34, 'N');
+            tag[at + 1] = static_cast<char>(b);
+            SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(at + 1));
+            Scan scan("x \\\\" + tag + "\\\\ after");
+            const TMgRawTag raw = scan.scanner.ReadUpToTag();
+            const std::string_view view = raw.view();
+            if (scan.scanner.isOwnCleanTag(view)) {
+                const TMgCleanTag clean = CleanTag(std::string(view));
+                EXPECT_EQ(clean.Tag, view);
+                EXPECT_EQ(clean.Codes, "");
+            }
+            const bool plainByte = b > 32 && b < 127
+                && std::string_view("\"'[\\]^`{}~").find(static_cast<char>(b)) == std::string_view::npos;
+            EXPECT_EQ(scan.scanner.isPlainTag(view), plainByte);
+            if (plainByte) {
+                EXPECT_EQ(view, tag);
+                EXPECT_TRUE(scan.scanner.isOwnCleanTag(view));
+            }
+        }
+    }
+}
+
+// Quoted literals leave a tag its own clean tag where cleaning would keep it whole: blanks and
+// brackets inside the quotes, none outside, and no code or control byte anywhere.
+TEST(TagExtraction, tagsWithQuotedLiteralsAreTheirOwnCleanTagsWhereCleaningKeepsThem)
+{
+    const struct {
+        const char* text;
+        bool own;
+    } cases[] = {
+        { "\\\\IF(a.X<>'')\\\\", true },
+        { "\\\\FDTM(a.D,'mm d, [y]')\\\\", true },
+        { "\\\\UPPER(a.X+' '+b.Y)\\\\", true },
+        { "\\\\'a\x93"
+          "b'\\\\",
+            true },
+        { "\\\\\x93 a \x94\\\\", true },
+        { "\\\\\xAB [b] \xBB\\\\", true },
+        { "\\\\'x' \\\\", false },
+        { "\\\\ 'x'\\\\", false },
+        { "\\\\['x']\\\\", false },
+        { "\\\\'x'^\\\\", false },
+        { "\\\\'a\xE9"
+          "b'\\\\",
+            false },
+        { "\\\\'a}b'\\\\", false },
+        { "\\\\'a\tb'\\\\", false },
+        { "\\\\'a\\{b'\\\\", false },
+        { "\\\\'open\\\\", false },
+        { "\\\\\x93 open\x93\\\\", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scan scan(std::string(c.text) + " after");
+        const TMgRawTag raw = scan.scanner.ReadUpToTag();
+        const std::string_view view = raw.view();
+        EXPECT_EQ(scan.scanner.isOwnCleanTag(view), c.own);
+        EXPECT_FALSE(scan.scanner.isOwnCleanTag(std::string_view(std::string(view))));
+        if (c.own) {
+            const TMgCleanTag clean = CleanTag(std::string(view));
+            EXPECT_EQ(clean.Tag, view);
+            EXPECT_EQ(clean.Codes, "");
+        }
+    }
+}
+
 TEST(TagExtraction, quotingRules)
 {
     EXPECT_TRUE(IsQuotedLiteral("'abc'"));
