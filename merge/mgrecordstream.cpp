@@ -63,7 +63,7 @@ void TMgRecordStream::create()
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
     // About a record for every 30 bytes of template.
-    m_program.start(length / 24 + 16);
+    m_program.start(length / 24 + 16, &m_strings);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -106,6 +106,10 @@ void TMgRecordStream::rewind()
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
+        // The program made while writing reads the table as it grows: records after this point
+        // would index texts it no longer holds, so such a stream is left to decoding.
+        if (m_program.building())
+            m_program.drop();
         m_frozen = std::make_shared<const std::vector<std::string>>(std::move(m_strings));
         m_strings.clear();
     }
