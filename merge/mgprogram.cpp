@@ -143,7 +143,7 @@ public:
         }
         m_mask = room - 1;
     }
-    int32_t number(const std::string& alias, const std::string& name)
+    [[gnu::always_inline]] int32_t number(const std::string& alias, const std::string& name)
     {
         const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
