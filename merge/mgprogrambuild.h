@@ -306,4 +306,22 @@ inline void TMgProgramBuilder::addTextRun(int32_t recordPos, int32_t pos)
     m_openCall = SIZE_MAX;
 }
 
+inline void TMgProgramBuilder::addFieldTag(
+    TMgRecordKind kind, int32_t recordPos, int32_t pos, int32_t firstText, const TMgFormatSpec& format)
+{
+    using namespace programbuild;
+    const int32_t k = static_cast<int32_t>(kind) - KindTable::kLow;
+    TMgInstruction& in = m_program->Code.emplace_back(kPrototypes.Table[k].First);
+    in.Record = recordPos;
+    in.TemplatePos = pos;
+    in.Text = firstText;
+    in.Alias = firstText + 1;
+    in.Name = firstText + 2;
+    in.Codes = firstText + 3;
+    in.Format.FormatId = format.FormatId;
+    in.Format.Width = format.Width;
+    in.Format.Decimals = format.Decimals;
+    in.Slot = m_program->FieldSlots++;
+}
+
 } // namespace mg

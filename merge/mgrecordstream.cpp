@@ -571,9 +571,27 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
-    Framed record = frameAtEnd(kind, kRowBytes);
     char packed[kRowBytes];
     packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 1, -1, 1, false);
+    const auto at = static_cast<size_t>(m_pos);
+    if ((kind == TMgRecordKind::DotField || kind == TMgRecordKind::ColonField) && at == m_size
+        && m_room - at >= Framed::kMost && at <= static_cast<size_t>(INT32_MAX) && m_program.building()
+        && !m_program.inCall()) [[likely]] {
+        // A field tag outside a call, the most frequent tag: framed in place and made an
+        // instruction from its fields, as put and add do from its bytes.
+        char* const frame = m_data.get() + at;
+        storeFrame(frame, kind, m_reader.ReadPos, kRowBytes);
+        std::memcpy(frame + 12, packed, kRowBytes);
+        storeInt32(frame + 12 + kRowBytes, LastLink);
+        m_program.addFieldTag(kind, static_cast<int32_t>(at), m_reader.ReadPos, first, format);
+        m_size = at + 12 + kRowBytes + 4;
+        m_pos = static_cast<int64_t>(m_size);
+        ++m_recordCount;
+        LastLink = static_cast<int32_t>(m_pos);
+        LastKind = kind;
+        return;
+    }
+    Framed record = frameAtEnd(kind, kRowBytes);
     record.append(packed);
     put(record);
 }

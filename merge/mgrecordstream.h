@@ -102,6 +102,11 @@ public:
     bool add(const char* frame, int32_t recordPos);
     // A text run's record, as add makes it from its frame.
     void addTextRun(int32_t recordPos, int32_t pos);
+    // A field tag's record outside any call group (kind DotField or ColonField, its four texts
+    // from firstText on), as add makes it from its frame.
+    void addFieldTag(
+        TMgRecordKind kind, int32_t recordPos, int32_t pos, int32_t firstText, const TMgFormatSpec& format);
+    bool inCall() const { return m_openCall != SIZE_MAX; }
     // The last record, a text run, now runs on to pos.
     void moveLastTo(int32_t pos);
     // The program once its close marker came, else null; the builder is empty after. The strings

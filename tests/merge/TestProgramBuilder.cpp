@@ -307,3 +307,87 @@ TEST(ProgramBuilder, callStepsMadeWhileTheTableGrowsAreTheDecodedOnes)
         }
     }
 }
+
+// A field tag outside a call group is framed and made an instruction straight from its fields; it
+// must give the bytes and the instruction the general writer gives, in and out of call groups, at
+// the stream's end or written over another record.
+TEST(ProgramBuilder, fieldTagsWrittenStraightAreWrittenAsTheGeneralWriterWritesThem)
+{
+    struct Tag {
+        TMgRecordKind Kind;
+        const char* Alias;
+        const char* Name;
+        const char* Codes;
+        TMgFormatSpec Format;
+    };
+    const Tag tags[] = {
+        { TMgRecordKind::DotField, "a", "NAME", "", {} },
+        { TMgRecordKind::ColonField, "cons", "ADDRESS_LINE_ONE", "{\\b }", { 4, 12, 0 } },
+        { TMgRecordKind::DotField, "", "X", "\\i ", { 1, 0, 5 } },
+        { TMgRecordKind::Name, "", "total", "", {} },
+    };
+    enum class Where { Alone, InCall, OverAnother };
+    for (const Where where : { Where::Alone, Where::InCall, Where::OverAnother }) {
+        for (const Tag& t : tags) {
+            SCOPED_TRACE(std::string(t.Alias) + "." + t.Name + " " + std::to_string(static_cast<int>(where)));
+            auto write = [&](Writer& w, bool straight) {
+                w.at(1);
+                w.records.writeOpenMarker();
+                w.at(4);
+                w.records.writeTextBlock();
+                if (where == Where::InCall)
+                    w.records.writeConditionHead("F()", 0, 0);
+                int64_t over = -1;
+                if (where == Where::OverAnother) {
+                    over = w.records.position();
+                    w.records.writeOperandTag(t.Kind, "x.Y", "x", "Y", "", {});
+                    w.records.seek(over);
+                }
+                w.at(9);
+                const std::string raw = std::string(t.Alias) + (*t.Alias ? "." : "") + t.Name;
+                if (straight) {
+                    w.records.writeOperandTag(t.Kind, raw, t.Alias, t.Name, t.Codes, t.Format);
+                } else {
+                    TMgRowContent row;
+                    row.Text = "\\\\" + raw + "\\\\";
+                    row.Alias = t.Alias;
+                    for (char& c : row.Alias)
+                        if (row.Alias.size() > 1 && c >= 'a' && c <= 'z')
+                            c = static_cast<char>(c - 'a' + 'A');
+                    row.Name = t.Name;
+                    row.Codes = t.Codes;
+                    row.Format = t.Format;
+                    w.records.writeExpression(t.Kind, std::move(row));
+                }
+                if (where == Where::InCall) {
+                    w.records.writeCall({ 20, 1, 0, 0, 0 });
+                    w.records.writeCallEnd();
+                }
+                w.at(12);
+                w.records.writeTextBlock();
+                w.records.writeCloseMarker();
+            };
+            Writer straight;
+            write(straight, true);
+            Writer general;
+            write(general, false);
+            EXPECT_EQ(std::string(straight.records.view()), std::string(general.records.view()));
+            const auto strings = straight.records.freezeStrings();
+            const auto generalStrings = general.records.freezeStrings();
+            EXPECT_EQ(*strings, *generalStrings);
+            const auto built = straight.records.takeProgram(strings.get());
+            const auto generalBuilt = general.records.takeProgram(generalStrings.get());
+            // A record written over another leaves both to decoding.
+            ASSERT_EQ(built == nullptr, where == Where::OverAnother);
+            ASSERT_EQ(generalBuilt == nullptr, where == Where::OverAnother);
+            if (!built)
+                continue;
+            EXPECT_EQ(programFields(*built), programFields(*generalBuilt));
+            ASSERT_EQ(built->Code.size(), generalBuilt->Code.size());
+            for (size_t i = 0; i < built->Code.size(); ++i)
+                EXPECT_EQ(instructionFields(built->Code[i], strings.get()),
+                    instructionFields(generalBuilt->Code[i], generalStrings.get()))
+                    << "instruction " << i;
+        }
+    }
+}
