@@ -143,7 +143,7 @@ public:
         }
         m_mask = room - 1;
     }
-    int32_t number(const std::string& alias, const std::string& name)
+    [[gnu::always_inline]] int32_t number(const std::string& alias, const std::string& name)
     {
         const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
@@ -162,7 +162,7 @@ public:
 
 private:
     // Most texts are the very same string or a short one: no call to compare them.
-    static bool same(const std::string& a, const std::string& b)
+    [[gnu::always_inline]] static bool same(const std::string& a, const std::string& b)
     {
         const size_t n = a.size();
         if (n != b.size())
@@ -179,7 +179,7 @@ private:
     }
     // Eight bytes at a time, the last ones read overlapping: field names are short, and only
     // equal texts must meet.
-    static uint32_t mix(uint32_t h, const std::string& text)
+    [[gnu::always_inline]] static uint32_t mix(uint32_t h, const std::string& text)
     {
         const char* const p = text.data();
         const size_t n = text.size();
@@ -230,109 +230,11 @@ private:
     int32_t m_count = 0;
 };
 
-// The steps of each call group, read as the record code reads them, once for the template. A
-// group whose fields already hold a lookup (the compiler writes none) is left to the record code.
-// Every group's steps go into one array of the program, made once at its full size, so the kept
-// calls' stretches of it stay where they are.
-// The same walk numbers the field tags' lookups (every field instruction, in a call group or not,
-// in the order they come) and the decoded calls' field steps (in the order of their one array).
-// steps, fields: how many steps the groups hold, and how many of them name fields.
-void decodeCalls(TMgProgram& program, std::string_view records, const std::vector<std::string>& strings,
-    size_t steps, size_t fields)
-{
-    using Op = TMgInstruction::Op;
-    program.Calls.resize(static_cast<size_t>(program.CallSlots));
-    std::vector<TMgInstruction>& code = program.Code;
-    program.CallSteps.reserve(steps);
-    program.CallFieldSteps.reserve(fields);
-    // Room for every field step; a group left to the record code numbers none of its own.
-    program.CallStepRefs.resize(fields);
-    FieldRefNumbers tags(static_cast<size_t>(program.FieldSlots));
-    FieldRefNumbers calls(fields);
-    size_t numbered = 0;
-    auto numberTag = [&](TMgInstruction& in) {
-        in.FieldRef = tags.number(*textOf(&strings, in.Alias), *textOf(&strings, in.Name));
-    };
-    const size_t count = code.size(); // no instruction is added here
-    for (size_t i = 0; i < count; ++i) {
-        TMgInstruction& head = code[i];
-        if (head.Code != Op::Call) {
-            if (head.Code == Op::Field)
-                numberTag(head);
-            continue;
-        }
-        TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
-        const auto close = static_cast<size_t>(head.Close);
-        const size_t firstStep = program.CallSteps.size();
-        const size_t firstField = program.CallFieldSteps.size();
-        bool sound = true;
-        size_t k = i + 1;
-        for (; k < close && sound; ++k) {
-            TMgInstruction& in = code[k];
-            const size_t row = static_cast<size_t>(in.Record) + kFrameBytes;
-            TMgCallStep& step = program.CallSteps.emplace_back();
-            if (in.Kind == TMgRecordKind::Call) {
-                step.StepKind = TMgCallStep::Kind::Call;
-                step.FunctionId = static_cast<TMgFunctionId>(int32At(records.data(), row));
-                step.ArgCount = int32At(records.data(), row + 4);
-                step.IifId = int32At(records.data(), row + 8);
-                step.ArgIndex = int32At(records.data(), row + 12);
-                step.ParentId = static_cast<TMgFunctionId>(int32At(records.data(), row + 16));
-                kept.FunctionId = step.FunctionId;
-            } else {
-                step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(in.Kind));
-                step.Alias = *textOf(&strings, int32At(records.data(), row + 4));
-                step.Name = *textOf(&strings, int32At(records.data(), row + 8));
-                if (in.Code == Op::Field) {
-                    numberTag(in);
-                    sound = int32At(records.data(), row + 34) != 1;
-                    program.CallFieldSteps.push_back(
-                        static_cast<uint16_t>(program.CallSteps.size() - 1 - firstStep));
-                }
-            }
-        }
-        // The rest of a group left to the record code still holds tags' lookups.
-        for (; k < close; ++k)
-            if (code[k].Code == Op::Field)
-                numberTag(code[k]);
-        const size_t stepCount = program.CallSteps.size() - firstStep;
-        if (!sound || stepCount > UINT16_MAX) {
-            // Its steps stay in the array unused; the record code runs the call.
-            kept = TMgKeptCall();
-            program.CallFieldSteps.resize(firstField);
-            i = close;
-            continue;
-        }
-        kept.Decoded = true;
-        kept.Steps = { program.CallSteps.data() + firstStep, stepCount };
-        kept.FieldSteps
-            = { program.CallFieldSteps.data() + firstField, program.CallFieldSteps.size() - firstField };
-        int32_t* const refs = program.CallStepRefs.data() + numbered;
-        kept.FieldRefs = { refs, kept.FieldSteps.size() };
-        for (size_t f = 0; f < kept.FieldSteps.size(); ++f) {
-            const TMgCallStep& fieldStep = kept.Steps[kept.FieldSteps[f]];
-            refs[f] = calls.number(fieldStep.Alias, fieldStep.Name);
-        }
-        numbered += kept.FieldSteps.size();
-        const TMgInstruction& end = code[close];
-        const auto frame = static_cast<size_t>(end.Record);
-        kept.AfterPosition = end.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
-        kept.AfterLink = int32At(records.data(), frame + kFrameBytes);
-        kept.AfterSize = int32At(records.data(), frame + 8);
-        kept.AfterPrevPos = code[close - 1].TemplatePos;
-        kept.AfterReadPos = end.TemplatePos;
-        i = close;
-    }
-    program.CallStepRefs.resize(numbered);
-    program.FieldRefs = tags.count();
-    program.CallFieldRefs = calls.count();
-}
-
 } // namespace
 
 const std::string TMgInstruction::kNoText;
 
-void TMgProgramBuilder::start(size_t records)
+void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
 {
     m_program = std::make_shared<TMgProgram>();
     m_program->Code.reserve(records);
@@ -342,9 +244,73 @@ void TMgProgramBuilder::start(size_t records)
     m_maxBlock = 0;
     m_ended = false;
     m_openCall = SIZE_MAX;
-    m_openCallFields = 0;
-    m_callSteps = 0;
-    m_callFields = 0;
+    m_strings = strings;
+    m_stretchCount = 0;
+    m_farStretches.clear();
+    if (strings) {
+        // About a call for every 16 records, a step for every 4 and a field step for every 8.
+        m_program->Calls.reserve(records / 16 + 2);
+        m_program->CallSteps.reserve(records / 4 + 4);
+        m_program->CallFieldSteps.reserve(records / 8 + 4);
+    }
+}
+
+// The steps of a call group, read as the record code reads them.
+void TMgProgramBuilder::addStep(TMgRecordKind kind, const char* body, bool field)
+{
+    TMgProgram& program = *m_program;
+    TMgCallStep& step = program.CallSteps.emplace_back();
+    if (kind == TMgRecordKind::Call) {
+        step.StepKind = TMgCallStep::Kind::Call;
+        step.FunctionId = static_cast<TMgFunctionId>(int32At(body, 0));
+        step.ArgCount = int32At(body, 4);
+        step.IifId = int32At(body, 8);
+        step.ArgIndex = int32At(body, 12);
+        step.ParentId = static_cast<TMgFunctionId>(int32At(body, 16));
+        m_openFunction = static_cast<int32_t>(step.FunctionId);
+        return;
+    }
+    step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(kind));
+    const int32_t alias = int32At(body, 4);
+    const int32_t name = int32At(body, 8);
+    step.Alias = *textOf(m_strings, alias);
+    step.Name = *textOf(m_strings, name);
+    if (field) {
+        // A field already looked up (the compiler writes none) leaves the group to the record code.
+        m_openSound = m_openSound && int32At(body, 34) != 1;
+        program.CallFieldSteps.push_back(static_cast<uint16_t>(program.CallSteps.size() - 1 - m_openStep));
+    }
+}
+
+// The group ends at its call end (instruction end, framed at frame): the calls run it as decoded,
+// or it is left to the record code, its steps staying unused in the array.
+void TMgProgramBuilder::closeCall(size_t end, const char* frame)
+{
+    TMgProgram& program = *m_program;
+    const TMgInstruction& head = program.Code[m_openCall];
+    TMgKeptCall& kept = program.Calls[static_cast<size_t>(head.Slot)];
+    const size_t stepCount = program.CallSteps.size() - m_openStep;
+    if (!m_openSound || stepCount > UINT16_MAX) {
+        kept = TMgKeptCall();
+        program.CallFieldSteps.resize(m_openField);
+        return;
+    }
+    kept.Decoded = true;
+    kept.FunctionId = static_cast<TMgFunctionId>(m_openFunction);
+    const CallStretch stretch { static_cast<uint32_t>(head.Slot), static_cast<uint32_t>(m_openStep),
+        static_cast<uint32_t>(stepCount), static_cast<uint32_t>(m_openField),
+        static_cast<uint32_t>(program.CallFieldSteps.size() - m_openField) };
+    if (m_stretchCount < std::size(m_nearStretches))
+        m_nearStretches[m_stretchCount] = stretch;
+    else
+        m_farStretches.push_back(stretch);
+    ++m_stretchCount;
+    const TMgInstruction& close = program.Code[end];
+    kept.AfterPosition = close.Record + static_cast<int64_t>(kFrameBytes + kLinkBytes);
+    kept.AfterLink = int32At(frame, kFrameBytes);
+    kept.AfterSize = int32At(frame, 8);
+    kept.AfterPrevPos = program.Code[end - 1].TemplatePos;
+    kept.AfterReadPos = close.TemplatePos;
 }
 
 void TMgProgramBuilder::moveLastTo(int32_t pos)
@@ -354,7 +320,7 @@ void TMgProgramBuilder::moveLastTo(int32_t pos)
 }
 
 std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
-    std::string_view records, const std::vector<std::string>* strings)
+    std::string_view, const std::vector<std::string>* strings)
 {
     std::shared_ptr<TMgProgram> program = std::move(m_program);
     if (!program || !m_ended)
@@ -362,8 +328,45 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
     program->MaxBlockIndex = m_maxBlock;
     joinTextRuns(program->Code, strings);
     if (strings) {
-        decodeCalls(*program, records, *strings, m_callSteps, m_callFields);
+        // Field tags, and the calls' field steps, that name a field by the same texts share a
+        // lookup.
+        FieldRefNumbers tags(static_cast<size_t>(program->FieldSlots));
+        for (TMgInstruction& in : program->Code)
+            if (in.Code == TMgInstruction::Op::Field)
+                in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
+        program->FieldRefs = tags.count();
+        if (!m_strings) {
+            // Texts given only now: no call was decoded, the record code runs them all.
+            program->Calls.resize(static_cast<size_t>(program->CallSlots));
+        }
+        // The arrays grow no more: the decoded calls take their stretches of them.
+        size_t fields = 0;
+        for (size_t k = 0; k < m_stretchCount; ++k)
+            fields += stretchAt(k).Fields;
+        program->CallStepRefs.resize(fields);
+        FieldRefNumbers calls(fields);
+        int32_t* refs = program->CallStepRefs.data();
+        for (size_t k = 0; k < m_stretchCount; ++k) {
+            const CallStretch& c = stretchAt(k);
+            TMgKeptCall& kept = program->Calls[c.Slot];
+            kept.Steps = { program->CallSteps.data() + c.Step, c.Steps };
+            kept.FieldSteps = { program->CallFieldSteps.data() + c.Field, c.Fields };
+            kept.FieldRefs = { refs, c.Fields };
+            for (size_t f = 0; f < c.Fields; ++f) {
+                const TMgCallStep& fieldStep = kept.Steps[kept.FieldSteps[f]];
+                refs[f] = calls.number(fieldStep.Alias, fieldStep.Name);
+            }
+            refs += c.Fields;
+        }
+        program->CallFieldRefs = calls.count();
+    } else {
+        // Made with a table but finished without one: a program of no texts has no calls.
+        program->Calls.clear();
+        program->CallSteps.clear();
+        program->CallFieldSteps.clear();
     }
+    m_stretchCount = 0;
+    m_farStretches.clear();
     program->HasTexts = strings != nullptr;
     return program;
 }
@@ -372,7 +375,7 @@ std::shared_ptr<const TMgProgram> TMgProgram::decode(
     std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
 {
     TMgProgramBuilder builder;
-    builder.start(recordCount != 0 ? recordCount : countRecords(records));
+    builder.start(recordCount != 0 ? recordCount : countRecords(records), strings);
     for (size_t at = 0;;) {
         if (records.size() - at < kFrameBytes + kLinkBytes || at > static_cast<size_t>(INT32_MAX))
             return nullptr;

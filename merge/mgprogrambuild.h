@@ -186,7 +186,8 @@ inline uint16_t uint16At(const char* bytes, size_t at)
 } // namespace programbuild
 
 // Links are made as the records come: an IF learns its end at the first block end after its
-// block's nested ones, a call head its call end. Text runs are joined at the end, where the
+// block's nested ones, a call head its call end; a call group's steps are made as its records
+// come, and field tags take their lookups. Text runs are joined at the end, where the
 // instructions after them are known.
 [[gnu::always_inline]] inline bool TMgProgramBuilder::add(const char* frame, int32_t recordPos)
 {
@@ -215,11 +216,14 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.Format.Width = int32At(body, 20);
         in.Format.Decimals = int32At(body, 24);
         in.Slot = m_program->FieldSlots++;
-        ++m_openCallFields;
+        if (m_strings && m_openCall != SIZE_MAX)
+            addStep(kind, body, true);
         break;
     case Shape::Operand:
     case Shape::Call:
-        break; // read with their call
+        if (m_strings && m_openCall != SIZE_MAX)
+            addStep(kind, body, false);
+        break;
     case Shape::Block:
     case Shape::If:
     case Shape::BlockEnd:
@@ -266,7 +270,13 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         m_maxBlock = std::max(m_maxBlock, in.BlockIndex);
         in.Slot = m_program->CallSlots++;
         m_openCall = i;
-        m_openCallFields = 0;
+        if (m_strings) {
+            m_program->Calls.emplace_back();
+            m_openStep = m_program->CallSteps.size();
+            m_openField = m_program->CallFieldSteps.size();
+            m_openSound = true;
+            m_openFunction = static_cast<int32_t>(TMgFunctionId::SUM);
+        }
         break;
     case Shape::CallEnd:
         // A call group holding any record but steps stays a record, whose run reports it.
@@ -274,8 +284,8 @@ inline uint16_t uint16At(const char* bytes, size_t at)
             TMgInstruction& head = code[m_openCall];
             head.Code = head.Run = head.Step = Op::Call;
             head.Close = static_cast<int32_t>(i);
-            m_callSteps += i - m_openCall - 1;
-            m_callFields += m_openCallFields;
+            if (m_strings)
+                closeCall(i, frame);
         }
         m_openCall = SIZE_MAX;
         break;
@@ -294,6 +304,24 @@ inline void TMgProgramBuilder::addTextRun(int32_t recordPos, int32_t pos)
     in.Record = recordPos;
     in.TemplatePos = pos;
     m_openCall = SIZE_MAX;
+}
+
+inline void TMgProgramBuilder::addFieldTag(
+    TMgRecordKind kind, int32_t recordPos, int32_t pos, int32_t firstText, const TMgFormatSpec& format)
+{
+    using namespace programbuild;
+    const int32_t k = static_cast<int32_t>(kind) - KindTable::kLow;
+    TMgInstruction& in = m_program->Code.emplace_back(kPrototypes.Table[k].First);
+    in.Record = recordPos;
+    in.TemplatePos = pos;
+    in.Text = firstText;
+    in.Alias = firstText + 1;
+    in.Name = firstText + 2;
+    in.Codes = firstText + 3;
+    in.Format.FormatId = format.FormatId;
+    in.Format.Width = format.Width;
+    in.Format.Decimals = format.Decimals;
+    in.Slot = m_program->FieldSlots++;
 }
 
 } // namespace mg

@@ -63,7 +63,7 @@ void TMgRecordStream::create()
     m_strings.clear();
     m_strings.reserve(length / 12 + 16);
     // About a record for every 30 bytes of template.
-    m_program.start(length / 24 + 16);
+    m_program.start(length / 24 + 16, &m_strings);
     LastLink = 0;
     LastKind = TMgRecordKind::OpenMarker;
 }
@@ -106,6 +106,10 @@ void TMgRecordStream::rewind()
 std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
+        // The program made while writing reads the table as it grows: records after this point
+        // would index texts it no longer holds, so such a stream is left to decoding.
+        if (m_program.building())
+            m_program.drop();
         m_frozen = std::make_shared<const std::vector<std::string>>(std::move(m_strings));
         m_strings.clear();
     }
@@ -567,9 +571,27 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     m_strings.emplace_back(name);
     m_strings.emplace_back(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
-    Framed record = frameAtEnd(kind, kRowBytes);
     char packed[kRowBytes];
     packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 1, -1, 1, false);
+    const auto at = static_cast<size_t>(m_pos);
+    if ((kind == TMgRecordKind::DotField || kind == TMgRecordKind::ColonField) && at == m_size
+        && m_room - at >= Framed::kMost && at <= static_cast<size_t>(INT32_MAX) && m_program.building()
+        && !m_program.inCall()) [[likely]] {
+        // A field tag outside a call, the most frequent tag: framed in place and made an
+        // instruction from its fields, as put and add do from its bytes.
+        char* const frame = m_data.get() + at;
+        storeFrame(frame, kind, m_reader.ReadPos, kRowBytes);
+        std::memcpy(frame + 12, packed, kRowBytes);
+        storeInt32(frame + 12 + kRowBytes, LastLink);
+        m_program.addFieldTag(kind, static_cast<int32_t>(at), m_reader.ReadPos, first, format);
+        m_size = at + 12 + kRowBytes + 4;
+        m_pos = static_cast<int64_t>(m_size);
+        ++m_recordCount;
+        LastLink = static_cast<int32_t>(m_pos);
+        LastKind = kind;
+        return;
+    }
+    Framed record = frameAtEnd(kind, kRowBytes);
     record.append(packed);
     put(record);
 }

@@ -93,13 +93,20 @@ struct TMgProgram;
 class TMgProgramBuilder
 {
 public:
-    // A new program of about this many records.
-    void start(size_t records);
+    // A new program of about this many records. strings: the table the records index, as it grows
+    // while they are written; with it, the call groups' steps are made as their records come, so
+    // finishing reads the records no more.
+    void start(size_t records, const std::vector<std::string>* strings = nullptr);
     // One record as framed (kind, template position, size, payload) starting at recordPos. False
     // for a record no program holds (a kind never written, a size not its kind's).
     bool add(const char* frame, int32_t recordPos);
     // A text run's record, as add makes it from its frame.
     void addTextRun(int32_t recordPos, int32_t pos);
+    // A field tag's record outside any call group (kind DotField or ColonField, its four texts
+    // from firstText on), as add makes it from its frame.
+    void addFieldTag(
+        TMgRecordKind kind, int32_t recordPos, int32_t pos, int32_t firstText, const TMgFormatSpec& format);
+    bool inCall() const { return m_openCall != SIZE_MAX; }
     // The last record, a text run, now runs on to pos.
     void moveLastTo(int32_t pos);
     // The program once its close marker came, else null; the builder is empty after. The strings
@@ -114,7 +121,32 @@ private:
         uint32_t Index;
         uint32_t BlocksThrough; // block records up to and including the IF
     };
+    // A step of the open call group, from its record's payload.
+    void addStep(TMgRecordKind kind, const char* body, bool field);
+    void closeCall(size_t end, const char* frame);
     std::shared_ptr<TMgProgram> m_program;
+    const std::vector<std::string>* m_strings = nullptr;
+    // The open call group: where its steps and field steps start in the program's arrays, whether
+    // the calls can run it (no field already looked up) and the function its last call runs.
+    size_t m_openStep = 0;
+    size_t m_openField = 0;
+    bool m_openSound = true;
+    int32_t m_openFunction = 0; // the group's last call: the function it runs
+    // Each decoded call's stretches of the arrays, made spans once the arrays stop growing.
+    struct CallStretch {
+        uint32_t Slot;
+        uint32_t Step, Steps;
+        uint32_t Field, Fields;
+    };
+    // A template holds a few calls: room of their own only past those.
+    CallStretch m_nearStretches[16];
+    std::vector<CallStretch> m_farStretches;
+    size_t m_stretchCount = 0;
+    const CallStretch& stretchAt(size_t k) const
+    {
+        return k < std::size(m_nearStretches) ? m_nearStretches[k]
+                                              : m_farStretches[k - std::size(m_nearStretches)];
+    }
     // IFs open at once: a template nests a few, room of their own only past those.
     OpenBranch m_nearBranches[32];
     std::vector<OpenBranch> m_farBranches;
@@ -123,9 +155,6 @@ private:
     uint16_t m_maxBlock = 0;
     bool m_ended = false;
     size_t m_openCall = SIZE_MAX;
-    size_t m_openCallFields = 0;
-    size_t m_callSteps = 0;
-    size_t m_callFields = 0;
 };
 
 struct TMgCallRecord {

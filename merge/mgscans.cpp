@@ -31,12 +31,13 @@ std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
     copy->OpenStack = OpenStack;
     copy->m_infos.reserve(m_infos.size());
     if (!m_infos.empty()) {
-        copy->m_chunks.push_back(std::make_unique<TMgScanInfo[]>(m_infos.size()));
-        TMgScanInfo* const blocks = copy->m_chunks.back().get();
-        for (size_t i = 0; i < m_infos.size(); ++i) {
-            blocks[i] = *m_infos[i];
-            blocks[i].Report = report;
-            copy->m_infos.push_back(&blocks[i]);
+        // One chunk of exactly the blocks, each made as a copy of its kept one.
+        std::vector<TMgScanInfo>& blocks = copy->m_chunks.emplace_back();
+        blocks.reserve(m_infos.size());
+        for (const TMgScanInfo* info : m_infos) {
+            TMgScanInfo& block = blocks.emplace_back(*info);
+            block.Report = report;
+            copy->m_infos.push_back(&block);
         }
     }
     return copy;
@@ -63,16 +64,14 @@ bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
 
 TMgScanInfo* TMgScans::newBlock()
 {
-    if (m_chunkFree == 0) {
+    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
         // A letter holds a few blocks: room for them at once, then as many again as there are.
         const size_t size = std::max<size_t>(16, m_infos.size());
-        m_chunks.push_back(std::make_unique<TMgScanInfo[]>(size));
-        m_chunkFree = size;
+        m_chunks.emplace_back().reserve(size);
         m_infos.reserve(m_infos.size() + size);
-        m_nextBlock = m_chunks.back().get();
     }
-    --m_chunkFree;
-    return m_nextBlock++;
+    // Within the chunk's room: the blocks made before stay where they are.
+    return &m_chunks.back().emplace_back();
 }
 
 void TMgScans::Open(Opening&& opening)

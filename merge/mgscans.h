@@ -142,11 +142,10 @@ private:
 
     TMgRTF* m_report;
     // The blocks stay where they are made (scan events and runs hold their addresses); they are
-    // made in chunks, so a letter's few blocks take one allocation rather than one each.
+    // made in chunks, so a letter's few blocks take one allocation rather than one each. A chunk
+    // never grows past the room it was made with, and only the blocks taken are made.
     std::vector<TMgScanInfo*> m_infos;
-    std::vector<std::unique_ptr<TMgScanInfo[]>> m_chunks;
-    size_t m_chunkFree = 0; // blocks not yet taken at the end of the last chunk
-    TMgScanInfo* m_nextBlock = nullptr;
+    std::vector<std::vector<TMgScanInfo>> m_chunks;
 };
 
 } // namespace mg

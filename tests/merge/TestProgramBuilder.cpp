@@ -226,3 +226,168 @@ TEST(ProgramBuilder, onlyScanAndIfRecordsAreBlockRecords)
     for (const int32_t k : { -9999, -10000, INT32_MIN, INT32_MAX, -32, 32 })
         EXPECT_FALSE(isBlockKind(static_cast<TMgRecordKind>(k))) << k;
 }
+
+// A call group's steps are made as its records are written, reading the string table while it
+// grows (and moves its texts): more calls than the builder keeps room for at once, texts too long
+// to stand inside their strings, groups broken before their end and groups whose field was looked
+// up already all come out as decoding the finished stream makes them.
+TEST(ProgramBuilder, callStepsMadeWhileTheTableGrowsAreTheDecodedOnes)
+{
+    struct Shape {
+        const char* Name;
+        int Calls;
+        bool Broken; // every third group broken by a text run before its call
+        bool Resolved; // every fifth group's first field already looked up
+    };
+    const Shape shapes[] = {
+        { "one call", 1, false, false },
+        { "as many calls as the room at once", 16, false, false },
+        { "past the room at once", 41, false, false },
+        { "broken groups among them", 41, true, false },
+        { "groups left to the record code", 41, false, true },
+        { "both", 60, true, true },
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        Writer w;
+        w.at(1);
+        w.records.writeOpenMarker();
+        std::vector<std::vector<std::string>> names;
+        for (int c = 0; c < shape.Calls; ++c) {
+            w.at(2 + c);
+            w.records.writeTextBlock();
+            TMgRowContent head = row("", "F(...)");
+            head.Index = c % 7;
+            w.records.writeFormattedField(std::move(head), true, false, 0);
+            std::vector<std::string>& group = names.emplace_back();
+            for (int f = 0; f < 3; ++f) {
+                // Two calls share each name, so their lookups are numbered once for both.
+                group.push_back("A_FIELD_NAME_LONGER_THAN_A_STRING_HOLDS_" + std::to_string(c / 2 * 3 + f));
+                TMgRowContent step;
+                step.Alias = "ALIAS_LONGER_THAN_FIFTEEN";
+                step.Name = group.back();
+                step.Resolved = shape.Resolved && c % 5 == 0 && f == 0;
+                if (step.Resolved)
+                    step.Index = 0;
+                w.records.writeExpression(
+                    f == 1 ? TMgRecordKind::Name : TMgRecordKind::DotField, std::move(step));
+            }
+            if (shape.Broken && c % 3 == 1) {
+                w.at(2 + c);
+                w.records.writeTextBlock();
+            }
+            w.records.writeCall({ 20 + c % 3, 3, 0, 0, 0 });
+            w.records.writeCallEnd();
+        }
+        w.at(200);
+        w.records.writeTextBlock();
+        w.records.writeCloseMarker();
+        const auto strings = w.records.freezeStrings();
+        const std::string bytes(w.records.view());
+        const auto built = w.records.takeProgram(strings.get());
+        ASSERT_TRUE(built);
+        expectSamePrograms(built, TMgProgram::decode(bytes, strings.get()), strings.get());
+        ASSERT_EQ(built->Calls.size(), static_cast<size_t>(shape.Calls));
+        for (int c = 0; c < shape.Calls; ++c) {
+            SCOPED_TRACE(c);
+            const TMgKeptCall& call = built->Calls[static_cast<size_t>(c)];
+            const bool left = (shape.Broken && c % 3 == 1) || (shape.Resolved && c % 5 == 0);
+            ASSERT_EQ(call.Decoded, !left);
+            if (left)
+                continue;
+            EXPECT_EQ(call.FunctionId, static_cast<TMgFunctionId>(20 + c % 3));
+            ASSERT_EQ(call.Steps.size(), 4u);
+            for (size_t f = 0; f < 3; ++f) {
+                EXPECT_EQ(call.Steps[f].Alias, "ALIAS_LONGER_THAN_FIFTEEN");
+                EXPECT_EQ(call.Steps[f].Name, names[static_cast<size_t>(c)][f]);
+            }
+            ASSERT_EQ(call.FieldSteps.size(), 2u);
+            EXPECT_EQ(call.FieldSteps[0], 0);
+            EXPECT_EQ(call.FieldSteps[1], 2);
+        }
+    }
+}
+
+// A field tag outside a call group is framed and made an instruction straight from its fields; it
+// must give the bytes and the instruction the general writer gives, in and out of call groups, at
+// the stream's end or written over another record.
+TEST(ProgramBuilder, fieldTagsWrittenStraightAreWrittenAsTheGeneralWriterWritesThem)
+{
+    struct Tag {
+        TMgRecordKind Kind;
+        const char* Alias;
+        const char* Name;
+        const char* Codes;
+        TMgFormatSpec Format;
+    };
+    const Tag tags[] = {
+        { TMgRecordKind::DotField, "a", "NAME", "", {} },
+        { TMgRecordKind::ColonField, "cons", "ADDRESS_LINE_ONE", "{\\b }", { 4, 12, 0 } },
+        { TMgRecordKind::DotField, "", "X", "\\i ", { 1, 0, 5 } },
+        { TMgRecordKind::Name, "", "total", "", {} },
+    };
+    enum class Where { Alone, InCall, OverAnother };
+    for (const Where where : { Where::Alone, Where::InCall, Where::OverAnother }) {
+        for (const Tag& t : tags) {
+            SCOPED_TRACE(std::string(t.Alias) + "." + t.Name + " " + std::to_string(static_cast<int>(where)));
+            auto write = [&](Writer& w, bool straight) {
+                w.at(1);
+                w.records.writeOpenMarker();
+                w.at(4);
+                w.records.writeTextBlock();
+                if (where == Where::InCall)
+                    w.records.writeConditionHead("F()", 0, 0);
+                int64_t over = -1;
+                if (where == Where::OverAnother) {
+                    over = w.records.position();
+                    w.records.writeOperandTag(t.Kind, "x.Y", "x", "Y", "", {});
+                    w.records.seek(over);
+                }
+                w.at(9);
+                const std::string raw = std::string(t.Alias) + (*t.Alias ? "." : "") + t.Name;
+                if (straight) {
+                    w.records.writeOperandTag(t.Kind, raw, t.Alias, t.Name, t.Codes, t.Format);
+                } else {
+                    TMgRowContent row;
+                    row.Text = "\\\\" + raw + "\\\\";
+                    row.Alias = t.Alias;
+                    for (char& c : row.Alias)
+                        if (row.Alias.size() > 1 && c >= 'a' && c <= 'z')
+                            c = static_cast<char>(c - 'a' + 'A');
+                    row.Name = t.Name;
+                    row.Codes = t.Codes;
+                    row.Format = t.Format;
+                    w.records.writeExpression(t.Kind, std::move(row));
+                }
+                if (where == Where::InCall) {
+                    w.records.writeCall({ 20, 1, 0, 0, 0 });
+                    w.records.writeCallEnd();
+                }
+                w.at(12);
+                w.records.writeTextBlock();
+                w.records.writeCloseMarker();
+            };
+            Writer straight;
+            write(straight, true);
+            Writer general;
+            write(general, false);
+            EXPECT_EQ(std::string(straight.records.view()), std::string(general.records.view()));
+            const auto strings = straight.records.freezeStrings();
+            const auto generalStrings = general.records.freezeStrings();
+            EXPECT_EQ(*strings, *generalStrings);
+            const auto built = straight.records.takeProgram(strings.get());
+            const auto generalBuilt = general.records.takeProgram(generalStrings.get());
+            // A record written over another leaves both to decoding.
+            ASSERT_EQ(built == nullptr, where == Where::OverAnother);
+            ASSERT_EQ(generalBuilt == nullptr, where == Where::OverAnother);
+            if (!built)
+                continue;
+            EXPECT_EQ(programFields(*built), programFields(*generalBuilt));
+            ASSERT_EQ(built->Code.size(), generalBuilt->Code.size());
+            for (size_t i = 0; i < built->Code.size(); ++i)
+                EXPECT_EQ(instructionFields(built->Code[i], strings.get()),
+                    instructionFields(generalBuilt->Code[i], generalStrings.get()))
+                    << "instruction " << i;
+        }
+    }
+}
