@@ -11,15 +11,18 @@
 namespace mg
 {
 
-// A total of a field into its variable, whose line the total's earlier rows named: list is the
-// context's variables.
-[[gnu::always_inline]] inline bool RunRowTotal(TMgVarList& list, TMgCompiledCall& call)
+// Whether a total's variable line is the one its earlier rows named, by the call's spelling, in
+// the list as it stands: list is the context's variables.
+[[gnu::always_inline]] inline bool RowTotalLineKnown(const TMgVarList& list, const TMgFastProgram& program)
+{
+    return program.VarNamed && program.VarList == &list && program.VarGeneration == list.Generation();
+}
+
+// A total's row once its line is known (RowTotalLineKnown): the field's number added into it.
+[[gnu::always_inline]] inline bool AddRowTotal(TMgVarList& list, TMgCompiledCall& call)
 {
     const TMgFastProgram& program = call.Fast;
     const TMgFastOp& op = program.Ops.front();
-    // The variable's line as the total's last row left it, named by the call's spelling.
-    if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
-        return false;
     double x = 0;
     if (const double* cell = RowCellNumber(op)) {
         x = *cell;
@@ -35,6 +38,13 @@ namespace mg
     if (op.Id != TMgFunctionId::SUM)
         x = x != 0 ? 1 : 0;
     return list.AddToKeptNumber(program.VarIndex, call.Steps[1].Name.size(), x);
+}
+
+// A total of a field into its variable, whose line the total's earlier rows named: list is the
+// context's variables.
+[[gnu::always_inline]] inline bool RunRowTotal(TMgVarList& list, TMgCompiledCall& call)
+{
+    return RowTotalLineKnown(list, call.Fast) && AddRowTotal(list, call);
 }
 
 // A number field compared with a number literal, in the locale's decimal separator: holds is

@@ -1,0 +1,401 @@
+// The rows of a scan whose body holds only plain steps, run in a loop of their own: what the
+// general run loop checks on every step is settled once per row, or once on entering the loop.
+// Every step leaves the engine as the general loop leaves it, so that either loop can go on
+// from any step of a row.
+
+#include "merge/mgrowsteps.h"
+#include "merge/mgrtf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace mg
+{
+
+void TMgRTF::resetRowPlans(const TMgProgram& program)
+{
+    m_rowSteps.clear();
+    m_rowPlans.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
+    for (RowPlan& plan : m_rowPlans)
+        plan.Made = RowPlan::State::Unknown;
+}
+
+// Lists the steps of a row from first (the instruction after the scan's entry) to the body end
+// right before end. False where the row holds anything the loop never takes on every row (a
+// record the record code runs, a nested scan, a call that writes, codes between rows, ...).
+bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
+    const TMgInstruction* first, RowPlan& plan)
+{
+    using Op = TMgInstruction::Op;
+    using Kind = RowStep::Kind;
+    const TMgInstruction* const code = program.Code.data();
+    const TMgInstruction* const body = end - 1;
+    // The scan end's codes are written before it asks for the next row: the general loop's.
+    if (body < first || body->Code != Op::BodyEnd || body->BlockIndex != end->BlockIndex
+        || body->Then != end - code || !end->CodesText->empty() || !scan.Prepared)
+        return false;
+    const char* const templateText = m_reader.text().data();
+    const int copyBound = m_reader.length() - 15;
+    const ptrdiff_t bodyAt = body - code;
+    plan.First = static_cast<uint32_t>(m_rowSteps.size());
+    int32_t readPos = scan.EntryTemplatePos;
+    uint16_t selected = end->BlockIndex; // the scan end selected its scan
+    ptrdiff_t inBranches = -1; // the last instruction of the branches met so far
+    const auto blockAt = [this](uint16_t index) { return m_blockInfos[index]; };
+    const auto depthOf = [](const TMgScanInfo* block) {
+        return block ? static_cast<uint16_t>(block->Depth) : uint16_t { 0 };
+    };
+    const auto select = [&](RowStep& step, uint16_t index) {
+        step.Selects = index != selected;
+        step.BlockIndex = index;
+        step.Level = depthOf(blockAt(index));
+        selected = index;
+    };
+    for (const TMgInstruction* in = first;;) {
+        RowStep step;
+        step.From = in;
+        step.ReadBefore = readPos;
+        step.Always = in - code > inBranches;
+        const TMgInstruction* x = in;
+        if (in->Code == Op::Text) {
+            // A stretch joined with the step after it, starting where the step before leaves the
+            // reader, and copied sixteen bytes at a time.
+            if (in->Run == Op::Text || in->TextFrom != readPos || in->TextTo > copyBound
+                || in->Then <= in - code || in->Then > bodyAt)
+                return false;
+            step.Text = templateText + (in->TextFrom - 1);
+            step.TextSize = in->TextSize;
+            step.TableMode = in->TableMode;
+            readPos = in->TextTo;
+            x = code + in->Then;
+        }
+        step.In = x;
+        step.ReadAfter = readPos;
+        const TMgInstruction* next = x + 1;
+        switch (x->Code) {
+        case Op::Field:
+            step.Do = Kind::Field;
+            readPos = x->TemplatePos;
+            break;
+        case Op::Call: {
+            if (x->Close <= x - code || x->Close >= bodyAt)
+                return false;
+            step.Call = !x->Output && x->Slot >= 0 && static_cast<size_t>(x->Slot) < m_callSlots.size();
+            if (!step.Call && step.Always)
+                return false;
+            if (step.Call)
+                step.Slot = &m_callSlots[static_cast<size_t>(x->Slot)];
+            step.Condition = x->Condition;
+            step.Block = blockAt(x->BlockIndex);
+            select(step, x->BlockIndex);
+            readPos = code[x->Close].TemplatePos;
+            next = code + x->Close + 1;
+            break;
+        }
+        case Op::Branch: {
+            if (x->Close <= x - code || x->Close >= bodyAt)
+                return false;
+            const TMgInstruction* const close = code + x->Close;
+            TMgScanInfo* const block = blockAt(x->BlockIndex);
+            // Codes of the branch or of its end go the general way.
+            step.Branch = block && x->NoCodes && close->NoCodes;
+            if (!step.Branch && step.Always)
+                return false;
+            step.Block = block;
+            step.Current = blockAt(selected);
+            step.Inherits = depthOf(step.Current) == 0;
+            select(step, x->BlockIndex);
+            step.Ended = close->BlockIndex != x->BlockIndex ? blockAt(close->BlockIndex) : block;
+            step.EndedIndex = close->BlockIndex;
+            step.EndedLevel = depthOf(step.Ended);
+            step.SkipRoom = step.Ended ? static_cast<uint32_t>(step.Ended->SkipBraces.size()) : 0;
+            step.Skip = x->Close + 1; // an instruction until the steps are all listed
+            inBranches = std::max<ptrdiff_t>(inBranches, x->Close);
+            readPos = x->TemplatePos;
+            break;
+        }
+        case Op::BlockEnd: {
+            TMgScanInfo* const block = blockAt(x->BlockIndex);
+            if (!block || !x->NoCodes) {
+                if (step.Always)
+                    return false;
+                step.Do = Kind::General;
+            } else {
+                step.Do = Kind::BlockEnd;
+            }
+            step.Block = block;
+            select(step, x->BlockIndex);
+            readPos = x->TemplatePos;
+            break;
+        }
+        case Op::BodyEnd:
+            if (x != body)
+                return false;
+            step.Do = Kind::RowEnd;
+            select(step, x->BlockIndex);
+            break;
+        default:
+            return false;
+        }
+        m_rowSteps.push_back(step);
+        if (x == body)
+            break;
+        in = next;
+        if (in > body)
+            return false;
+    }
+    plan.Count = static_cast<uint32_t>(m_rowSteps.size()) - plan.First;
+    RowStep* const steps = m_rowSteps.data() + plan.First;
+    // A branch not shown goes on at the step of the instruction after its end.
+    for (uint32_t k = 0; k < plan.Count; ++k) {
+        RowStep& step = steps[k];
+        if (!step.Branch)
+            continue;
+        const TMgInstruction* const target = code + step.Skip;
+        step.Skip = -1;
+        for (uint32_t j = k + 1; j < plan.Count; ++j)
+            if (steps[j].From == target)
+                step.Skip = static_cast<int32_t>(j);
+        if (step.Skip < 0)
+            return false;
+    }
+    // Between rows: the braces one pass leaves open or closed, the entry's codes and a page.
+    plan.EndText.clear();
+    if (scan.BraceBalance != 0)
+        plan.EndText.append(static_cast<size_t>(std::abs(scan.BraceBalance)), scan.BraceBalance > 0 ? '}' : '{');
+    if (const TMgInstruction* const entry = first - 1; !entry->NoCodes)
+        plan.EndText += *entry->TrailText;
+    if (scan.PageBreak)
+        plan.EndText += "\\page ";
+    // The room a row may take without a look: every stretch and brace of it, shown or not.
+    uint32_t need = static_cast<uint32_t>(plan.EndText.size());
+    for (uint32_t k = plan.Count; k-- > 0;) {
+        need += steps[k].TextSize + steps[k].SkipRoom;
+        if (need > kPendingRoom / 2)
+            return false;
+        steps[k].Need = need;
+    }
+    return true;
+}
+
+// Settles for this entry what each call and branch of the row can be: false where a step that
+// every row runs cannot run in the loop now (the general loop then runs the row).
+// falseReads: what a false comparison reads as through a variable, by the report's texts.
+bool TMgRTF::enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads)
+{
+    using Kind = RowStep::Kind;
+    // An event of a pass may write or look at the output.
+    if (!m_put || OnScanRecord || scan.Done)
+        return false;
+    const uint64_t epoch = FieldsEpoch();
+    const TMgVarList& list = TMgBaseReport::VarList();
+    const char separator = TMgBaseReport::FormatSettings().DecimalSeparator;
+    bool conditions = false;
+    RowStep* const steps = m_rowSteps.data() + plan.First;
+    for (uint32_t k = 0; k < plan.Count; ++k) {
+        RowStep& step = steps[k];
+        if (step.Call) {
+            const TMgCompiledCall& call = step.Slot->Call;
+            Kind kind = Kind::General;
+            if (step.Slot->Run == m_runNumber && RowStepReady(call.Fast, epoch)) {
+                if (IsFastTotal(call.Fast)) {
+                    // A total adds only past its block's first pass, in a block of a scan.
+                    if (!step.Condition && step.Level != 0 && RowTotalLineKnown(list, call.Fast))
+                        kind = Kind::Total;
+                } else if (call.Fast.FieldAgainstNumber && separator == call.Fast.Separator) {
+                    kind = Kind::Compare;
+                    conditions = conditions || step.Condition;
+                }
+            }
+            if (kind == Kind::General && step.Always)
+                return false;
+            step.Do = kind;
+        } else if (step.Branch) {
+            const bool ready = step.Block->Prepared
+                && (!step.Ended || step.Ended->SkipBraces.size() <= step.SkipRoom);
+            if (!ready && step.Always)
+                return false;
+            step.Do = ready ? Kind::Branch : Kind::General;
+        }
+    }
+    falseReads = conditions && BooleanReadBack(*this, false);
+    return true;
+}
+
+// The scan at end goes on to a next row, which starts at first: the rows from here run in the
+// loop while they can. Answers where the general loop goes on: first where the loop does not
+// take the row, the step it cannot take, or end once the data set has no more rows.
+const TMgInstruction* TMgRTF::runRows(
+    const TMgProgram& program, const TMgInstruction* end, TMgScanInfo& scan, const TMgInstruction* first)
+{
+    using Kind = RowStep::Kind;
+    RowPlan& plan = m_rowPlans[end->BlockIndex];
+    if (plan.Made != RowPlan::State::Made) {
+        if (plan.Made == RowPlan::State::None)
+            return first;
+        const size_t listed = m_rowSteps.size();
+        if (!makeRowPlan(program, end, scan, first, plan)) {
+            m_rowSteps.resize(listed);
+            plan.Made = RowPlan::State::None;
+            return first;
+        }
+        plan.Made = RowPlan::State::Made;
+    }
+    bool falseReads = false;
+    if (!enterRows(plan, scan, falseReads))
+        return first;
+
+    const RowStep* const steps = m_rowSteps.data() + plan.First;
+    TMgDataSet& rows = *scan.DataSet;
+    TMgScans& scans = *m_scans;
+    TMgVarList& list = TMgBaseReport::VarList();
+    const char separator = TMgBaseReport::FormatSettings().DecimalSeparator;
+    const char* const endText = plan.EndText.data();
+    const size_t endSize = plan.EndText.size();
+    // The put pointer and the room's end stay in registers; a step out of line is handed them.
+    char* put = m_put;
+    char* stop = m_stop;
+    // The general loop goes on at a step, before its stretch or after it.
+    const auto before = [&](const RowStep* at) {
+        m_put = put;
+        m_reader.ReadPos = at->ReadBefore;
+        return at->From;
+    };
+    const auto after = [&](const RowStep* at) {
+        m_put = put;
+        m_reader.ReadPos = at->ReadAfter;
+        return at->In;
+    };
+    // Room for need bytes, the gathered output handed on first where it is short.
+    const auto room = [&](uint32_t need) {
+        if (static_cast<size_t>(stop - put) >= need)
+            return true;
+        m_put = put;
+        flushPending();
+        put = m_put;
+        stop = m_stop;
+        return static_cast<size_t>(stop - put) >= need;
+    };
+    const auto selectStep = [&scans](const RowStep* step) {
+        if (step->Selects) {
+            scans.RunIndex = step->BlockIndex;
+            scans.Level = step->Level;
+        }
+    };
+    for (;;) {
+        // A row's stretches and braces all fit: they are copied without a look at the room.
+        if (!room(steps->Need))
+            return before(steps);
+        const RowStep* s = steps;
+        for (;;) {
+            if (const uint32_t size = s->TextSize) {
+                if (s->TableMode >= 0)
+                    m_tableMode = s->TableMode == 1;
+                const char* from = s->Text;
+                char* to = put;
+                char* const stretchEnd = put + size;
+                do {
+                    std::memcpy(to, from, 16);
+                    to += 16;
+                    from += 16;
+                } while (to < stretchEnd);
+                put = stretchEnd;
+            }
+            switch (s->Do) {
+            case Kind::Field:
+                m_put = put;
+                m_reader.ReadPos = s->In->TemplatePos;
+                runFieldInstruction(*s->In);
+                put = m_put;
+                stop = m_stop;
+                ++s;
+                if (!room(s->Need))
+                    return before(s);
+                continue;
+            case Kind::Total:
+                selectStep(s);
+                if (s->Block->FirstPass || !AddRowTotal(list, s->Slot->Call))
+                    return after(s);
+                ++s;
+                continue;
+            case Kind::Compare: {
+                selectStep(s);
+                bool truth = false;
+                if (!RunRowComparison(separator, s->Slot->Call, truth))
+                    return after(s);
+                // Tested, the truth has passed through a variable: false reads as the texts say.
+                if (s->Condition)
+                    m_conditionResult = truth || falseReads;
+                ++s;
+                continue;
+            }
+            case Kind::Branch: {
+                const bool condition = m_conditionResult;
+                const bool shown = condition != s->In->ElseBranch;
+                // Passing over blocks inside selects each of them: the general loop's work.
+                if (!shown && s->In->Nested)
+                    return after(s);
+                selectStep(s);
+                TMgScanInfo& block = *s->Block;
+                block.FirstPass = s->Inherits || s->Current->FirstPass;
+                block.ConditionValue = condition;
+                if (shown) {
+                    block.Done = false;
+                    ++s;
+                    continue;
+                }
+                block.FirstPass = true;
+                if (s->EndedIndex != s->BlockIndex) {
+                    scans.RunIndex = s->EndedIndex;
+                    scans.Level = s->EndedLevel;
+                }
+                if (s->Ended) {
+                    const std::string& braces = s->Ended->SkipBraces;
+                    copyBytes(put, braces.data(), braces.size());
+                    put += braces.size();
+                }
+                block.Done = true;
+                s = steps + s->Skip;
+                continue;
+            }
+            case Kind::BlockEnd: {
+                selectStep(s);
+                TMgScanInfo& block = *s->Block;
+                block.FirstPass = false;
+                block.Done = true;
+                // The next else part sees the value its own IF or ELSIF had.
+                m_conditionResult = block.ConditionValue;
+                ++s;
+                continue;
+            }
+            case Kind::RowEnd:
+                break;
+            case Kind::General:
+                return before(s);
+            }
+            break;
+        }
+        // The row's end: no step of a row moves the data set, which stood on a row when it began.
+        selectStep(s);
+        rows.Next();
+        if (rows.Eof()) {
+            m_put = put;
+            m_reader.ReadPos = s->In->TemplatePos;
+            return end; // the scan's end ends it
+        }
+        ++scan.Passes;
+        if (scans.RowPasses + 1 >= kMgMaxRowPasses) {
+            m_put = put;
+            countRunPass(scans, scan);
+        } else {
+            ++scans.RowPasses;
+        }
+        if (endSize > 0) {
+            copyBytes(put, endText, endSize);
+            put += endSize;
+        }
+    }
+}
+
+} // namespace mg
