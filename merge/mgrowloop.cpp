@@ -13,6 +13,14 @@
 namespace mg
 {
 
+namespace
+{
+
+// What a branch after no block takes on as its first pass.
+const bool kInherited = true;
+
+} // namespace
+
 void TMgRTF::resetRowPlans(const TMgProgram& program)
 {
     m_rowSteps.clear();
@@ -39,6 +47,7 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
     const int copyBound = m_reader.length() - 15;
     const ptrdiff_t bodyAt = body - code;
     plan.First = static_cast<uint32_t>(m_rowSteps.size());
+    plan.ReadsVariables = false;
     int32_t readPos = scan.EntryTemplatePos;
     uint16_t selected = end->BlockIndex; // the scan end selected its scan
     ptrdiff_t inBranches = -1; // the last instruction of the branches met so far
@@ -76,6 +85,8 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
         switch (x->Code) {
         case Op::Field:
             step.Do = Kind::Field;
+            plan.ReadsVariables
+                = plan.ReadsVariables || static_cast<TMgFormatId>(x->Format.FormatId) == TMgFormatId::FDTM;
             readPos = x->TemplatePos;
             break;
         case Op::Call: {
@@ -105,6 +116,7 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
             step.Block = block;
             step.Current = blockAt(selected);
             step.Inherits = depthOf(step.Current) == 0;
+            step.Inherited = step.Inherits ? &kInherited : &step.Current->FirstPass;
             select(step, x->BlockIndex);
             step.Ended = close->BlockIndex != x->BlockIndex ? blockAt(close->BlockIndex) : block;
             step.EndedIndex = close->BlockIndex;
@@ -163,7 +175,8 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
     // Between rows: the braces one pass leaves open or closed, the entry's codes and a page.
     plan.EndText.clear();
     if (scan.BraceBalance != 0)
-        plan.EndText.append(static_cast<size_t>(std::abs(scan.BraceBalance)), scan.BraceBalance > 0 ? '}' : '{');
+        plan.EndText.append(
+            static_cast<size_t>(std::abs(scan.BraceBalance)), scan.BraceBalance > 0 ? '}' : '{');
     if (const TMgInstruction* const entry = first - 1; !entry->NoCodes)
         plan.EndText += *entry->TrailText;
     if (scan.PageBreak)
@@ -193,6 +206,28 @@ bool TMgRTF::enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads)
     const char separator = TMgBaseReport::FormatSettings().DecimalSeparator;
     bool conditions = false;
     RowStep* const steps = m_rowSteps.data() + plan.First;
+    // A total whose line no other step of the row adds to or reads is added up outside it while
+    // the loop runs: from the number the line holds, to which the sum is written back.
+    const auto sumsOwnLine = [&](RowStep& total) {
+        const int line = total.Slot->Call.Fast.VarIndex;
+        if (plan.ReadsVariables || line <= 0 || line > list.Count())
+            return false;
+        for (uint32_t j = 0; j < plan.Count; ++j) {
+            const RowStep& other = steps[j];
+            if (&other == &total || !other.Call)
+                continue;
+            // A call not made yet may be a total into the same line.
+            const TMgFastProgram& fast = other.Slot->Call.Fast;
+            if (fast.Built != TMgFastProgram::State::Ready || (IsFastTotal(fast) && fast.VarIndex == line))
+                return false;
+        }
+        const double* const kept = list.KeptNumber(line);
+        if (!kept)
+            return false;
+        total.Sum = *kept;
+        total.Summed = false;
+        return true;
+    };
     for (uint32_t k = 0; k < plan.Count; ++k) {
         RowStep& step = steps[k];
         if (step.Call) {
@@ -202,7 +237,7 @@ bool TMgRTF::enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads)
                 if (IsFastTotal(call.Fast)) {
                     // A total adds only past its block's first pass, in a block of a scan.
                     if (!step.Condition && step.Level != 0 && RowTotalLineKnown(list, call.Fast))
-                        kind = Kind::Total;
+                        kind = sumsOwnLine(step) ? Kind::Sum : Kind::Total;
                 } else if (call.Fast.FieldAgainstNumber && separator == call.Fast.Separator) {
                     kind = Kind::Compare;
                     conditions = conditions || step.Condition;
@@ -212,8 +247,8 @@ bool TMgRTF::enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads)
                 return false;
             step.Do = kind;
         } else if (step.Branch) {
-            const bool ready = step.Block->Prepared
-                && (!step.Ended || step.Ended->SkipBraces.size() <= step.SkipRoom);
+            const bool ready
+                = step.Block->Prepared && (!step.Ended || step.Ended->SkipBraces.size() <= step.SkipRoom);
             if (!ready && step.Always)
                 return false;
             step.Do = ready ? Kind::Branch : Kind::General;
@@ -226,6 +261,9 @@ bool TMgRTF::enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads)
 // The scan at end goes on to a next row, which starts at first: the rows from here run in the
 // loop while they can. Answers where the general loop goes on: first where the loop does not
 // take the row, the step it cannot take, or end once the data set has no more rows.
+// The steps jump to each other's code (a GNU extension, as in the general loop).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 const TMgInstruction* TMgRTF::runRows(
     const TMgProgram& program, const TMgInstruction* end, TMgScanInfo& scan, const TMgInstruction* first)
 {
@@ -246,7 +284,20 @@ const TMgInstruction* TMgRTF::runRows(
     if (!enterRows(plan, scan, falseReads))
         return first;
 
-    const RowStep* const steps = m_rowSteps.data() + plan.First;
+    RowStep* const steps = m_rowSteps.data() + plan.First;
+    // Each step's way through the loop below, for this entry.
+    static const void* const kOwn[]
+        = { &&field, &&total, &&sum, &&compare, &&branch, &&blockEnd, &&rowEnd, &&general };
+    static const void* const kAfterText[] = { &&textField, &&textTotal, &&textSum, &&textCompare,
+        &&textBranch, &&textBlockEnd, &&textRowEnd, &&general };
+    static_assert(sizeof(kOwn) / sizeof(kOwn[0]) == static_cast<size_t>(Kind::General) + 1);
+    for (uint32_t k = 0; k < plan.Count; ++k) {
+        RowStep& step = steps[k];
+        const auto kind = static_cast<size_t>(step.Do);
+        step.Then = step.TextSize > 0 ? kAfterText[kind] : kOwn[kind];
+        step.Go = step.TableMode >= 0 && step.Do != Kind::General ? &&mode : step.Then;
+    }
+
     TMgDataSet& rows = *scan.DataSet;
     TMgScans& scans = *m_scans;
     TMgVarList& list = TMgBaseReport::VarList();
@@ -256,15 +307,19 @@ const TMgInstruction* TMgRTF::runRows(
     // The put pointer and the room's end stay in registers; a step out of line is handed them.
     char* put = m_put;
     char* stop = m_stop;
-    // The general loop goes on at a step, before its stretch or after it.
+    RowStep* s = steps;
+    // The general loop goes on at a step, before its stretch or after it, with the totals added
+    // up here in their variables.
     const auto before = [&](const RowStep* at) {
         m_put = put;
         m_reader.ReadPos = at->ReadBefore;
+        putRowSums(plan);
         return at->From;
     };
     const auto after = [&](const RowStep* at) {
         m_put = put;
         m_reader.ReadPos = at->ReadAfter;
+        putRowSums(plan);
         return at->In;
     };
     // Room for need bytes, the gathered output handed on first where it is short.
@@ -283,105 +338,145 @@ const TMgInstruction* TMgRTF::runRows(
             scans.Level = step->Level;
         }
     };
-    for (;;) {
+    // A stretch, sixteen bytes at a time into the room's slack; the row's room was looked at.
+#define MG_ROW_TEXT()                                                                                        \
+    do {                                                                                                     \
+        const char* from = s->Text;                                                                          \
+        char* to = put;                                                                                      \
+        char* const stretchEnd = put + s->TextSize;                                                          \
+        do {                                                                                                 \
+            std::memcpy(to, from, 16);                                                                       \
+            to += 16;                                                                                        \
+            from += 16;                                                                                      \
+        } while (to < stretchEnd);                                                                           \
+        put = stretchEnd;                                                                                    \
+    } while (false)
+#define MG_ROW_NEXT() goto * s->Go
+
+    try {
+    row:
         // A row's stretches and braces all fit: they are copied without a look at the room.
         if (!room(steps->Need))
             return before(steps);
-        const RowStep* s = steps;
-        for (;;) {
-            if (const uint32_t size = s->TextSize) {
-                if (s->TableMode >= 0)
-                    m_tableMode = s->TableMode == 1;
-                const char* from = s->Text;
-                char* to = put;
-                char* const stretchEnd = put + size;
-                do {
-                    std::memcpy(to, from, 16);
-                    to += 16;
-                    from += 16;
-                } while (to < stretchEnd);
-                put = stretchEnd;
-            }
-            switch (s->Do) {
-            case Kind::Field:
-                m_put = put;
-                m_reader.ReadPos = s->In->TemplatePos;
-                runFieldInstruction(*s->In);
-                put = m_put;
-                stop = m_stop;
-                ++s;
-                if (!room(s->Need))
-                    return before(s);
-                continue;
-            case Kind::Total:
-                selectStep(s);
-                if (s->Block->FirstPass || !AddRowTotal(list, s->Slot->Call))
-                    return after(s);
-                ++s;
-                continue;
-            case Kind::Compare: {
-                selectStep(s);
-                bool truth = false;
-                if (!RunRowComparison(separator, s->Slot->Call, truth))
-                    return after(s);
-                // Tested, the truth has passed through a variable: false reads as the texts say.
-                if (s->Condition)
-                    m_conditionResult = truth || falseReads;
-                ++s;
-                continue;
-            }
-            case Kind::Branch: {
-                const bool condition = m_conditionResult;
-                const bool shown = condition != s->In->ElseBranch;
-                // Passing over blocks inside selects each of them: the general loop's work.
-                if (!shown && s->In->Nested)
-                    return after(s);
-                selectStep(s);
-                TMgScanInfo& block = *s->Block;
-                block.FirstPass = s->Inherits || s->Current->FirstPass;
-                block.ConditionValue = condition;
-                if (shown) {
-                    block.Done = false;
-                    ++s;
-                    continue;
-                }
-                block.FirstPass = true;
-                if (s->EndedIndex != s->BlockIndex) {
-                    scans.RunIndex = s->EndedIndex;
-                    scans.Level = s->EndedLevel;
-                }
-                if (s->Ended) {
-                    const std::string& braces = s->Ended->SkipBraces;
-                    copyBytes(put, braces.data(), braces.size());
-                    put += braces.size();
-                }
-                block.Done = true;
-                s = steps + s->Skip;
-                continue;
-            }
-            case Kind::BlockEnd: {
-                selectStep(s);
-                TMgScanInfo& block = *s->Block;
-                block.FirstPass = false;
-                block.Done = true;
-                // The next else part sees the value its own IF or ELSIF had.
-                m_conditionResult = block.ConditionValue;
-                ++s;
-                continue;
-            }
-            case Kind::RowEnd:
-                break;
-            case Kind::General:
-                return before(s);
-            }
-            break;
+        s = steps;
+        MG_ROW_NEXT();
+
+    mode:
+        m_tableMode = s->TableMode == 1;
+        goto * s->Then;
+
+    textField:
+        MG_ROW_TEXT();
+    field:
+        m_put = put;
+        m_reader.ReadPos = s->In->TemplatePos;
+        runFieldInstruction(*s->In);
+        put = m_put;
+        stop = m_stop;
+        ++s;
+        if (!room(s->Need))
+            return before(s);
+        MG_ROW_NEXT();
+
+    textTotal:
+        MG_ROW_TEXT();
+    total:
+        selectStep(s);
+        if (s->Block->FirstPass || !AddRowTotal(list, s->Slot->Call))
+            return after(s);
+        ++s;
+        MG_ROW_NEXT();
+
+    textSum:
+        MG_ROW_TEXT();
+    sum:
+        selectStep(s);
+        {
+            double x = 0;
+            if (s->Block->FirstPass || !RowTotalAddend(s->Slot->Call, x))
+                return after(s);
+            const double value = s->Sum + x;
+            double readBack = 0;
+            if (!NumberTextValue(value, readBack))
+                return after(s); // its text must be written: the general way
+            s->Sum = readBack;
+            s->SumOf = value;
+            s->Summed = true;
         }
-        // The row's end: no step of a row moves the data set, which stood on a row when it began.
+        ++s;
+        MG_ROW_NEXT();
+
+    textCompare:
+        MG_ROW_TEXT();
+    compare:
+        selectStep(s);
+        {
+            bool truth = false;
+            if (!RunRowComparison(separator, s->Slot->Call, truth))
+                return after(s);
+            // Tested, the truth has passed through a variable: false reads as the texts say.
+            if (s->Condition)
+                m_conditionResult = truth || falseReads;
+        }
+        ++s;
+        MG_ROW_NEXT();
+
+    textBranch:
+        MG_ROW_TEXT();
+    branch : {
+        const bool condition = m_conditionResult;
+        const bool shown = condition != s->In->ElseBranch;
+        // Passing over blocks inside selects each of them: the general loop's work.
+        if (!shown && s->In->Nested)
+            return after(s);
+        selectStep(s);
+        TMgScanInfo& block = *s->Block;
+        block.FirstPass = *s->Inherited;
+        block.ConditionValue = condition;
+        if (shown) {
+            block.Done = false;
+            ++s;
+            MG_ROW_NEXT();
+        }
+        block.FirstPass = true;
+        if (s->EndedIndex != s->BlockIndex) {
+            scans.RunIndex = s->EndedIndex;
+            scans.Level = s->EndedLevel;
+        }
+        if (s->Ended) {
+            const std::string& braces = s->Ended->SkipBraces;
+            copyBytes(put, braces.data(), braces.size());
+            put += braces.size();
+        }
+        block.Done = true;
+        s = steps + s->Skip;
+        MG_ROW_NEXT();
+    }
+
+    textBlockEnd:
+        MG_ROW_TEXT();
+    blockEnd:
+        selectStep(s);
+        s->Block->FirstPass = false;
+        s->Block->Done = true;
+        // The next else part sees the value its own IF or ELSIF had.
+        m_conditionResult = s->Block->ConditionValue;
+        ++s;
+        MG_ROW_NEXT();
+
+    general:
+        return before(s);
+
+    textRowEnd:
+        MG_ROW_TEXT();
+    rowEnd:
+        // No step of a row moves the data set, which stood on a row when the row began.
         selectStep(s);
         rows.Next();
         if (rows.Eof()) {
             m_put = put;
             m_reader.ReadPos = s->In->TemplatePos;
+            putRowSums(plan);
             return end; // the scan's end ends it
         }
         ++scan.Passes;
@@ -394,6 +489,28 @@ const TMgInstruction* TMgRTF::runRows(
         if (endSize > 0) {
             copyBytes(put, endText, endSize);
             put += endSize;
+        }
+        goto row;
+    } catch (...) {
+        putRowSums(plan);
+        throw;
+    }
+#undef MG_ROW_NEXT
+#undef MG_ROW_TEXT
+}
+#pragma GCC diagnostic pop
+
+// The totals a row loop added up, into their variables as adding each row there would leave them.
+void TMgRTF::putRowSums(const RowPlan& plan)
+{
+    RowStep* const steps = m_rowSteps.data() + plan.First;
+    TMgVarList& list = TMgBaseReport::VarList();
+    for (uint32_t k = 0; k < plan.Count; ++k) {
+        RowStep& step = steps[k];
+        if (step.Summed) {
+            const TMgCompiledCall& call = step.Slot->Call;
+            list.PutKeptSum(call.Fast.VarIndex, call.Steps[1].Name.size(), step.Sum, step.SumOf);
+            step.Summed = false;
         }
     }
 }

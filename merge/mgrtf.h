@@ -426,6 +426,7 @@ private:
         enum class Kind : uint8_t {
             Field,
             Total, // a total's row step (a call candidate found ready)
+            Sum, // a total added up outside its variable while the loop runs, written back after
             Compare, // a comparison's row step (likewise)
             Branch, // a branch whose block is prepared
             BlockEnd,
@@ -433,6 +434,10 @@ private:
             General, // the general loop takes the row over here
         };
         Kind Do = Kind::General;
+        // Where the loop goes for the step, set on entering it: the stretch's mode, the stretch,
+        // then the step's own work (Then).
+        const void* Go = nullptr;
+        const void* Then = nullptr;
         // What the step may become on entering the loop: a call or a branch (Do is set then).
         bool Call = false;
         bool Branch = false;
@@ -440,6 +445,7 @@ private:
         bool Selects = false; // selects another block than the one selected before it
         bool Inherits = false; // a branch after no block: it inherits the first pass
         bool Condition = false; // a comparison whose truth is its block's condition
+        bool Summed = false; // a Sum that added a row since it was read from its variable
         int8_t TableMode = -1; // what the stretch sets, -1 nothing
         uint16_t BlockIndex = 0; // the block the step selects
         uint16_t Level = 0; // and its depth
@@ -457,7 +463,10 @@ private:
         TMgScanInfo* Block = nullptr; // a branch's, a block end's or a call's block
         TMgScanInfo* Ended = nullptr;
         const TMgScanInfo* Current = nullptr; // a branch: the block selected before it
+        const bool* Inherited = nullptr; // a branch: the first pass it takes on (Current's)
         TMgCallSlot* Slot = nullptr; // a call's
+        double Sum = 0; // a Sum: the number its variable would hold, and the sum it reads back from
+        double SumOf = 0;
     };
     struct RowPlan {
         enum class State : uint8_t { Unknown, Made, None };
@@ -465,6 +474,7 @@ private:
         uint32_t First = 0; // the steps in m_rowSteps
         uint32_t Count = 0;
         std::string EndText; // what goes between rows: the braces a pass leaves, the entry's codes, a page
+        bool ReadsVariables = false; // a value of the row may read a variable (a date's format)
     };
     std::vector<RowStep> m_rowSteps;
     std::vector<RowPlan> m_rowPlans; // by scan block, for this run
@@ -472,6 +482,7 @@ private:
     bool makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
         const TMgInstruction* first, RowPlan& plan);
     bool enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads);
+    void putRowSums(const RowPlan& plan);
     [[gnu::noinline]] const TMgInstruction* runRows(
         const TMgProgram& program, const TMgInstruction* end, TMgScanInfo& scan, const TMgInstruction* first);
 };
