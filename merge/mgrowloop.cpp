@@ -70,9 +70,10 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
         if (in->Code == Op::Text) {
             // A stretch joined with the step after it, starting where the step before leaves the
             // reader, and copied sixteen bytes at a time.
-            if (in->Run == Op::Text || in->TextFrom != readPos || in->TextTo > copyBound
-                || in->Then <= in - code || in->Then > bodyAt)
+            if (in->Run == Op::Text || in->TextFrom != readPos || in->Then <= in - code || in->Then > bodyAt)
                 return false;
+            // Sixteen bytes at a time only while sixteen bytes of the template follow.
+            step.NearEnd = in->TextTo > copyBound;
             step.Text = templateText + (in->TextFrom - 1);
             step.TextSize = in->TextSize;
             step.TableMode = in->TableMode;
@@ -146,6 +147,13 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
                 return false;
             step.Do = Kind::RowEnd;
             select(step, x->BlockIndex);
+            break;
+        case Op::Record:
+            // A record in a branch (a name tag, a scan, ...) is the record code's when it runs.
+            if (step.Always)
+                return false;
+            step.Do = Kind::General;
+            readPos = x->TemplatePos;
             break;
         default:
             return false;
@@ -294,7 +302,10 @@ const TMgInstruction* TMgRTF::runRows(
     for (uint32_t k = 0; k < plan.Count; ++k) {
         RowStep& step = steps[k];
         const auto kind = static_cast<size_t>(step.Do);
-        step.Then = step.TextSize > 0 ? kAfterText[kind] : kOwn[kind];
+        step.Own = kOwn[kind];
+        step.Then = step.TextSize == 0 || step.Do == Kind::General ? step.Own
+            : step.NearEnd                                         ? &&nearEnd
+                                                                   : kAfterText[kind];
         step.Go = step.TableMode >= 0 && step.Do != Kind::General ? &&mode : step.Then;
     }
 
@@ -364,6 +375,12 @@ const TMgInstruction* TMgRTF::runRows(
     mode:
         m_tableMode = s->TableMode == 1;
         goto * s->Then;
+
+    nearEnd:
+        // A stretch ending within sixteen bytes of the template's end, copied as it is.
+        copyBytes(put, s->Text, s->TextSize);
+        put += s->TextSize;
+        goto * s->Own;
 
     textField:
         MG_ROW_TEXT();

@@ -438,6 +438,7 @@ private:
         // then the step's own work (Then).
         const void* Go = nullptr;
         const void* Then = nullptr;
+        const void* Own = nullptr;
         // What the step may become on entering the loop: a call or a branch (Do is set then).
         bool Call = false;
         bool Branch = false;
@@ -446,6 +447,7 @@ private:
         bool Inherits = false; // a branch after no block: it inherits the first pass
         bool Condition = false; // a comparison whose truth is its block's condition
         bool Summed = false; // a Sum that added a row since it was read from its variable
+        bool NearEnd = false; // the stretch ends within sixteen bytes of the template's end
         int8_t TableMode = -1; // what the stretch sets, -1 nothing
         uint16_t BlockIndex = 0; // the block the step selects
         uint16_t Level = 0; // and its depth
