@@ -272,6 +272,9 @@ const Case kCases[] = {
     { "a scan with entry and footer ending mid-way, its data set scanned again",
         "\\\\SCAN(r),SUM(r.M,t)\\\\H\\\\SCANENTRY\\\\<\\\\r.T\\\\>\\\\SCANFOOTER\\\\F"
         "\\\\FCUR(t)\\\\\\\\ENDSCAN\\\\[\\\\r.T\\\\]\\\\SCAN(r),page\\\\<\\\\r.N\\\\>\\\\ENDSCAN\\\\ end" },
+    { "a total in a branch of every row, which takes on the scan's first pass",
+        "\\\\VAR(t)\\\\\\\\SET(t,0)\\\\\\\\SCAN(r)\\\\<\\\\IF(r.N>0)\\\\\\\\SUM(r.M,t)\\\\+\\\\ENDIF\\\\>"
+        "\\\\ENDSCAN\\\\[\\\\t\\\\]" },
     { "a pass leaving a group open, with a table mode in the row",
         "\\\\SCAN(r)\\\\{\\b \\intbl \\\\r.N\\\\\\row\\\\ENDSCAN\\\\}" },
     { "a comparison of a text that is no number",
