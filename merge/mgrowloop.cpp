@@ -386,7 +386,7 @@ const TMgInstruction* TMgRTF::runRows(
         MG_ROW_TEXT();
     field:
         m_put = put;
-        m_reader.ReadPos = s->In->TemplatePos;
+        m_reader.ReadPos = s[1].ReadBefore; // the field's own position
         runFieldInstruction(*s->In);
         put = m_put;
         stop = m_stop;
