@@ -21,10 +21,11 @@ const bool kInherited = true;
 
 } // namespace
 
-void TMgRTF::resetRowPlans(const TMgProgram& program)
+// The plans are made again in every run; their room is made when a scan first goes on to a next
+// row, so a letter without one takes none.
+void TMgRTF::resetRowPlans()
 {
     m_rowSteps.clear();
-    m_rowPlans.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
     for (RowPlan& plan : m_rowPlans)
         plan.Made = RowPlan::State::Unknown;
 }
@@ -56,7 +57,6 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
         return block ? static_cast<uint16_t>(block->Depth) : uint16_t { 0 };
     };
     const auto select = [&](RowStep& step, uint16_t index) {
-        step.Selects = index != selected;
         step.BlockIndex = index;
         step.Level = depthOf(blockAt(index));
         selected = index;
@@ -64,6 +64,8 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
     for (const TMgInstruction* in = first;;) {
         RowStep step;
         step.From = in;
+        step.SelectedIndex = selected;
+        step.SelectedLevel = depthOf(blockAt(selected));
         step.ReadBefore = readPos;
         step.Always = in - code > inBranches;
         const TMgInstruction* x = in;
@@ -120,8 +122,8 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
             step.Inherited = step.Inherits ? &kInherited : &step.Current->FirstPass;
             select(step, x->BlockIndex);
             step.Ended = close->BlockIndex != x->BlockIndex ? blockAt(close->BlockIndex) : block;
-            step.EndedIndex = close->BlockIndex;
-            step.EndedLevel = depthOf(step.Ended);
+            step.Else = x->ElseBranch;
+            step.Nested = x->Nested;
             step.SkipRoom = step.Ended ? static_cast<uint32_t>(step.Ended->SkipBraces.size()) : 0;
             step.Skip = x->Close + 1; // an instruction until the steps are all listed
             inBranches = std::max<ptrdiff_t>(inBranches, x->Close);
@@ -276,6 +278,8 @@ const TMgInstruction* TMgRTF::runRows(
     const TMgProgram& program, const TMgInstruction* end, TMgScanInfo& scan, const TMgInstruction* first)
 {
     using Kind = RowStep::Kind;
+    if (end->BlockIndex >= m_rowPlans.size())
+        m_rowPlans.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
     RowPlan& plan = m_rowPlans[end->BlockIndex];
     if (plan.Made != RowPlan::State::Made) {
         if (plan.Made == RowPlan::State::None)
@@ -319,18 +323,22 @@ const TMgInstruction* TMgRTF::runRows(
     char* put = m_put;
     char* stop = m_stop;
     RowStep* s = steps;
-    // The general loop goes on at a step, before its stretch or after it, with the totals added
-    // up here in their variables.
-    const auto before = [&](const RowStep* at) {
+    // The general loop goes on at a step, before its stretch or after it, with the block it
+    // left selected and the totals added up here in their variables. The selection is seen by
+    // no step in the loop: it is set only when the loop is left.
+    const auto leave = [&](const RowStep* at, int32_t readPos) {
         m_put = put;
-        m_reader.ReadPos = at->ReadBefore;
+        m_reader.ReadPos = readPos;
+        scans.RunIndex = at->SelectedIndex;
+        scans.Level = at->SelectedLevel;
         putRowSums(plan);
+    };
+    const auto before = [&](const RowStep* at) {
+        leave(at, at->ReadBefore);
         return at->From;
     };
     const auto after = [&](const RowStep* at) {
-        m_put = put;
-        m_reader.ReadPos = at->ReadAfter;
-        putRowSums(plan);
+        leave(at, at->ReadAfter);
         return at->In;
     };
     // Room for need bytes, the gathered output handed on first where it is short.
@@ -342,12 +350,6 @@ const TMgInstruction* TMgRTF::runRows(
         put = m_put;
         stop = m_stop;
         return static_cast<size_t>(stop - put) >= need;
-    };
-    const auto selectStep = [&scans](const RowStep* step) {
-        if (step->Selects) {
-            scans.RunIndex = step->BlockIndex;
-            scans.Level = step->Level;
-        }
     };
     // A stretch, sixteen bytes at a time into the room's slack; the row's room was looked at.
 #define MG_ROW_TEXT()                                                                                        \
@@ -398,7 +400,6 @@ const TMgInstruction* TMgRTF::runRows(
     textTotal:
         MG_ROW_TEXT();
     total:
-        selectStep(s);
         if (s->Block->FirstPass || !AddRowTotal(list, s->Slot->Call))
             return after(s);
         ++s;
@@ -406,35 +407,31 @@ const TMgInstruction* TMgRTF::runRows(
 
     textSum:
         MG_ROW_TEXT();
-    sum:
-        selectStep(s);
-        {
-            double x = 0;
-            if (s->Block->FirstPass || !RowTotalAddend(s->Slot->Call, x))
-                return after(s);
-            const double value = s->Sum + x;
-            double readBack = 0;
-            if (!NumberTextValue(value, readBack))
-                return after(s); // its text must be written: the general way
-            s->Sum = readBack;
-            s->SumOf = value;
-            s->Summed = true;
-        }
+    sum : {
+        double x = 0;
+        if (s->Block->FirstPass || !RowTotalAddend(s->Slot->Call, x))
+            return after(s);
+        const double value = s->Sum + x;
+        double readBack = 0;
+        if (!NumberTextValue(value, readBack))
+            return after(s); // its text must be written: the general way
+        s->Sum = readBack;
+        s->SumOf = value;
+        s->Summed = true;
+    }
         ++s;
         MG_ROW_NEXT();
 
     textCompare:
         MG_ROW_TEXT();
-    compare:
-        selectStep(s);
-        {
-            bool truth = false;
-            if (!RunRowComparison(separator, s->Slot->Call, truth))
-                return after(s);
-            // Tested, the truth has passed through a variable: false reads as the texts say.
-            if (s->Condition)
-                m_conditionResult = truth || falseReads;
-        }
+    compare : {
+        bool truth = false;
+        if (!RunRowComparison(separator, s->Slot->Call, truth))
+            return after(s);
+        // Tested, the truth has passed through a variable: false reads as the texts say.
+        if (s->Condition)
+            m_conditionResult = truth || falseReads;
+    }
         ++s;
         MG_ROW_NEXT();
 
@@ -442,11 +439,10 @@ const TMgInstruction* TMgRTF::runRows(
         MG_ROW_TEXT();
     branch : {
         const bool condition = m_conditionResult;
-        const bool shown = condition != s->In->ElseBranch;
+        const bool shown = condition != s->Else;
         // Passing over blocks inside selects each of them: the general loop's work.
-        if (!shown && s->In->Nested)
+        if (!shown && s->Nested)
             return after(s);
-        selectStep(s);
         TMgScanInfo& block = *s->Block;
         block.FirstPass = *s->Inherited;
         block.ConditionValue = condition;
@@ -456,10 +452,6 @@ const TMgInstruction* TMgRTF::runRows(
             MG_ROW_NEXT();
         }
         block.FirstPass = true;
-        if (s->EndedIndex != s->BlockIndex) {
-            scans.RunIndex = s->EndedIndex;
-            scans.Level = s->EndedLevel;
-        }
         if (s->Ended) {
             const std::string& braces = s->Ended->SkipBraces;
             copyBytes(put, braces.data(), braces.size());
@@ -473,7 +465,6 @@ const TMgInstruction* TMgRTF::runRows(
     textBlockEnd:
         MG_ROW_TEXT();
     blockEnd:
-        selectStep(s);
         s->Block->FirstPass = false;
         s->Block->Done = true;
         // The next else part sees the value its own IF or ELSIF had.
@@ -488,11 +479,12 @@ const TMgInstruction* TMgRTF::runRows(
         MG_ROW_TEXT();
     rowEnd:
         // No step of a row moves the data set, which stood on a row when the row began.
-        selectStep(s);
         rows.Next();
         if (rows.Eof()) {
             m_put = put;
             m_reader.ReadPos = s->In->TemplatePos;
+            scans.RunIndex = s->BlockIndex;
+            scans.Level = s->Level;
             putRowSums(plan);
             return end; // the scan's end ends it
         }

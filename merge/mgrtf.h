@@ -443,16 +443,17 @@ private:
         bool Call = false;
         bool Branch = false;
         bool Always = false; // run on every row: outside every branch of the row
-        bool Selects = false; // selects another block than the one selected before it
         bool Inherits = false; // a branch after no block: it inherits the first pass
         bool Condition = false; // a comparison whose truth is its block's condition
         bool Summed = false; // a Sum that added a row since it was read from its variable
         bool NearEnd = false; // the stretch ends within sixteen bytes of the template's end
         int8_t TableMode = -1; // what the stretch sets, -1 nothing
+        bool Else = false; // a branch: an ELSE
+        bool Nested = false; // a branch with blocks inside
         uint16_t BlockIndex = 0; // the block the step selects
         uint16_t Level = 0; // and its depth
-        uint16_t EndedIndex = 0; // a branch not shown: the block its end selects
-        uint16_t EndedLevel = 0;
+        uint16_t SelectedIndex = 0; // the block selected before the step
+        uint16_t SelectedLevel = 0;
         uint32_t TextSize = 0; // the stretch before the step, 0 none
         uint32_t Need = 0; // the bytes the row writes from the step's stretch on, at most
         uint32_t SkipRoom = 0; // a branch not shown: the braces it writes, at most
@@ -480,7 +481,7 @@ private:
     };
     std::vector<RowStep> m_rowSteps;
     std::vector<RowPlan> m_rowPlans; // by scan block, for this run
-    void resetRowPlans(const TMgProgram& program);
+    void resetRowPlans();
     bool makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
         const TMgInstruction* first, RowPlan& plan);
     bool enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads);
