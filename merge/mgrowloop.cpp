@@ -18,6 +18,7 @@ namespace
 
 // What a branch after no block takes on as its first pass.
 const bool kInherited = true;
+constexpr size_t kRowStepsRoom = 64;
 
 } // namespace
 
@@ -284,6 +285,9 @@ const TMgInstruction* TMgRTF::runRows(
     if (plan.Made != RowPlan::State::Made) {
         if (plan.Made == RowPlan::State::None)
             return first;
+        // A letter's rows hold a few dozen steps at most: their room is taken once.
+        if (m_rowSteps.capacity() == 0)
+            m_rowSteps.reserve(kRowStepsRoom);
         const size_t listed = m_rowSteps.size();
         if (!makeRowPlan(program, end, scan, first, plan)) {
             m_rowSteps.resize(listed);
