@@ -282,7 +282,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         &&textBranch, &&textCall, &&textScanEnd, &&textOnlyMode, &&textFieldMode, &&textBlockEndMode,
         &&textBodyEndMode, &&textBranchMode, &&textCallMode, &&textScanEndMode };
     static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TMgInstruction::kOpCount);
-    resetRowPlans();
+    resetRowPlans(program);
 
     // The template is loaded before it is compiled and stays as it is while its program runs: its
     // bytes and bound are read once here, not again after every copy into the output (a store

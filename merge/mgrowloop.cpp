@@ -22,13 +22,21 @@ constexpr size_t kRowStepsRoom = 64;
 
 } // namespace
 
-// The plans are made again in every run; their room is made when a scan first goes on to a next
-// row, so a letter without one takes none.
-void TMgRTF::resetRowPlans()
+// The plans of the last run serve this one where it runs the same program over the same template
+// bytes, blocks and call slots; else they are made again. Their room is made when a scan first
+// goes on to a next row, so a letter without one takes none.
+void TMgRTF::resetRowPlans(const TMgProgram& program)
 {
+    RowPlansOf& of = m_rowPlansOf;
+    const char* const text = m_reader.text().data();
+    if (of.Program.get() == &program && of.Text == text && of.Slots == m_callSlots.data()
+        && of.Blocks == m_blockInfos)
+        return;
     m_rowSteps.clear();
     for (RowPlan& plan : m_rowPlans)
         plan.Made = RowPlan::State::Unknown;
+    of.Program.reset();
+    of.Text = nullptr;
 }
 
 // Lists the steps of a row from first (the instruction after the scan's entry) to the body end
@@ -288,6 +296,14 @@ const TMgInstruction* TMgRTF::runRows(
         // A letter's rows hold a few dozen steps at most: their room is taken once.
         if (m_rowSteps.capacity() == 0)
             m_rowSteps.reserve(kRowStepsRoom);
+        if (!m_rowPlansOf.Text) {
+            // Only the program the call slots keep alive is held: another is not kept for a next run.
+            RowPlansOf& of = m_rowPlansOf;
+            of.Program = m_callSlotsOf.get() == &program ? m_callSlotsOf : nullptr;
+            of.Text = m_reader.text().data();
+            of.Slots = m_callSlots.data();
+            of.Blocks = m_blockInfos;
+        }
         const size_t listed = m_rowSteps.size();
         if (!makeRowPlan(program, end, scan, first, plan)) {
             m_rowSteps.resize(listed);

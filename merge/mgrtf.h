@@ -480,8 +480,17 @@ private:
         bool ReadsVariables = false; // a value of the row may read a variable (a date's format)
     };
     std::vector<RowStep> m_rowSteps;
-    std::vector<RowPlan> m_rowPlans; // by scan block, for this run
-    void resetRowPlans();
+    std::vector<RowPlan> m_rowPlans; // by scan block
+    // What the plans were made for: the next run takes them where it runs the same program (held
+    // here, so no other can take its place) over the same template bytes, blocks and call slots.
+    struct RowPlansOf {
+        std::shared_ptr<const TMgProgram> Program;
+        const char* Text = nullptr;
+        const TMgCallSlot* Slots = nullptr;
+        std::vector<TMgScanInfo*> Blocks;
+    };
+    RowPlansOf m_rowPlansOf;
+    void resetRowPlans(const TMgProgram& program);
     bool makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
         const TMgInstruction* first, RowPlan& plan);
     bool enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads);
