@@ -433,6 +433,35 @@ TEST(TypedRun, rowsOfALoopStopAtTheOutputLimit)
     EXPECT_NE(errors[0].find("The merged letter would exceed 64 MB"), std::string::npos) << errors[0];
 }
 
+// An engine keeps the row loops it made for its next run of the same compiled template only: runs
+// of another template of the same length, of the same template compiled anew and on other data
+// set objects each write what the record by record run writes.
+TEST(TypedRun, rowLoopsServeOnlyTheTemplateTheyWereMadeFor)
+{
+    TempDir dir;
+    const std::string first = "\\\\SCAN(r),SUM(r.M,t)\\\\<\\\\r.T\\\\|\\\\IF(r.N>2)\\\\a\\\\ELSE\\\\b"
+                              "\\\\ENDIF\\\\>\\\\ENDSCAN\\\\[\\\\t\\\\] and text after the rows";
+    const std::string second = "\\\\SCAN(r),SUM(r.N,u)\\\\(\\\\r.N\\\\|\\\\IF(r.M>5)\\\\c\\\\ELSE\\\\d"
+                               "\\\\ENDIF\\\\)\\\\ENDSCAN\\\\[\\\\u\\\\] and text after the rows";
+    ASSERT_EQ(first.size(), second.size());
+    const auto expected = [&dir](const std::string& body) {
+        TMgRTF generic;
+        generic.SetTypedRun(false);
+        return mergeOrError(generic, dir, body);
+    };
+    const std::string letters[2] = { expected(first), expected(second) };
+    ASSERT_NE(letters[0], letters[1]);
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF typed;
+    for (const int which : { 0, 0, 1, 0, 1, 1, -1, 0, 0 }) {
+        if (which < 0) {
+            TMgRTF::ForgetCompiledTemplates();
+            continue;
+        }
+        EXPECT_EQ(mergeOrError(typed, dir, which == 0 ? first : second), letters[which]) << which;
+    }
+}
+
 // The output limit holds for values written straight into the work stream too.
 TEST(TypedRun, aFieldRepeatedWithoutEndStopsAtTheOutputLimit)
 {
