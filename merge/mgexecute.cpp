@@ -182,7 +182,8 @@ void TMgRTF::runProgram(const TMgProgram& program)
             appendCodes(*entry->TrailText);
         if (scan.PageBreak)
             appendOutput("\\page ");
-        return entry + 1;
+        // The next rows of a scan of plain steps run in a loop of their own.
+        return rows ? runRows(program, in, scan, entry + 1) : entry + 1;
     }
     if (codes)
         appendCodes(*in->TrailText);
@@ -282,6 +283,7 @@ void TMgRTF::runInstructions(const TMgProgram& program, const TMgInstruction* co
         &&textBranch, &&textCall, &&textScanEnd, &&textOnlyMode, &&textFieldMode, &&textBlockEndMode,
         &&textBodyEndMode, &&textBranchMode, &&textCallMode, &&textScanEndMode };
     static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TMgInstruction::kOpCount);
+    resetRowPlans(program);
 
     // The template is loaded before it is compiled and stays as it is while its program runs: its
     // bytes and bound are read once here, not again after every copy into the output (a store

@@ -258,6 +258,16 @@ void TMgMemDataSet::First()
 
 void TMgMemDataSet::Next()
 {
+    // From a row to the next, the step of every scan row: its cells follow the row's own.
+    if (const auto next = static_cast<size_t>(m_current) + 1; m_current >= 0 && next < m_rows.size()) {
+        m_current = static_cast<int>(next);
+        m_bof = false;
+        m_eof = false;
+        m_row = m_rows[next].data();
+        m_rowCells.Cells += m_fields.size();
+        m_rowCells.Eof = false;
+        return;
+    }
     if (m_current + 1 < RecordCount()) {
         ++m_current;
         m_bof = false;

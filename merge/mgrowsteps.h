@@ -11,22 +11,24 @@
 namespace mg
 {
 
-// A total of a field into its variable, whose line the total's earlier rows named: list is the
-// context's variables.
-[[gnu::always_inline]] inline bool RunRowTotal(TMgVarList& list, TMgCompiledCall& call)
+// Whether a total's variable line is the one its earlier rows named, by the call's spelling, in
+// the list as it stands: list is the context's variables.
+[[gnu::always_inline]] inline bool RowTotalLineKnown(const TMgVarList& list, const TMgFastProgram& program)
 {
-    const TMgFastProgram& program = call.Fast;
-    const TMgFastOp& op = program.Ops.front();
-    // The variable's line as the total's last row left it, named by the call's spelling.
-    if (!program.VarNamed || program.VarList != &list || program.VarGeneration != list.Generation())
-        return false;
-    double x = 0;
+    return program.VarNamed && program.VarList == &list && program.VarGeneration == list.Generation();
+}
+
+// What a total's row adds: the field's number, or for a count 1 or 0. False where the general
+// runner must read the field (past the last row it adds nothing, not even 0).
+[[gnu::always_inline]] inline bool RowTotalAddend(const TMgCompiledCall& call, double& x)
+{
+    const TMgFastOp& op = call.Fast.Ops.front();
     if (const double* cell = RowCellNumber(op)) {
         x = *cell;
     } else {
         try {
             if (op.DataSet->Eof())
-                return false; // adds nothing, not even 0
+                return false;
             x = op.Field->AsFloat();
         } catch (...) {
             return false; // the general runner reports it
@@ -34,7 +36,21 @@ namespace mg
     }
     if (op.Id != TMgFunctionId::SUM)
         x = x != 0 ? 1 : 0;
-    return list.AddToKeptNumber(program.VarIndex, call.Steps[1].Name.size(), x);
+    return true;
+}
+
+// A total's row once its line is known (RowTotalLineKnown): the field's number added into it.
+[[gnu::always_inline]] inline bool AddRowTotal(TMgVarList& list, TMgCompiledCall& call)
+{
+    double x = 0;
+    return RowTotalAddend(call, x) && list.AddToKeptNumber(call.Fast.VarIndex, call.Steps[1].Name.size(), x);
+}
+
+// A total of a field into its variable, whose line the total's earlier rows named: list is the
+// context's variables.
+[[gnu::always_inline]] inline bool RunRowTotal(TMgVarList& list, TMgCompiledCall& call)
+{
+    return RowTotalLineKnown(list, call.Fast) && AddRowTotal(list, call);
 }
 
 // A number field compared with a number literal, in the locale's decimal separator: holds is

@@ -447,6 +447,89 @@ private:
     char m_pending[kPendingRoom + kPendingSlack];
     bool m_typedRun = true;
     bool m_lastRunSucceeded = false;
+
+    // A scan over a data set's rows whose body holds only plain steps (text, fields, the row
+    // calls of totals and comparisons, branches) runs its rows in a loop of its own
+    // (mgrowloop.cpp). Its steps are listed once per run, when the scan first goes on to a next
+    // row; whether each can run there is settled each time the loop is entered. A row then runs
+    // with its output room taken once, the put pointer held in a register, the data set's Eof
+    // asked once and the jump back known. Whatever the loop cannot take is handed to the general
+    // loop at that step, in the state the general loop would have there.
+    struct RowStep {
+        enum class Kind : uint8_t {
+            Field,
+            Total, // a total's row step (a call candidate found ready)
+            Sum, // a total added up outside its variable while the loop runs, written back after
+            Compare, // a comparison's row step (likewise)
+            Branch, // a branch whose block is prepared
+            BlockEnd,
+            RowEnd, // the body end with its scan end right after it
+            General, // the general loop takes the row over here
+        };
+        Kind Do = Kind::General;
+        // Where the loop goes for the step, set on entering it: the stretch's mode, the stretch,
+        // then the step's own work (Then).
+        const void* Go = nullptr;
+        const void* Then = nullptr;
+        const void* Own = nullptr;
+        // What the step may become on entering the loop: a call or a branch (Do is set then).
+        bool Call = false;
+        bool Branch = false;
+        bool Always = false; // run on every row: outside every branch of the row
+        bool Inherits = false; // a branch after no block: it inherits the first pass
+        bool Condition = false; // a comparison whose truth is its block's condition
+        bool Summed = false; // a Sum that added a row since it was read from its variable
+        bool NearEnd = false; // the stretch ends within sixteen bytes of the template's end
+        int8_t TableMode = -1; // what the stretch sets, -1 nothing
+        bool Else = false; // a branch: an ELSE
+        bool Nested = false; // a branch with blocks inside
+        uint16_t BlockIndex = 0; // the block the step selects
+        uint16_t Level = 0; // and its depth
+        uint16_t SelectedIndex = 0; // the block selected before the step
+        uint16_t SelectedLevel = 0;
+        uint32_t TextSize = 0; // the stretch before the step, 0 none
+        uint32_t Need = 0; // the bytes the row writes from the step's stretch on, at most
+        uint32_t SkipRoom = 0; // a branch not shown: the braces it writes, at most
+        int32_t ReadBefore = 0; // where the reader stands before the step
+        int32_t ReadAfter = 0; // after its stretch
+        int32_t Skip = -1; // a branch not shown: the step after its end
+        const char* Text = nullptr; // the stretch's first byte in the template
+        const TMgInstruction* In = nullptr; // the step's own instruction
+        const TMgInstruction* From = nullptr; // its stretch's instruction, else In
+        TMgScanInfo* Block = nullptr; // a branch's, a block end's or a call's block
+        TMgScanInfo* Ended = nullptr;
+        const TMgScanInfo* Current = nullptr; // a branch: the block selected before it
+        const bool* Inherited = nullptr; // a branch: the first pass it takes on (Current's)
+        TMgCallSlot* Slot = nullptr; // a call's
+        double Sum = 0; // a Sum: the number its variable would hold, and the sum it reads back from
+        double SumOf = 0;
+    };
+    struct RowPlan {
+        enum class State : uint8_t { Unknown, Made, None };
+        State Made = State::Unknown;
+        uint32_t First = 0; // the steps in m_rowSteps
+        uint32_t Count = 0;
+        std::string EndText; // what goes between rows: the braces a pass leaves, the entry's codes, a page
+        bool ReadsVariables = false; // a value of the row may read a variable (a date's format)
+    };
+    std::vector<RowStep> m_rowSteps;
+    std::vector<RowPlan> m_rowPlans; // by scan block
+    // What the plans were made for: the next run takes them where it runs the same program (held
+    // here, so no other can take its place) over the same template bytes, blocks and call slots.
+    struct RowPlansOf {
+        std::shared_ptr<const TMgProgram> Program;
+        const char* Text = nullptr;
+        const TMgCallSlot* Slots = nullptr;
+        std::vector<TMgScanInfo*> Blocks;
+    };
+    RowPlansOf m_rowPlansOf;
+    void resetRowPlans(const TMgProgram& program);
+    bool makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
+        const TMgInstruction* first, RowPlan& plan);
+    bool enterRows(RowPlan& plan, const TMgScanInfo& scan, bool& falseReads);
+    void putRowSums(const RowPlan& plan);
+    [[gnu::noinline]] const TMgInstruction* runRows(
+        const TMgProgram& program, const TMgInstruction* end, TMgScanInfo& scan, const TMgInstruction* first);
 };
 
 } // namespace mg

@@ -95,6 +95,15 @@ public:
         keepNumber(line, readBack, sum);
         return true;
     }
+    // A total's rows added outside the list, its number read with KeptNumber first: the line
+    // as AddToKeptNumber would have left it, sum (read back as readBack) its last.
+    void PutKeptSum(int index, size_t nameSize, double readBack, double sum)
+    {
+        Line& line = m_lines.at(static_cast<size_t>(index - 1));
+        if (!line.ValueDue)
+            line.Text.resize(nameSize + 1);
+        keepNumber(line, readBack, sum);
+    }
     // The kept number of a line, if any (index 1-based).
     const double* KeptNumber(int index) const
     {

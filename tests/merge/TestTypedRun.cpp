@@ -28,6 +28,14 @@ struct Data {
             { "PRICE", TMgFieldType::ftFloat } } };
     TMgMemDataSet c { "c", { { "X", TMgFieldType::ftString } } };
     TMgMemDataSet e { "e", { { "X", TMgFieldType::ftString }, { "F", TMgFieldType::ftFloat } } };
+    // Rows enough for a scan to run most of them in its row loop: texts plain and to escape, nulls,
+    // amounts and reals whose sums read back as numbers and some whose do not.
+    TMgMemDataSet r { "r",
+        { { "T", TMgFieldType::ftString }, { "N", TMgFieldType::ftInteger },
+            { "M", TMgFieldType::ftCurrency }, { "F", TMgFieldType::ftFloat },
+            { "D", TMgFieldType::ftDate } } };
+    TMgMemDataSet q { "q", { { "N", TMgFieldType::ftInteger } } }; // a text that is no number
+    TMgMemDataSet big { "big", { { "T", TMgFieldType::ftString } } };
 
     Data()
     {
@@ -39,8 +47,26 @@ struct Data {
         b.AppendRow({ std::string("   "), std::nullopt, std::nullopt });
         c.AppendRow({ std::string("x1") });
         c.AppendRow({ std::string("x2") });
+        r.AppendRow({ std::string("Card"), int64_t { 1 }, 10.25, 0.5, 45000.0 });
+        r.AppendRow({ std::string("Loan {2}"), int64_t { 4 }, 900.0, 1.0 / 3.0, 45001.0 });
+        r.AppendRow({ std::string("  "), std::nullopt, std::nullopt, std::nullopt, std::nullopt });
+        r.AppendRow({ std::string("Tab\there"), int64_t { 0 }, 0.0, -2.75, 45002.0 });
+        r.AppendRow({ std::string("\xC5\x81\xC3\xB3\x64\xC5\xBA"), int64_t { -3 }, -15.5, 1e-9, 45003.0 });
+        r.AppendRow({ std::string("back\\slash "), int64_t { 7 }, 1234.05, 0.1, std::nullopt });
+        r.AppendRow({ std::string("x"), int64_t { 2 }, 0.1, 0.2, 45004.0 });
+        r.AppendRow({ std::string("y"), int64_t { 9 }, 0.2, 0.7, 45005.0 });
+        r.AppendRow({ std::string("last"), int64_t { 3 }, 99999.99, 1e15, 45006.0 });
+        q.AppendRow({ int64_t { 1 } });
+        q.AppendRow({ int64_t { 5 } });
+        q.AppendRow({ int64_t { 0 } });
+        q.AppendRow({ std::string("abc") });
+        q.AppendRow({ int64_t { 2 } });
+        big.AppendRow({ std::string(3000, 'v') });
+        big.AppendRow({ std::string("short") });
+        big.AppendRow({ std::string(5000, 'w') + "{}" });
+        big.AppendRow({ std::string(1000, 'u') });
     }
-    std::vector<TMgDataSet*> sets() { return { &a, &b, &c, &e }; }
+    std::vector<TMgDataSet*> sets() { return { &a, &b, &c, &e, &r, &q, &big }; }
 };
 
 std::string mergeOrError(TMgRTF& rtf, const TempDir& dir, const std::string& body)
@@ -216,6 +242,48 @@ const Case kCases[] = {
     { "a row's calls around short texts at the end",
         "\\\\SCAN(b),SUM(b.PRICE,t)\\\\\\\\IF(b.QTY>1)"
         "\\\\y\\\\ELSE\\\\n\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\t\\\\." },
+    // A scan of plain steps runs its rows from the second on in a loop of its own, which hands the
+    // row to the general loop at any step it cannot take.
+    { "rows of fields, totals, a count and a condition in a table",
+        "\\\\SCAN(r),SUM(r.M,t),CTN(r.N,n)\\\\\\par\r\n\\trowd\\cellx100\\cellx200\r\n\\pard\\intbl "
+        "\\\\r.T\\\\\\cell \\\\FCUR(r.M)\\\\\\cell \\\\IF(r.M>0)\\\\\\\\r.T\\\\\\\\ELSE\\\\Closed"
+        "\\\\ENDIF\\\\\\cell\\row\r\n\\\\ENDSCAN\\\\\\par [\\\\FCUR(t)\\\\|\\\\n\\\\]" },
+    { "rows whose sums do not read back as numbers, compared as reals",
+        "\\\\SCAN(r),SUM(r.F,f)\\\\<\\\\r.F\\\\:\\\\IF(r.F<1)\\\\lo\\\\ELSE\\\\hi\\\\ENDIF\\\\>"
+        "\\\\ENDSCAN\\\\[\\\\f\\\\]" },
+    { "two totals into one variable, and a total beside a date",
+        "\\\\SCAN(r),SUM(r.M,t),SUM(r.N,t)\\\\<\\\\r.N\\\\>\\\\ENDSCAN\\\\[\\\\t\\\\]"
+        "\\\\SCAN(r),SUM(r.M,u)\\\\<\\\\FDTM(r.D,'yyyy')\\\\>\\\\ENDSCAN\\\\[\\\\u\\\\]" },
+    { "rows with calls and records the loop hands to the general loop",
+        "\\\\SCAN(r),SUM(r.M,t)\\\\<\\\\IF(r.N>2)\\\\\\\\UPPER(r.T)\\\\\\\\ELSIF(r.N=0)\\\\\\\\t\\\\"
+        "\\\\ENDIF\\\\>\\\\ENDSCAN\\\\|\\\\SCAN(r)\\\\<\\\\IF(r.M<5)\\\\\\\\SCAN(c)\\\\\\\\c.X"
+        "\\\\\\\\ENDSCAN\\\\\\\\ENDIF\\\\>\\\\ENDSCAN\\\\|\\\\SCAN(r)\\\\<\\\\LOWER(r.T)\\\\>\\\\ENDSCAN\\\\|"
+        "\\\\SCAN(r)\\\\<\\\\r.T\\\\\\\\IF(r.N>2)\\\\\\\\r.N*2\\\\\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "a nested scan of plain rows in every row of another",
+        "\\\\SCAN(c)\\\\[\\\\c.X\\\\:\\\\SCAN(r),SUM(r.M,s)\\\\\\\\r.T\\\\,\\\\IF(r.N<3)\\\\lo"
+        "\\\\ENDIF\\\\\\\\ENDSCAN\\\\ \\\\FCUR(s)\\\\]\\\\ENDSCAN\\\\" },
+    { "skipped branches leaving braces open or closed, and branches holding branches",
+        "\\\\SCAN(r)\\\\<\\\\IF(r.N>2)\\\\{\\b \\\\r.T\\\\\\\\ENDIF\\\\}|{\\\\IF(r.M>100)\\\\}"
+        "\\\\ELSE\\\\x\\\\ENDIF\\\\|\\\\IF(r.N>0)\\\\a\\\\IF(r.M>5)\\\\b\\\\ENDIF\\\\"
+        "\\\\ELSE\\\\c\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    { "scans of two rows, one and none, each followed by its data set's fields",
+        "\\\\SCAN(c)\\\\<\\\\c.X\\\\>\\\\ENDSCAN\\\\[\\\\c.X\\\\]\\\\SCAN(a)\\\\<\\\\a.NAME\\\\>"
+        "\\\\ENDSCAN\\\\\\\\SCAN(e)\\\\<\\\\e.X\\\\>\\\\ENDSCAN\\\\" },
+    { "a scan with entry and footer ending mid-way, its data set scanned again",
+        "\\\\SCAN(r),SUM(r.M,t)\\\\H\\\\SCANENTRY\\\\<\\\\r.T\\\\>\\\\SCANFOOTER\\\\F"
+        "\\\\FCUR(t)\\\\\\\\ENDSCAN\\\\[\\\\r.T\\\\]\\\\SCAN(r),page\\\\<\\\\r.N\\\\>\\\\ENDSCAN\\\\ end" },
+    { "a total in a branch of every row, which takes on the scan's first pass",
+        "\\\\VAR(t)\\\\\\\\SET(t,0)\\\\\\\\SCAN(r)\\\\<\\\\IF(r.N>0)\\\\\\\\SUM(r.M,t)\\\\+\\\\ENDIF\\\\>"
+        "\\\\ENDSCAN\\\\[\\\\t\\\\]" },
+    { "a pass leaving a group open, with a table mode in the row",
+        "\\\\SCAN(r)\\\\{\\b \\intbl \\\\r.N\\\\\\row\\\\ENDSCAN\\\\}" },
+    { "a comparison of a text that is no number",
+        "\\\\SCAN(q)\\\\<\\\\IF(q.N>1)\\\\y\\\\ENDIF\\\\>\\\\ENDSCAN\\\\" },
+    // Room: rows of long stretches (up to the gathered room and past half of it) and long values.
+    { "rows of long stretches and long values",
+        "\\\\SCAN(big)\\\\[\\\\big.T\\\\]" + std::string(1500, 'x') + "\\\\ENDSCAN\\\\|"
+            + "\\\\SCAN(big)\\\\<\\\\big.T\\\\>" + std::string(2100, 'y') + "\\\\ENDSCAN\\\\|"
+            + "\\\\SCAN(r)\\\\" + std::string(1900, 'z') + "\\\\r.T\\\\\\\\ENDSCAN\\\\" },
 };
 
 } // namespace
@@ -275,6 +343,123 @@ TEST(TypedRun, aScanThatRewindsItsRowsStopsAtTheRowsBound)
     }
     EXPECT_EQ(passes[0], passes[1]);
     EXPECT_EQ(passes[0], kMgMaxRowPasses - 1);
+}
+
+// A scan's events see the same passes, and the letter is the same, whether the rows run in the
+// row loop or record by record; a handler of the passes keeps the rows in the general loop.
+TEST(TypedRun, scanEventsSeeEveryRowOfALoopOfPlainRows)
+{
+    TempDir dir;
+    const std::string body = "\\\\SCAN(r),SUM(r.M,t)\\\\<\\\\r.T\\\\ \\\\IF(r.M>0)\\\\+\\\\ELSE\\\\-"
+                             "\\\\ENDIF\\\\>\\\\ENDSCAN\\\\[\\\\t\\\\]";
+    enum Handlers { Before, Record, Eof };
+    for (const Handlers handlers : { Before, Record, Eof }) {
+        SCOPED_TRACE(handlers);
+        std::string letters[2];
+        std::vector<int> seen[2]; // the passes each event saw
+        for (const bool typed : { true, false }) {
+            Data data;
+            std::vector<int>& passes = seen[typed ? 0 : 1];
+            const auto note = [&passes](TMgScanInfo& scan) { passes.push_back(scan.Passes); };
+            TMgRTF::ForgetCompiledTemplates();
+            TMgRTF rtf;
+            rtf.SetTypedRun(typed);
+            if (handlers == Before)
+                rtf.OnScanBefore = note;
+            else if (handlers == Record)
+                rtf.OnScanRecord = note;
+            else
+                rtf.OnScanEof = note;
+            std::string& letter = letters[typed ? 0 : 1];
+            // Compiled, then again on the kept form.
+            letter = mergeText(rtf, dir, "{\\rtf1 " + body + "}", data.sets());
+            Data again;
+            EXPECT_EQ(mergeText(rtf, dir, "{\\rtf1 " + body + "}", again.sets()), letter);
+        }
+        EXPECT_EQ(letters[0], letters[1]);
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_NE(letters[0].find("102129.09]"), std::string::npos) << letters[0];
+    }
+}
+
+// Scans nested so that their rows reach the rows' bound inside the inner scan's row loop: the run
+// stops after as many passes both ways, with the inner scan's total added up to the same number.
+TEST(TypedRun, rowsOfALoopStopAtTheRowsBound)
+{
+    TempDir dir;
+    const std::string body
+        = "\\\\SCAN(outer)\\\\\\\\SCAN(inner),SUM(inner.N,t)\\\\\\\\IF(inner.N>500)\\\\x\\\\ENDIF\\\\"
+          "\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\";
+    std::string totals[2];
+    for (const bool typed : { true, false }) {
+        SCOPED_TRACE(typed ? "typed" : "record by record");
+        TMgMemDataSet outer("outer", { { "N", TMgFieldType::ftInteger } });
+        TMgMemDataSet inner("inner", { { "N", TMgFieldType::ftInteger } });
+        // 1002 passes an outer row: its own and the inner scan's, whose rows reach the bound.
+        for (int64_t n = 1; n <= 1001; ++n) {
+            if (n <= 1000)
+                outer.AppendRow({ n });
+            inner.AppendRow({ n });
+        }
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        EXPECT_EQ(mergeError(rtf, dir, body, { &outer, &inner }),
+            "Scans stopped after 1000000 passes in one run, the last in the scan of inner");
+        const int line = rtf.VarList().VarIndexOf("t");
+        ASSERT_GT(line, 0);
+        totals[typed ? 0 : 1] = rtf.VarList().VarText(line, rtf.FormatSettings());
+    }
+    EXPECT_EQ(totals[0], totals[1]);
+    EXPECT_FALSE(totals[0].empty());
+}
+
+// Rows of long stretches reach the output limit in the row loop: the same error both ways.
+TEST(TypedRun, rowsOfALoopStopAtTheOutputLimit)
+{
+    TempDir dir;
+    const std::string body = "\\\\SCAN(rows)\\\\" + std::string(2000, 's') + "\\\\rows.N\\\\\\\\ENDSCAN\\\\";
+    TMgMemDataSet rows("rows", { { "N", TMgFieldType::ftInteger } });
+    for (int64_t n = 0; n < 34000; ++n)
+        rows.AppendRow({ n });
+    std::string errors[2];
+    for (const bool typed : { true, false }) {
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        rtf.SetTypedRun(typed);
+        errors[typed ? 0 : 1] = mergeError(rtf, dir, body, { &rows });
+    }
+    EXPECT_EQ(errors[0], errors[1]);
+    EXPECT_NE(errors[0].find("The merged letter would exceed 64 MB"), std::string::npos) << errors[0];
+}
+
+// An engine keeps the row loops it made for its next run of the same compiled template only: runs
+// of another template of the same length, of the same template compiled anew and on other data
+// set objects each write what the record by record run writes.
+TEST(TypedRun, rowLoopsServeOnlyTheTemplateTheyWereMadeFor)
+{
+    TempDir dir;
+    const std::string first = "\\\\SCAN(r),SUM(r.M,t)\\\\<\\\\r.T\\\\|\\\\IF(r.N>2)\\\\a\\\\ELSE\\\\b"
+                              "\\\\ENDIF\\\\>\\\\ENDSCAN\\\\[\\\\t\\\\] and text after the rows";
+    const std::string second = "\\\\SCAN(r),SUM(r.N,u)\\\\(\\\\r.N\\\\|\\\\IF(r.M>5)\\\\c\\\\ELSE\\\\d"
+                               "\\\\ENDIF\\\\)\\\\ENDSCAN\\\\[\\\\u\\\\] and text after the rows";
+    ASSERT_EQ(first.size(), second.size());
+    const auto expected = [&dir](const std::string& body) {
+        TMgRTF generic;
+        generic.SetTypedRun(false);
+        return mergeOrError(generic, dir, body);
+    };
+    const std::string letters[2] = { expected(first), expected(second) };
+    ASSERT_NE(letters[0], letters[1]);
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF typed;
+    for (const int which : { 0, 0, 1, 0, 1, 1, -1, 0, 0 }) {
+        if (which < 0) {
+            TMgRTF::ForgetCompiledTemplates();
+            continue;
+        }
+        EXPECT_EQ(mergeOrError(typed, dir, which == 0 ? first : second), letters[which]) << which;
+    }
 }
 
 // The output limit holds for values written straight into the work stream too.
