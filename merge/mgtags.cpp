@@ -974,9 +974,14 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
                 }
             }
             if (plainParAt(at)) {
-                // A break, and the text run goes on over it.
+                // A break, and the text run goes on over it. Its letters and the line break after
+                // them hold no stop: the next one is looked for past them.
                 m_lastBreakPos = m_reader.ReadPos - 1;
-                textTo = m_reader.ReadPos;
+                size_t next = at + 3;
+                while (next < size && (text[next] == '\r' || text[next] == '\n'))
+                    ++next;
+                textTo = m_reader.endOfReadable(at, next);
+                m_reader.ReadPos = static_cast<int>(next) + 1;
                 continue;
             }
         }

@@ -3,6 +3,7 @@
 // The template text of a run and its read position. Positions are 1-based as the record stream
 // stores them: ReadPos is the index of the next unread byte, the end is reached past the length.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -120,18 +121,43 @@ public:
 
     // The 0-based index of the first backslash or brace at or after the 0-based index from; the
     // text's size when none. Plain text runs long between them: sixteen bytes are tested at once.
-    size_t nextStop(size_t from) const
+    [[gnu::always_inline]] size_t nextStop(size_t from) const
     {
         const char* const data = m_text.data();
         const size_t size = m_text.size();
         size_t i = from;
+        // A word or tag often follows right where the last one ended.
+        if (i < size && (data[i] == '\\' || data[i] == '{'))
+            return i;
 #if defined(__SSE2__)
         const __m128i backslash = _mm_set1_epi8('\\');
         const __m128i brace = _mm_set1_epi8('{');
+        const auto marks = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            return _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, brace));
+        };
+        // Stops mostly lie close together: the first sixteen bytes alone.
+        if (i + 16 <= size) {
+            if (const int hits = _mm_movemask_epi8(marks(i)); hits != 0)
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+            i += 16;
+        }
+        // Long paragraphs of plain text: sixty-four bytes a step, one test for all four blocks.
+        for (; i + 64 <= size; i += 64) {
+            const __m128i a = marks(i);
+            const __m128i b = marks(i + 16);
+            const __m128i c = marks(i + 32);
+            const __m128i d = marks(i + 48);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+                continue;
+            const uint64_t hits = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a)))
+                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16
+                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32
+                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+            return i + static_cast<size_t>(__builtin_ctzll(hits));
+        }
         for (; i + 16 <= size; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const int hits
-                = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, brace)));
+            const int hits = _mm_movemask_epi8(marks(i));
             if (hits != 0)
                 return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
         }

@@ -891,6 +891,23 @@ const std::vector<Case>& cases()
             "{\\stylesheet{\\s0 Normal{\\*\\nested x};}{\\*\\cs1 \\{Char\\};}}"
             "{\\info{\\title T\\'e9{\\*\\x}}{\\author A}}\\pard \\\\a.NAME\\\\\\par}",
             "476b5157965a502f/198/4/3577d9686e385bfa" },
+        { "paragraph marks before line breaks, tags, groups and text",
+            "a\\par\r\n\\\\a.NAME\\\\\\par\r\n\r\n{\\b x}\\par\n\\par\r\\par\r\n\r\nb\\par\r\n"
+            "\\PAR\r\n\\par\x01\r\nc\\par\r\n\\\\a.NAME\\\\\\par1\r\nd\\par\t\\pard\\par\r\n",
+            "8aa239a69e60fc79/188/8/c08bd8abe9b9d17a" },
+        { "a paragraph mark and line breaks closing the template", "{\\rtf1 x\\par\r\n\r\n",
+            "eace6ce4a1a295dd/48/0/b95fa94ad3080c52" },
+        { "a paragraph mark closing the template", "{\\rtf1 x\\par",
+            "f8c029ab28f346cd/48/0/d0541a9299c78eae" },
+        { "paragraph marks before line breaks in a table",
+            "\\trowd\\cellx100\\intbl a\\cell\\row\\intbl b\\cell\\par\r\nd\\intbl c\\cell\\par\r\n\\pard "
+            "x\\par\r\n\\pard\\par\r\n\\intbl \\\\a.NAME\\\\\\cell\\par\r\n\r\n\\pard\\par",
+            "3958d3d9d07cf556/406/4/4ec75332f282cd79" },
+        { "long plain stretches before tags and groups",
+            std::string(63, 'x') + "\\\\a.NAME\\\\" + std::string(64, 'y') + "{\\i z}" + std::string(65, 'w')
+                + "\\par\r\n" + std::string(127, 'v') + "\\\\a.NAME\\\\" + std::string(129, 'u') + "\\par"
+                + std::string(200, 't'),
+            "9c8709430540048d/188/8/06961176e2bcf1e0" },
     };
     return table;
 }
@@ -1012,6 +1029,11 @@ const std::map<std::string, std::string>& programDigests()
         { "a tag closing the template before one byte", "34c049ae050be3c0/5" },
         { "a long tag closing the template", "3b0a580ca6dbc0fe/5" },
         { "document tables with nested groups and escapes", "baba976239d094c0/10" },
+        { "paragraph marks before line breaks, tags, groups and text", "78dca869e1659197/7" },
+        { "a paragraph mark and line breaks closing the template", "0003ea56b6a64cd4/3" },
+        { "a paragraph mark closing the template", "f57aeac9a46ae2dc/3" },
+        { "paragraph marks before line breaks in a table", "14e57e5dda3bd5b2/23" },
+        { "long plain stretches before tags and groups", "a0ed8db438cac28d/7" },
     };
     return table;
 }

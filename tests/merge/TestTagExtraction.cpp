@@ -384,6 +384,29 @@ TEST(TagExtraction, theNextBackslashOrBraceIsFoundAtEveryOffset)
     }
 }
 
+// Long stretches of plain text are searched sixty-four bytes a step after a first block of
+// sixteen: a stop at every place of those blocks, and none, is found as a byte-by-byte reading would.
+TEST(TagExtraction, theNextStopInLongStretchesIsFoundAtEveryOffset)
+{
+    for (const char stop : { '\\', '{' }) {
+        for (const size_t length : { 79, 80, 81, 143, 144, 145, 200 }) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'x');
+                if (at < length)
+                    text[at] = stop;
+                TemplateReader reader;
+                reader.load(text);
+                for (const size_t from :
+                    { size_t { 0 }, size_t { 1 }, size_t { 15 }, size_t { 16 }, size_t { 17 } }) {
+                    SCOPED_TRACE(
+                        std::to_string(length) + " " + std::to_string(at) + " " + std::to_string(from));
+                    EXPECT_EQ(reader.nextStop(from), at >= from && at < length ? at : length);
+                }
+            }
+        }
+    }
+}
+
 // A tag the scanner reads in one run is marked plain only when cleaning would keep it as it is;
 // the compiler then takes it as its own clean tag without the cleaner.
 TEST(TagExtraction, tagsMarkedPlainAreTheirOwnCleanTags)
