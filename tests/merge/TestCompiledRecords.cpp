@@ -908,6 +908,81 @@ const std::vector<Case>& cases()
                 + "\\par\r\n" + std::string(127, 'v') + "\\\\a.NAME\\\\" + std::string(129, 'u') + "\\par"
                 + std::string(200, 't'),
             "9c8709430540048d/188/8/06961176e2bcf1e0" },
+        // Block commands in the shapes their compiler writes straight and in those it leaves to
+        // the general way.
+        { "short conditions of every shape",
+            "\\\\SCAN(a),VAR(x)\\\\\\\\x:=2\\\\\\\\IF(a.FLAG)\\\\1\\\\ENDIF\\\\ "
+            "\\\\if(a.NAME='Ann')\\\\2\\\\endif\\\\ \\\\If(a:NAME<>'')\\\\3\\\\EndIf\\\\ "
+            "\\\\IF(b.QTY!=2)\\\\4\\\\ENDIF\\\\ \\\\IF(a.TOTAL<=1)\\\\5\\\\ENDIF\\\\ "
+            "\\\\IF(a.TOTAL>=1)\\\\6\\\\ENDIF\\\\ "
+            "\\\\IF(x<3)\\\\7\\\\ENDIF\\\\ \\\\IF(a.TOTAL>x)\\\\8\\\\ENDIF\\\\ "
+            "\\\\IF(a.NAME=b.ITEM)\\\\9\\\\ENDIF\\\\ "
+            "\\\\IF(x)\\\\10\\\\ENDIF\\\\ "
+            "\\\\IF(a.TOTAL=1234)\\\\11\\\\ELSE\\\\12\\\\ENDIF\\\\\\\\ENDSCAN\\\\",
+            "b8e788ea90a1bc34/4232/196/a433997eefeaecd2" },
+        { "short conditions with blanks and codes",
+            "\\\\ IF(a.FLAG) \\\\1\\\\ ENDIF \\\\ \\\\IF (a.FLAG)\\\\2\\\\ENDIF\\\\ \\\\IF( "
+            "a.FLAG)\\\\3\\\\ENDIF\\\\ "
+            "\\\\IF(a.TOTAL > 1)\\\\4\\\\ ELSE \\\\5\\\\ENDIF\\\\ \\\\IF(a.{\\b FLAG})\\\\6\\\\EN{\\i "
+            "DIF}\\\\ "
+            "\\\\{\\b IF(a.NAME='A B')}\\\\7\\\\{\\b ELSE}\\\\8\\\\{ENDIF}\\\\ "
+            "\\\\IF(a.TOTAL>-1)\\\\9\\\\ENDIF\\\\",
+            "ee52ba071ee86a18/2304/104/d3c4387a95197da8" },
+        { "second items on block commands", "\\\\IF(a.FLAG),x\\\\1\\\\ENDIF\\\\",
+            "error: Illegal using of \"if\" command: IF(a.FLAG),x" },
+        { "a second item on else", "\\\\IF(a.FLAG)\\\\1\\\\ELSE,x\\\\2\\\\ENDIF\\\\",
+            "error: Illegal using of \"Else\" command: ELSE,x" },
+        { "a second item on endif", "\\\\IF(a.FLAG)\\\\1\\\\ENDIF,x\\\\",
+            "error: Illegal using of \"endif\" command: ENDIF,x" },
+        { "commas that make no second item",
+            "\\\\IF(a.NAME=',')\\\\1\\\\ELSE\\\\2\\\\ENDIF\\\\ \\\\IF(MID(a.NAME,1,1)='A')\\\\3\\\\ENDIF\\\\ "
+            "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\b.QTY\\\\\\\\ENDSCAN,CTN(b.QTY,n)\\\\\\\\t\\\\/\\\\n\\\\",
+            "b46d0a182a261846/1672/84/511f012889e60543" },
+        { "a bracket too many on a short condition", "\\\\IF(a.FLAG))\\\\1\\\\ENDIF\\\\",
+            "32b72b66c14ea64b/306/12/b56ac5b9daaafb9d" },
+        { "a bracket too many on an else-if", "\\\\IF(a.FLAG)\\\\1\\\\ELSIF(a.TOTAL>1))\\\\2\\\\ENDIF\\\\",
+            "02ae2707be797687/694/32/b56ac5b9daaafb9d" },
+        { "a condition without its bracket", "\\\\IF(a.FLAG\\\\1\\\\ENDIF\\\\",
+            "error: Error: \"endif\" must be after \"if\": ENDIF" },
+        { "blocks nested deep",
+            [] {
+                std::string body;
+                for (int i = 0; i < 40; ++i)
+                    body += i % 3 == 0 ? "\\\\SCAN(b)\\\\\\par\r\n"
+                                       : "\\\\IF(b.QTY>" + std::to_string(i) + ")\\\\";
+                for (int i = 39; i >= 0; --i)
+                    body += i % 3 == 0 ? "\\\\ENDSCAN\\\\\\par\r\n" : "\\\\ELSE\\\\-\\\\ENDIF\\\\";
+                return body;
+            }(),
+            "121a2afceab1b493/11564/576/d4c02a5d22b0ede4" },
+        { "else-if chains of short conditions",
+            "\\\\SCAN(a),VAR(x)\\\\\\\\x:=1\\\\\\\\IF(a.TOTAL<1)\\\\1\\\\ELSIF(a.TOTAL<10)"
+            "\\\\\\par\r\n2\\\\ELSIF(a.NAME='Ann')\\\\3\\\\ELSIF(x)\\\\4"
+            "\\\\ELSE\\\\\\par\r\n5\\\\ENDIF\\\\\\par\r\n\\\\IF(a.FLAG)\\\\\\\\IF(b.QTY=1)\\\\a\\\\ELSIF(b."
+            "QTY=2)\\\\b"
+            "\\\\ENDIF\\\\\\\\ELSIF(a.TOTAL>0)\\\\c\\\\ENDIF\\\\\\\\ENDSCAN\\\\",
+            "b078cf0b1b48bfdf/3356/168/31d1f1c5e1056d3a" },
+        { "block commands out of place", "\\\\SCAN(b)\\\\x\\\\ENDIF\\\\\\\\ENDSCAN\\\\",
+            "error: Error: \"endif\" is not expected: ENDIF" },
+        { "else after else", "\\\\IF(a.FLAG)\\\\1\\\\ELSE\\\\2\\\\ELSE\\\\3\\\\ENDIF\\\\",
+            "error: Error: \"else\" is not expected: ELSE" },
+        { "endscan closing an if", "\\\\IF(a.FLAG)\\\\1\\\\ENDSCAN\\\\",
+            "error: Error: Endscan is not expected: ENDSCAN" },
+        // Enough conditions for the records to outgrow their first room between two of them.
+        { "many short conditions in a row",
+            [] {
+                std::string body = "\\\\SCAN(a),VAR(x)\\\\\\\\x:=0\\\\";
+                for (int i = 0; i < 60; ++i)
+                    body += "\\\\IF(a.TOTAL>" + std::to_string(i)
+                        + ")\\\\\\\\IF(x)\\\\y\\\\ENDIF\\\\\\\\ENDIF\\\\";
+                return body + "\\\\ENDSCAN\\\\";
+            }(),
+            "1dfecd352d817bba/34008/1704/df30053ab077b89e" },
+        { "block paragraphs with text around",
+            "a\\par\\\\IF(a.FLAG)\\\\\\par\r\nb\\par\\\\ELSE\\\\ \\par c\\\\ENDIF\\\\ d\\par\r\n"
+            "\\par\\\\SCAN(b)\\\\{\\b }\\par\\\\b.ITEM\\\\\\par\\\\ENDSCAN\\\\\\pard\\par "
+            "x\\\\IF(a.FLAG)\\\\\\parx\\\\ENDIF\\\\",
+            "1eee2a83716bc98f/792/36/338464657be455e2" },
     };
     return table;
 }
@@ -1034,6 +1109,15 @@ const std::map<std::string, std::string>& programDigests()
         { "a paragraph mark closing the template", "f57aeac9a46ae2dc/3" },
         { "paragraph marks before line breaks in a table", "14e57e5dda3bd5b2/23" },
         { "long plain stretches before tags and groups", "a0ed8db438cac28d/7" },
+        { "short conditions of every shape", "474b7e11fa5a6c7d/124" },
+        { "short conditions with blanks and codes", "7372dad7708e7f17/72" },
+        { "commas that make no second item", "59df36fb4815ddf1/47" },
+        { "a bracket too many on a short condition", "f1dbaf9aec3f304f/11" },
+        { "a bracket too many on an else-if", "0c1f77fc4f5c8bdf/22" },
+        { "blocks nested deep", "d7eb493d10187ee4/359" },
+        { "else-if chains of short conditions", "102e0c3049bb4ac7/97" },
+        { "many short conditions in a row", "d36e6106389dbf90/916" },
+        { "block paragraphs with text around", "3052421618185cd2/28" },
     };
     return table;
 }
