@@ -368,14 +368,8 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
             case TMgOperandKind::Number: {
                 // Read as a literal's value variable reads it, then copied into the function's.
                 double value = 0;
-                std::string text(
-                    TrimText(step.Name).empty() ? std::string_view("0") : std::string_view(step.Name));
-                if (program.Separator != '.') {
-                    const size_t dot = text.find('.');
-                    if (dot != std::string::npos)
-                        text[dot] = program.Separator;
-                }
-                if (!TryStrToFloat(text, value, program.Separator) || !NumberTextValue(value, op.Value))
+                if (!ReadNumberLiteral(step.Name, program.Separator, value)
+                    || !NumberTextValue(value, op.Value))
                     return false;
                 op.Op = Op::Number;
                 program.Literals = true;
@@ -397,6 +391,29 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
 }
 
 } // namespace
+
+bool ReadNumberLiteral(const std::string& name, char separator, double& value)
+{
+    // Most literals are a few digits: their number is exact below 10^15, as any reading gives it.
+    constexpr size_t kExactDigits = 15;
+    if (!name.empty() && name.size() <= kExactDigits) {
+        uint64_t whole = 0;
+        size_t k = 0;
+        while (k < name.size() && name[k] >= '0' && name[k] <= '9')
+            whole = whole * 10 + static_cast<uint64_t>(name[k++] - '0');
+        if (k == name.size()) {
+            value = static_cast<double>(whole);
+            return true;
+        }
+    }
+    std::string text(TrimText(name).empty() ? std::string_view("0") : std::string_view(name));
+    if (separator != '.') {
+        const size_t dot = text.find('.');
+        if (dot != std::string::npos)
+            text[dot] = separator;
+    }
+    return TryStrToFloat(text, value, separator);
+}
 
 bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& number)
 {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace mg
 {
@@ -165,6 +166,10 @@ inline bool IsFastTotal(const TMgFastProgram& program)
 {
     return program.Ops.front().Op == TMgFastOp::Code::Total;
 }
+
+// A number literal's text (a call step's name) as its value variable reads it, the literal's dot
+// read as the separator; false where it is no number.
+bool ReadNumberLiteral(const std::string& name, char separator, double& value);
 
 // A number field's value as expr::Number reads it (through a report variable: what its text reads
 // back as); false for a truth field, a value the field cannot give (a text in a number field: the

@@ -5,6 +5,8 @@
 
 #include "MergeTestSupport.h"
 #include "MgTestContext.h"
+#include "merge/mgexprfast.h"
+#include "merge/mgnumtext.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,54 @@ TEST_F(ShortForm, LiteralsReadWithTheLocaleSeparator)
 {
     compareAll({ { "Q.AMOUNT>1234.04", true }, { "Q.RATE*0.5", true }, { "Q.AMOUNT+2.5e-3", true } }, false,
         "True", "False", ',');
+}
+
+TEST_F(ShortForm, WholeLiteralsOfEveryLengthReadAsTheGeneralRunnerReadsThem)
+{
+    // Digits alone are read without the number parser up to fifteen of them; longer ones, leading
+    // zeros, blanks and decimals go the parser's way. Both must read as the general runner does.
+    const char* literals[] = { "0", "7", "0007", "1000", "999999999999999", "1000000000000000",
+        "9007199254740993", "12345678901234567890", "3.50", "1e3" };
+    for (const char sep : { '.', ',' }) {
+        for (const char* literal : literals) {
+            SCOPED_TRACE(std::string(literal) + " with " + sep);
+            // A literal whose number would not read back through its text keeps the call general.
+            std::string text(literal);
+            if (sep != '.' && text.find('.') != std::string::npos)
+                text[text.find('.')] = sep;
+            double parsed = 0, kept = 0;
+            const bool shortForm = TryStrToFloat(text, parsed, sep) && NumberTextValue(parsed, kept);
+            const std::string compared = std::string("Q.AMOUNT>") + literal;
+            const std::string taken = std::string("Q.RATE-") + literal;
+            compareAll({ { compared.c_str(), shortForm }, { taken.c_str(), shortForm } }, false, "True",
+                "False", sep);
+        }
+    }
+}
+
+TEST(NumberLiterals, ReadAsTheParserReadsThem)
+{
+    const char* literals[] = { "", " ", "0", "00", "7", "42", "0007", "123456789012345", "999999999999999",
+        "1000000000000000", "9007199254740993", "12345678901234567890", " 12", "12 ", "+5", "-5", "1.5",
+        "1,5", "1e3", "x", "1x", "\xd9\xa3" };
+    for (const char sep : { '.', ',' }) {
+        for (const char* literal : literals) {
+            SCOPED_TRACE(std::string("'") + literal + "' with " + sep);
+            // The parser's way, as the short form read every literal before.
+            std::string text(TrimText(literal).empty() ? std::string_view("0") : std::string_view(literal));
+            if (sep != '.' && text.find('.') != std::string::npos)
+                text[text.find('.')] = sep;
+            double parsed = -1;
+            const bool parsedOk = TryStrToFloat(text, parsed, sep);
+            double read = -1;
+            const bool readOk = ReadNumberLiteral(literal, sep, read);
+            ASSERT_EQ(readOk, parsedOk);
+            if (parsedOk) {
+                EXPECT_EQ(read, parsed);
+                EXPECT_EQ(std::signbit(read), std::signbit(parsed));
+            }
+        }
+    }
 }
 
 TEST_F(ShortForm, TotalsAddAsTheGeneralRunnerAddsFromTheFirstPass)
