@@ -276,22 +276,6 @@ bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, TMgFastOp& op)
     return true;
 }
 
-TMgReportVariable& resultVariable(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
-{
-    result = TMgCallResult();
-    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
-    std::vector<std::unique_ptr<TMgReportVariable>>& spare = call.Room.SpareValues;
-    if (!spare.empty()) {
-        result.Value = std::move(spare.back());
-        spare.pop_back();
-        result.Value->Reset(&ctx, true);
-    } else {
-        result.Value = std::make_unique<TMgReportVariable>(&ctx);
-        result.Value->SetLocal(true);
-    }
-    return *result.Value;
-}
-
 // The operation of a call step, or false for a call the short form does not take.
 bool callOp(const TMgCallStep& step, TMgFastOp& op)
 {
@@ -550,7 +534,7 @@ bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& la
 
 void setResult(TMgEvalContext& ctx, TMgCompiledCall& call, const Slot& last, TMgCallResult& result)
 {
-    TMgReportVariable& value = resultVariable(ctx, call, result);
+    TMgReportVariable& value = TakeResultVariable(ctx, call, result);
     if (last.Type == T::Boolean)
         value.SetAsBoolean(last.RawTruth);
     else
@@ -620,6 +604,22 @@ bool RunFastCondition(TMgEvalContext& ctx, TMgCompiledCall& call, bool& truth)
     truth = result.Value->GetAsBoolean();
     call.Room.SpareValues.push_back(std::move(result.Value));
     return true;
+}
+
+TMgReportVariable& TakeResultVariable(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result)
+{
+    result = TMgCallResult();
+    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
+    std::vector<std::unique_ptr<TMgReportVariable>>& spare = call.Room.SpareValues;
+    if (!spare.empty()) {
+        result.Value = std::move(spare.back());
+        spare.pop_back();
+        result.Value->Reset(&ctx, true);
+    } else {
+        result.Value = std::make_unique<TMgReportVariable>(&ctx);
+        result.Value->SetLocal(true);
+    }
+    return *result.Value;
 }
 
 } // namespace mg

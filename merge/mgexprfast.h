@@ -24,6 +24,7 @@ class TMgField;
 class TMgDataSet;
 struct TMgCompiledCall;
 struct TMgCallResult;
+class TMgReportVariable;
 enum class TMgFunctionId : int32_t;
 
 struct TMgFastOp {
@@ -148,6 +149,10 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
 // Runs the short form into result; false, with nothing changed, when the call has none or its
 // values do not fit it.
 bool RunFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result);
+
+// The variable a call's result is written into, taken from the call's spare values where it has
+// one, as the general runner makes it.
+TMgReportVariable& TakeResultVariable(TMgEvalContext& ctx, TMgCompiledCall& call, TMgCallResult& result);
 // The same for a call whose result is not used.
 bool RunFastUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call);
 // The same for a call that is only tested: truth is what its result reads as.

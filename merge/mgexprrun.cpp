@@ -910,18 +910,7 @@ bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&&
         }
     }
     // The result variable as the general runner makes one.
-    result = TMgCallResult();
-    result.Kind = TMgUDFResultType::udfrTMgReportVariable;
-    std::vector<std::unique_ptr<TMgReportVariable>>& spare = owner.Room.SpareValues;
-    if (!spare.empty()) {
-        result.Value = std::move(spare.back());
-        spare.pop_back();
-        result.Value->Reset(&ctx, true);
-    } else {
-        result.Value = std::make_unique<TMgReportVariable>(&ctx);
-        result.Value->SetLocal(true);
-    }
-    result.Value->SetAsString(stack[0]);
+    TakeResultVariable(ctx, owner, result).SetAsString(stack[0]);
     return true;
 }
 
