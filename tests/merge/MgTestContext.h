@@ -63,17 +63,23 @@ struct Value {
     mg::TMgValueType type = mg::TMgValueType::None;
 };
 
-// Compiles and runs an expression or a call as a value tag would.
-inline mg::TMgCallResult Run(TestContext& ctx, const std::string& expression)
+// Compiles an expression or a call as a value tag would.
+inline mg::TMgCompiledCall CompileAsTag(TestContext& ctx, const std::string& expression)
 {
     std::string text = expression;
     mg::TMgFormatSpec spec;
-    const mg::TMgOperandKind kind = mg::ClassifyExpression(ctx, text, spec);
-    if (kind == mg::TMgOperandKind::OperatorFirst)
+    if (mg::ClassifyExpression(ctx, text, spec) == mg::TMgOperandKind::OperatorFirst)
         text = mg::CompileExpression(text, ctx.DotAsColon());
     mg::TMgCompiledCall call;
     if (!mg::CompileCall(ctx, text, call))
         throw std::runtime_error("no call: " + text);
+    return call;
+}
+
+// Compiles and runs an expression or a call as a value tag would.
+inline mg::TMgCallResult Run(TestContext& ctx, const std::string& expression)
+{
+    mg::TMgCompiledCall call = CompileAsTag(ctx, expression);
     return mg::ExecuteCall(ctx, call, expression);
 }
 

@@ -52,18 +52,6 @@ std::string variables(const TestContext& ctx)
     return text;
 }
 
-TMgCompiledCall compile(TestContext& ctx, const std::string& expression)
-{
-    std::string text = expression;
-    TMgFormatSpec spec;
-    if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
-        text = CompileExpression(text, ctx.DotAsColon());
-    TMgCompiledCall call;
-    if (!CompileCall(ctx, text, call))
-        throw std::runtime_error("no call: " + text);
-    return call;
-}
-
 struct Shape {
     const char* expression;
     bool shortForm; // the call gets a short form once it ran on the first row
@@ -128,15 +116,15 @@ protected:
                 c->scanLevel = 1;
                 c->firstPass = true;
             }
-            TMgCompiledCall generalCall = compile(general, shape.expression);
+            TMgCompiledCall generalCall = CompileAsTag(general, shape.expression);
             generalCall.Fast.GeneralOnly = true;
-            TMgCompiledCall fastCall = compile(fast, shape.expression);
+            TMgCompiledCall fastCall = CompileAsTag(fast, shape.expression);
             bool shortRan = false;
             for (items.First(); !items.Eof(); items.Next()) {
                 SCOPED_TRACE("row " + std::to_string(items.RecNo()));
                 const std::string a = outcome(general, generalCall, shape.expression, testOnly);
                 const std::string b = outcome(fast, fastCall, shape.expression, testOnly);
-                TMgCompiledCall freshCall = compile(fresh, shape.expression);
+                TMgCompiledCall freshCall = CompileAsTag(fresh, shape.expression);
                 const std::string c = outcome(fresh, freshCall, shape.expression, testOnly);
                 EXPECT_EQ(a, b);
                 EXPECT_EQ(a, c);
@@ -311,9 +299,9 @@ TEST_F(ShortForm, TotalsOutsideScansAndPastTheEndGoTheGeneralWay)
         c->dataSets = { &items };
         c->vars.Add("total=5", TMgValueType::Number);
     }
-    TMgCompiledCall generalCall = compile(general, "SUM(Q.COUNT,total)");
+    TMgCompiledCall generalCall = CompileAsTag(general, "SUM(Q.COUNT,total)");
     generalCall.Fast.GeneralOnly = true;
-    TMgCompiledCall fastCall = compile(fast, "SUM(Q.COUNT,total)");
+    TMgCompiledCall fastCall = CompileAsTag(fast, "SUM(Q.COUNT,total)");
     items.First();
     for (int run = 0; run < 3; ++run) {
         // Outside a scan a total starts from 0 each time.
@@ -340,9 +328,9 @@ TEST_F(ShortForm, ATotalFollowsItsVariableWhenLinesAreAddedDeletedOrRenamed)
         c->scanLevel = 1;
         c->firstPass = true;
     }
-    TMgCompiledCall generalCall = compile(general, "SUM(Q.COUNT,total)");
+    TMgCompiledCall generalCall = CompileAsTag(general, "SUM(Q.COUNT,total)");
     generalCall.Fast.GeneralOnly = true;
-    TMgCompiledCall fastCall = compile(fast, "SUM(Q.COUNT,total)");
+    TMgCompiledCall fastCall = CompileAsTag(fast, "SUM(Q.COUNT,total)");
     int row = 0;
     for (items.First(); !items.Eof(); items.Next(), ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
@@ -371,7 +359,7 @@ TEST_F(ShortForm, AVariableGoneOrRetypedAfterTheFirstRunIsTheGeneralRunnersToRep
     TestContext ctx;
     ctx.dataSets = { &items };
     ctx.vars.Add("limit=10", TMgValueType::Number);
-    TMgCompiledCall call = compile(ctx, "limit<Q.COUNT");
+    TMgCompiledCall call = CompileAsTag(ctx, "limit<Q.COUNT");
     items.First();
     EXPECT_EQ(outcome(ctx, call, "e", false).substr(0, 20), "kind 1 type 3 raw 'F");
     ctx.vars.SetLine(1, "limit", "abc", TMgValueType::String);
@@ -441,8 +429,8 @@ TEST(ShortFormFields, AreFoundAgainWhenTheContextSaysTheyMayHaveChanged)
     ctx.vars.Add("total=0", TMgValueType::Number);
     ctx.scanLevel = 1;
     ctx.firstPass = true;
-    TMgCompiledCall condition = compile(ctx, "IF(DETAIL.AMOUNT>2)");
-    TMgCompiledCall total = compile(ctx, "SUM(DETAIL.AMOUNT,total)");
+    TMgCompiledCall condition = CompileAsTag(ctx, "IF(DETAIL.AMOUNT>2)");
+    TMgCompiledCall total = CompileAsTag(ctx, "SUM(DETAIL.AMOUNT,total)");
     // Values in the order the rows give them, and whether the call still has its short form:
     // a field that became a text leaves the call to the general runner, which reports it.
     const struct {
@@ -520,8 +508,8 @@ TEST(FieldConditions, TestedAsTheGeneralWayReadsThem)
             ctx.trueValue = trueText;
             ctx.falseValue = falseText;
             ctx.dataSets.push_back(&rows);
-            TMgCompiledCall tested = compile(ctx, expression);
-            TMgCompiledCall general = compile(ctx, expression);
+            TMgCompiledCall tested = CompileAsTag(ctx, expression);
+            TMgCompiledCall general = CompileAsTag(ctx, expression);
             rows.First();
             for (int row = 0; row <= 4; ++row) {
                 SCOPED_TRACE(std::string(expression) + " row " + std::to_string(row) + " texts " + trueText);

@@ -47,18 +47,6 @@ std::string variables(const TestContext& ctx)
     return text;
 }
 
-TMgCompiledCall compile(TestContext& ctx, const std::string& expression)
-{
-    std::string text = expression;
-    TMgFormatSpec spec;
-    if (ClassifyExpression(ctx, text, spec) == TMgOperandKind::OperatorFirst)
-        text = CompileExpression(text, ctx.DotAsColon());
-    TMgCompiledCall call;
-    if (!CompileCall(ctx, text, call))
-        throw std::runtime_error("no call: " + text);
-    return call;
-}
-
 // Texts of every kind a name holds: empty, blanks around, letters beyond ASCII (UTF-8), marks,
 // a null, and texts that order before and after each other only by case or length.
 class TextCalls : public ::testing::Test
@@ -96,9 +84,9 @@ protected:
                 c->scanLevel = scanLevel;
                 c->firstPass = scanLevel > 0;
             }
-            TMgCompiledCall generalCall = compile(general, shape);
+            TMgCompiledCall generalCall = CompileAsTag(general, shape);
             generalCall.Fast.GeneralOnly = true;
-            TMgCompiledCall quickCall = compile(quick, shape);
+            TMgCompiledCall quickCall = CompileAsTag(quick, shape);
             // Past the last row too: a field there reads as the data set answers it.
             for (items.First();; items.Next()) {
                 SCOPED_TRACE("row " + std::to_string(items.RecNo()) + (items.Eof() ? " (end)" : ""));
