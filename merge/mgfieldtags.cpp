@@ -265,6 +265,16 @@ namespace
     std::memcpy(to + size - 16, from + size - 16, 16);
 }
 
+// The tag's codes after its value; where the value's output ends.
+[[gnu::always_inline]] inline char* codesAfterValue(char* p, std::string_view codes)
+{
+    if (!codes.empty()) {
+        copyCellText(p, codes.data(), codes.size());
+        p += codes.size();
+    }
+    return p;
+}
+
 } // namespace
 
 // As RunFieldTag, for the decoded tag: its lookup is made once per run and kept in its slot.
@@ -290,11 +300,7 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
                     p += m_leadSize;
                     copyCellText(p, cell.Text.data(), size);
                     p += size;
-                    if (!codes.empty()) {
-                        copyCellText(p, codes.data(), codes.size());
-                        p += codes.size();
-                    }
-                    m_put = p;
+                    m_put = codesAfterValue(p, codes);
                     return;
                 }
             } else if (cell.Type == TMgCellValue::Kind::Text) {
@@ -368,11 +374,7 @@ void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double num
             length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
         if (length >= 0) {
             p += length;
-            if (!codes.empty()) {
-                copyCellText(p, codes.data(), codes.size());
-                p += codes.size();
-            }
-            m_put = p;
+            m_put = codesAfterValue(p, codes);
             return;
         }
     }
@@ -394,11 +396,7 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
         }
         std::memcpy(put, m_lead, sizeof(m_lead));
         if (char* p = EscapeShortRtfText(put + m_leadSize, text)) {
-            if (!codes.empty()) {
-                copyCellText(p, codes.data(), codes.size());
-                p += codes.size();
-            }
-            m_put = p;
+            m_put = codesAfterValue(p, codes);
             return;
         }
     }
@@ -415,11 +413,7 @@ void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
         p = WriteShortRtfText(p + m_leadSize, text);
-        if (!codes.empty()) {
-            copyCellText(p, codes.data(), codes.size());
-            p += codes.size();
-        }
-        m_put = p;
+        m_put = codesAfterValue(p, codes);
         return;
     }
     runFieldSlot(in, slot);
