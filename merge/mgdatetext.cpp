@@ -379,7 +379,7 @@ public:
 private:
     template <class Sink> [[gnu::always_inline]] void writeSteps(const TMgDateFormat& steps, Sink& g)
     {
-        for (const TMgDateFormat::Step& step : steps.Steps) {
+        for (const TMgDateFormat::Step& step : steps) {
             if (step.Kind == kDateLiteral)
                 g.put(steps.Text.data() + step.From, step.Size);
             else
@@ -708,31 +708,46 @@ int DayOfWeek(TMgDateTime value)
     return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
 }
 
+TMgDateFormat::Step& TMgDateFormat::add()
+{
+    if (Count < kNearSteps)
+        return Near[Count++] = Step();
+    // The format has more steps than the room in place: all of them go on in Far.
+    if (Count == kNearSteps)
+        Far.assign(Near, Near + kNearSteps);
+    ++Count;
+    return Far.emplace_back();
+}
+
+void TMgDateFormat::clear()
+{
+    Count = 0;
+    Far.clear();
+    Text.clear();
+}
+
 // Reads the format as DateFormatter::format reads it at the top level, step for step.
 void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
 {
     const std::string_view f = format.empty() ? kShortDateAndTime : std::string_view(format);
-    compiled.Steps.clear();
-    compiled.Text.clear();
-    // A step a letter at most; the literal text is mostly a few separators, kept in the string.
-    compiled.Steps.reserve(f.size());
+    compiled.clear();
     struct Recorder {
         TMgDateFormat& Compiled;
         void literal(const char* text, size_t size)
         {
             if (size == 0)
                 return;
-            if (Compiled.Steps.empty() || Compiled.Steps.back().Kind != kDateLiteral) {
-                TMgDateFormat::Step& step = Compiled.Steps.emplace_back();
+            if (Compiled.empty() || Compiled.back().Kind != kDateLiteral) {
+                TMgDateFormat::Step& step = Compiled.add();
                 step.Kind = kDateLiteral;
                 step.From = static_cast<uint32_t>(Compiled.Text.size());
             }
-            Compiled.Steps.back().Size += static_cast<uint32_t>(size);
+            Compiled.back().Size += static_cast<uint32_t>(size);
             Compiled.Text.append(text, size);
         }
         void step(uint8_t kind, size_t width)
         {
-            TMgDateFormat::Step& s = Compiled.Steps.emplace_back();
+            TMgDateFormat::Step& s = Compiled.add();
             s.Kind = kind;
             s.Width = static_cast<uint8_t>(width);
         }

@@ -112,14 +112,19 @@ TEST(DateText, CompiledFormatWritesAsTheFormatText)
               // Texts near and past the room a date is written in place in.
               "'__________________________________________________________' yyyy",
               "'_____________________________________________________________' yyyy",
-              "dddd mmmm 'the ____________________________________________' dddd" };
+              "dddd mmmm 'the ____________________________________________' dddd",
+              // Steps near and past the number a compiled format holds in place.
+              "d/m/y h:n:s d/m", "d/m/y h:n:s d/m/", "d/m/y h:n:s d/m/y", "dd/mm/yy hh:nn:ss dd/mm/yy hh:nn:ss" };
     const TMgDateTime values[] = { 0, EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50),
         EncodeDate(2024, 12, 31) + EncodeTime(0, 0, 0, 1), EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31),
         EncodeDate(1850, 6, 15) + EncodeTime(12, 30, 0, 0), -0.5,
         EncodeDate(2000, 2, 29) + EncodeTime(23, 59, 59, 999) };
+    // One format compiled again over the last one, as a variable's format is, writes alike.
+    TMgDateFormat again;
     for (const char* format : formats) {
         TMgDateFormat compiled;
         CompileDateFormat(format, compiled);
+        CompileDateFormat(format, again);
         for (const TMgLocale* fs : { &us, &other }) {
             for (const TMgDateTime value : values) {
                 SCOPED_TRACE(std::string(format) + " at " + std::to_string(value));
@@ -127,6 +132,9 @@ TEST(DateText, CompiledFormatWritesAsTheFormatText)
                 AppendDateTime(written, compiled, value, *fs);
                 const std::string text = FormatDateTime(format, value, *fs);
                 EXPECT_EQ(written, "kept " + text);
+                written.clear();
+                AppendDateTime(written, again, value, *fs);
+                EXPECT_EQ(written, text);
                 // In place: the same text, or none where it leaves the value to AppendDateTime.
                 char room[kMgDateTextRoom];
                 const int size = WriteDateTime(room, compiled, value, *fs);
