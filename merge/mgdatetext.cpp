@@ -135,14 +135,15 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 // where they end.
 char* putDigits(char* to, int value, int width)
 {
-    const int size = std::max(width, value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4);
+    auto number = static_cast<unsigned>(value);
+    const int size = std::max(width, number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4);
     char* p = to + size;
-    for (; p - to >= 2; value /= 100) {
+    for (; p - to >= 2; number /= 100) {
         p -= 2;
-        std::memcpy(p, &kDigitPairs[static_cast<size_t>(2 * (value % 100))], 2);
+        std::memcpy(p, &kDigitPairs[2 * (number % 100)], 2);
     }
     if (p > to)
-        *--p = static_cast<char>('0' + value % 10);
+        *--p = static_cast<char>('0' + number % 10);
     return to + size;
 }
 
@@ -708,10 +709,8 @@ int DayOfWeek(TMgDateTime value)
     return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
 }
 
-TMgDateFormat::Step& TMgDateFormat::add()
+TMgDateFormat::Step& TMgDateFormat::addFar()
 {
-    if (Count < kNearSteps)
-        return Near[Count++] = Step();
     // The format has more steps than the room in place: all of them go on in Far.
     if (Count == kNearSteps)
         Far.assign(Near, Near + kNearSteps);

@@ -48,11 +48,12 @@ struct TMgDateFormat {
     const Step* end() const { return begin() + Count; }
     bool empty() const { return Count == 0; }
     Step& back() { return (Count <= kNearSteps ? Near : Far.data())[Count - 1]; }
-    Step& add();
+    Step& add() { return Count < kNearSteps ? Near[Count++] = Step() : addFar(); }
     void clear();
     std::string Text; // the literal characters of every literal step
 
 private:
+    Step& addFar();
     static constexpr size_t kNearSteps = 16;
     Step Near[kNearSteps];
     std::vector<Step> Far;
