@@ -153,6 +153,8 @@ private:
     // run takes them as they are where the same data set object answers the same fields stamp,
     // and otherwise reads the names again, making the table anew only where a name differs.
     struct FieldNames {
+        // Made without clearing Near: its table is cleared where it is made, as far as it is used.
+        FieldNames() { }
         bool Read = false; // checked in this run
         bool Valid = false; // Names and Table agree
         const TMgDataSet* Source = nullptr;
@@ -161,7 +163,7 @@ private:
         std::vector<uint64_t> Table; // the table of a data set of more fields than Near holds
         // The table of a data set of up to 32 fields, held in place: no room is made for it.
         static constexpr size_t kNearRoom = 64;
-        uint64_t Near[kNearRoom] = {};
+        uint64_t Near[kNearRoom];
         size_t Mask = 0; // the table's size less one
         const uint64_t* table() const { return Mask < kNearRoom ? Near : Table.data(); }
     };

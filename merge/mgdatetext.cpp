@@ -17,6 +17,7 @@ namespace
 
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int kDaysTo1970 = 25569; // from 1899-12-30
+constexpr std::string_view kShortDateAndTime = "c"; // what an empty format writes
 
 // Names with their sizes: a date's text is put together without measuring them.
 using namespace std::string_view_literals;
@@ -67,7 +68,7 @@ char upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool startsWithNoCase(const std::string& s, size_t i, const char* word)
+bool startsWithNoCase(std::string_view s, size_t i, const char* word)
 {
     for (size_t k = 0; word[k]; ++k)
         if (i + k >= s.size() || upper(s[i + k]) != upper(word[k]))
@@ -120,6 +121,32 @@ enum : uint8_t {
     kTimeSeparator,
 };
 
+// "00" to "99", the digits of a date's parts two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs {};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The digits of a number of 0 to 9999 after enough zeros to fill width (at most four), at `to`;
+// where they end.
+char* putDigits(char* to, int value, int width)
+{
+    auto number = static_cast<unsigned>(value);
+    const int size = std::max(width, number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4);
+    char* p = to + size;
+    for (; p - to >= 2; number /= 100) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[2 * (number % 100)], 2);
+    }
+    if (p > to)
+        *--p = static_cast<char>('0' + number % 10);
+    return to + size;
+}
+
 // Text gathered before it is appended: a date's parts go in as bytes, the whole in one append.
 class Gather
 {
@@ -128,17 +155,12 @@ public:
         : m_out(out)
     {
     }
+    // Where the gathered bytes go, once flushed.
+    std::string& target() { return m_out; }
     void flush()
     {
         m_out.append(m_bytes, m_size);
         m_size = 0;
-    }
-    // The bytes gathered, copied to `to` (room of kMgDateTextRoom), and their count.
-    int take(char* to)
-    {
-        static_assert(sizeof m_bytes <= kMgDateTextRoom);
-        std::memcpy(to, m_bytes, m_size);
-        return static_cast<int>(m_size);
     }
     void put(const char* text, size_t size)
     {
@@ -161,12 +183,7 @@ public:
             appendPadded(m_out, value, width);
             return;
         }
-        const int size = std::max(width, value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4);
-        for (int k = size - 1; k >= 0; --k) {
-            m_bytes[m_size + static_cast<size_t>(k)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        m_size += static_cast<size_t>(size);
+        m_size = static_cast<size_t>(putDigits(m_bytes + m_size, value, width) - m_bytes);
     }
 
 private:
@@ -175,8 +192,45 @@ private:
     size_t m_size = 0;
 };
 
+// Text written straight into room of kMgDateTextRoom bytes, as Gather would gather it; it fails
+// where the text would not stay in the room or appendPadded would write a number.
+class Placed
+{
+public:
+    explicit Placed(char* to)
+        : m_to(to)
+    {
+    }
+    void put(const char* text, size_t size)
+    {
+        if (size > kMgDateTextRoom - m_size) {
+            m_failed = true;
+            return;
+        }
+        std::memcpy(m_to + m_size, text, size);
+        m_size += size;
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    void digits(int value, int width)
+    {
+        if (value < 0 || value > 9999 || width > 4 || kMgDateTextRoom - m_size < 4) {
+            m_failed = true;
+            return;
+        }
+        m_size = static_cast<size_t>(putDigits(m_to + m_size, value, width) - m_to);
+    }
+    void fail() { m_failed = true; }
+    // The text's size, or -1 where it failed.
+    int size() const { return m_failed ? -1 : static_cast<int>(m_size); }
+
+private:
+    char* m_to;
+    size_t m_size = 0;
+    bool m_failed = false;
+};
+
 // Whether an AM/PM marker follows: then an hour counts to twelve.
-bool hour12(const std::string& f, size_t from)
+bool hour12(std::string_view f, size_t from)
 {
     for (size_t i = from; i < f.size(); ++i)
         if (startsWithNoCase(f, i, "AM/PM") || startsWithNoCase(f, i, "A/P")
@@ -188,7 +242,7 @@ bool hour12(const std::string& f, size_t from)
 // Reads a date format, telling sink of each piece of literal text (sink.literal(text, size)) and
 // each step (sink.step(kind, width)) in turn. A locale's pattern that a step names is read when
 // the step is written.
-template <class Sink> void readDateFormat(const std::string& f, Sink& sink)
+template <class Sink> void readDateFormat(std::string_view f, Sink& sink)
 {
     bool lastWasHour = false;
     for (size_t i = 0; i < f.size();) {
@@ -199,7 +253,7 @@ template <class Sink> void readDateFormat(const std::string& f, Sink& sink)
         bool hourToken = false;
         if (f[i] == '"' || f[i] == '\'') {
             const size_t end = f.find(f[i], i + 1);
-            const size_t stop = end == std::string::npos ? f.size() : end;
+            const size_t stop = end == std::string_view::npos ? f.size() : end;
             sink.literal(f.data() + i + 1, stop - i - 1);
             i = stop + 1;
             continue;
@@ -291,18 +345,17 @@ public:
 
     // The format's text of the value. The text is gathered in a buffer and appended in pieces;
     // a locale's pattern named in it is written to a depth of two.
-    void format(const std::string& f, std::string& out, int depth = 0)
+    void format(std::string_view f, std::string& out, int depth = 0)
     {
         struct Writer {
             DateFormatter& Formatter;
             Gather& Gathered;
-            std::string& Out;
             int Depth;
             void literal(const char* text, size_t size) { Gathered.put(text, size); }
-            void step(uint8_t kind, size_t width) { Formatter.writeStep(kind, width, Depth, Gathered, Out); }
+            void step(uint8_t kind, size_t width) { Formatter.writeStep(kind, width, Depth, Gathered); }
         };
         Gather g(out);
-        Writer writer { *this, g, out, depth };
+        Writer writer { *this, g, depth };
         readDateFormat(f, writer);
         g.flush();
     }
@@ -311,36 +364,31 @@ public:
     void write(const TMgDateFormat& steps, std::string& out)
     {
         Gather g(out);
-        writeSteps(steps, g, out);
+        writeSteps(steps, g);
         g.flush();
     }
 
-    // As write, into `to` (room of kMgDateTextRoom): the text's size, or -1 where it did not stay
-    // in the gathered bytes (a locale's pattern, or a text longer than they hold).
+    // As write, into `to` (room of kMgDateTextRoom): the text's size, or -1 where it would not stay
+    // there (a locale's pattern, or a text longer than the room).
     int write(const TMgDateFormat& steps, char* to)
     {
-        std::string spilled; // written only where the text does not stay gathered
-        Gather g(spilled);
-        writeSteps(steps, g, spilled);
-        if (!spilled.empty())
-            return -1;
-        return g.take(to);
+        Placed placed(to);
+        writeSteps(steps, placed);
+        return placed.size();
     }
 
 private:
-    [[gnu::always_inline]] void writeSteps(const TMgDateFormat& steps, Gather& g, std::string& out)
+    template <class Sink> [[gnu::always_inline]] void writeSteps(const TMgDateFormat& steps, Sink& g)
     {
-        for (const TMgDateFormat::Step& step : steps.Steps) {
+        for (const TMgDateFormat::Step& step : steps) {
             if (step.Kind == kDateLiteral)
                 g.put(steps.Text.data() + step.From, step.Size);
             else
-                writeStep(step.Kind, step.Width, 0, g, out);
+                writeStep(step.Kind, step.Width, 0, g);
         }
     }
 
-public:
-private:
-    void writeStep(uint8_t kind, size_t width, int depth, Gather& g, std::string& out)
+    template <class Sink> void writeStep(uint8_t kind, size_t width, int depth, Sink& g)
     {
         const int digits = static_cast<int>(width);
         switch (kind) {
@@ -364,7 +412,7 @@ private:
             else if (width == 4)
                 g.put(kLongDays[DayOfWeek(m_value) - 1]);
             else
-                pattern(width == 5 ? m_fs.ShortDateFormat : m_fs.LongDateFormat, depth, g, out);
+                pattern(width == 5 ? m_fs.ShortDateFormat : m_fs.LongDateFormat, depth, g);
             break;
         case kDateHour:
             g.digits(m_parts.Hour, digits);
@@ -382,18 +430,18 @@ private:
             g.digits(m_parts.MilliSecond, digits);
             break;
         case kDateShortTime:
-            pattern(m_fs.ShortTimeFormat, depth, g, out);
+            pattern(m_fs.ShortTimeFormat, depth, g);
             break;
         case kDateLongTime:
-            pattern(m_fs.LongTimeFormat, depth, g, out);
+            pattern(m_fs.LongTimeFormat, depth, g);
             break;
         case kDateAndTime:
             if (depth >= 2)
                 break;
-            pattern(m_fs.ShortDateFormat, depth, g, out);
+            pattern(m_fs.ShortDateFormat, depth, g);
             if (timeOfDay() != 0) {
                 g.put(" ", 1);
-                pattern(m_fs.LongTimeFormat, depth, g, out);
+                pattern(m_fs.LongTimeFormat, depth, g);
             }
             break;
         case kDateAmPm:
@@ -425,13 +473,15 @@ private:
     }
 
     // A locale's pattern, written where it is named unless patterns are nested two deep.
-    void pattern(const std::string& f, int depth, Gather& g, std::string& out)
+    void pattern(const std::string& f, int depth, Gather& g)
     {
         if (depth >= 2)
             return;
         g.flush();
-        format(f, out, depth + 1);
+        format(f, g.target(), depth + 1);
     }
+    // Written in place, a pattern is left to the gathered way.
+    static void pattern(const std::string&, int, Placed& g) { g.fail(); }
 
     int64_t timeOfDay() const
     {
@@ -659,32 +709,44 @@ int DayOfWeek(TMgDateTime value)
     return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
 }
 
+TMgDateFormat::Step& TMgDateFormat::addFar()
+{
+    // The format has more steps than the room in place: all of them go on in Far.
+    if (Count == kNearSteps)
+        Far.assign(Near, Near + kNearSteps);
+    ++Count;
+    return Far.emplace_back();
+}
+
+void TMgDateFormat::clear()
+{
+    Count = 0;
+    Far.clear();
+    Text.clear();
+}
+
 // Reads the format as DateFormatter::format reads it at the top level, step for step.
 void CompileDateFormat(const std::string& format, TMgDateFormat& compiled)
 {
-    static const std::string kShortDateAndTime = "c";
-    const std::string& f = format.empty() ? kShortDateAndTime : format;
-    compiled.Steps.clear();
-    compiled.Text.clear();
-    // A step a letter at most; the literal text is mostly a few separators, kept in the string.
-    compiled.Steps.reserve(f.size());
+    const std::string_view f = format.empty() ? kShortDateAndTime : std::string_view(format);
+    compiled.clear();
     struct Recorder {
         TMgDateFormat& Compiled;
         void literal(const char* text, size_t size)
         {
             if (size == 0)
                 return;
-            if (Compiled.Steps.empty() || Compiled.Steps.back().Kind != kDateLiteral) {
-                TMgDateFormat::Step& step = Compiled.Steps.emplace_back();
+            if (Compiled.empty() || Compiled.back().Kind != kDateLiteral) {
+                TMgDateFormat::Step& step = Compiled.add();
                 step.Kind = kDateLiteral;
                 step.From = static_cast<uint32_t>(Compiled.Text.size());
             }
-            Compiled.Steps.back().Size += static_cast<uint32_t>(size);
+            Compiled.back().Size += static_cast<uint32_t>(size);
             Compiled.Text.append(text, size);
         }
         void step(uint8_t kind, size_t width)
         {
-            TMgDateFormat::Step& s = Compiled.Steps.emplace_back();
+            TMgDateFormat::Step& s = Compiled.add();
             s.Kind = kind;
             s.Width = static_cast<uint8_t>(width);
         }
@@ -705,9 +767,8 @@ int WriteDateTime(char* to, const TMgDateFormat& format, TMgDateTime value, cons
 
 std::string FormatDateTime(const std::string& format, TMgDateTime value, const TMgLocale& fs)
 {
-    static const std::string kShortDateAndTime = "c";
     std::string out;
-    DateFormatter(value, fs).format(format.empty() ? kShortDateAndTime : format, out);
+    DateFormatter(value, fs).format(format.empty() ? kShortDateAndTime : std::string_view(format), out);
     return out;
 }
 

@@ -43,8 +43,21 @@ struct TMgDateFormat {
         uint32_t From = 0; // literal text: its place in Text
         uint32_t Size = 0;
     };
-    std::vector<Step> Steps;
+    // The steps in order: held in place up to kNearSteps, as a letter's formats are, else in Far.
+    const Step* begin() const { return Count <= kNearSteps ? Near : Far.data(); }
+    const Step* end() const { return begin() + Count; }
+    bool empty() const { return Count == 0; }
+    Step& back() { return (Count <= kNearSteps ? Near : Far.data())[Count - 1]; }
+    Step& add() { return Count < kNearSteps ? Near[Count++] = Step() : addFar(); }
+    void clear();
     std::string Text; // the literal characters of every literal step
+
+private:
+    Step& addFar();
+    static constexpr size_t kNearSteps = 16;
+    Step Near[kNearSteps];
+    std::vector<Step> Far;
+    size_t Count = 0;
 };
 void CompileDateFormat(const std::string& format, TMgDateFormat& compiled);
 // Appends what FormatDateTime writes of value in the format compiled from.

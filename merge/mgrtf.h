@@ -398,6 +398,8 @@ private:
         TMgDateFormat Steps;
     };
     std::vector<DateFormatMemo> m_dateFormats;
+    DateFormatMemo& dateFormatOf(const std::string& entry);
+    void readDateFormatEntry(const std::string& entry, DateFormatMemo& memo);
     std::string m_dateText;
     std::string m_langCode; // "\\langN " of m_langCodeOf
     int32_t m_langCodeOf = -1;

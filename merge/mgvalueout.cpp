@@ -183,6 +183,50 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
     writeText(FieldText(field, format, valueTextOptions(format), FormatSettings()), codes);
 }
 
+// The memo of a format entry, made the first time the engine meets the entry: a letter has a few
+// formats; an engine that merges many templates starts its list again.
+TMgRTF::DateFormatMemo& TMgRTF::dateFormatOf(const std::string& entry)
+{
+    for (DateFormatMemo& kept : m_dateFormats) {
+        if (kept.Entry == entry)
+            return kept;
+    }
+    constexpr size_t kMostDateFormats = 32;
+    if (m_dateFormats.size() >= kMostDateFormats)
+        m_dateFormats.clear();
+    if (m_dateFormats.empty())
+        m_dateFormats.reserve(4);
+    // Made where it is kept; one that fails to be made is not kept.
+    DateFormatMemo& made = m_dateFormats.emplace_back();
+    try {
+        readDateFormatEntry(entry, made);
+    } catch (...) {
+        m_dateFormats.pop_back();
+        throw;
+    }
+    return made;
+}
+
+// As valueTextOptions reads an entry: a quoted format is the format itself, compiled here; a name
+// is the report variable that holds it.
+void TMgRTF::readDateFormatEntry(const std::string& entry, DateFormatMemo& memo)
+{
+    memo.Entry = entry;
+    const std::string_view trimmed = TrimView(entry);
+    const bool quoted
+        = trimmed.size() == entry.size() ? IsQuotedLiteral(entry) : IsQuotedLiteral(std::string(trimmed));
+    if (quoted) {
+        memo.Literal = true;
+        memo.Format.assign(trimmed.substr(1, trimmed.size() - 2));
+    } else if (trimmed.empty()) {
+        memo.Literal = true;
+    } else {
+        memo.Name.assign(trimmed);
+    }
+    if (memo.Literal)
+        CompileDateFormat(memo.Format, memo.Steps);
+}
+
 // As FieldText writes a date in FDTM, the format found as valueTextOptions finds it (a variable's
 // text is read on every value), read into steps once per format text.
 bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
@@ -190,36 +234,7 @@ bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const 
     const TMgFieldType type = field.DataType();
     if (type != TMgFieldType::ftDate && type != TMgFieldType::ftDateTime)
         return false;
-    const std::string& entry = m_records.getString(format.Width);
-    DateFormatMemo* memo = nullptr;
-    for (DateFormatMemo& kept : m_dateFormats) {
-        if (kept.Entry == entry) {
-            memo = &kept;
-            break;
-        }
-    }
-    if (!memo) {
-        // A letter has a few formats; an engine that merges many templates starts its list again.
-        constexpr size_t kMostDateFormats = 32;
-        if (m_dateFormats.size() >= kMostDateFormats)
-            m_dateFormats.clear();
-        DateFormatMemo made;
-        made.Entry = entry;
-        const std::string trimmed = TrimText(entry);
-        if (IsQuotedLiteral(trimmed)) {
-            made.Literal = true;
-            made.Format = trimmed.substr(1, trimmed.size() - 2);
-        } else if (trimmed.empty()) {
-            made.Literal = true;
-        } else {
-            made.Name = trimmed;
-        }
-        if (made.Literal)
-            CompileDateFormat(made.Format, made.Steps);
-        if (m_dateFormats.empty())
-            m_dateFormats.reserve(4);
-        memo = &m_dateFormats.emplace_back(std::move(made));
-    }
+    DateFormatMemo* const memo = &dateFormatOf(m_records.getString(format.Width));
     if (!memo->Literal) {
         const std::string text = VariableByName(memo->Name).GetAsString();
         if (!memo->Read || text != memo->Format) {

@@ -108,22 +108,52 @@ TEST(DateText, CompiledFormatWritesAsTheFormatText)
               "dddddd", "ddddddddd", "dD", "yyy", "y", "yyyyy", "hh:mm:ss.zzz", "h:m", "hh mm", "h.mm", "h,m",
               "hhh nnn sss zzzz", "z zz", "h:nn am/pm", "H:NN AM/PM", "h:mm A/P", "h a/p", "hh AMPM", "ampm",
               "am", "a", "A/p", "\"at\" h 'o''clock'", "'unclosed", "\"", "''", "t tt ttt", "mm:hh:mm",
-              "h \"x\" m", "h' 'm", "/:", "c t", "x-y-z q", "mm:ss", "n:s", "dddd \"the\" d" };
+              "h \"x\" m", "h' 'm", "/:", "c t", "x-y-z q", "mm:ss", "n:s", "dddd \"the\" d",
+              // Texts near and past the room a date is written in place in.
+              "'__________________________________________________________' yyyy",
+              "'_____________________________________________________________' yyyy",
+              "dddd mmmm 'the ____________________________________________' dddd",
+              // Steps near and past the number a compiled format holds in place.
+              "d/m/y h:n:s d/m", "d/m/y h:n:s d/m/", "d/m/y h:n:s d/m/y", "dd/mm/yy hh:nn:ss dd/mm/yy hh:nn:ss" };
     const TMgDateTime values[] = { 0, EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 50),
         EncodeDate(2024, 12, 31) + EncodeTime(0, 0, 0, 1), EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31),
         EncodeDate(1850, 6, 15) + EncodeTime(12, 30, 0, 0), -0.5,
         EncodeDate(2000, 2, 29) + EncodeTime(23, 59, 59, 999) };
+    // One format compiled again over the last one, as a variable's format is, writes alike.
+    TMgDateFormat again;
     for (const char* format : formats) {
         TMgDateFormat compiled;
         CompileDateFormat(format, compiled);
+        CompileDateFormat(format, again);
         for (const TMgLocale* fs : { &us, &other }) {
             for (const TMgDateTime value : values) {
                 SCOPED_TRACE(std::string(format) + " at " + std::to_string(value));
                 std::string written = "kept ";
                 AppendDateTime(written, compiled, value, *fs);
-                EXPECT_EQ(written, "kept " + FormatDateTime(format, value, *fs));
+                const std::string text = FormatDateTime(format, value, *fs);
+                EXPECT_EQ(written, "kept " + text);
+                written.clear();
+                AppendDateTime(written, again, value, *fs);
+                EXPECT_EQ(written, text);
+                // In place: the same text, or none where it leaves the value to AppendDateTime.
+                char room[kMgDateTextRoom];
+                const int size = WriteDateTime(room, compiled, value, *fs);
+                if (size >= 0) {
+                    EXPECT_EQ(std::string(room, static_cast<size_t>(size)), text);
+                }
             }
         }
+    }
+    // The letters' own formats, which name no pattern of the locale, are written in place.
+    for (const char* format : { "mmmm d, yyyy", "mm/dd/yyyy", "dddd, mmm d yy h:nn am/pm" }) {
+        SCOPED_TRACE(format);
+        TMgDateFormat compiled;
+        CompileDateFormat(format, compiled);
+        char room[kMgDateTextRoom];
+        const TMgDateTime value = values[1];
+        const int size = WriteDateTime(room, compiled, value, us);
+        ASSERT_GE(size, 0);
+        EXPECT_EQ(std::string(room, static_cast<size_t>(size)), FormatDateTime(format, value, us));
     }
     // A value out of range fails as it does for the format text.
     TMgDateFormat compiled;
