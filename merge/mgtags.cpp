@@ -687,14 +687,15 @@ bool TMgTagScanner::readDocumentTableOf(KnownWord word)
     case KnownWord::StyleSheet:
         if (m_tables.StyleSheetRead)
             return false;
-        readGroupList(m_reader, m_tables.StyleList, 11);
+        readGroupList(m_reader, m_tables.edit().StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
     case KnownWord::Info:
         if (m_tables.InfoGroupRead)
             return false;
-        readGroupList(m_reader, m_tables.InfoList, 5);
+        m_reader.skipChars(5); // \info
+        skipGroup(m_reader);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
         return true;

@@ -120,8 +120,8 @@ TEST(DocumentTables, colourTablesAreReadEntryByEntry)
 TEST(DocumentTables, colourArrayHoldsTheValues)
 {
     const TMgDocumentTables tables = readTable("{\\colortbl;\\red10\\blue30;}", readColorTable);
-    ASSERT_EQ(tables.Colors.size(), 1u);
-    EXPECT_EQ(tables.Colors[0].value(), 10u + 30u * 65536u);
+    ASSERT_EQ(tables.lists().Colors.size(), 1u);
+    EXPECT_EQ(tables.lists().Colors[0].value(), 10u + 30u * 65536u);
 }
 
 TEST(DocumentTables, brokenColourTablesAreRefused)
@@ -142,7 +142,7 @@ TEST(DocumentTables, styleSheetKeepsItsGroups)
 {
     const TMgDocumentTables tables = readTable(
         "{\\stylesheet{\\s0 Normal;}\r\n{\\*\\cs10 Default Paragraph Font;}{\\s1\\b{\\*\\x y} Heading;}}",
-        [](TemplateReader& r, TMgDocumentTables& t) { readGroupList(r, t.StyleList, 11); });
+        [](TemplateReader& r, TMgDocumentTables& t) { readGroupList(r, t.edit().StyleList, 11); });
     MemoryStream out;
     writeStyleSheet(out, tables);
     EXPECT_EQ(out.data(),
@@ -248,7 +248,7 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             reader.readChar();
             TMgDocumentTables tables;
             readFontTable(reader, tables, 1);
-            return joined(tables.FontList) + "@" + std::to_string(reader.readChar());
+            return joined(tables.lists().FontList) + "@" + std::to_string(reader.readChar());
         };
         EXPECT_EQ(read(text), read(withReturns(text)));
     }
@@ -281,7 +281,7 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             reader.readChar();
             TMgDocumentTables tables;
             readColorTable(reader, tables);
-            return joined(tables.ColorList) + "@" + std::to_string(reader.readChar());
+            return joined(tables.lists().ColorList) + "@" + std::to_string(reader.readChar());
         };
         EXPECT_EQ(read(text), read(withReturns(text)));
     }
@@ -308,9 +308,9 @@ TEST(DocumentTables, colourComponentsReadAsNumbers)
         SCOPED_TRACE(c.table);
         TMgDocumentTables tables;
         parseColorTable(c.table, tables);
-        EXPECT_EQ(joined(tables.ColorList), c.lines);
-        ASSERT_FALSE(tables.Colors.empty());
-        EXPECT_EQ(tables.Colors[0].value(), c.first);
+        EXPECT_EQ(joined(tables.lists().ColorList), c.lines);
+        ASSERT_FALSE(tables.lists().Colors.empty());
+        EXPECT_EQ(tables.lists().Colors[0].value(), c.first);
     }
     const char* refused[] = { "\\red-1\\green0;", "\\green\\blue1;", "\\red-99999999999999999999;" };
     for (const char* table : refused) {
