@@ -235,11 +235,14 @@ std::string collectGroup(TemplateReader& reader)
     if (const size_t from = readIndex(reader); from != std::string_view::npos) {
         const std::string_view text(reader.text());
         if (const size_t close = closingBrace(text, from); close != std::string_view::npos) {
+            reader.ReadPos = static_cast<int>(close) + 2;
+            // The "{" just read stands right before the group's text: taken with it in one copy.
+            if (from > 0 && text[from - 1] == '{')
+                return std::string(text.substr(from - 1, close + 2 - from));
             std::string group;
             group.reserve(close - from + 2);
             group.push_back('{');
             group.append(text.substr(from, close + 1 - from));
-            reader.ReadPos = static_cast<int>(close) + 2;
             return group;
         }
     }
