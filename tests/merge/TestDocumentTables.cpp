@@ -161,6 +161,21 @@ TEST(DocumentTables, colourIndexAddsAfterTheAutomaticColour)
     EXPECT_EQ(writtenFonts(tables), "{\\fonttbl}");
 }
 
+// Copies share their lines until one adds to them: the other keeps what it had.
+TEST(DocumentTables, aCopyAddsToItsOwnLines)
+{
+    const TMgDocumentTables read = readTable("{\\colortbl;\\red1\\green2\\blue3;}", readColorTable);
+    TMgDocumentTables run = read;
+    EXPECT_EQ(colorIndex(run, "\\red1\\green2\\blue3;"), 1);
+    EXPECT_EQ(colorIndex(run, "\\red9\\green9\\blue9;"), 2);
+    EXPECT_EQ(writtenColours(run), "{\\colortbl;\\red1\\green2\\blue3;\\red9\\green9\\blue9;}");
+    EXPECT_EQ(writtenColours(read), "{\\colortbl;\\red1\\green2\\blue3;}");
+    TMgDocumentTables other = run;
+    other.edit().ColorList.clear();
+    EXPECT_EQ(writtenColours(other), "{\\colortbl}");
+    EXPECT_EQ(writtenColours(run), "{\\colortbl;\\red1\\green2\\blue3;\\red9\\green9\\blue9;}");
+}
+
 TEST(DocumentTables, textValuesAreEscaped)
 {
     const struct {
@@ -284,6 +299,33 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             return joined(tables.lists().ColorList) + "@" + std::to_string(reader.readChar());
         };
         EXPECT_EQ(read(text), read(withReturns(text)));
+    }
+}
+
+// The information group is passed over, not kept: the reader ends where reading the group would
+// have left it, with or without bytes it passes over.
+TEST(DocumentTables, aGroupPassedOverEndsWhereReadingItEnds)
+{
+    const char* groups[] = {
+        "{\\title Dispute letter}}after",
+        "{\\*\\x \\{y\\}}{\\author z}}",
+        "{a{b{c}}d}e",
+        "{\\title never closed",
+        "{\\title cut at an escape\\",
+    };
+    for (const char* group : groups) {
+        for (const std::string& text : { std::string(group), withReturns(group) }) {
+            SCOPED_TRACE(text);
+            TemplateReader read;
+            read.load(text);
+            read.readChar();
+            collectGroup(read);
+            TemplateReader skipped;
+            skipped.load(text);
+            skipped.readChar();
+            skipGroup(skipped);
+            EXPECT_EQ(skipped.ReadPos, read.ReadPos);
+        }
     }
 }
 
