@@ -1,8 +1,8 @@
 #pragma once
 
 // RTF services of the engine that are not tags: the document tables of the template (fonts,
-// colours, style sheet, information group), read once per run and written back into the output
-// where the template had them; colour lookup; escaping of text values; and the insertion of a
+// colours, style sheet), read once per compile and written back into the output where the
+// template had them; colour lookup; escaping of text values; and the insertion of a
 // whole RTF document into the output.
 
 #include "merge/mgbytestream.h"
