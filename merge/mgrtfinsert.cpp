@@ -129,19 +129,20 @@ private:
         TMgDocumentTables found;
         if (word == "fonttbl") {
             readFontTable(reader, found, m_charset);
-            addFonts(found.FontList);
+            addFonts(found.lists().FontList);
         } else if (word == "colortbl") {
             parseColorTable(group.substr(10, group.size() - 11), found);
-            addColours(found.ColorList);
+            addColours(found.lists().ColorList);
         } else if (word == "stylesheet") {
-            readGroupList(reader, found.StyleList, 11);
-            addStyles(found.StyleList);
+            std::vector<std::string> styles;
+            readGroupList(reader, styles, 11);
+            addStyles(styles);
         }
     }
 
     void addFonts(const std::vector<std::string>& lines)
     {
-        long next = highestNumber(m_tables.FontList, fontNumber) + 1;
+        long next = highestNumber(m_tables.lists().FontList, fontNumber) + 1;
         for (const std::string& line : lines) {
             const long number = fontNumber(line);
             if (number < 0)
@@ -150,7 +151,7 @@ private:
             while (rest < line.size() && isAsciiDigit(static_cast<unsigned char>(line[rest])))
                 ++rest;
             m_fonts[number] = next;
-            m_tables.FontList.push_back("{\\f" + std::to_string(next) + line.substr(rest));
+            m_tables.edit().FontList.push_back("{\\f" + std::to_string(next) + line.substr(rest));
             ++next;
         }
     }
@@ -163,7 +164,7 @@ private:
 
     void addStyles(const std::vector<std::string>& lines)
     {
-        long next = highestNumber(m_tables.StyleList, styleNumber) + 1;
+        long next = highestNumber(m_tables.lists().StyleList, styleNumber) + 1;
         std::vector<std::string> numbered;
         for (const std::string& line : lines) {
             const long number = styleNumber(line);
@@ -174,7 +175,7 @@ private:
         }
         // Styles name each other (based on, next), so they are renumbered once all are known.
         for (const std::string& line : numbered)
-            m_tables.StyleList.push_back(rewriteWords(line));
+            m_tables.edit().StyleList.push_back(rewriteWords(line));
     }
 
     long mapped(const std::map<long, long>& map, long number) const

@@ -75,10 +75,21 @@ template <class Line> void reserveLines(std::vector<Line>& lines)
 // Colours added during the run need a table even when the template had none.
 bool colorsAfterFonts(const TMgDocumentTables& tables)
 {
-    return !tables.ColorTableRead && !tables.ColorList.empty();
+    return !tables.ColorTableRead && !tables.lists().ColorList.empty();
 }
 
 } // namespace
+
+const TMgTableLists TMgDocumentTables::kNone;
+
+TMgTableLists& TMgDocumentTables::edit()
+{
+    if (!m_lists)
+        m_lists = std::make_shared<TMgTableLists>();
+    else if (m_lists.use_count() > 1)
+        m_lists = std::make_shared<TMgTableLists>(*m_lists);
+    return *m_lists;
+}
 
 size_t rtfControlLength(std::string_view s, size_t pos)
 {
@@ -224,11 +235,14 @@ std::string collectGroup(TemplateReader& reader)
     if (const size_t from = readIndex(reader); from != std::string_view::npos) {
         const std::string_view text(reader.text());
         if (const size_t close = closingBrace(text, from); close != std::string_view::npos) {
+            reader.ReadPos = static_cast<int>(close) + 2;
+            // The "{" just read stands right before the group's text: taken with it in one copy.
+            if (from > 0 && text[from - 1] == '{')
+                return std::string(text.substr(from - 1, close + 2 - from));
             std::string group;
             group.reserve(close - from + 2);
             group.push_back('{');
             group.append(text.substr(from, close + 1 - from));
-            reader.ReadPos = static_cast<int>(close) + 2;
             return group;
         }
     }
@@ -252,16 +266,39 @@ std::string collectGroup(TemplateReader& reader)
     return group;
 }
 
+void skipGroup(TemplateReader& reader)
+{
+    if (const size_t from = readIndex(reader); from != std::string_view::npos) {
+        if (const size_t close = closingBrace(reader.text(), from); close != std::string_view::npos) {
+            reader.ReadPos = static_cast<int>(close) + 2;
+            return;
+        }
+    }
+    int depth = 1;
+    unsigned char c;
+    while (depth > 0 && reader.next(c)) {
+        if (c == '\\') {
+            if (!reader.next(c))
+                break;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+}
+
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset)
 {
     reader.skipChars(8); // \fonttbl
-    reserveLines(tables.FontList);
+    std::vector<std::string>& fonts = tables.edit().FontList;
+    reserveLines(fonts);
     // Entries are normally groups; a table may also hold them bare, each ended by ";".
     std::string pending;
     auto flush = [&] {
         std::string entry = TrimText(pending);
         if (!entry.empty())
-            tables.FontList.push_back("{" + entry + "}");
+            fonts.push_back("{" + entry + "}");
         pending.clear();
     };
     unsigned char c;
@@ -272,7 +309,7 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
             std::string group = collectGroup(reader);
             if (TrimView(pending).empty()) {
                 pending.clear();
-                tables.FontList.push_back(std::move(group));
+                fonts.push_back(std::move(group));
             } else {
                 pending += group;
             }
@@ -285,7 +322,7 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
             flush();
     }
     flush();
-    for (std::string& entry : tables.FontList)
+    for (std::string& entry : fonts)
         replaceCharset(entry, charset);
 }
 
@@ -329,8 +366,9 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // Entry by entry: each ends with ";"; a component that an entry leaves out is 0, and an entry
     // without components is the automatic colour.
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
-    std::vector<std::string>& lines = tables.ColorList;
-    std::vector<TMgColor>& colors = tables.Colors;
+    TMgTableLists& lists = tables.edit();
+    std::vector<std::string>& lines = lists.ColorList;
+    std::vector<TMgColor>& colors = lists.Colors;
     reserveLines(lines);
     if (colors.capacity() == 0)
         colors.reserve(kLinesReserved);
@@ -426,63 +464,65 @@ void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int w
 
 void writeFontTable(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, kFontTableHead, tables.FontList);
+    writeList(out, kFontTableHead, tables.lists().FontList);
     if (colorsAfterFonts(tables))
         writeColorTable(out, tables);
 }
 
 void writeColorTable(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, kColorTableHead, tables.ColorList);
+    writeList(out, kColorTableHead, tables.lists().ColorList);
 }
 
 void writeStyleSheet(ByteStream& out, const TMgDocumentTables& tables)
 {
-    writeList(out, kStyleSheetHead, tables.StyleList);
+    writeList(out, kStyleSheetHead, tables.lists().StyleList);
 }
 
 size_t fontTableSize(const TMgDocumentTables& tables)
 {
-    return listSize(kFontTableHead, tables.FontList)
+    return listSize(kFontTableHead, tables.lists().FontList)
         + (colorsAfterFonts(tables) ? colorTableSize(tables) : 0);
 }
 
 size_t colorTableSize(const TMgDocumentTables& tables)
 {
-    return listSize(kColorTableHead, tables.ColorList);
+    return listSize(kColorTableHead, tables.lists().ColorList);
 }
 
 size_t styleSheetSize(const TMgDocumentTables& tables)
 {
-    return listSize(kStyleSheetHead, tables.StyleList);
+    return listSize(kStyleSheetHead, tables.lists().StyleList);
 }
 
 char* putFontTable(char* to, const TMgDocumentTables& tables)
 {
-    to = putList(to, kFontTableHead, tables.FontList);
+    to = putList(to, kFontTableHead, tables.lists().FontList);
     return colorsAfterFonts(tables) ? putColorTable(to, tables) : to;
 }
 
 char* putColorTable(char* to, const TMgDocumentTables& tables)
 {
-    return putList(to, kColorTableHead, tables.ColorList);
+    return putList(to, kColorTableHead, tables.lists().ColorList);
 }
 
 char* putStyleSheet(char* to, const TMgDocumentTables& tables)
 {
-    return putList(to, kStyleSheetHead, tables.StyleList);
+    return putList(to, kStyleSheetHead, tables.lists().StyleList);
 }
 
 int colorIndex(TMgDocumentTables& tables, const std::string& colour)
 {
     const std::string wanted = UpperText(colour);
-    for (size_t i = 0; i < tables.ColorList.size(); ++i)
-        if (UpperText(tables.ColorList[i]) == wanted)
+    const std::vector<std::string>& lines = tables.lists().ColorList;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (UpperText(lines[i]) == wanted)
             return static_cast<int>(i);
-    if (tables.ColorList.empty())
-        tables.ColorList.push_back(";");
-    tables.ColorList.push_back(colour);
-    return static_cast<int>(tables.ColorList.size() - 1);
+    std::vector<std::string>& added = tables.edit().ColorList;
+    if (added.empty())
+        added.push_back(";");
+    added.push_back(colour);
+    return static_cast<int>(added.size() - 1);
 }
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // RTF services of the engine that are not tags: the document tables of the template (fonts,
-// colours, style sheet, information group), read once per run and written back into the output
-// where the template had them; colour lookup; escaping of text values; and the insertion of a
+// colours, style sheet), read once per compile and written back into the output where the
+// template had them; colour lookup; escaping of text values; and the insertion of a
 // whole RTF document into the output.
 
 #include "merge/mgbytestream.h"
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,19 +39,35 @@ struct TMgColor {
     }
 };
 
-// The document tables of one run.
-struct TMgDocumentTables {
+// The lines of the document tables.
+struct TMgTableLists {
     std::vector<std::string> FontList; // "{\f0...;}" per font
     std::vector<std::string> ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
     std::vector<std::string> StyleList; // one style sheet group per line
-    std::vector<std::string> InfoList; // the information group's sub-groups (never written back)
     std::vector<TMgColor> Colors;
+};
+
+// The document tables of one run. A compiled template and every run that reuses it share one
+// copy of the lists: a run copies them only when it adds to them (an inserted document's fonts,
+// a border colour). The information group is read past and not kept: the letter gets the
+// engine's own.
+class TMgDocumentTables
+{
+public:
+    const TMgTableLists& lists() const { return m_lists ? *m_lists : kNone; }
+    // The lists to change, this run's own.
+    TMgTableLists& edit();
+
     bool FontTableRead = false;
     bool ColorTableRead = false;
     bool StyleSheetRead = false;
     bool InfoGroupRead = false;
 
     void clear() { *this = TMgDocumentTables(); }
+
+private:
+    static const TMgTableLists kNone;
+    std::shared_ptr<TMgTableLists> m_lists;
 };
 
 // ----- RTF lexing helpers -----
@@ -92,8 +109,10 @@ std::string collectGroup(TemplateReader& reader);
 // The readers stand just after the "{" of the table's group and leave the reader after its "}".
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset);
 void readColorTable(TemplateReader& reader, TMgDocumentTables& tables);
-// Style sheet and information group: wordLength is the length of the word after the "{".
+// Style sheet: wordLength is the length of the word after the "{".
 void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength);
+// Passes over the rest of a group whose "{" has just been read, as collectGroup reads it.
+void skipGroup(TemplateReader& reader);
 
 // Parses the text between "\colortbl" and the table's closing brace.
 void parseColorTable(std::string_view text, TMgDocumentTables& tables);

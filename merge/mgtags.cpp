@@ -338,14 +338,18 @@ bool CleansToNothing(std::string_view rawTag)
 namespace
 {
 
-// A command word's first bytes (at most eight) as one number, to compare with a tag's first eight
-// bytes in one step: letters with their case bit set on both sides, other bytes as they are.
+// A command or control word's first bytes (at most eight) as one number, to compare with a text's
+// first eight bytes in one step: letters with their case bit set on both sides, other bytes as
+// they are.
 struct CommandPrefix {
     uint64_t Value = 0;
     uint64_t Letters = 0;
     uint64_t Mask = 0;
+    size_t Length = 0; // the whole word's, its bytes past the eighth included
     constexpr explicit CommandPrefix(const char* upper)
     {
+        while (upper[Length])
+            ++Length;
         for (int k = 0; upper[k] && k < 8; ++k) {
             const auto c = static_cast<uint64_t>(static_cast<unsigned char>(upper[k]));
             const bool letter = c >= 'A' && c <= 'Z';
@@ -687,14 +691,15 @@ bool TMgTagScanner::readDocumentTableOf(KnownWord word)
     case KnownWord::StyleSheet:
         if (m_tables.StyleSheetRead)
             return false;
-        readGroupList(m_reader, m_tables.StyleList, 11);
+        readGroupList(m_reader, m_tables.edit().StyleList, 11);
         m_records.writeMark(TMgRecordKind::StyleSheetMark);
         m_tables.StyleSheetRead = true;
         return true;
     case KnownWord::Info:
         if (m_tables.InfoGroupRead)
             return false;
-        readGroupList(m_reader, m_tables.InfoList, 5);
+        m_reader.skipChars(5); // \info
+        skipGroup(m_reader);
         m_records.writeMark(TMgRecordKind::InfoMark);
         m_tables.InfoGroupRead = true;
         return true;
@@ -804,45 +809,54 @@ TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) 
     // A control byte in or right after the letters lets the word go on past it: the long way.
     if (end == at || end >= size || passedOver(static_cast<unsigned char>(text[end])))
         return KnownWord::Unsure;
-    const std::string_view word(text.data() + at, end - at);
-    auto startsAs = [&](std::string_view upper) {
-        if (word.size() < upper.size())
-            return false;
-        for (size_t k = 0; k < upper.size(); ++k)
-            if ((word[k] & 0xDF) != upper[k])
-                return false;
-        return true;
-    };
-    auto is = [&](std::string_view upper) { return word.size() == upper.size() && startsAs(upper); };
+    // The word's first eight bytes as one number: each word it may be is compared in one step,
+    // once its first letter and length have chosen it.
+    const size_t length = end - at;
+    uint64_t head = 0;
+    if (size - at >= 8)
+        std::memcpy(&head, text.data() + at, 8);
+    else
+        for (size_t k = 0; k < size - at; ++k)
+            head |= uint64_t { static_cast<unsigned char>(text[at + k]) } << (8 * k);
+    auto is = [&](const CommandPrefix& word) { return length == word.Length && word.startsWith(head); };
+    auto startsAs = [&](const CommandPrefix& word) { return length >= word.Length && word.startsWith(head); };
     auto either = [](bool found, KnownWord known) { return found ? known : KnownWord::None; };
+    static constexpr CommandPrefix kFontTable("FONTTBL"), kField("FIELD"), kColorTable("COLORTBL"),
+        kCell("CELL"), kSection("SECT"), kStyleSheet("STYLESHEET"), kShapeResult("SHPRSLT"), kInfo("INFO"),
+        kInTable("INTBL"), kPicture("PICT"), kPar("PAR"), kPage("PAGE"), kParagraphDefaults("PARD"),
+        kObject("OBJECT"), kLine("LINE"), kRow("ROW"), kRowDefaults("TROWD");
+    // The one word longer than eight letters ends in "ET".
+    auto styleSheet = [&] {
+        return is(kStyleSheet) && (text[at + 8] & 0xDF) == 'E' && (text[at + 9] & 0xDF) == 'T';
+    };
     const bool group = c == '{';
-    switch (word[0] & 0xDF) {
+    switch (text[at] & 0xDF) {
     case 'F':
-        return !group       ? KnownWord::None
-            : is("FONTTBL") ? KnownWord::FontTable
-                            : either(is("FIELD"), KnownWord::SpecialGroup);
+        return !group         ? KnownWord::None
+            : is(kFontTable) ? KnownWord::FontTable
+                             : either(is(kField), KnownWord::SpecialGroup);
     case 'C':
-        return group ? either(is("COLORTBL"), KnownWord::ColorTable) : either(is("CELL"), KnownWord::Break);
+        return group ? either(is(kColorTable), KnownWord::ColorTable) : either(is(kCell), KnownWord::Break);
     case 'S':
-        return !group          ? either(is("SECT"), KnownWord::Break)
-            : is("STYLESHEET") ? KnownWord::StyleSheet
-                               : either(is("SHPRSLT"), KnownWord::SpecialGroup);
+        return !group       ? either(is(kSection), KnownWord::Break)
+            : styleSheet() ? KnownWord::StyleSheet
+                           : either(is(kShapeResult), KnownWord::SpecialGroup);
     case 'I':
-        return group ? either(is("INFO"), KnownWord::Info) : either(startsAs("INTBL"), KnownWord::InTable);
+        return group ? either(is(kInfo), KnownWord::Info) : either(startsAs(kInTable), KnownWord::InTable);
     case 'P':
         if (group)
-            return either(is("PICT"), KnownWord::SpecialGroup);
-        if (is("PAR") || is("PAGE"))
+            return either(is(kPicture), KnownWord::SpecialGroup);
+        if (is(kPar) || is(kPage))
             return KnownWord::Break;
-        return either(m_inTable && !m_rowStarted && startsAs("PARD"), KnownWord::ParagraphDefaults);
+        return either(m_inTable && !m_rowStarted && startsAs(kParagraphDefaults), KnownWord::ParagraphDefaults);
     case 'O':
-        return either(group && is("OBJECT"), KnownWord::SpecialGroup);
+        return either(group && is(kObject), KnownWord::SpecialGroup);
     case 'L':
-        return either(!group && is("LINE"), KnownWord::Break);
+        return either(!group && is(kLine), KnownWord::Break);
     case 'R':
-        return either(!group && is("ROW"), KnownWord::Row);
+        return either(!group && is(kRow), KnownWord::Row);
     case 'T':
-        return either(!group && is("TROWD"), KnownWord::RowDefaults);
+        return either(!group && is(kRowDefaults), KnownWord::RowDefaults);
     default:
         return KnownWord::None;
     }
@@ -902,14 +916,16 @@ inline unsigned uncleanBytes(const char* p)
 
 } // namespace
 
-[[gnu::always_inline]] inline bool TMgTagScanner::cleanTagAt(size_t from)
+[[gnu::always_inline]] inline bool TMgTagScanner::cleanTagAt(size_t from, size_t& cleanTo)
 {
+    cleanTo = from;
 #if defined(__SSE2__)
     const std::string& text = m_reader.text();
     const size_t limit = std::min(text.size(), from + static_cast<size_t>(kMaxRawTag - 1));
-    for (size_t end = from; end + 16 <= limit; end += 16) {
+    for (size_t end = from; end + 16 <= limit; end += 16, cleanTo = end) {
         if (const unsigned unclean = uncleanBytes(text.data() + end)) {
             end += static_cast<size_t>(__builtin_ctz(unclean));
+            cleanTo = end;
             if (end + 2 >= text.size() || text[end] != '\\' || text[end + 1] != '\\')
                 return false;
             const auto after = static_cast<unsigned char>(text[end + 2]);
@@ -921,8 +937,6 @@ inline unsigned uncleanBytes(const char* p)
             return true;
         }
     }
-#else
-    (void)from;
 #endif
     return false;
 }
@@ -968,9 +982,10 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
                 if ((after >= 32 || after == 9) && after != '*') {
                     flushText();
                     m_tagStartPos = m_reader.ReadPos - 1;
-                    if (cleanTagAt(at + 1))
+                    size_t cleanTo = 0;
+                    if (cleanTagAt(at + 1, cleanTo))
                         return TMgRawTag(*this, m_rawText);
-                    return TMgRawTag(*this, readRawTag(1));
+                    return TMgRawTag(*this, readRawTag(1, cleanTo));
                 }
             }
             if (plainParAt(at)) {
@@ -1217,7 +1232,7 @@ int TMgTagScanner::plainDelimiterAhead() const
     return (after >= 32 || after == 9) && after != '*' ? 1 : 0;
 }
 
-std::string_view TMgTagScanner::readRawTag(int openingRest)
+std::string_view TMgTagScanner::readRawTag(int openingRest, size_t cleanTo)
 {
     Peek peek;
     m_reader.skipChars(openingRest);
@@ -1235,7 +1250,7 @@ std::string_view TMgTagScanner::readRawTag(int openingRest)
         // Quotes of one byte are taken here too, as the long way takes them: a quote character
         // opens a literal closed by its own closing byte, and any other quote character inside it
         // is text. A code or control byte stops the run; inside a literal the long way decides.
-        size_t end = from;
+        size_t end = std::max(from, cleanTo);
 #if defined(__SSE2__)
         // Most tags are clean name text up to their closing delimiter: sixteen bytes are tested at
         // once up to the first that is not, where the byte loop below goes on.

@@ -186,12 +186,13 @@ private:
     bool readDocumentTable(unsigned char c, const Peek& peek);
     void skipSpecialGroup();
     void tableModeOnBeforeCurrent();
-    // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long.
-    std::string_view readRawTag(int openingRest);
+    // The tag after an opening delimiter whose rest (after its first backslash) is openingRest long;
+    // its text is known to be clean up to the 0-based index cleanTo (0 when nothing is known).
+    std::string_view readRawTag(int openingRest, size_t cleanTo = 0);
     // The common tag after a plain opening delimiter, whose text starts at 0-based index from:
     // clean text closed by a plain delimiter, answered where it stands. False, moving nothing,
-    // for any other, which readRawTag reads.
-    bool cleanTagAt(size_t from);
+    // for any other, which readRawTag reads on from cleanTo, where the clean text was seen to end.
+    bool cleanTagAt(size_t from, size_t& cleanTo);
     // 1 when the backslash just read and the next character are a plain "\\" delimiter with
     // nothing unusual around it (no control byte, no "*" after), else 0: the long way decides.
     int plainDelimiterAhead() const;

@@ -174,3 +174,34 @@ TEST(CompiledTemplate, theFormARunCompilesIsKeptWithItsLearnedBlocks)
     mergeText(later, dir, wrongValue, { dated.get() });
     EXPECT_EQ(later.CompiledForm(), failed);
 }
+
+// A run that adds to the document tables (an inserted document's fonts and colours) adds to its
+// own: the kept form, and the runs that take it after, keep the template's tables.
+TEST(CompiledTemplate, tablesARunAddsToStayWithThatRun)
+{
+    TempDir dir;
+    const std::string withNote = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                                 "\\\\FRTF(a.NOTE)\\\\ \\\\a.NAME\\\\}";
+    auto noted = [](const std::string& note) {
+        auto data = std::make_unique<TMgMemDataSet>("C",
+            std::vector<TMgMemDataSet::Column> {
+                { "NAME", TMgFieldType::ftString }, { "NOTE", TMgFieldType::ftString } });
+        data->AppendRow({ std::string("Ann"), note });
+        data->First();
+        return data;
+    };
+    auto inserting = noted("{\\rtf1{\\fonttbl{\\f0 Courier;}}{\\colortbl;\\red9\\green8\\blue7;}\\f0\\cf1 Hi}");
+    auto plain = noted("plain");
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF first;
+    const std::string added = mergeText(first, dir, withNote, { inserting.get() });
+    ASSERT_NE(added.find("\\red9\\green8\\blue7;"), std::string::npos);
+    ASSERT_NE(added.find("Courier"), std::string::npos);
+    TMgRTF second;
+    const std::string kept = mergeText(second, dir, withNote, { plain.get() });
+    EXPECT_EQ(kept.find("\\red9"), std::string::npos);
+    EXPECT_EQ(kept.find("Courier"), std::string::npos);
+    EXPECT_EQ(kept, freshMerge(dir, withNote, { plain.get() }));
+    // The engine that added them starts its next run from the template's tables too.
+    EXPECT_EQ(mergeText(first, dir, withNote, { plain.get() }), kept);
+}

@@ -120,8 +120,8 @@ TEST(DocumentTables, colourTablesAreReadEntryByEntry)
 TEST(DocumentTables, colourArrayHoldsTheValues)
 {
     const TMgDocumentTables tables = readTable("{\\colortbl;\\red10\\blue30;}", readColorTable);
-    ASSERT_EQ(tables.Colors.size(), 1u);
-    EXPECT_EQ(tables.Colors[0].value(), 10u + 30u * 65536u);
+    ASSERT_EQ(tables.lists().Colors.size(), 1u);
+    EXPECT_EQ(tables.lists().Colors[0].value(), 10u + 30u * 65536u);
 }
 
 TEST(DocumentTables, brokenColourTablesAreRefused)
@@ -142,7 +142,7 @@ TEST(DocumentTables, styleSheetKeepsItsGroups)
 {
     const TMgDocumentTables tables = readTable(
         "{\\stylesheet{\\s0 Normal;}\r\n{\\*\\cs10 Default Paragraph Font;}{\\s1\\b{\\*\\x y} Heading;}}",
-        [](TemplateReader& r, TMgDocumentTables& t) { readGroupList(r, t.StyleList, 11); });
+        [](TemplateReader& r, TMgDocumentTables& t) { readGroupList(r, t.edit().StyleList, 11); });
     MemoryStream out;
     writeStyleSheet(out, tables);
     EXPECT_EQ(out.data(),
@@ -159,6 +159,21 @@ TEST(DocumentTables, colourIndexAddsAfterTheAutomaticColour)
     EXPECT_EQ(writtenFonts(tables), "{\\fonttbl}{\\colortbl;\\red1\\green2\\blue3;\\red0\\green0\\blue0;}");
     tables.ColorTableRead = true;
     EXPECT_EQ(writtenFonts(tables), "{\\fonttbl}");
+}
+
+// Copies share their lines until one adds to them: the other keeps what it had.
+TEST(DocumentTables, aCopyAddsToItsOwnLines)
+{
+    const TMgDocumentTables read = readTable("{\\colortbl;\\red1\\green2\\blue3;}", readColorTable);
+    TMgDocumentTables run = read;
+    EXPECT_EQ(colorIndex(run, "\\red1\\green2\\blue3;"), 1);
+    EXPECT_EQ(colorIndex(run, "\\red9\\green9\\blue9;"), 2);
+    EXPECT_EQ(writtenColours(run), "{\\colortbl;\\red1\\green2\\blue3;\\red9\\green9\\blue9;}");
+    EXPECT_EQ(writtenColours(read), "{\\colortbl;\\red1\\green2\\blue3;}");
+    TMgDocumentTables other = run;
+    other.edit().ColorList.clear();
+    EXPECT_EQ(writtenColours(other), "{\\colortbl}");
+    EXPECT_EQ(writtenColours(run), "{\\colortbl;\\red1\\green2\\blue3;\\red9\\green9\\blue9;}");
 }
 
 TEST(DocumentTables, textValuesAreEscaped)
@@ -248,7 +263,7 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             reader.readChar();
             TMgDocumentTables tables;
             readFontTable(reader, tables, 1);
-            return joined(tables.FontList) + "@" + std::to_string(reader.readChar());
+            return joined(tables.lists().FontList) + "@" + std::to_string(reader.readChar());
         };
         EXPECT_EQ(read(text), read(withReturns(text)));
     }
@@ -281,9 +296,36 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             reader.readChar();
             TMgDocumentTables tables;
             readColorTable(reader, tables);
-            return joined(tables.ColorList) + "@" + std::to_string(reader.readChar());
+            return joined(tables.lists().ColorList) + "@" + std::to_string(reader.readChar());
         };
         EXPECT_EQ(read(text), read(withReturns(text)));
+    }
+}
+
+// The information group is passed over, not kept: the reader ends where reading the group would
+// have left it, with or without bytes it passes over.
+TEST(DocumentTables, aGroupPassedOverEndsWhereReadingItEnds)
+{
+    const char* groups[] = {
+        "{\\title Dispute letter}}after",
+        "{\\*\\x \\{y\\}}{\\author z}}",
+        "{a{b{c}}d}e",
+        "{\\title never closed",
+        "{\\title cut at an escape\\",
+    };
+    for (const char* group : groups) {
+        for (const std::string& text : { std::string(group), withReturns(group) }) {
+            SCOPED_TRACE(text);
+            TemplateReader read;
+            read.load(text);
+            read.readChar();
+            collectGroup(read);
+            TemplateReader skipped;
+            skipped.load(text);
+            skipped.readChar();
+            skipGroup(skipped);
+            EXPECT_EQ(skipped.ReadPos, read.ReadPos);
+        }
     }
 }
 
@@ -308,9 +350,9 @@ TEST(DocumentTables, colourComponentsReadAsNumbers)
         SCOPED_TRACE(c.table);
         TMgDocumentTables tables;
         parseColorTable(c.table, tables);
-        EXPECT_EQ(joined(tables.ColorList), c.lines);
-        ASSERT_FALSE(tables.Colors.empty());
-        EXPECT_EQ(tables.Colors[0].value(), c.first);
+        EXPECT_EQ(joined(tables.lists().ColorList), c.lines);
+        ASSERT_FALSE(tables.lists().Colors.empty());
+        EXPECT_EQ(tables.lists().Colors[0].value(), c.first);
     }
     const char* refused[] = { "\\red-1\\green0;", "\\green\\blue1;", "\\red-99999999999999999999;" };
     for (const char* table : refused) {

@@ -266,15 +266,15 @@ TEST(LetterTables, putAsTheyAreWrittenThroughAStream)
 {
     TMgDocumentTables none;
     TMgDocumentTables read;
-    read.FontList = { "{\\f0\\fswiss\\fcharset0 Arial;}", "{\\f1\\froman\\fcharset0 Times New Roman;}" };
-    read.ColorList = { ";", "\\red1\\green2\\blue3;" };
-    read.StyleList = { "{\\s0 Normal;}", "", "{\\s1\\b Heading;}" };
+    read.edit().FontList = { "{\\f0\\fswiss\\fcharset0 Arial;}", "{\\f1\\froman\\fcharset0 Times New Roman;}" };
+    read.edit().ColorList = { ";", "\\red1\\green2\\blue3;" };
+    read.edit().StyleList = { "{\\s0 Normal;}", "", "{\\s1\\b Heading;}" };
     read.FontTableRead = read.ColorTableRead = read.StyleSheetRead = true;
     // Colours a run added to a template without a colour table follow the fonts.
     TMgDocumentTables added = read;
     added.ColorTableRead = false;
     TMgDocumentTables noColors = added;
-    noColors.ColorList.clear();
+    noColors.edit().ColorList.clear();
     const TMgRecordKind kinds[] = { TMgRecordKind::FontTableMark, TMgRecordKind::ColorTableMark,
         TMgRecordKind::StyleSheetMark, TMgRecordKind::InfoMark, TMgRecordKind::OpenMarker };
     const struct {

@@ -20,9 +20,9 @@ class RtfInsertion : public ::testing::Test
 protected:
     RtfInsertion()
     {
-        rtf.Tables().FontList = { "{\\f0 Arial;}" };
-        rtf.Tables().ColorList = { ";", "\\red255\\green0\\blue0;" };
-        rtf.Tables().StyleList = { "{\\s0 Normal;}" };
+        rtf.Tables().edit().FontList = { "{\\f0 Arial;}" };
+        rtf.Tables().edit().ColorList = { ";", "\\red255\\green0\\blue0;" };
+        rtf.Tables().edit().StyleList = { "{\\s0 Normal;}" };
     }
     std::string insert(const std::string& text)
     {
@@ -39,11 +39,11 @@ TEST_F(RtfInsertion, bodyIsRenumberedToTheLettersTables)
 {
     EXPECT_EQ(
         insert(kInserted), "{\\f1 \\pard\\s2\\f2\\cf2 Hello\\cf1  World\\par\\pard\\plain \\f1 Second}");
-    EXPECT_EQ(rtf.Tables().FontList,
+    EXPECT_EQ(rtf.Tables().lists().FontList,
         (std::vector<std::string> { "{\\f0 Arial;}", "{\\f1\\froman Times;}", "{\\f2 Courier;}" }));
-    EXPECT_EQ(rtf.Tables().ColorList,
+    EXPECT_EQ(rtf.Tables().lists().ColorList,
         (std::vector<std::string> { ";", "\\red255\\green0\\blue0;", "\\red0\\green0\\blue255;" }));
-    EXPECT_EQ(rtf.Tables().StyleList,
+    EXPECT_EQ(rtf.Tables().lists().StyleList,
         (std::vector<std::string> { "{\\s0 Normal;}", "{\\s1 Normal;}", "{\\s2\\sbasedon1 Heading;}" }));
 }
 
