@@ -582,42 +582,75 @@ void TMgRTF::selectCallBlock(const TMgInstruction& in)
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
 }
 
-// runCallAt for a call its typed step does not take.
+// runCallAt for a call its typed step does not take. A call answered in place, or a short form
+// prepared for this run that writes nothing, writes only into the gathered output, if at all: it
+// stays open. Any other call may write another way or look at the output: it is closed around it.
 size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    const auto close = static_cast<size_t>(in.Close);
-    std::vector<std::pair<int64_t, size_t>> unresolved;
-    const TMgKeptCall* kept = static_cast<size_t>(in.Slot) < program.Calls.size()
-        ? &program.Calls[static_cast<size_t>(in.Slot)]
-        : nullptr;
-    TMgCompiledCall* call = nullptr;
-    if (kept && kept->Decoded && &program == m_runProgram) {
+    const TMgKeptCall* const kept = keptCallOf(program, in);
+    if (kept) {
         CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
         // A call answered without the general runner runs from the kept steps, not copied.
         if (!own.Made && runKeptInPlace(program, in, *kept, own))
-            return close + 1;
+            return static_cast<size_t>(in.Close) + 1;
+        if (!in.Output && own.Run == m_runNumber && own.Call.Fast.Built == TMgFastProgram::State::Ready) {
+            runUnwrittenCall(program, in, own.Call);
+            return static_cast<size_t>(in.Close) + 1;
+        }
+    }
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    runCallItsWay(program, at, kept);
+    if (pending)
+        openPending();
+    return static_cast<size_t>(in.Close) + 1;
+}
+
+// The kept call of an instruction of the program this run runs; null where the stream's records
+// are to be decoded.
+const TMgKeptCall* TMgRTF::keptCallOf(const TMgProgram& program, const TMgInstruction& in) const
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    if (&program != m_runProgram || slot >= program.Calls.size() || !program.Calls[slot].Decoded)
+        return nullptr;
+    return &program.Calls[slot];
+}
+
+// A kept call that writes nothing: a condition needs only its truth and any other call (a total)
+// only its effect, without a result handed over; a kept call has no records to update.
+void TMgRTF::runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call)
+{
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
+    const std::string& name = m_records.getString(in.Name);
+    if (in.Condition)
+        m_conditionResult = ExecuteCondition(*this, call, name);
+    else
+        ExecuteUnwritten(*this, call, name);
+}
+
+// A call the general way runs: a kept one from its copied steps, any other decoded from the stream.
+void TMgRTF::runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept)
+{
+    const TMgInstruction& in = program.Code[at];
+    std::vector<std::pair<int64_t, size_t>> unresolved;
+    TMgCompiledCall* call = nullptr;
+    if (kept) {
         // Prepared for this run already from the second row on.
+        CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
         call = own.Run == m_runNumber ? &own.Call : &runCall(in.Slot, *kept);
         if (!in.Output) {
-            // Nothing is written and a kept call has no records to update: a condition needs only
-            // its truth and any other call (a total) only its effect, without a result handed over.
-            m_reader.ReadPos = program.Code[close].TemplatePos;
-            const std::string& name = m_records.getString(in.Name);
-            if (in.Condition)
-                m_conditionResult = ExecuteCondition(*this, *call, name);
-            else
-                ExecuteUnwritten(*this, *call, name);
-            return close + 1;
+            runUnwrittenCall(program, in, *call);
+            return;
         }
     } else {
         m_records.seek(program.Code[at + 1].Record);
         call = &decodedCall(unresolved);
     }
-    m_reader.ReadPos = program.Code[close].TemplatePos;
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
     runDecodedCall(
         *call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format, in.Output, in.Condition);
-    return close + 1;
 }
 
 // A kept call of a shape answered without the general runner (a condition of one field or of two
@@ -816,10 +849,17 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& nam
             && static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT
         ? result.Value->HeldText()
         : nullptr;
-    if (held)
-        writeText(*held, codes);
-    else
-        writeCallResult(result, name, codes, format);
+    if (held) {
+        writeValue(*held, codes);
+        return;
+    }
+    // Any other result may be written another way: what was gathered goes first.
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    writeCallResult(result, name, codes, format);
+    if (pending)
+        openPending();
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

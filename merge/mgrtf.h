@@ -199,6 +199,9 @@ private:
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
     [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
+    const TMgKeptCall* keptCallOf(const TMgProgram& program, const TMgInstruction& in) const;
+    void runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call);
+    void runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept);
     bool runKeptInPlace(
         const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
     void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
@@ -251,7 +254,6 @@ private:
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
-    bool quietCall(const TMgInstruction& in) const;
     void blockEndStep(const TMgInstruction& in);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
