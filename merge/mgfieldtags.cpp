@@ -711,6 +711,13 @@ bool TMgRTF::runKeptInPlace(
 void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
 {
     ++m_runNumber;
+    takeCallsOf(program);
+    if (program)
+        m_callSlots.resize(program->Calls.size());
+}
+
+void TMgRTF::takeCallsOf(const std::shared_ptr<const TMgProgram>& program)
+{
     if (m_callSlotsOf == program)
         return;
     handCallsOn();
@@ -723,29 +730,45 @@ void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
         std::swap(m_sharedCallRoom, calls->Room);
         for (CallSlot& slot : m_callSlots)
             slot.Run = 0;
+        if (auto* room = dynamic_cast<RunRoom*>(calls.get()))
+            swapRunRoom(*room);
         m_callsBox = std::move(calls);
     }
-    m_callSlots.resize(program->Calls.size());
 }
 
-// The calls of the program this engine ran, with their room, go to the next engine that runs it.
+// The calls of the program this engine ran, with their room and the rest of its runs' room, go to
+// the next engine that runs it.
 void TMgRTF::handCallsOn() noexcept
 {
-    if (m_callSlotsOf && !m_callSlots.empty()) {
+    if (m_callSlotsOf) {
         try {
             if (!m_callsBox)
-                m_callsBox = std::make_unique<TMgEngineCalls>();
+                m_callsBox = std::make_unique<RunRoom>();
         } catch (...) {
         }
         if (m_callsBox) {
             m_callsBox->Slots.swap(m_callSlots);
             std::swap(m_callsBox->Room, m_sharedCallRoom);
+            if (auto* room = dynamic_cast<RunRoom*>(m_callsBox.get()))
+                swapRunRoom(*room);
             m_callSlotsOf->EngineCalls.give(m_callsBox);
         }
     }
     m_callSlots.clear();
     m_sharedCallRoom = TMgCallRoom();
     m_callSlotsOf.reset();
+}
+
+// Every run sets these up anew before it reads them: another engine's serve as they are.
+void TMgRTF::swapRunRoom(RunRoom& room) noexcept
+{
+    m_fieldSlots.swap(room.FieldSlots);
+    m_landings.swap(room.Landings);
+    m_blockInfos.swap(room.BlockInfos);
+    m_tagLookups.swap(room.TagLookups);
+    m_callLookups.swap(room.CallLookups);
+    m_spareScans.swap(room.Scans);
+    std::swap(m_spareTables, room.Tables);
 }
 
 TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
