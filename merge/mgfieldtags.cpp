@@ -740,6 +740,7 @@ void TMgRTF::takeCallsOf(const std::shared_ptr<const TMgProgram>& program)
 // the next engine that runs it.
 void TMgRTF::handCallsOn() noexcept
 {
+    bool handed = false;
     if (m_callSlotsOf) {
         try {
             if (!m_callsBox)
@@ -752,10 +753,13 @@ void TMgRTF::handCallsOn() noexcept
             if (auto* room = dynamic_cast<RunRoom*>(m_callsBox.get()))
                 swapRunRoom(*room);
             m_callSlotsOf->EngineCalls.give(m_callsBox);
+            handed = true;
         }
     }
+    // Handed on, the engine holds the room the set held when it was taken, which serves any program.
     m_callSlots.clear();
-    m_sharedCallRoom = TMgCallRoom();
+    if (!handed)
+        m_sharedCallRoom = TMgCallRoom();
     m_callSlotsOf.reset();
 }
 
