@@ -112,6 +112,8 @@ bool TMgRTF::reuseCompiled()
             throw EIllegalScanUse("Scan Alias not found: " + alias);
     }
     m_records.adopt(m_compiled->Records, m_compiled->Strings);
+    // The room an engine done with the program left, taken before the tables and blocks fill it.
+    takeCallsOf(m_compiled->Program);
     // Into the last run's room: lists of the same lengths take the texts without new room.
     m_tables = std::move(m_spareTables);
     m_tables = m_compiled->Tables;

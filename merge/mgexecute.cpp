@@ -227,16 +227,6 @@ template <class Items>
     m_conditionResult = block->ConditionValue;
 }
 
-// A call made of the short form's operations (numbers, comparisons, totals) that writes no result
-// writes nothing and looks at no output: what was gathered stays.
-[[gnu::always_inline]] inline bool TMgRTF::quietCall(const TMgInstruction& in) const
-{
-    if (in.Output)
-        return false;
-    const CallSlot* const own = ItemAt(m_callSlots, in.Slot);
-    return own && own->Run == m_runNumber && own->Call.Fast.Built == TMgFastProgram::State::Ready;
-}
-
 // A call on a row that writes nothing, prepared for this run: a total or a comparison runs as one
 // typed step, in place, its block selected as SelectRun selects it. False, with nothing changed
 // but the selection (which the call's own way makes again), where that way must run it.
@@ -445,13 +435,8 @@ call:
         m_reader.ReadPos = (in - 1)->TemplatePos;
         MG_NEXT_STEP();
     }
-    if (quietCall(*in)) {
-        in = at(runCallAt(program, index(in)));
-        MG_NEXT_STEP();
-    }
-    closePending();
+    // The call closes the gathered output where it must.
     in = at(runCallAt(program, index(in)));
-    openPending();
     MG_NEXT_STEP();
 textScanEndMode:
     m_tableMode = in->TableMode == 1;

@@ -927,6 +927,32 @@ struct GivenFields {
     TMgStepField operator()(size_t at) const { return Fields[at]; }
 };
 
+// SUM or CTN of a field where it starts from 0 (outside scans, or on its scan's first pass): its
+// variable declared where it is missing, then holding the field's addend, as the function leaves
+// it after setting it to 0 and adding. False, having done nothing, where the field cannot be read
+// (the function reports it).
+bool startTotal(
+    TMgEvalContext& ctx, TMgFunctionId id, TMgDataSet& ds, const TMgField& field, const std::string& name)
+{
+    double addend = 0;
+    if (!ds.Eof()) {
+        try {
+            const double x = field.AsFloat();
+            addend = id == F::SUM ? 0.0 + x : (x != 0 ? 1 : 0);
+        } catch (...) {
+            return false;
+        }
+    }
+    TMgVarList& list = ctx.VarList();
+    if (list.VarIndexOf(name) <= 0)
+        list.AddVariable(name, 0.0);
+    const int index = list.VarIndexOf(name);
+    if (index <= 0)
+        throw EIOError("Set variable: report variable not found: " + name);
+    list.SetNumberLine(index, name, addend);
+    return true;
+}
+
 // A total or count of a field into a variable, SUM(b.QTY,total), where its short form declines
 // (outside scans and on the first pass of its scan, where it starts from 0): the function run on
 // the two values the general runner would hand it, a field found and a variable of the name,
@@ -951,6 +977,9 @@ bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& e
     TMgField* field = ds ? ds->Fields(value.FieldIndex) : nullptr;
     if (!field)
         return false;
+    if (total.FunctionId != F::CTS && (ctx.ScanLevel() == 0 || ctx.ScanFirstPass())
+        && startTotal(ctx, total.FunctionId, *ds, *field, name.Name))
+        return true;
     TMgReportVariable variable(&ctx);
     variable.SetName(name.Name);
     // The call's own argument room, which no run of it holds meanwhile: emptied whatever happens.

@@ -584,42 +584,75 @@ void TMgRTF::selectCallBlock(const TMgInstruction& in)
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
 }
 
-// runCallAt for a call its typed step does not take.
+// runCallAt for a call its typed step does not take. A call answered in place, or a short form
+// prepared for this run that writes nothing, writes only into the gathered output, if at all: it
+// stays open. Any other call may write another way or look at the output: it is closed around it.
 size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
-    const auto close = static_cast<size_t>(in.Close);
-    std::vector<std::pair<int64_t, size_t>> unresolved;
-    const TMgKeptCall* kept = static_cast<size_t>(in.Slot) < program.Calls.size()
-        ? &program.Calls[static_cast<size_t>(in.Slot)]
-        : nullptr;
-    TMgCompiledCall* call = nullptr;
-    if (kept && kept->Decoded && &program == m_runProgram) {
+    const TMgKeptCall* const kept = keptCallOf(program, in);
+    if (kept) {
         CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
         // A call answered without the general runner runs from the kept steps, not copied.
         if (!own.Made && runKeptInPlace(program, in, *kept, own))
-            return close + 1;
+            return static_cast<size_t>(in.Close) + 1;
+        if (!in.Output && own.Run == m_runNumber && own.Call.Fast.Built == TMgFastProgram::State::Ready) {
+            runUnwrittenCall(program, in, own.Call);
+            return static_cast<size_t>(in.Close) + 1;
+        }
+    }
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    runCallItsWay(program, at, kept);
+    if (pending)
+        openPending();
+    return static_cast<size_t>(in.Close) + 1;
+}
+
+// The kept call of an instruction of the program this run runs; null where the stream's records
+// are to be decoded.
+const TMgKeptCall* TMgRTF::keptCallOf(const TMgProgram& program, const TMgInstruction& in) const
+{
+    const auto slot = static_cast<size_t>(in.Slot);
+    if (&program != m_runProgram || slot >= program.Calls.size() || !program.Calls[slot].Decoded)
+        return nullptr;
+    return &program.Calls[slot];
+}
+
+// A kept call that writes nothing: a condition needs only its truth and any other call (a total)
+// only its effect, without a result handed over; a kept call has no records to update.
+void TMgRTF::runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call)
+{
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
+    const std::string& name = m_records.getString(in.Name);
+    if (in.Condition)
+        m_conditionResult = ExecuteCondition(*this, call, name);
+    else
+        ExecuteUnwritten(*this, call, name);
+}
+
+// A call the general way runs: a kept one from its copied steps, any other decoded from the stream.
+void TMgRTF::runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept)
+{
+    const TMgInstruction& in = program.Code[at];
+    std::vector<std::pair<int64_t, size_t>> unresolved;
+    TMgCompiledCall* call = nullptr;
+    if (kept) {
         // Prepared for this run already from the second row on.
+        CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
         call = own.Run == m_runNumber ? &own.Call : &runCall(in.Slot, *kept);
         if (!in.Output) {
-            // Nothing is written and a kept call has no records to update: a condition needs only
-            // its truth and any other call (a total) only its effect, without a result handed over.
-            m_reader.ReadPos = program.Code[close].TemplatePos;
-            const std::string& name = m_records.getString(in.Name);
-            if (in.Condition)
-                m_conditionResult = ExecuteCondition(*this, *call, name);
-            else
-                ExecuteUnwritten(*this, *call, name);
-            return close + 1;
+            runUnwrittenCall(program, in, *call);
+            return;
         }
     } else {
         m_records.seek(program.Code[at + 1].Record);
         call = &decodedCall(unresolved);
     }
-    m_reader.ReadPos = program.Code[close].TemplatePos;
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
     runDecodedCall(
         *call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format, in.Output, in.Condition);
-    return close + 1;
 }
 
 // A kept call of a shape answered without the general runner (a condition of one field or of two
@@ -680,6 +713,13 @@ bool TMgRTF::runKeptInPlace(
 void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
 {
     ++m_runNumber;
+    takeCallsOf(program);
+    if (program)
+        m_callSlots.resize(program->Calls.size());
+}
+
+void TMgRTF::takeCallsOf(const std::shared_ptr<const TMgProgram>& program)
+{
     if (m_callSlotsOf == program)
         return;
     handCallsOn();
@@ -692,29 +732,49 @@ void TMgRTF::prepareCallSlots(const std::shared_ptr<const TMgProgram>& program)
         std::swap(m_sharedCallRoom, calls->Room);
         for (CallSlot& slot : m_callSlots)
             slot.Run = 0;
+        if (auto* room = dynamic_cast<RunRoom*>(calls.get()))
+            swapRunRoom(*room);
         m_callsBox = std::move(calls);
     }
-    m_callSlots.resize(program->Calls.size());
 }
 
-// The calls of the program this engine ran, with their room, go to the next engine that runs it.
+// The calls of the program this engine ran, with their room and the rest of its runs' room, go to
+// the next engine that runs it.
 void TMgRTF::handCallsOn() noexcept
 {
-    if (m_callSlotsOf && !m_callSlots.empty()) {
+    bool handed = false;
+    if (m_callSlotsOf) {
         try {
             if (!m_callsBox)
-                m_callsBox = std::make_unique<TMgEngineCalls>();
+                m_callsBox = std::make_unique<RunRoom>();
         } catch (...) {
         }
         if (m_callsBox) {
             m_callsBox->Slots.swap(m_callSlots);
             std::swap(m_callsBox->Room, m_sharedCallRoom);
+            if (auto* room = dynamic_cast<RunRoom*>(m_callsBox.get()))
+                swapRunRoom(*room);
             m_callSlotsOf->EngineCalls.give(m_callsBox);
+            handed = true;
         }
     }
+    // Handed on, the engine holds the room the set held when it was taken, which serves any program.
     m_callSlots.clear();
-    m_sharedCallRoom = TMgCallRoom();
+    if (!handed)
+        m_sharedCallRoom = TMgCallRoom();
     m_callSlotsOf.reset();
+}
+
+// Every run sets these up anew before it reads them: another engine's serve as they are.
+void TMgRTF::swapRunRoom(RunRoom& room) noexcept
+{
+    m_fieldSlots.swap(room.FieldSlots);
+    m_landings.swap(room.Landings);
+    m_blockInfos.swap(room.BlockInfos);
+    m_tagLookups.swap(room.TagLookups);
+    m_callLookups.swap(room.CallLookups);
+    m_spareScans.swap(room.Scans);
+    std::swap(m_spareTables, room.Tables);
 }
 
 TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
@@ -818,10 +878,17 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& nam
             && static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT
         ? result.Value->HeldText()
         : nullptr;
-    if (held)
-        writeText(*held, codes);
-    else
-        writeCallResult(result, name, codes, format);
+    if (held) {
+        writeValue(*held, codes);
+        return;
+    }
+    // Any other result may be written another way: what was gathered goes first.
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    writeCallResult(result, name, codes, format);
+    if (pending)
+        openPending();
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

@@ -134,7 +134,9 @@ struct TMgCallSlot {
 };
 
 // An engine's calls of one program and the room their general runs share, as the engine left them.
+// An engine may hand on the rest of its runs' room with them, in a set of its own kind.
 struct TMgEngineCalls {
+    virtual ~TMgEngineCalls() = default;
     std::vector<TMgCallSlot> Slots;
     TMgCallRoom Room;
 };

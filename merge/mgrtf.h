@@ -191,6 +191,11 @@ private:
     std::vector<CallSlot> m_callSlots;
     std::unique_ptr<TMgEngineCalls> m_callsBox; // the empty holder of the set taken last
     void handCallsOn() noexcept;
+    // Takes the calls (and run room) another engine left for the program, handing this engine's
+    // own on first; nothing where they are the program's already.
+    void takeCallsOf(const std::shared_ptr<const TMgProgram>& program);
+    struct RunRoom;
+    void swapRunRoom(RunRoom& room) noexcept;
     std::shared_ptr<const TMgProgram> m_callSlotsOf; // the program m_callSlots belong to
     const TMgProgram* m_runProgram = nullptr; // the kept program this run runs, null record by record
     uint64_t m_runNumber = 0;
@@ -199,6 +204,9 @@ private:
     TMgCallRoom* SharedCallRoom() override { return &m_sharedCallRoom; }
     void prepareCallSlots(const std::shared_ptr<const TMgProgram>& program);
     [[gnu::noinline]] size_t runPreparedCall(const TMgProgram& program, size_t at);
+    const TMgKeptCall* keptCallOf(const TMgProgram& program, const TMgInstruction& in) const;
+    void runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call);
+    void runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept);
     bool runKeptInPlace(
         const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
     void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
@@ -251,7 +259,6 @@ private:
     void executeRecord(TMgRecordKind kind);
     void runProgram(const TMgProgram& program);
     void runInstructions(const TMgProgram& program, const TMgInstruction* code, size_t at);
-    bool quietCall(const TMgInstruction& in) const;
     void blockEndStep(const TMgInstruction& in);
     void runRecordsFrom(int64_t position);
     // Most kept codes are empty: they cost no call. While the decoded run gathers its output,
@@ -525,6 +532,18 @@ private:
         std::vector<TMgScanInfo*> Blocks;
     };
     RowPlansOf m_rowPlansOf;
+
+    // What a run of the program sets up anew, handed on with the calls: the next engine that runs
+    // the program takes this room whole, and the engine done with it frees none of it.
+    struct RunRoom : TMgEngineCalls {
+        std::vector<FieldSlot> FieldSlots;
+        std::vector<uint32_t> Landings;
+        std::vector<TMgScanInfo*> BlockInfos;
+        std::vector<FieldLookup> TagLookups;
+        std::vector<FieldLookup> CallLookups;
+        std::unique_ptr<TMgScans> Scans;
+        TMgDocumentTables Tables;
+    };
     void resetRowPlans(const TMgProgram& program);
     bool makeRowPlan(const TMgProgram& program, const TMgInstruction* end, const TMgScanInfo& scan,
         const TMgInstruction* first, RowPlan& plan);

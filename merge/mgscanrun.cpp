@@ -339,30 +339,18 @@ void TMgRTF::prepareBlocks(const TMgProgram& program)
     // not. (A block it has still not learned is prepared by the record way where it first runs.)
     if (!m_unpublished)
         return;
-    // Each block's opening instruction. A block opened by more than one record (a stream not
-    // written by the compiler) is left to the record way, which prepares it where it first runs.
-    constexpr int32_t kNone = -1, kMany = -2;
-    const size_t blocks = m_blockInfos.size();
-    int32_t fewOpenings[64];
-    std::vector<int32_t> manyOpenings;
-    int32_t* const opening
-        = blocks <= std::size(fewOpenings) ? fewOpenings : (manyOpenings.resize(blocks), manyOpenings.data());
-    std::fill(opening, opening + blocks, kNone);
-    const TMgInstruction* const code = program.Code.data();
-    for (const TMgInstruction* in = code, *end = code + program.Code.size(); in != end; ++in) {
-        if (!in->Block)
-            continue;
-        if ((in->Kind == TMgRecordKind::If || isScanRecord(in->Kind)) && in->BlockIndex < blocks)
-            opening[in->BlockIndex]
-                = opening[in->BlockIndex] == kNone ? static_cast<int32_t>(in - code) : kMany;
-    }
     const RecordCursor start = cursor();
-    for (size_t n = 0; n < blocks; ++n) {
+    for (size_t n = 0; n < m_blockInfos.size(); ++n) {
         TMgScanInfo* const block = m_blockInfos[n];
-        if (!block || block->Prepared || opening[n] < 0)
+        if (!block || block->Prepared)
             continue;
-        const auto at = static_cast<size_t>(opening[n]);
+        // The block's opening instruction, found by the record the compile wrote for it.
+        const size_t at = program.find(block->RecordPos);
+        if (at == TMgProgram::npos)
+            continue;
         const TMgInstruction& in = program.Code[at];
+        if (!in.Block || in.BlockIndex != n || (in.Kind != TMgRecordKind::If && !isScanRecord(in.Kind)))
+            continue;
         std::string_view trail;
         if (!keptText(in.Trail, in.TrailText, trail))
             continue;

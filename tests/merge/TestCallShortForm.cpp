@@ -318,6 +318,65 @@ TEST_F(ShortForm, TotalsOutsideScansAndPastTheEndGoTheGeneralWay)
     EXPECT_EQ(variables(fast), "total=3|2;");
 }
 
+// A total run for its effect alone where it starts from 0 (outside scans, or on its scan's first
+// pass), its field found before it runs as the engine finds it: on every row's value (a null, a
+// text, -0, NaN, a whole number beyond 2^53), its variable declared before or not, spelled as the
+// call spells it or not, it leaves the variables and errors the general runner leaves.
+TEST_F(ShortForm, UnwrittenTotalsStartAsTheGeneralRunnerStartsThem)
+{
+    struct Case {
+        const char* expression;
+        const char* declared; // a line made before the run, or none
+        int scanLevel;
+    };
+    const Case cases[] = {
+        { "SUM(Q.AMOUNT,total)", "total=5", 1 },
+        { "SUM(Q.RATE,fresh)", nullptr, 1 },
+        { "CTN(Q.AMOUNT,total)", "total=5", 0 },
+        { "CTN(Q.RATE,fresh)", nullptr, 0 },
+        { "SUM(Q.BIG,Total)", "TOTAL=1", 1 },
+        { "SUM(Q.COUNT,total)", "total=x", 0 },
+    };
+    const auto found = [](TestContext& ctx, TMgCompiledCall& call) {
+        for (TMgCallStep& step : call.Steps)
+            if (step.OperandKind == TMgOperandKind::FieldColon) {
+                step.Resolved = ctx.FindDataSetField(step.Alias, step.Name, step.DataSetIndex, step.FieldIndex);
+                if (!step.Resolved)
+                    step.DataSetIndex = step.FieldIndex = -1;
+                step.Resolved = true;
+            }
+    };
+    const auto unwritten = [](TestContext& ctx, TMgCompiledCall& call, const std::string& expression) {
+        try {
+            ExecuteUnwritten(ctx, call, expression);
+            return std::string("ran");
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        for (items.First(); !items.Eof(); items.Next()) {
+            SCOPED_TRACE("row " + std::to_string(items.RecNo()));
+            TestContext general, fast;
+            for (TestContext* ctx : { &general, &fast }) {
+                ctx->dataSets = { &items };
+                if (c.declared)
+                    ctx->vars.Add(c.declared, TMgValueType::Number);
+                ctx->scanLevel = c.scanLevel;
+                ctx->firstPass = true;
+            }
+            TMgCompiledCall generalCall = CompileAsTag(general, c.expression);
+            generalCall.Fast.GeneralOnly = true;
+            TMgCompiledCall fastCall = CompileAsTag(fast, c.expression);
+            found(general, generalCall);
+            found(fast, fastCall);
+            EXPECT_EQ(unwritten(general, generalCall, c.expression), unwritten(fast, fastCall, c.expression));
+            EXPECT_EQ(variables(general), variables(fast));
+        }
+    }
+}
+
 TEST_F(ShortForm, ATotalFollowsItsVariableWhenLinesAreAddedDeletedOrRenamed)
 {
     TestContext general, fast;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -205,6 +206,43 @@ TEST_F(KeptCalls, callsHandedOnFromEngineToEngineReadTheirOwnData)
         }
         EXPECT_EQ(
             mergeOrError(switching, file, kind == 0 ? otherData() : firstData()), expected[which][1 - kind]);
+    }
+}
+
+// An engine done with a kept form hands the room of its runs on with its calls, its document
+// tables and blocks among it: engines on templates of other tables and as many blocks, fresh ones
+// and one going from template to template, fill that room with their own template's and give
+// what a first compile gives.
+TEST_F(KeptCalls, roomHandedOnIsFilledWithEachTemplatesTablesAndBlocks)
+{
+    const std::string letters[] = {
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1 Arial;}}{\\colortbl ;\\red1\\green2\\blue3;}"
+        "\\\\IF(a.N>2)\\\\{\\b big}\\\\ELSE\\\\small\\\\ENDIF\\\\ \\\\a.NAME\\\\}",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}{\\colortbl ;\\red9\\green9\\blue9;\\red0\\green0"
+        "\\blue0;}\\\\IF(a.N<2)\\\\{\\i low}\\\\ELSE\\\\{high}}\\\\ENDIF\\\\ \\\\a.TOTAL\\\\}",
+        "{\\rtf1\\ansi \\\\SCAN(b)\\\\{\\\\b.ITEM\\\\}\\\\ENDSCAN\\\\ "
+        "\\\\IF(a.N=3)\\\\{three\\\\ENDIF\\\\}",
+    };
+    std::vector<std::string> files;
+    std::vector<std::array<std::string, 2>> expected;
+    for (size_t i = 0; i < std::size(letters); ++i) {
+        files.push_back(dir.file("letter" + std::to_string(i) + ".rtf"));
+        writeFile(files.back(), letters[i]);
+        expected.push_back({ compiledAnew(files.back(), firstData()), compiledAnew(files.back(), otherData()) });
+    }
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF switching;
+    for (size_t i = 0; i < 4 * files.size(); ++i) {
+        const size_t which = i % files.size();
+        const size_t kind = (i / files.size()) % 2;
+        SCOPED_TRACE("merge " + std::to_string(i));
+        {
+            TMgRTF engine;
+            EXPECT_EQ(mergeOrError(engine, files[which], kind == 0 ? firstData() : otherData()),
+                expected[which][kind]);
+        }
+        EXPECT_EQ(mergeOrError(switching, files[which], kind == 0 ? otherData() : firstData()),
+            expected[which][1 - kind]);
     }
 }
 

@@ -186,6 +186,24 @@ TEST_F(TextCalls, TotalsOfAFieldAddAsTheGeneralRunnerAddsOutsideScansAndFromTheF
     }
 }
 
+// A letter merged record by record, then by the typed run first compiled, merged again and by a
+// fresh engine: each must be the record run's letter, which is answered.
+template <class Merge> std::string mergedAlikeEveryWay(Merge&& merge)
+{
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF byRecords;
+    byRecords.SetTypedRun(false);
+    const std::string expected = merge(byRecords);
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF engine;
+    EXPECT_EQ(merge(engine), expected);
+    EXPECT_EQ(merge(engine), expected);
+    TMgRTF fresh;
+    EXPECT_EQ(merge(fresh), expected);
+    TMgRTF::ForgetCompiledTemplates();
+    return expected;
+}
+
 // Merged letters: the same calls in a kept template, run by the typed run and record by record,
 // first compiled and merged again, give the same letter.
 TEST_F(TextCalls, LettersOfTextCallsMergeAlikeEveryWay)
@@ -198,18 +216,31 @@ TEST_F(TextCalls, LettersOfTextCallsMergeAlikeEveryWay)
         items.First();
         return mgtest::mergeText(rtf, dir, "{\\rtf1 " + body + "}", { &items });
     };
-    TMgRTF::ForgetCompiledTemplates();
-    TMgRTF byRecords;
-    byRecords.SetTypedRun(false);
-    const std::string expected = merge(byRecords);
+    const std::string expected = mergedAlikeEveryWay(merge);
     EXPECT_NE(expected.find("[\\lang0 ANN BOSTON]"), std::string::npos) << expected;
-    TMgRTF::ForgetCompiledTemplates();
-    TMgRTF engine;
-    EXPECT_EQ(merge(engine), expected);
-    EXPECT_EQ(merge(engine), expected);
-    TMgRTF fresh;
-    EXPECT_EQ(merge(fresh), expected);
-    TMgRTF::ForgetCompiledTemplates();
+}
+
+// A call answered in place writes its result where the run gathers its output: results of every
+// length (none, short, about the gathered room and beyond it), with characters to escape, and
+// results a format writes another way, between texts, give the letter a record by record run
+// gives, first compiled, merged again and by a fresh engine.
+TEST_F(TextCalls, ResultsAnsweredInPlaceKeepTheirPlaceInTheLetter)
+{
+    mgtest::TempDir dir;
+    const std::string letter = "{\\rtf1 a\\\\UPPER(P.NAME)\\\\b\\\\FLNK(UPPER(P.NAME))\\\\c"
+                               "\\\\FRTF(LOWER(P.NAME))\\\\d\\\\UPPER(P.NAME+P.NAME)\\\\e}";
+    const std::string names[] = { "", "ann", "\xc3\xa9{}\\", std::string(4000, 'x'),
+        std::string(4090, 'y') + "{\\}", std::string(9000, 'z') };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        TMgMemDataSet people { "P", { { "NAME", TMgFieldType::ftString } } };
+        people.AppendRow({ name });
+        auto merge = [&](TMgRTF& rtf) {
+            people.First();
+            return mgtest::mergeText(rtf, dir, letter, { &people });
+        };
+        mergedAlikeEveryWay(merge);
+    }
 }
 
 // A kept call of these shapes runs from the kept steps with the run's lookups, where a record by
