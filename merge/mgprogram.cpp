@@ -20,6 +20,24 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
     return &(*strings)[static_cast<size_t>(index)];
 }
 
+// What a text run followed by an instruction of each code runs: itself, or itself and that one.
+struct RunAfter {
+    TMgInstruction::Op Of[TMgInstruction::kOpCount] = {};
+    constexpr RunAfter()
+    {
+        using Op = TMgInstruction::Op;
+        for (Op& run : Of)
+            run = Op::Text;
+        Of[static_cast<size_t>(Op::Field)] = Op::TextField;
+        Of[static_cast<size_t>(Op::BlockEnd)] = Op::TextBlockEnd;
+        Of[static_cast<size_t>(Op::BodyEnd)] = Op::TextBodyEnd;
+        Of[static_cast<size_t>(Op::Branch)] = Op::TextBranch;
+        Of[static_cast<size_t>(Op::Call)] = Op::TextCall;
+        Of[static_cast<size_t>(Op::ScanEnd)] = Op::TextScanEnd;
+    }
+};
+constexpr RunAfter kRunAfter;
+
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
 // a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
@@ -72,30 +90,8 @@ void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::stri
         in.TableMode = known ? mode : -1;
         in.TextSize = known ? static_cast<uint32_t>(in.TextTo - in.TextFrom) : 0;
         in.Then = static_cast<int32_t>(end + 1);
-        if (end + 1 < count) {
-            switch (code[end + 1].Code) {
-            case Op::Field:
-                in.Run = Op::TextField;
-                break;
-            case Op::BlockEnd:
-                in.Run = Op::TextBlockEnd;
-                break;
-            case Op::BodyEnd:
-                in.Run = Op::TextBodyEnd;
-                break;
-            case Op::Branch:
-                in.Run = Op::TextBranch;
-                break;
-            case Op::Call:
-                in.Run = Op::TextCall;
-                break;
-            case Op::ScanEnd:
-                in.Run = Op::TextScanEnd;
-                break;
-            default:
-                break;
-            }
-        }
+        if (end + 1 < count)
+            in.Run = kRunAfter.Of[static_cast<size_t>(code[end + 1].Code)];
         in.Step = in.Run;
         if (in.TableMode >= 0)
             in.Step = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
