@@ -259,7 +259,9 @@ void TMgRecordStream::Framed::byte(uint8_t v)
     Bytes[Size++] = static_cast<char>(v);
 }
 
-void TMgRecordStream::put(Framed& record)
+// Inlined where each record is written: a writer's kind is mostly known there, and what the
+// builder makes of it is then settled when the writer is compiled.
+[[gnu::always_inline]] inline void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     const auto pos = static_cast<size_t>(m_pos);
@@ -275,7 +277,7 @@ void TMgRecordStream::put(Framed& record)
     }
     // Its instruction is made with it, while the record is at hand.
     if (m_program.building()
-        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Bytes, static_cast<int32_t>(pos))))
+        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Kind, record.Bytes, static_cast<int32_t>(pos))))
         m_program.drop();
     ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);

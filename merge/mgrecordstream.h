@@ -108,6 +108,8 @@ public:
     // One record as framed (kind, template position, size, payload) starting at recordPos. False
     // for a record no program holds (a kind never written, a size not its kind's).
     bool add(const char* frame, int32_t recordPos);
+    // As add, from the kind the frame holds: a writer that knows it tells it.
+    bool add(TMgRecordKind kind, const char* frame, int32_t recordPos);
     // A text run's record, as add makes it from its frame.
     void addTextRun(int32_t recordPos, int32_t pos);
     // A field tag's record outside any call group (kind DotField or ColonField, its four texts
