@@ -37,7 +37,7 @@ bool TMgRTF::ScanFirstPass() const
 // ----- pass 1 -----
 
 uint16_t TMgRTF::openBlock(
-    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockRecord&& block)
+    TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockTexts block)
 {
     block.BlockIndex = static_cast<uint16_t>(m_scans->Count + 1);
     m_records.writeBlock(kind, block);
@@ -58,17 +58,23 @@ void TMgRTF::markLookAheadStart()
 namespace
 {
 
-bool isShortNameStart(char c)
+constexpr bool isShortNameStart(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool isShortNameChar(char c)
-{
-    return isShortNameStart(c) || (c >= '0' && c <= '9');
-}
+// Names are read a byte at a time: one look-up for each.
+struct ShortNameChars {
+    bool Is[256] = {};
+    constexpr ShortNameChars()
+    {
+        for (int c = 0; c < 256; ++c)
+            Is[c] = isShortNameStart(static_cast<char>(c)) || (c >= '0' && c <= '9');
+    }
+};
+constexpr ShortNameChars kShortNameChars;
 size_t shortNameEnd(std::string_view t, size_t from)
 {
-    while (from < t.size() && isShortNameChar(t[from]))
+    while (from < t.size() && kShortNameChars.Is[static_cast<unsigned char>(t[from])])
         ++from;
     return from;
 }
@@ -205,9 +211,9 @@ bool TMgRTF::writeShortCondition(std::string_view callText, uint16_t blockIndex)
             return false;
     }
     // A command's word is no value, and a program function named as an operator's changes how
-    // operators read: both go the general way.
-    if (classifyCommand(arg) || classifyCommand(left.Token)
-        || (right.Kind != TMgOperandKind::None && classifyCommand(right.Token)))
+    // operators read: both go the general way. The text begins with the left operand's token and
+    // goes on with an operator, which no command word holds: asking of the token answers for it.
+    if (classifyCommand(left.Token) || (right.Kind != TMgOperandKind::None && classifyCommand(right.Token)))
         return false;
     const TMgUDFList* udfs = UDFList();
     if (udfs && udfs->Count() > 0) {
@@ -276,13 +282,7 @@ bool TMgRTF::writeShortAggregate(const std::string& item, uint16_t blockIndex)
     // A command's word is no value: the general way refuses it.
     if (classifyCommand(value.Token) || classifyCommand(total.Token))
         return false;
-    TMgRowContent head;
-    head.Name = item;
-    head.Index = static_cast<int32_t>(id);
-    head.Operand = 0;
-    head.Missing = 0;
-    head.Resolved = true;
-    m_records.writeFormattedField(std::move(head), false, false, blockIndex);
+    m_records.writeKnownCallHead(item, static_cast<int32_t>(id), false, blockIndex);
     for (const ShortOperand* op : { &value, &total })
         m_records.writeOperandStepView(
             static_cast<TMgRecordKind>(static_cast<int32_t>(op->Kind)), op->Alias, op->Name);

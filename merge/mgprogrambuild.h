@@ -189,11 +189,10 @@ inline uint16_t uint16At(const char* bytes, size_t at)
 // block's nested ones, a call head its call end; a call group's steps are made as its records
 // come, and field tags take their lookups. Text runs are joined at the end, where the
 // instructions after them are known.
-[[gnu::always_inline]] inline bool TMgProgramBuilder::add(const char* frame, int32_t recordPos)
+[[gnu::always_inline]] inline bool TMgProgramBuilder::add(TMgRecordKind kind, const char* frame, int32_t recordPos)
 {
     using Op = TMgInstruction::Op;
     using namespace programbuild;
-    const auto kind = static_cast<TMgRecordKind>(int32At(frame, 0));
     const Prototype* const proto = prototype(kind);
     if (!proto || int32At(frame, 8) != proto->Info.Payload + static_cast<int32_t>(kLinkBytes))
         return false;
@@ -294,6 +293,11 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         break;
     }
     return true;
+}
+
+inline bool TMgProgramBuilder::add(const char* frame, int32_t recordPos)
+{
+    return add(static_cast<TMgRecordKind>(programbuild::int32At(frame, 0)), frame, recordPos);
 }
 
 inline void TMgProgramBuilder::addTextRun(int32_t recordPos, int32_t pos)

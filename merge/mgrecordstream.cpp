@@ -259,7 +259,9 @@ void TMgRecordStream::Framed::byte(uint8_t v)
     Bytes[Size++] = static_cast<char>(v);
 }
 
-void TMgRecordStream::put(Framed& record)
+// Inlined where each record is written: a writer's kind is mostly known there, and what the
+// builder makes of it is then settled when the writer is compiled.
+[[gnu::always_inline]] inline void TMgRecordStream::put(Framed& record)
 {
     record.int32(LastLink);
     const auto pos = static_cast<size_t>(m_pos);
@@ -275,7 +277,7 @@ void TMgRecordStream::put(Framed& record)
     }
     // Its instruction is made with it, while the record is at hand.
     if (m_program.building()
-        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Bytes, static_cast<int32_t>(pos))))
+        && (pos > static_cast<size_t>(INT32_MAX) || !m_program.add(record.Kind, record.Bytes, static_cast<int32_t>(pos))))
         m_program.drop();
     ++m_recordCount;
     LastLink = static_cast<int32_t>(m_pos);
@@ -347,12 +349,15 @@ std::string TMgRecordStream::readStringRecord()
     return s;
 }
 
-void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockRecord& block)
+void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockTexts& block)
 {
     const bool isIf = kind == TMgRecordKind::If;
     Framed record = frameAtEnd(kind, isIf ? kIfBytes : kBlockBytes);
-    record.int32(addString(block.Codes));
-    record.int32(addString(block.TrailCodes));
+    m_strings.emplace_back(block.Codes);
+    m_strings.emplace_back(block.TrailCodes);
+    const int32_t trail = lastStringIndex();
+    record.int32(trail - 1);
+    record.int32(trail);
     record.uint16(block.BlockIndex);
     if (isIf)
         record.int32(block.ElseBranch ? 1 : 0);
@@ -598,35 +603,36 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
 
 void TMgRecordStream::writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name)
 {
-    static const TMgRowContent kStep;
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
     const auto first = static_cast<int32_t>(frozen + m_strings.size());
     m_strings.emplace_back(4, '\\');
     addAlias(m_strings, alias);
     m_strings.emplace_back(name);
     m_strings.emplace_back();
-    Framed record(kind, m_reader.ReadPos, kRowBytes);
-    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, kStep);
+    // The fields of writeRowFields, of a row unresolved as a new one is.
+    char packed[kRowBytes];
+    packRow(packed, { first, first + 1, first + 2, first + 3 }, TMgFormatSpec(), 1, -1, 1, false);
+    Framed record = frameAtEnd(kind, kRowBytes);
+    record.append(packed);
     put(record);
 }
 
-void TMgRecordStream::writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex)
+void TMgRecordStream::writeKnownCallHead(
+    std::string_view callText, int32_t functionId, bool condition, uint16_t blockIndex)
 {
-    TMgRowContent row;
-    row.Index = functionId;
-    row.Operand = 0;
-    row.Missing = 0;
-    row.Resolved = true;
     const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    const auto first = static_cast<int32_t>(frozen + m_strings.size());
-    m_strings.emplace_back();
-    m_strings.emplace_back();
-    m_strings.emplace_back(callText);
-    m_strings.emplace_back();
-    Framed record(TMgRecordKind::CallHead, m_reader.ReadPos, kCallHeadBytes);
-    writeRowFields(record, { first, first + 1, first + 2, first + 3 }, row);
+    const size_t at = m_strings.size();
+    const auto first = static_cast<int32_t>(frozen + at);
+    // Empty but for the call's text.
+    m_strings.resize(at + 4);
+    m_strings[at + 2].assign(callText);
+    // The row of writeRowFields: the function in Index, resolved, no operand.
+    char packed[kRowBytes];
+    packRow(packed, { first, first + 1, first + 2, first + 3 }, TMgFormatSpec(), 0, functionId, 0, true);
+    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
+    record.append(packed);
     record.int32(0); // output
-    record.int32(1); // condition
+    record.int32(condition ? 1 : 0);
     record.uint16(blockIndex);
     put(record);
 }

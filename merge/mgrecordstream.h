@@ -86,6 +86,14 @@ struct TMgBlockRecord {
     bool ElseBranch = false;
 };
 
+// A block record to write: its texts where the compiler has them, copied into the table once.
+struct TMgBlockTexts {
+    std::string_view Codes;
+    std::string_view TrailCodes;
+    uint16_t BlockIndex = 0;
+    bool ElseBranch = false;
+};
+
 struct TMgProgram;
 
 // A program made record by record, from records as they are framed: as the compiler writes them,
@@ -100,6 +108,8 @@ public:
     // One record as framed (kind, template position, size, payload) starting at recordPos. False
     // for a record no program holds (a kind never written, a size not its kind's).
     bool add(const char* frame, int32_t recordPos);
+    // As add, from the kind the frame holds: a writer that knows it tells it.
+    bool add(TMgRecordKind kind, const char* frame, int32_t recordPos);
     // A text run's record, as add makes it from its frame.
     void addTextRun(int32_t recordPos, int32_t pos);
     // A field tag's record outside any call group (kind DotField or ColonField, its four texts
@@ -230,7 +240,7 @@ public:
     void writeModeOff() { writeEmpty(TMgRecordKind::ModeOff); }
     void writeMark(TMgRecordKind kind) { writeEmpty(kind); }
     void writeStringRecord(const std::string& s);
-    void writeBlock(TMgRecordKind kind, const TMgBlockRecord& block);
+    void writeBlock(TMgRecordKind kind, const TMgBlockTexts& block);
     void writeScanBodyEnd(uint16_t blockIndex);
     void writeSpare(uint16_t value);
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
@@ -247,9 +257,13 @@ public:
     // writeOperandStep of texts where they stand, the alias put in upper case when longer than one
     // character.
     void writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name);
-    // The head writeFormattedField writes for a condition: the call's text and function, nothing
-    // else of the row set.
-    void writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex);
+    // The head writeFormattedField writes for a call known whole as it is written (a condition, a
+    // command's aggregate): the call's text and function, nothing else of the row set, no output.
+    void writeKnownCallHead(std::string_view callText, int32_t functionId, bool condition, uint16_t blockIndex);
+    void writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex)
+    {
+        writeKnownCallHead(callText, functionId, true, blockIndex);
+    }
     void writeCallEnd() { writeEmpty(TMgRecordKind::CallEnd); }
     void writeCall(const TMgCallRecord& call);
 

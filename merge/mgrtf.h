@@ -165,7 +165,7 @@ private:
 
     // Shared by both: block records and the look-aheads over them.
     uint16_t openBlock(
-        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockRecord&& block);
+        TMgRecordKind kind, int32_t recordPos, TMgScans::Opening&& opening, TMgBlockTexts block);
     void markLookAheadStart();
     struct RecordCursor {
         int64_t Position = 0;

@@ -96,8 +96,14 @@ void TMgScans::Open(Opening&& opening)
     block->Condition = std::move(opening.Condition);
     block->Kind = opening.Kind;
     m_infos.push_back(block);
-    OpenStack.resize(Level);
-    OpenStack[Level - 1u] = Count;
+    // The stack holds at least the blocks open before this one: it grows by this one, or drops
+    // what blocks closed since left above it.
+    if (OpenStack.size() < Level) {
+        OpenStack.push_back(Count);
+    } else {
+        OpenStack.resize(Level);
+        OpenStack[Level - 1u] = Count;
+    }
 }
 
 void TMgScans::Close()
