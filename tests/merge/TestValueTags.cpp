@@ -215,6 +215,8 @@ TEST_F(ValueTags, callsAndFormattedOperandsAtTheEdgesOfTheirShape)
              { "\\\\FCUR(NoSuchName)\\\\", "\\\\FCUR(NoSuchName)\\\\" },
              { "\\\\FNUM(a.PRICE*2)\\\\", "\\lang0 25.00" },
              { "\\\\FCUR(a:PRICE)\\\\", "\\lang0 $12.50" },
+             { "\\\\FDTM(\\{2024-03-05\\},'yyyy')\\\\", "\\lang0 2024" },
+             { "\\\\FNUM(a.{\\b PRICE},1)\\\\", "\\lang0 12.5{\\b }" },
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
