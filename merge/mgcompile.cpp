@@ -61,6 +61,34 @@ size_t plainFieldSeparator(std::string_view tag)
     return sep;
 }
 
+// The record kind of a field reference by its separator.
+TMgRecordKind fieldKind(char separator, bool dotAsColon)
+{
+    return separator == ':' || dotAsColon ? TMgRecordKind::ColonField : TMgRecordKind::DotField;
+}
+
+// A tag ClassifyTag reads as one call and leaves as it stands: a call operand from its first byte
+// to its last, no format function around it.
+bool isWholeCall(std::string_view tag, bool dotAsColon)
+{
+    size_t consumed = 0;
+    return ReadOperandInPlace(tag, dotAsColon, consumed) == TMgOperandKind::Call && consumed == tag.size()
+        && !IsFormatCall(tag);
+}
+
+// An operand whose token is its text as written (a name, a number or a date), read whole as
+// ClassifyTag reads it; None for any other text.
+TMgOperandKind wholeTokenOperand(std::string_view text, bool dotAsColon)
+{
+    if (text.empty() || TrimView(text).size() != text.size())
+        return TMgOperandKind::None;
+    size_t consumed = 0;
+    const TMgOperandKind kind = ReadOperandInPlace(text, dotAsColon, consumed);
+    const bool asWritten
+        = kind == TMgOperandKind::Name || kind == TMgOperandKind::Number || kind == TMgOperandKind::Date;
+    return asWritten && consumed == text.size() ? kind : TMgOperandKind::None;
+}
+
 } // namespace
 
 void TMgRTF::resetRunState()
@@ -119,41 +147,50 @@ void TMgRTF::compileTag(std::string_view rawTag)
     else
         CleanTagInto(rawTag, clean);
     const std::string_view cleanTag = plain ? rawTag : std::string_view(clean.Tag);
-    const std::optional<TMgTagCode> command
-        = mayBeCommand(cleanTag) ? classifyCommand(cleanTag) : std::optional<TMgTagCode>();
-    if (const size_t sep = command ? 0 : plainFieldSeparator(cleanTag); sep > 0) {
-        // A field reference: its record takes the alias and name as views of the clean tag.
-        const bool colon = cleanTag[sep] == ':' || DotAsColon();
-        const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
-        m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
-            cleanTag.substr(0, sep), cleanTag.substr(sep + 1), clean.Codes, TMgFormatSpec());
+    if (mayBeCommand(cleanTag))
+        if (const std::optional<TMgTagCode> command = classifyCommand(cleanTag)) {
+            // A block command as ClassifyTag would name it, without a token to classify.
+            if (plain)
+                clean.Tag.assign(rawTag);
+            compileCommand(*command, clean);
+            return;
+        }
+    // The common value tags, from views of the clean tag: a field reference, a format call of one
+    // operand, a call.
+    if (const size_t sep = plainFieldSeparator(cleanTag); sep > 0) {
+        m_records.writeOperandTag(fieldKind(cleanTag[sep], DotAsColon()), rawTag, cleanTag.substr(0, sep),
+            cleanTag.substr(sep + 1), clean.Codes, TMgFormatSpec());
         return;
     }
-    if (!command) {
-        // A format call of one field reference, the common formatted tag: its record from views
-        // of the clean tag, as for a plain field.
-        TMgFormatId formatId {};
-        std::string_view items[2];
-        int count = 0;
-        if (ReadShortFormatCall(cleanTag, formatId, items, count))
-            if (const size_t sep = plainFieldSeparator(items[0]); sep > 0) {
-                TMgFormatSpec format;
-                ApplyFormatArguments(*this, formatId, cleanTag, items, count, format);
-                const std::string_view field = items[0];
-                const bool colon = field[sep] == ':' || DotAsColon();
-                const TMgTagCode code = colon ? TMgTagCode::ColonField : TMgTagCode::DotField;
-                m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(code)), rawTag,
-                    field.substr(0, sep), field.substr(sep + 1), clean.Codes, format);
-                return;
-            }
+    TMgFormatId formatId {};
+    std::string_view items[2];
+    int count = 0;
+    if (ReadShortFormatCall(cleanTag, formatId, items, count)) {
+        const std::string_view operand = items[0];
+        const size_t sep = plainFieldSeparator(operand);
+        const TMgOperandKind kind = sep > 0 ? TMgOperandKind::None : wholeTokenOperand(operand, DotAsColon());
+        if (sep > 0 || kind != TMgOperandKind::None) {
+            TMgFormatSpec format;
+            ApplyFormatArguments(*this, formatId, cleanTag, items, count, format);
+            if (sep > 0)
+                m_records.writeOperandTag(fieldKind(operand[sep], DotAsColon()), rawTag, operand.substr(0, sep),
+                    operand.substr(sep + 1), clean.Codes, format);
+            else
+                m_records.writeOperandTag(static_cast<TMgRecordKind>(static_cast<int>(kind)), rawTag, {},
+                    operand, clean.Codes, format);
+            return;
+        }
+    } else if (isWholeCall(cleanTag, DotAsColon())) {
+        CompileCallTag(cleanTag, cleanTag, clean.Codes, TMgFormatSpec());
+        return;
     }
     if (plain)
         clean.Tag.assign(rawTag);
-    if (command) {
-        // A block command as ClassifyTag would name it, without a token to classify.
-        compileCommand(*command, clean);
-        return;
-    }
+    compileOtherTag(rawTag, clean);
+}
+
+void TMgRTF::compileOtherTag(std::string_view rawTag, const TMgCleanTag& clean)
+{
     std::string& tag = m_scanner.tokenRoom();
     tag.assign(clean.Tag);
     TMgFormatSpec format;

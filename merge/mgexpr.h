@@ -313,6 +313,8 @@ bool ParseFunctionCall(
 // Takes a format function off a tag: text becomes the inner expression and spec is filled.
 // Anything that is no format call leaves both as they were.
 void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec);
+// Whether ParseFormatCall would take a format function off text.
+bool IsFormatCall(std::string_view text);
 // The format call's arguments applied to spec, as ParseFormatCall applies them (text, the whole
 // call, names it in messages).
 void ApplyFormatArguments(TMgEvalContext& ctx, TMgFormatId id, std::string_view text,

@@ -413,15 +413,35 @@ void ApplyFormatArguments(TMgEvalContext& ctx, TMgFormatId id, std::string_view 
         spec.Width = width;
 }
 
-void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+namespace
 {
-    size_t n = 0;
+
+// The format function a call text starts with, as ParseFormatCall takes it off: its id, and the
+// length of its name in n.
+bool readFormatCallName(std::string_view text, TMgFormatId& id, size_t& n)
+{
+    n = 0;
     while (n < text.size() && isLetter(text[n]))
         ++n;
     if (n == 0 || n >= text.size() || text[n] != '(' || text.size() < n + 3 || text.back() != ')')
-        return;
+        return false;
+    return formatCallNamed(text.substr(0, n), id);
+}
+
+} // namespace
+
+bool IsFormatCall(std::string_view text)
+{
     TMgFormatId id;
-    if (!formatCallNamed(std::string_view(text).substr(0, n), id))
+    size_t n;
+    return readFormatCallName(text, id, n);
+}
+
+void ParseFormatCall(TMgEvalContext& ctx, std::string& text, TMgFormatSpec& spec)
+{
+    TMgFormatId id;
+    size_t n;
+    if (!readFormatCallName(text, id, n))
         return;
     // The arguments are read as views of the text; a call of more than the room reads them as
     // copies, the same way.

@@ -53,8 +53,8 @@ void TMgRTF::CompileExpressionTag(
         known, call, tagText, codes, format, [&] { return CompileExpression(tagText, DotAsColon()); });
 }
 
-void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
-    const TMgFormatSpec& format)
+void TMgRTF::CompileCallTag(
+    std::string_view callText, std::string_view tagText, const std::string& codes, const TMgFormatSpec& format)
 {
     TMgCompiledCall& call = m_compileRoom;
     // A call of one argument is compiled where its argument stands, as conditions are.
@@ -64,11 +64,11 @@ void TMgRTF::CompileCallTag(const std::string& callText, const std::string& tagT
     if (ReadSingleArgumentCall(UDFList(), callText, id, argument))
         CompileSingleArgumentCall(*this, id, argument, call);
     else
-        known = CompileCall(*this, callText, call);
-    writeValueCall(known, call, tagText, codes, format, [&] { return callText; });
+        known = CompileCall(*this, std::string(callText), call);
+    writeValueCall(known, call, tagText, codes, format, [&] { return std::string(callText); });
 }
 
-void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, const std::string& tagText,
+void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, std::string_view tagText,
     const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText)
 {
     if (!known) {
@@ -86,18 +86,11 @@ void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, const std::
     writeCallGroup(call, tagText, codes, format, true, false, m_scans->CurrentIndex());
 }
 
-void TMgRTF::writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
+void TMgRTF::writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
     const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex)
 {
-    TMgRowContent head;
-    head.Name = name;
-    head.Codes = codes;
-    head.Index = static_cast<int32_t>(call.FunctionId);
-    head.Format = format;
-    head.Operand = 0;
-    head.Missing = 0;
-    head.Resolved = true;
-    m_records.writeFormattedField(std::move(head), output, condition, blockIndex);
+    m_records.writeCallHead(
+        name, codes, static_cast<int32_t>(call.FunctionId), format, output, condition, blockIndex);
     writeCompiledCall(call);
     m_records.writeCallEnd();
 }

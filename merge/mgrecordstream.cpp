@@ -542,32 +542,28 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
 void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name)
 {
     // Written from the texts where they stand: no row is filled first.
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    const int32_t first = nextStringIndex();
     m_strings.emplace_back(4, '\\');
     m_strings.emplace_back(alias);
     m_strings.emplace_back(name);
     m_strings.emplace_back();
+    writeStepRow(kind, first);
+}
+
+void TMgRecordStream::writeStepRow(TMgRecordKind kind, int32_t firstText)
+{
     // The fields of writeRowFields, of a row unresolved as a new one is.
+    char packed[kRowBytes];
+    packRow(packed, { firstText, firstText + 1, firstText + 2, firstText + 3 }, TMgFormatSpec(), 1, -1, 1, false);
     Framed record = frameAtEnd(kind, kRowBytes);
-    for (int32_t i = 0; i < 4; ++i)
-        record.int32(first + i);
-    constexpr TMgFormatSpec format;
-    record.int32(format.FormatId);
-    record.int32(format.Width);
-    record.int32(format.Decimals);
-    record.byte(1); // Operand
-    record.int32(-1); // Index
-    record.byte(1); // Missing
-    record.int32(0); // Resolved
+    record.append(packed);
     put(record);
 }
 
 void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
     std::string_view name, const std::string& codes, const TMgFormatSpec& format)
 {
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    const int32_t first = nextStringIndex();
     // The tag between its two document backslashes: made at its size, the tag copied in between.
     std::string& text = m_strings.emplace_back(rawTag.size() + 4, '\\');
     if (!rawTag.empty())
@@ -603,35 +599,28 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
 
 void TMgRecordStream::writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name)
 {
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    const auto first = static_cast<int32_t>(frozen + m_strings.size());
+    const int32_t first = nextStringIndex();
     m_strings.emplace_back(4, '\\');
     addAlias(m_strings, alias);
     m_strings.emplace_back(name);
     m_strings.emplace_back();
-    // The fields of writeRowFields, of a row unresolved as a new one is.
-    char packed[kRowBytes];
-    packRow(packed, { first, first + 1, first + 2, first + 3 }, TMgFormatSpec(), 1, -1, 1, false);
-    Framed record = frameAtEnd(kind, kRowBytes);
-    record.append(packed);
-    put(record);
+    writeStepRow(kind, first);
 }
 
-void TMgRecordStream::writeKnownCallHead(
-    std::string_view callText, int32_t functionId, bool condition, uint16_t blockIndex)
+void TMgRecordStream::writeCallHead(std::string_view name, std::string_view codes, int32_t functionId,
+    const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex)
 {
-    const size_t frozen = m_frozen ? m_frozen->size() : 0;
-    const size_t at = m_strings.size();
-    const auto first = static_cast<int32_t>(frozen + at);
-    // Empty but for the call's text.
-    m_strings.resize(at + 4);
-    m_strings[at + 2].assign(callText);
-    // The row of writeRowFields: the function in Index, resolved, no operand.
+    const int32_t first = nextStringIndex();
+    m_strings.emplace_back();
+    m_strings.emplace_back();
+    m_strings.emplace_back(name);
+    m_strings.emplace_back(codes);
+    // The fields of writeRowFields, of a head: its function's id, resolved.
     char packed[kRowBytes];
-    packRow(packed, { first, first + 1, first + 2, first + 3 }, TMgFormatSpec(), 0, functionId, 0, true);
+    packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 0, functionId, 0, true);
     Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     record.append(packed);
-    record.int32(0); // output
+    record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
     record.uint16(blockIndex);
     put(record);

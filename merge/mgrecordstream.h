@@ -257,9 +257,16 @@ public:
     // writeOperandStep of texts where they stand, the alias put in upper case when longer than one
     // character.
     void writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name);
-    // The head writeFormattedField writes for a call known whole as it is written (a condition, a
-    // command's aggregate): the call's text and function, nothing else of the row set, no output.
-    void writeKnownCallHead(std::string_view callText, int32_t functionId, bool condition, uint16_t blockIndex);
+    // The head writeFormattedField writes for a call: no text or alias, the name and codes given,
+    // the call's function and format.
+    void writeCallHead(std::string_view name, std::string_view codes, int32_t functionId,
+        const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
+    // The head of a call known whole as it is written (a condition, a command's aggregate): the
+    // call's text and function, nothing else of the row set, no output.
+    void writeKnownCallHead(std::string_view callText, int32_t functionId, bool condition, uint16_t blockIndex)
+    {
+        writeCallHead(callText, {}, functionId, TMgFormatSpec(), false, condition, blockIndex);
+    }
     void writeConditionHead(std::string_view callText, int32_t functionId, uint16_t blockIndex)
     {
         writeKnownCallHead(callText, functionId, true, blockIndex);
@@ -416,6 +423,8 @@ private:
         int32_t Text, Alias, Name, Codes;
     };
     void writeRowFields(Framed& record, const RowTexts& texts, const TMgRowContent& row);
+    // An operand step's record, its four texts added from firstText on.
+    void writeStepRow(TMgRecordKind kind, int32_t firstText);
     int32_t readInt32()
     {
         if (m_pos >= 0 && static_cast<uint64_t>(m_pos) + 4 <= m_size) [[likely]] {
@@ -446,11 +455,13 @@ private:
     TMgRowContent readRow();
     RowView readRowView();
 
-    int32_t lastStringIndex() const
+    // The index the next string added takes.
+    int32_t nextStringIndex() const
     {
         const size_t frozen = m_frozen ? m_frozen->size() : 0;
-        return static_cast<int32_t>(frozen + m_strings.size() - 1);
+        return static_cast<int32_t>(frozen + m_strings.size());
     }
+    int32_t lastStringIndex() const { return nextStringIndex() - 1; }
 
     static const std::string kNoString;
 

@@ -110,6 +110,9 @@ private:
     void keepPreparedBlocks();
     void compileTemplate();
     void compileTag(std::string_view rawTag);
+    // A tag that is no block command, field reference, format call of one operand or call: its
+    // token taken and classified.
+    void compileOtherTag(std::string_view rawTag, const TMgCleanTag& clean);
     void compileCommand(TMgTagCode code, const TMgCleanTag& clean);
     void checkNesting();
 
@@ -237,18 +240,18 @@ private:
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     void compileLaterItems(const std::string& tag);
     bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
-    void writeCallGroup(const TMgCompiledCall& call, const std::string& name, const std::string& codes,
+    void writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
     // Value tags in pass 1.
     void compileOperandTag(TMgTagCode code, const std::string& token, std::string_view rawTag,
         const std::string& codes, const TMgFormatSpec& format);
-    void CompileCallTag(const std::string& callText, const std::string& tagText, const std::string& codes,
-        const TMgFormatSpec& format);
+    void CompileCallTag(
+        std::string_view callText, std::string_view tagText, const std::string& codes, const TMgFormatSpec& format);
     void CompileExpressionTag(
         const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
     void writeCompiledCall(const TMgCompiledCall& call);
-    void writeValueCall(bool known, const TMgCompiledCall& call, const std::string& tagText,
+    void writeValueCall(bool known, const TMgCompiledCall& call, std::string_view tagText,
         const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText);
     // The call a condition or value tag is compiled into before its records are written: one room
     // for the whole compile, its steps' room taken again tag after tag.

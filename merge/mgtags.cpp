@@ -3,6 +3,7 @@
 #include "merge/mgexpr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace mg
@@ -361,6 +362,33 @@ struct CommandPrefix {
     bool startsWith(uint64_t head) const { return ((head | Letters) & Mask) == Value; }
 };
 
+// The first eight bytes of a tag as one little-endian number, zeros past a shorter tag's end: in
+// loads of a fixed size (two overlapping ones below eight bytes), not a copy of unknown length.
+uint64_t headOf(std::string_view tag)
+{
+    const auto* const p = reinterpret_cast<const unsigned char*>(tag.data());
+    const size_t size = tag.size();
+    constexpr bool big = std::endian::native == std::endian::big;
+    uint64_t head = 0;
+    if (size >= 8) {
+        std::memcpy(&head, p, 8);
+        return big ? __builtin_bswap64(head) : head;
+    }
+    if (size >= 4) {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + size - 4, 4);
+        if constexpr (big) {
+            low = __builtin_bswap32(low);
+            high = __builtin_bswap32(high);
+        }
+        return low | (uint64_t { high } << (8 * (size - 4)));
+    }
+    for (size_t k = 0; k < size; ++k)
+        head |= uint64_t { p[k] } << (8 * k);
+    return head;
+}
+
 } // namespace
 
 std::optional<TMgTagCode> classifyCommand(std::string_view tag)
@@ -369,8 +397,7 @@ std::optional<TMgTagCode> classifyCommand(std::string_view tag)
     // Zeros past a short tag's end match no byte of a command word.
     if (tag.empty())
         return std::nullopt;
-    uint64_t head = 0;
-    std::memcpy(&head, tag.data(), std::min<size_t>(tag.size(), 8));
+    const uint64_t head = headOf(tag);
     auto letterAt = [&](size_t k, char upper) { return k < tag.size() && (tag[k] | 0x20) == (upper | 0x20); };
     // Position (1-based) of the first ")" must lie after the opening bracket's.
     auto bracketAfter = [&](size_t pos) {

@@ -441,6 +441,10 @@ const std::vector<Case>& cases()
         { "a format with too many arguments", "\\\\FCUR(a.TOTAL,1:2,3)\\\\",
             "error: Illegal format function use: FCUR(a.TOTAL,1:2,3) - number of arguments is more than "
             "maximum allowed" },
+        { "a format of a name with too few arguments", "\\\\FDTM(total)\\\\",
+            "error: Illegal format function use: FDTM(total) - number of arguments is less than minimum required" },
+        { "a format of a number with a literal it cannot read", "\\\\FNUM(42,'x')\\\\",
+            "error: Illegal use of format function FNUM(42,'x') - cannot understand argument 'x'" },
         { "an operand right after a word", "\\\\TRUEX\\\\",
             "error: Cannot process an expression: TRUEX error after TRUE operation expected" },
         { "an operator where an operand belongs", "\\\\IF(a.TOTAL>*1)\\\\x\\\\ENDIF\\\\",

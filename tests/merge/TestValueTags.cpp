@@ -190,6 +190,39 @@ TEST_F(ValueTags, expressionsAndCalls)
     }
 }
 
+// Call tags and format calls of one operand are compiled from the tag where it stands; the tags
+// around that shape (more after the call, a format around it, an operand that is no name, number,
+// date or field, a function nobody knows) go the general way, and both ways merge alike.
+TEST_F(ValueTags, callsAndFormattedOperandsAtTheEdgesOfTheirShape)
+{
+    rtf.VarList().AddVariable("Amount", "1234.5");
+    rtf.SetTrueValue("Yes");
+    for (const Case& c : std::vector<Case> {
+             { "\\\\upper(a.NAME)\\\\", "\\lang0 JOHN O'NEIL" },
+             { "\\\\UPPER(a.NAME)+'!'\\\\", "\\lang0 JOHN O'NEIL!" },
+             { "\\\\UPPER(a.NAME+'('+a.CITY)\\\\", "\\lang0 JOHN O'NEIL(Z\\'DCRICH" },
+             { "\\\\UPPER(a.NAME)\\\\\\\\UPPER(a.NAME)\\\\", "\\lang0 JOHN O'NEIL\\lang0 JOHN O'NEIL" },
+             { "\\\\LOWER(UPPER(a.NAME))\\\\", "\\lang0 john o'neil" },
+             { "\\\\TRIM(' x ')\\\\", "\\lang0 x" },
+             { "\\\\NOSUCH(a.NAME)\\\\", "\\\\NOSUCH(a.NAME)\\\\" },
+             { "\\\\FNUM(ROUND(a.PRICE,0))\\\\", "\\lang0 13.00" },
+             { "\\\\FCUR(Amount)\\\\", "\\lang0 $1,234.50" },
+             { "\\\\FCUR(Amount,0)\\\\", "\\lang0 $1,235" },
+             { "\\\\FNUM(42,2)\\\\", "\\lang0 42.00" },
+             { "\\\\FNUM(4.25e1)\\\\", "\\lang0 42.50" },
+             { "\\\\FBOOL(TRUE)\\\\", "\\lang0 Yes" },
+             { "\\\\FBOOL(true)\\\\", "\\lang0 Yes" },
+             { "\\\\FCUR(NoSuchName)\\\\", "\\\\FCUR(NoSuchName)\\\\" },
+             { "\\\\FNUM(a.PRICE*2)\\\\", "\\lang0 25.00" },
+             { "\\\\FCUR(a:PRICE)\\\\", "\\lang0 $12.50" },
+             { "\\\\FDTM(\\{2024-03-05\\},'yyyy')\\\\", "\\lang0 2024" },
+             { "\\\\FNUM(a.{\\b PRICE},1)\\\\", "\\lang0 12.5{\\b }" },
+         }) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
 TEST_F(ValueTags, aFailingRunLeavesNothingBehind)
 {
     const struct {
