@@ -234,11 +234,11 @@ std::string withReturns(const std::string& text)
     return out;
 }
 
-std::string joined(const std::vector<std::string>& list)
+std::string joined(const TMgTableLines& list)
 {
     std::string out;
-    for (const std::string& entry : list)
-        out += entry + "|";
+    for (const std::string_view entry : list)
+        out.append(entry).append("|");
     return out;
 }
 
@@ -278,7 +278,7 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             TemplateReader reader;
             reader.load(t);
             reader.readChar();
-            std::vector<std::string> list;
+            TMgTableLines list;
             readGroupList(reader, list, 11);
             return joined(list) + "@" + std::to_string(reader.readChar());
         };
