@@ -30,7 +30,10 @@ void replaceCharset(std::string& text, size_t from, uint8_t charset)
         throw EBadRtfFormat("Can't define font charset in input file");
     char number[4];
     const size_t length = static_cast<size_t>(std::to_chars(number, number + sizeof number, charset).ptr - number);
-    text.replace(digits, end - digits, number, length);
+    if (length == end - digits)
+        std::memcpy(text.data() + digits, number, length);
+    else
+        text.replace(digits, end - digits, number, length);
 }
 
 void writeList(ByteStream& out, std::string_view head, const TMgTableLines& lines)
@@ -64,6 +67,8 @@ char* putList(char* to, std::string_view head, const TMgTableLines& lines)
 
 // A table's colours are few: room for them is taken once rather than grown colour by colour.
 constexpr size_t kColoursReserved = 8;
+// Room for the text of a few fonts, taken once rather than grown font by font.
+constexpr size_t kFontTextReserved = 128;
 
 // Colours added during the run need a table even when the template had none.
 bool colorsAfterFonts(const TMgDocumentTables& tables)
@@ -339,6 +344,7 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
 {
     reader.skipChars(8); // \fonttbl
     TMgTableLines& fonts = tables.edit().FontList;
+    fonts.reserve(kFontTextReserved);
     // Each entry is read into the table's text, where its character set is replaced.
     auto closeEntry = [&fonts, charset](size_t from) {
         replaceCharset(fonts.openLine(), from, charset);
