@@ -67,8 +67,8 @@ long styleNumber(const std::string& line)
 template <typename Lines, typename NumberOf> long highestNumber(const Lines& lines, NumberOf numberOf)
 {
     long highest = -1;
-    for (const std::string& line : lines)
-        highest = std::max(highest, numberOf(line));
+    for (const std::string_view line : lines)
+        highest = std::max(highest, numberOf(std::string(line)));
     return highest;
 }
 
@@ -134,16 +134,17 @@ private:
             parseColorTable(group.substr(10, group.size() - 11), found);
             addColours(found.lists().ColorList);
         } else if (word == "stylesheet") {
-            std::vector<std::string> styles;
+            TMgTableLines styles;
             readGroupList(reader, styles, 11);
             addStyles(styles);
         }
     }
 
-    void addFonts(const std::vector<std::string>& lines)
+    void addFonts(const TMgTableLines& lines)
     {
         long next = highestNumber(m_tables.lists().FontList, fontNumber) + 1;
-        for (const std::string& line : lines) {
+        for (const std::string_view view : lines) {
+            const std::string line(view);
             const long number = fontNumber(line);
             if (number < 0)
                 continue;
@@ -156,17 +157,18 @@ private:
         }
     }
 
-    void addColours(const std::vector<std::string>& lines)
+    void addColours(const TMgTableLines& lines)
     {
         for (size_t i = 0; i < lines.size(); ++i)
             m_colours[static_cast<long>(i)] = lines[i] == ";" ? 0 : colorIndex(m_tables, lines[i]);
     }
 
-    void addStyles(const std::vector<std::string>& lines)
+    void addStyles(const TMgTableLines& lines)
     {
         long next = highestNumber(m_tables.lists().StyleList, styleNumber) + 1;
         std::vector<std::string> numbered;
-        for (const std::string& line : lines) {
+        for (const std::string_view view : lines) {
+            const std::string line(view);
             const long number = styleNumber(line);
             if (number < 0)
                 continue;

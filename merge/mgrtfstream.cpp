@@ -16,25 +16,30 @@ namespace
 {
 
 // A font entry's character set becomes the component's, so the letter shows in one code page.
-void replaceCharset(std::string& entry, uint8_t charset)
+// The entry is the end of text, from `from`.
+void replaceCharset(std::string& text, size_t from, uint8_t charset)
 {
-    const size_t at = entry.find("fcharset");
+    const size_t at = text.find("fcharset", from);
     if (at == std::string::npos)
         return;
     const size_t digits = at + 8;
     size_t end = digits;
-    while (end < entry.size() && isAsciiDigit(static_cast<unsigned char>(entry[end])))
+    while (end < text.size() && isAsciiDigit(static_cast<unsigned char>(text[end])))
         ++end;
     if (end == digits)
         throw EBadRtfFormat("Can't define font charset in input file");
-    entry.replace(digits, end - digits, std::to_string(charset));
+    char number[4];
+    const size_t length = static_cast<size_t>(std::to_chars(number, number + sizeof number, charset).ptr - number);
+    if (length == end - digits)
+        std::memcpy(text.data() + digits, number, length);
+    else
+        text.replace(digits, end - digits, number, length);
 }
 
-void writeList(ByteStream& out, std::string_view head, const std::vector<std::string>& lines)
+void writeList(ByteStream& out, std::string_view head, const TMgTableLines& lines)
 {
     out.write(head);
-    for (const std::string& line : lines)
-        out.write(line);
+    out.write(lines.text());
     out.write("}");
 }
 
@@ -43,34 +48,27 @@ constexpr std::string_view kColorTableHead = "{\\colortbl";
 constexpr std::string_view kStyleSheetHead = "{\\stylesheet";
 
 // What writeList writes, counted and put.
-size_t listSize(std::string_view head, const std::vector<std::string>& lines)
+size_t listSize(std::string_view head, const TMgTableLines& lines)
 {
-    size_t size = head.size() + 1;
-    for (const std::string& line : lines)
-        size += line.size();
-    return size;
+    return head.size() + lines.text().size() + 1;
 }
 
-char* putList(char* to, std::string_view head, const std::vector<std::string>& lines)
+char* putList(char* to, std::string_view head, const TMgTableLines& lines)
 {
     std::memcpy(to, head.data(), head.size());
     to += head.size();
-    for (const std::string& line : lines) {
-        if (!line.empty())
-            std::memcpy(to, line.data(), line.size());
-        to += line.size();
-    }
+    const std::string_view text = lines.text();
+    if (!text.empty())
+        std::memcpy(to, text.data(), text.size());
+    to += text.size();
     *to++ = '}';
     return to;
 }
 
-// A table's lines are few: room for them is taken once rather than grown line by line.
-constexpr size_t kLinesReserved = 8;
-template <class Line> void reserveLines(std::vector<Line>& lines)
-{
-    if (lines.capacity() == 0)
-        lines.reserve(kLinesReserved);
-}
+// A table's colours are few: room for them is taken once rather than grown colour by colour.
+constexpr size_t kColoursReserved = 8;
+// Room for the text of a few fonts, taken once rather than grown font by font.
+constexpr size_t kFontTextReserved = 128;
 
 // Colours added during the run need a table even when the template had none.
 bool colorsAfterFonts(const TMgDocumentTables& tables)
@@ -79,6 +77,32 @@ bool colorsAfterFonts(const TMgDocumentTables& tables)
 }
 
 } // namespace
+
+void TMgTableLines::closeLine()
+{
+    const auto end = static_cast<uint32_t>(m_text.size());
+    if (m_count < kEndsInPlace)
+        m_endsInPlace[m_count] = end;
+    else
+        m_moreEnds.push_back(end);
+    ++m_count;
+}
+
+void TMgTableLines::resize(size_t count)
+{
+    if (count >= m_count)
+        return;
+    m_text.resize(count == 0 ? 0 : endOf(count - 1));
+    m_moreEnds.resize(count > kEndsInPlace ? count - kEndsInPlace : 0);
+    m_count = count;
+}
+
+void TMgTableLines::assign(std::initializer_list<std::string_view> lines)
+{
+    clear();
+    for (const std::string_view line : lines)
+        push_back(line);
+}
 
 const TMgTableLists TMgDocumentTables::kNone;
 
@@ -186,19 +210,41 @@ inline unsigned groupMarks(const char* p)
 size_t closingBrace(std::string_view text, size_t from)
 {
     int depth = 1;
-    for (size_t i = from; i < text.size(); ++i) {
+    size_t i = from;
 #ifdef __SSE2__
-        // Plain text between the marks passes sixteen bytes at a time.
-        while (i + 16 <= text.size()) {
-            if (const unsigned marks = groupMarks(text.data() + i)) {
-                i += static_cast<size_t>(__builtin_ctz(marks));
+    // Sixteen bytes at a time, their marks taken one by one from the block's mask; an escape
+    // passes over the byte after it, which may stand in the next block.
+    while (i + 16 <= text.size()) {
+        unsigned marks = groupMarks(text.data() + i);
+        size_t next = i + 16;
+        while (marks != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(marks));
+            marks &= marks - 1;
+            switch (kGroupBytes.Kind[static_cast<unsigned char>(text[i + at])]) {
+            case kEscape:
+                if (i + at + 1 >= text.size()
+                    || kGroupBytes.Kind[static_cast<unsigned char>(text[i + at + 1])] == kPassedOver)
+                    return std::string_view::npos;
+                if (at == 15)
+                    next = i + 17;
+                else
+                    marks &= ~(1u << (at + 1));
                 break;
+            case kOpen:
+                ++depth;
+                break;
+            case kClose:
+                if (--depth == 0)
+                    return i + at;
+                break;
+            default:
+                return std::string_view::npos;
             }
-            i += 16;
         }
-        if (i >= text.size())
-            break;
+        i = next;
+    }
 #endif
+    for (; i < text.size(); ++i) {
         switch (kGroupBytes.Kind[static_cast<unsigned char>(text[i])]) {
         case kPlainByte:
             break;
@@ -231,39 +277,45 @@ size_t readIndex(const TemplateReader& reader)
 
 std::string collectGroup(TemplateReader& reader)
 {
+    std::string group;
+    appendGroup(reader, group);
+    return group;
+}
+
+void appendGroup(TemplateReader& reader, std::string& to)
+{
     // Mostly the group is taken whole from the text; the byte loop below reads the rest.
     if (const size_t from = readIndex(reader); from != std::string_view::npos) {
         const std::string_view text(reader.text());
         if (const size_t close = closingBrace(text, from); close != std::string_view::npos) {
             reader.ReadPos = static_cast<int>(close) + 2;
             // The "{" just read stands right before the group's text: taken with it in one copy.
-            if (from > 0 && text[from - 1] == '{')
-                return std::string(text.substr(from - 1, close + 2 - from));
-            std::string group;
-            group.reserve(close - from + 2);
-            group.push_back('{');
-            group.append(text.substr(from, close + 1 - from));
-            return group;
+            if (from > 0 && text[from - 1] == '{') {
+                to.append(text.substr(from - 1, close + 2 - from));
+            } else {
+                to.push_back('{');
+                to.append(text.substr(from, close + 1 - from));
+            }
+            return;
         }
     }
-    std::string group = "{";
+    to.push_back('{');
     int depth = 1;
     unsigned char c;
     while (depth > 0 && reader.next(c)) {
-        group.push_back(static_cast<char>(c));
+        to.push_back(static_cast<char>(c));
         if (c == '\\') {
             // The escaped character, whatever it is, is no brace of the group.
             unsigned char escaped;
             if (!reader.next(escaped))
                 break;
-            group.push_back(static_cast<char>(escaped));
+            to.push_back(static_cast<char>(escaped));
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
             --depth;
         }
     }
-    return group;
 }
 
 void skipGroup(TemplateReader& reader)
@@ -291,14 +343,25 @@ void skipGroup(TemplateReader& reader)
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset)
 {
     reader.skipChars(8); // \fonttbl
-    std::vector<std::string>& fonts = tables.edit().FontList;
-    reserveLines(fonts);
+    TMgTableLines& fonts = tables.edit().FontList;
+    fonts.reserve(kFontTextReserved);
+    // Each entry is read into the table's text, where its character set is replaced.
+    auto closeEntry = [&fonts, charset](size_t from) {
+        replaceCharset(fonts.openLine(), from, charset);
+        fonts.closeLine();
+    };
     // Entries are normally groups; a table may also hold them bare, each ended by ";".
     std::string pending;
     auto flush = [&] {
-        std::string entry = TrimText(pending);
-        if (!entry.empty())
-            fonts.push_back("{" + entry + "}");
+        const std::string_view entry = TrimView(pending);
+        if (!entry.empty()) {
+            std::string& text = fonts.openLine();
+            const size_t from = text.size();
+            text.push_back('{');
+            text.append(entry);
+            text.push_back('}');
+            closeEntry(from);
+        }
         pending.clear();
     };
     unsigned char c;
@@ -306,12 +369,13 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
         if (c == '}')
             break;
         if (c == '{') {
-            std::string group = collectGroup(reader);
             if (TrimView(pending).empty()) {
                 pending.clear();
-                fonts.push_back(std::move(group));
+                const size_t from = fonts.openLine().size();
+                appendGroup(reader, fonts.openLine());
+                closeEntry(from);
             } else {
-                pending += group;
+                appendGroup(reader, pending);
             }
             continue;
         }
@@ -322,8 +386,6 @@ void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t ch
             flush();
     }
     flush();
-    for (std::string& entry : fonts)
-        replaceCharset(entry, charset);
 }
 
 void readColorTable(TemplateReader& reader, TMgDocumentTables& tables)
@@ -367,11 +429,12 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // without components is the automatic colour.
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
     TMgTableLists& lists = tables.edit();
-    std::vector<std::string>& lines = lists.ColorList;
+    TMgTableLines& lines = lists.ColorList;
     std::vector<TMgColor>& colors = lists.Colors;
-    reserveLines(lines);
+    // The lines written are mostly as long as those read.
+    lines.reserve(lines.text().size() + text.size());
     if (colors.capacity() == 0)
-        colors.reserve(kLinesReserved);
+        colors.reserve(kColoursReserved);
     const size_t firstLine = lines.size();
     const size_t firstColour = colors.size();
     bool anyColour = false;
@@ -434,7 +497,7 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
                 at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
             }
             *at++ = ';';
-            lines.emplace_back(line, static_cast<size_t>(at - line));
+            lines.push_back(std::string_view(line, static_cast<size_t>(at - line)));
             anyColour = true;
         }
     } catch (...) {
@@ -447,18 +510,19 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
         lines.resize(firstLine);
 }
 
-void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength)
+void readGroupList(TemplateReader& reader, TMgTableLines& list, int wordLength)
 {
     reader.skipChars(wordLength);
-    reserveLines(list);
     unsigned char c;
     while (reader.next(c)) {
         if (c == '}')
             break;
-        if (c == '{')
-            list.push_back(collectGroup(reader));
-        else if (c == '\\')
+        if (c == '{') {
+            appendGroup(reader, list.openLine());
+            list.closeLine();
+        } else if (c == '\\') {
             reader.readChar();
+        }
     }
 }
 
@@ -511,14 +575,14 @@ char* putStyleSheet(char* to, const TMgDocumentTables& tables)
     return putList(to, kStyleSheetHead, tables.lists().StyleList);
 }
 
-int colorIndex(TMgDocumentTables& tables, const std::string& colour)
+int colorIndex(TMgDocumentTables& tables, std::string_view colour)
 {
-    const std::string wanted = UpperText(colour);
-    const std::vector<std::string>& lines = tables.lists().ColorList;
+    const std::string wanted = UpperText(std::string(colour));
+    const TMgTableLines& lines = tables.lists().ColorList;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (UpperText(lines[i]) == wanted)
+        if (UpperText(std::string(lines[i])) == wanted)
             return static_cast<int>(i);
-    std::vector<std::string>& added = tables.edit().ColorList;
+    TMgTableLines& added = tables.edit().ColorList;
     if (added.empty())
         added.push_back(";");
     added.push_back(colour);

@@ -9,8 +9,11 @@
 #include "merge/mgconsts.h"
 #include "merge/mgtemplatereader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,11 +42,97 @@ struct TMgColor {
     }
 };
 
+// The lines of one document table, one after the other in one text as the letter gets them: a
+// line is a view of the text, so no line takes room of its own and the table is written in one
+// copy. Tables mostly have a handful of lines: the first few ends are kept in place.
+class TMgTableLines
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+        const_iterator(const TMgTableLines& lines, size_t index)
+            : m_lines(&lines)
+            , m_index(index)
+        {
+        }
+        std::string_view operator*() const { return (*m_lines)[m_index]; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const TMgTableLines* m_lines;
+        size_t m_index;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+
+    TMgTableLines() = default;
+    TMgTableLines(std::initializer_list<std::string_view> lines) { assign(lines); }
+    TMgTableLines& operator=(std::initializer_list<std::string_view> lines)
+    {
+        assign(lines);
+        return *this;
+    }
+
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    std::string_view operator[](size_t index) const
+    {
+        const size_t start = index == 0 ? 0 : endOf(index - 1);
+        return std::string_view(m_text).substr(start, endOf(index) - start);
+    }
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, m_count); }
+    // Every line, one after the other.
+    std::string_view text() const { return m_text; }
+
+    void push_back(std::string_view line)
+    {
+        m_text.append(line);
+        closeLine();
+    }
+    // A line written in place: appended to openLine(), then ended by closeLine().
+    std::string& openLine() { return m_text; }
+    void closeLine();
+    void reserve(size_t bytes) { m_text.reserve(bytes); }
+    void clear() { resize(0); }
+    // Keeps the first count lines (no more than there are).
+    void resize(size_t count);
+
+    friend bool operator==(const TMgTableLines& a, const TMgTableLines& b)
+    {
+        return a.m_count == b.m_count && a.m_text == b.m_text && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    static constexpr size_t kEndsInPlace = 4;
+    size_t endOf(size_t index) const
+    {
+        return index < kEndsInPlace ? m_endsInPlace[index] : m_moreEnds[index - kEndsInPlace];
+    }
+    void assign(std::initializer_list<std::string_view> lines);
+
+    std::string m_text;
+    size_t m_count = 0;
+    uint32_t m_endsInPlace[kEndsInPlace] {};
+    std::vector<uint32_t> m_moreEnds;
+};
+
 // The lines of the document tables.
 struct TMgTableLists {
-    std::vector<std::string> FontList; // "{\f0...;}" per font
-    std::vector<std::string> ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
-    std::vector<std::string> StyleList; // one style sheet group per line
+    TMgTableLines FontList; // "{\f0...;}" per font
+    TMgTableLines ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
+    TMgTableLines StyleList; // one style sheet group per line
     std::vector<TMgColor> Colors;
 };
 
@@ -101,8 +190,10 @@ std::string unescapedBraces(std::string_view text);
 int braceCount(std::string_view text);
 
 // Reads the rest of a group whose "{" has just been read, to its matching "}" (or the end),
-// counting only unescaped braces. The answer is the whole group text from "{".
+// counting only unescaped braces. The answer is the whole group text from "{"; appendGroup
+// appends it to `to`.
 std::string collectGroup(TemplateReader& reader);
+void appendGroup(TemplateReader& reader, std::string& to);
 
 // ----- document tables -----
 
@@ -110,7 +201,7 @@ std::string collectGroup(TemplateReader& reader);
 void readFontTable(TemplateReader& reader, TMgDocumentTables& tables, uint8_t charset);
 void readColorTable(TemplateReader& reader, TMgDocumentTables& tables);
 // Style sheet: wordLength is the length of the word after the "{".
-void readGroupList(TemplateReader& reader, std::vector<std::string>& list, int wordLength);
+void readGroupList(TemplateReader& reader, TMgTableLines& list, int wordLength);
 // Passes over the rest of a group whose "{" has just been read, as collectGroup reads it.
 void skipGroup(TemplateReader& reader);
 
@@ -130,7 +221,7 @@ char* putColorTable(char* to, const TMgDocumentTables& tables);
 char* putStyleSheet(char* to, const TMgDocumentTables& tables);
 
 // The index of a colour line in the colour list, added (after the automatic colour) when absent.
-int colorIndex(TMgDocumentTables& tables, const std::string& colour);
+int colorIndex(TMgDocumentTables& tables, std::string_view colour);
 
 // The text as RTF document text. Characters of code page 1252 above 127 become hexadecimal
 // escapes, every other character \uN?; the text may be UTF-8, code page 1252 or both (mgtext.h).

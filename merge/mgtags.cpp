@@ -892,8 +892,11 @@ TMgTagScanner::KnownWord TMgTagScanner::knownWordAt(unsigned char c, size_t at) 
 [[gnu::always_inline]] inline bool TMgTagScanner::plainParAt(size_t at) const
 {
     const std::string& text = m_reader.text();
-    if (at + 2 >= text.size() || (text[at] | 0x20) != 'p' || (text[at + 1] | 0x20) != 'a'
-        || (text[at + 2] | 0x20) != 'r')
+    if (at + 2 >= text.size())
+        return false;
+    // The three letters in one test: only "P" and "p" are "p" with the lower-case bit set, and so on.
+    const auto* const letters = reinterpret_cast<const unsigned char*>(text.data() + at);
+    if ((((letters[0] | 0x20) ^ 'p') | ((letters[1] | 0x20) ^ 'a') | ((letters[2] | 0x20) ^ 'r')) != 0)
         return false;
     if (at + 3 >= text.size())
         return true;
@@ -980,7 +983,15 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
     // The text run grows from stop to stop and is written once, when another record or a tag
     // comes, up to where it had grown: as if it had been lengthened at every stop.
     int textTo = 0;
+    // The plain text before the last stop. What it adds to the run is found only where the run is
+    // written: most stops lengthen the run past it (textTo only grows, so the larger end holds).
+    size_t plainFrom = 0;
+    size_t plainTo = 0;
     auto flushText = [&] {
+        if (plainTo > plainFrom) {
+            textTo = std::max(textTo, m_reader.endOfReadable(plainFrom, plainTo));
+            plainTo = plainFrom;
+        }
         if (textTo != 0) {
             m_records.writeTextBlockTo(textTo);
             textTo = 0;
@@ -990,9 +1001,8 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
         // Plain text only lengthens the run: jump to the next backslash or brace.
         const size_t from = m_reader.ReadPos >= 1 ? static_cast<size_t>(m_reader.ReadPos - 1) : 0;
         const size_t stop = from < size ? m_reader.nextStop(from) : size;
-        if (stop > from)
-            if (const int end = m_reader.endOfReadable(from, stop))
-                textTo = end;
+        plainFrom = from;
+        plainTo = stop;
         if (stop >= size) {
             // Control bytes at the very end still belong to the text.
             m_reader.ReadPos = std::max(m_reader.ReadPos, static_cast<int>(size) + 1);
@@ -1020,6 +1030,9 @@ TMgRawTag TMgTagScanner::ReadUpToTag()
                 // them hold no stop: the next one is looked for past them.
                 m_lastBreakPos = m_reader.ReadPos - 1;
                 size_t next = at + 3;
+                // Mostly a carriage return and a line feed, tested together.
+                if (next + 1 < size && text[next] == '\r' && text[next + 1] == '\n')
+                    next += 2;
                 while (next < size && (text[next] == '\r' || text[next] == '\n'))
                     ++next;
                 textTo = m_reader.endOfReadable(at, next);

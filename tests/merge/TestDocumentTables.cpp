@@ -34,6 +34,14 @@ std::string writtenColours(const TMgDocumentTables& tables)
     return out.data();
 }
 
+std::string joined(const TMgTableLines& list)
+{
+    std::string out;
+    for (const std::string_view entry : list)
+        out.append(entry).append("|");
+    return out;
+}
+
 struct TableCase {
     const char* name;
     const char* table;
@@ -63,6 +71,47 @@ TEST(DocumentTables, fontTablesAreWrittenBackWithTheComponentCharset)
         const TMgDocumentTables tables
             = readTable(c.table, [](TemplateReader& r, TMgDocumentTables& t) { readFontTable(r, t, 1); });
         EXPECT_EQ(writtenFonts(tables), c.written);
+    }
+}
+
+// Each font line ends where its own text ends, its character set replaced in place, however many
+// lines the table has and whatever the length of the number replaced.
+TEST(DocumentTables, fontLinesEndAfterTheirOwnCharset)
+{
+    const TMgDocumentTables tables = readTable(
+        "{\\fonttbl{\\f0\\fcharset238 A;}{\\f1 B;}\\f2\\fcharset0 C;{\\f3 D;}{\\f4\\fcharset77 E;}{\\f5\\fcharset2 F;}}",
+        [](TemplateReader& r, TMgDocumentTables& t) { readFontTable(r, t, 186); });
+    EXPECT_EQ(tables.lists().FontList,
+        (TMgTableLines { "{\\f0\\fcharset186 A;}", "{\\f1 B;}", "{\\f2\\fcharset186 C;}", "{\\f3 D;}",
+            "{\\f4\\fcharset186 E;}", "{\\f5\\fcharset186 F;}" }));
+}
+
+// Lines are views of one text: cutting a table back or adding to it after a cut keeps every line
+// whole, with more lines than are kept in place and fewer.
+TEST(DocumentTables, tableLinesAreCutBackAndAddedToWhole)
+{
+    const struct {
+        const char* name;
+        size_t kept;
+        const char* added;
+        const char* joinedAfter;
+    } cases[] = {
+        { "all kept", 6, "g", "a|bb||ddd|e|ffff|g|" },
+        { "cut among the lines kept aside", 5, "g", "a|bb||ddd|e|g|" },
+        { "cut to the lines kept in place", 4, "g", "a|bb||ddd|g|" },
+        { "cut after an empty line", 3, "", "a|bb|||" },
+        { "cut to nothing", 0, "g", "g|" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMgTableLines lines { "a", "bb", "", "ddd", "e", "ffff" };
+        lines.resize(c.kept);
+        lines.push_back(c.added);
+        EXPECT_EQ(joined(lines), c.joinedAfter);
+        std::string text;
+        for (const std::string_view line : lines)
+            text.append(line);
+        EXPECT_EQ(lines.text(), text);
     }
 }
 
@@ -234,14 +283,6 @@ std::string withReturns(const std::string& text)
     return out;
 }
 
-std::string joined(const std::vector<std::string>& list)
-{
-    std::string out;
-    for (const std::string& entry : list)
-        out += entry + "|";
-    return out;
-}
-
 } // namespace
 
 TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
@@ -278,7 +319,7 @@ TEST(DocumentTables, tablesReadTheSameWithBytesTheReaderPassesOver)
             TemplateReader reader;
             reader.load(t);
             reader.readChar();
-            std::vector<std::string> list;
+            TMgTableLines list;
             readGroupList(reader, list, 11);
             return joined(list) + "@" + std::to_string(reader.readChar());
         };

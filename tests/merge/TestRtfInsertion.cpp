@@ -40,11 +40,11 @@ TEST_F(RtfInsertion, bodyIsRenumberedToTheLettersTables)
     EXPECT_EQ(
         insert(kInserted), "{\\f1 \\pard\\s2\\f2\\cf2 Hello\\cf1  World\\par\\pard\\plain \\f1 Second}");
     EXPECT_EQ(rtf.Tables().lists().FontList,
-        (std::vector<std::string> { "{\\f0 Arial;}", "{\\f1\\froman Times;}", "{\\f2 Courier;}" }));
+        (TMgTableLines { "{\\f0 Arial;}", "{\\f1\\froman Times;}", "{\\f2 Courier;}" }));
     EXPECT_EQ(rtf.Tables().lists().ColorList,
-        (std::vector<std::string> { ";", "\\red255\\green0\\blue0;", "\\red0\\green0\\blue255;" }));
+        (TMgTableLines { ";", "\\red255\\green0\\blue0;", "\\red0\\green0\\blue255;" }));
     EXPECT_EQ(rtf.Tables().lists().StyleList,
-        (std::vector<std::string> { "{\\s0 Normal;}", "{\\s1 Normal;}", "{\\s2\\sbasedon1 Heading;}" }));
+        (TMgTableLines { "{\\s0 Normal;}", "{\\s1 Normal;}", "{\\s2\\sbasedon1 Heading;}" }));
 }
 
 TEST_F(RtfInsertion, lastParagraphMarkStaysOnlyWhenAsked)

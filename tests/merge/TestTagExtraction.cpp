@@ -384,6 +384,40 @@ TEST(TagExtraction, theNextBackslashOrBraceIsFoundAtEveryOffset)
     }
 }
 
+// The text before a stop that ends the run (a tag, a copied group, a table, the text's end) is
+// written up to its last readable character: control bytes before the stop stay out of it, and a
+// paragraph mark's line break counts as read.
+TEST(TagExtraction, theTextBeforeARunsEndStopsAfterItsLastReadableCharacter)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int end; // 1-based position after the first text run; 0 when none is written
+    } cases[] = {
+        { "a tag", "ab\\\\x\\\\", 3 },
+        { "control bytes before a tag", "ab\r\x01\\\\x\\\\", 3 },
+        { "a line feed before a tag", "ab\n\\\\x\\\\", 4 },
+        { "a paragraph mark and its line break", "ab\\par\r\n\\\\x\\\\", 9 },
+        { "a paragraph mark and a control byte", "ab\\par\r\x01\\\\x\\\\", 7 },
+        { "a word and control bytes before a field", "ab\\b c\x01\r{\\field x}", 7 },
+        { "control bytes before a font table", "ab\x02{\\fonttbl{\\f0 A;}}", 3 },
+        { "only control bytes before a tag", std::string("\x01\r\\\\x\\\\"), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan s(c.text);
+        s.scanner.ReadUpToTag();
+        s.records.rewind();
+        const TMgRecordKind first = s.records.readHeader();
+        if (c.end == 0) {
+            EXPECT_NE(first, TMgRecordKind::TextRun);
+            continue;
+        }
+        ASSERT_EQ(first, TMgRecordKind::TextRun);
+        EXPECT_EQ(s.reader.ReadPos, c.end);
+    }
+}
+
 // Long stretches of plain text are searched sixty-four bytes a step after a first block of
 // sixteen: a stop at every place of those blocks, and none, is found as a byte-by-byte reading would.
 TEST(TagExtraction, theNextStopInLongStretchesIsFoundAtEveryOffset)
