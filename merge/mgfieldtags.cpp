@@ -121,10 +121,49 @@ void TMgRTF::RunNameTag()
     // The row's texts stay in the string table, as for a field tag; the variable's line found once
     // is read where it stands, as a variable of its name reads it.
     const TMgRecordStream::RowView row = m_records.readExpressionView();
-    if (const int index = VarIndexOf(*row.Name); index > 0)
-        OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
-    else
+    const int index = VarIndexOf(*row.Name);
+    if (index <= 0)
         appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
+    else if (!writeKeptNumber(index, row.Format, *row.Codes))
+        OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
+}
+
+// The run's form of a number format (FFIX, FNUM or FCUR), made the first time the run asks for it:
+// its place in m_numberForms, or -1 where no number of the format is written from its digits.
+int TMgRTF::numberFormOf(TMgFormatId id)
+{
+    if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
+        return -1;
+    const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
+    int8_t& state = m_numberFormState[form];
+    if (state == 0)
+        state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
+    return state > 0 ? form : -1;
+}
+
+// A number variable in a number format (a total under \FCUR), written from the number it keeps
+// beside its text: the text would read back as the same fifteen digits, which the format takes as
+// it takes a number field's. False, having written nothing, where its text is to be formatted.
+bool TMgRTF::writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes)
+{
+    const TMgVarList& list = TMgBaseReport::VarList();
+    const TMgLocale& fs = FormatSettings();
+    // A text of another separator, or of an exponent, reads its own way.
+    const double* kept = fs.DecimalSeparator == '.' && list.VarDataType(index) == TMgValueType::Number
+        ? list.KeptNumber(index)
+        : nullptr;
+    if (!kept || !(*kept == 0 || (std::fabs(*kept) >= 1e-3 && std::fabs(*kept) < 1e15)))
+        return false;
+    const int form = numberFormOf(static_cast<TMgFormatId>(format.FormatId));
+    if (form < 0)
+        return false;
+    char digits[kMgNumberTextRoom];
+    const bool clearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+    const int length = NumberFormText(*kept, format, clearZero, m_numberForms[form], digits);
+    if (length < 0)
+        return false;
+    writeValue(std::string_view(digits, static_cast<size_t>(length)), codes);
+    return true;
 }
 
 void TMgRTF::RunLiteralTag(TMgRecordKind kind)
@@ -514,12 +553,7 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         case TMgFormatId::FCUR: {
             slot.Way = FieldSlot::Cell::Number;
             slot.ClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
-            const auto id = static_cast<TMgFormatId>(in.Format.FormatId);
-            const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
-            int8_t& state = m_numberFormState[form];
-            if (state == 0)
-                state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
-            if (state > 0) {
+            if (const int form = numberFormOf(static_cast<TMgFormatId>(in.Format.FormatId)); form >= 0) {
                 slot.Form = form;
                 slot.PlainNumbers = NumberTextsNeedNoEscape(FormatSettings());
             }

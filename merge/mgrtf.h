@@ -353,6 +353,8 @@ private:
 
     // Value tags in pass 2.
     void RunNameTag();
+    bool writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes);
+    int numberFormOf(TMgFormatId id);
     void RunLiteralTag(TMgRecordKind kind);
     void RunFieldTag();
     void RunCall();
