@@ -176,11 +176,11 @@ TEST_F(ValueTags, aNumberVariableInANumberFormatGivesTheBytesOfItsText)
 {
     // "kept" holds its number beside its text, as a total leaves it; "text" holds only the text of
     // the same number. Every format must read them alike.
-    const double values[] = { 0.0, -0.0, 5.0, 1234.05, -3702.1499999999996, 2.675, -2.675, 1.0 / 3.0, 0.1 + 0.2,
-        0.0015, 0.00005, 1e-7, 99999999999.9999, 999999999999999.0, 999999999999999.5, 1e15,
+    const double values[] = { 0.0, -0.0, 5.0, 1234.05, -3702.1499999999996, 2.675, -2.675, 1.0 / 3.0,
+        0.1 + 0.2, 0.0015, 0.00005, 1e-7, 99999999999.9999, 999999999999999.0, 999999999999999.5, 1e15,
         12345678901234.5678, -987654321.12345 };
-    const char* const formats[] = { "FCUR(%)", "FCUR(%,0)", "FFIX(%,2)", "FFIX(%,4)", "FNUM(%,3)", "FNUM(%)",
-        "FEXP(%)", "%" };
+    const char* const formats[]
+        = { "FCUR(%)", "FCUR(%,0)", "FFIX(%,2)", "FFIX(%,4)", "FNUM(%,3)", "FNUM(%)", "FEXP(%)", "%" };
     const TMgLocale locales[] = { TMgLocale(), europeanLocale(), trailingCurrencyLocale() };
     const auto body = [&](const char* format, const std::string& name) {
         std::string tag = format;
@@ -201,8 +201,8 @@ TEST_F(ValueTags, aNumberVariableInANumberFormatGivesTheBytesOfItsText)
                           : options.exclude(TMgRTFOption::eoNumericFormatClearZero);
                 rtf.SetOptions(options);
                 for (const char* format : formats) {
-                    SCOPED_TRACE(body(format, "kept") + " of " + list.VarValue(list.VarIndexOf("text")) + " with '"
-                        + locale.DecimalSeparator + "'" + (clearZero ? ", zero cleared" : ""));
+                    SCOPED_TRACE(body(format, "kept") + " of " + list.VarValue(list.VarIndexOf("text"))
+                        + " with '" + locale.DecimalSeparator + "'" + (clearZero ? ", zero cleared" : ""));
                     EXPECT_EQ(merge(body(format, "kept")), merge(body(format, "text")));
                 }
             }
