@@ -247,7 +247,7 @@ bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, TMgFastOp& op)
     try {
         // Found by name once while no line is added, deleted or renamed.
         if (program.VarList != &list || program.VarGeneration != list.Generation()) {
-            program.VarIndex = list.VarIndexOf(call.Steps[1].Name);
+            program.VarIndex = list.VarIndexOf(call.steps()[1].Name);
             program.VarList = &list;
             program.VarGeneration = list.Generation();
             program.VarNamed = false;
@@ -266,7 +266,7 @@ bool runTotal(TMgEvalContext& ctx, TMgCompiledCall& call, TMgFastOp& op)
         return false; // the general runner reports it
     }
     const int index = program.VarIndex;
-    const std::string& name = call.Steps[1].Name;
+    const std::string& name = call.steps()[1].Name;
     if (!program.VarNamed || !list.SetKeptNumber(index, name.size(), sum)) {
         list.SetNumberLine(index, name, sum);
         // A line given the call's spelling of its name starts a generation: the index stays right.
@@ -296,24 +296,28 @@ bool callOp(const TMgCallStep& step, TMgFastOp& op)
     return true;
 }
 
-// An op's field where its step found it in the first run, and how a field of its type is read.
-bool placeField(TMgEvalContext& ctx, const TMgCallStep& step, TMgFastOp& op)
+// An op's field where the run found it, and how a field of its type is read.
+bool placeField(const TMgStepField& found, TMgFastOp& op)
 {
-    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
-        || step.DataSetIndex >= ctx.DataSetCount())
-        return false;
-    op.DataSet = ctx.DataSet(step.DataSetIndex);
-    op.Field = op.DataSet ? op.DataSet->Fields(step.FieldIndex) : nullptr;
+    op.DataSet = found.DataSet;
+    op.Field = found.Field;
     // The cells stay the data set's as long as it and its fields live, as the field does.
     op.Row = op.Field ? op.DataSet->RowCells() : nullptr;
-    op.Column = step.FieldIndex;
+    op.Column = found.Column;
     return op.Field && (op.Op != Op::Field || readingOf(op.Field->DataType(), op.How));
 }
 
-bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
+// The field of a call's step i: as the run found it where fields are given (a kept call run in
+// place), else as the copied step found it.
+TMgStepField stepField(TMgEvalContext& ctx, const TMgCompiledCall& call, const TMgStepField* fields, size_t i)
+{
+    return fields ? fields[i] : FoundStepField(ctx, call.Steps[i]);
+}
+
+bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields)
 {
     TMgFastProgram& program = call.Fast;
-    const std::vector<TMgCallStep>& steps = call.Steps;
+    const std::span<const TMgCallStep> steps = call.steps();
     // A total: a field, the variable, the aggregate.
     if (steps.size() == 3 && steps[2].StepKind == TMgCallStep::Kind::Call
         && (steps[2].FunctionId == F::SUM || steps[2].FunctionId == F::CTN) && steps[2].ArgCount == 2
@@ -323,7 +327,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
         && steps[1].StepKind == TMgCallStep::Kind::Operand && steps[1].OperandKind == TMgOperandKind::Name) {
         TMgFastOp op = TMgFastOp::Made(Op::Total);
         op.Id = steps[2].FunctionId;
-        return placeField(ctx, steps[0], op) && program.Ops.push_back(op);
+        return placeField(stepField(ctx, call, fields, 0), op) && program.Ops.push_back(op);
     }
     size_t depth = 0;
     program.Separator = ctx.FormatSettings().DecimalSeparator;
@@ -345,7 +349,7 @@ bool buildOps(TMgEvalContext& ctx, TMgCompiledCall& call)
             case TMgOperandKind::FieldDot:
             case TMgOperandKind::FieldColon: {
                 op.Op = Op::Field;
-                if (!placeField(ctx, step, op))
+                if (!placeField(stepField(ctx, call, fields, i), op))
                     return false;
                 break;
             }
@@ -424,14 +428,14 @@ bool ReadFieldNumberAny(const TMgField& field, TMgFastOp::Read how, double& numb
     }
 }
 
-void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
+void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields)
 {
     TMgFastProgram& program = call.Fast;
     program.Ops.clear();
     program.Literals = false;
     program.FieldsEpoch = ctx.FieldsEpoch();
     program.FieldAgainstNumber = false;
-    const bool built = !program.GeneralOnly && !call.Steps.empty() && buildOps(ctx, call);
+    const bool built = !program.GeneralOnly && !call.steps().empty() && buildOps(ctx, call, fields);
     if (built) {
         const TMgFastOp* ops = program.Ops.begin();
         const size_t count = static_cast<size_t>(program.Ops.end() - ops);
@@ -450,19 +454,18 @@ void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call)
 namespace
 {
 
-// The fields of the ops where their steps found them, after the context's fields may have
-// changed; false, with the program left to be found again, when one is gone or of another type.
-bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
+// The fields of the ops found again (given, or where their steps found them), of the same types
+// as before; false, with the program left to be found again, when one is gone or of another type.
+bool placeOps(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields)
 {
     TMgFastProgram& program = call.Fast;
-    if (program.FieldsEpoch == ctx.FieldsEpoch())
-        return true;
     try {
         for (TMgFastOp& op : program.Ops) {
             const bool field = op.Op == Op::Field || op.Op == Op::Total;
             const TMgFastOp::Read how = op.How;
             if (field
-                && !(placeField(ctx, call.Steps[op.Op == Op::Total ? 0 : op.Step], op) && op.How == how))
+                && !(placeField(stepField(ctx, call, fields, op.Op == Op::Total ? 0 : op.Step), op)
+                    && op.How == how))
                 return false;
         }
     } catch (...) {
@@ -471,6 +474,25 @@ bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
     program.FieldsEpoch = ctx.FieldsEpoch();
     return true;
 }
+
+// The fields of the ops after the context's fields may have changed. Those of kept steps run in
+// place are found by the engine (PlaceKeptFields): the call then runs from a copy.
+bool fieldsFound(TMgEvalContext& ctx, TMgCompiledCall& call)
+{
+    if (call.Fast.FieldsEpoch == ctx.FieldsEpoch())
+        return true;
+    return call.KeptSteps.empty() && placeOps(ctx, call, nullptr);
+}
+
+} // namespace
+
+bool PlaceKeptFields(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields)
+{
+    return call.Fast.Built == TMgFastProgram::State::Ready && placeOps(ctx, call, fields);
+}
+
+namespace
+{
 
 // The ops of a program that is no total, up to the slot of its last operation.
 bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& last)
@@ -502,7 +524,7 @@ bool runOps(TMgEvalContext& ctx, TMgCompiledCall& call, Truths& truths, Slot& la
             ++top;
             break;
         case Op::Variable:
-            if (!readVariable(ctx, call.Steps[static_cast<size_t>(op.Step)], op, stack[top]))
+            if (!readVariable(ctx, call.steps()[static_cast<size_t>(op.Step)], op, stack[top]))
                 return false;
             ++top;
             break;

@@ -24,6 +24,7 @@ class TMgField;
 class TMgDataSet;
 struct TMgCompiledCall;
 struct TMgCallResult;
+struct TMgStepField;
 class TMgReportVariable;
 enum class TMgFunctionId : int32_t;
 
@@ -143,8 +144,12 @@ struct TMgFastProgram {
 };
 
 // Makes the short form of a call that has run the general way (its fields are looked up, its
-// variables declared); a call of any other shape is marked as having none.
-void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call);
+// variables declared); a call of any other shape is marked as having none. A kept call run in
+// place (KeptSteps) is made with fields[i] the field of step i as the run found it.
+void BuildFastProgram(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields = nullptr);
+// The fields of such a kept call's short form as another run found them; false, where one is gone
+// or of another type or the call has no short form: it then runs from a copy of its steps.
+bool PlaceKeptFields(TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields);
 
 // Runs the short form into result; false, with nothing changed, when the call has none or its
 // values do not fit it.

@@ -731,16 +731,6 @@ namespace
         call.Fast.Built = TMgFastProgram::State::RanOnce;
 }
 
-// A field step's field as a copied call's step found it: null where it found none.
-TMgStepField foundField(TMgEvalContext& ctx, const TMgCallStep& step)
-{
-    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
-        || step.DataSetIndex >= ctx.DataSetCount())
-        return {};
-    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
-    return { ds, ds ? ds->Fields(step.FieldIndex) : nullptr };
-}
-
 bool isFieldStep(const TMgCallStep& step)
 {
     return step.StepKind == TMgCallStep::Kind::Operand
@@ -918,7 +908,7 @@ bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&&
 struct CopiedFields {
     TMgEvalContext& Ctx;
     const TMgCompiledCall& Call;
-    TMgStepField operator()(size_t at) const { return foundField(Ctx, Call.Steps[at]); }
+    TMgStepField operator()(size_t at) const { return FoundStepField(Ctx, Call.Steps[at]); }
 };
 
 // The fields of kept steps, as the run found them.
@@ -957,9 +947,10 @@ bool startTotal(
 // (outside scans and on the first pass of its scan, where it starts from 0): the function run on
 // the two values the general runner would hand it, a field found and a variable of the name,
 // without its stacks. False, having done nothing, for any other call.
-bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+template <class FieldOf>
+bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, FieldOf&& fieldOf, const std::string& exprText)
 {
-    const std::vector<TMgCallStep>& steps = call.Steps;
+    const std::span<const TMgCallStep> steps = call.steps();
     if (call.Fast.GeneralOnly || steps.size() != 3)
         return false;
     const TMgCallStep& value = steps[0];
@@ -968,13 +959,11 @@ bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& e
     if (total.StepKind != TMgCallStep::Kind::Call || total.ArgCount != 2 || total.IifId != 0
         || (total.FunctionId != F::SUM && total.FunctionId != F::CTN && total.FunctionId != F::CTS)
         || name.StepKind != TMgCallStep::Kind::Operand || name.OperandKind != TMgOperandKind::Name
-        || value.StepKind != TMgCallStep::Kind::Operand
-        || (value.OperandKind != TMgOperandKind::FieldDot && value.OperandKind != TMgOperandKind::FieldColon)
-        || !value.Resolved || value.FieldIndex < 0 || value.DataSetIndex < 0
-        || value.DataSetIndex >= ctx.DataSetCount())
+        || !isFieldStep(value))
         return false;
-    TMgDataSet* ds = ctx.DataSet(value.DataSetIndex);
-    TMgField* field = ds ? ds->Fields(value.FieldIndex) : nullptr;
+    const TMgStepField found = fieldOf(0);
+    TMgDataSet* ds = found.DataSet;
+    TMgField* field = found.Field;
     if (!field)
         return false;
     if (total.FunctionId != F::CTS && (ctx.ScanLevel() == 0 || ctx.ScanFirstPass())
@@ -1061,7 +1050,7 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
         BuildFastProgram(ctx, call);
     if (fast.Built == TMgFastProgram::State::Ready && RunFastUnwritten(ctx, call))
         return;
-    if (fieldTotal(ctx, call, exprText)) {
+    if (fieldTotal(ctx, call, CopiedFields { ctx, call }, exprText)) {
         if (fast.Built == TMgFastProgram::State::Unbuilt)
             fast.Built = TMgFastProgram::State::RanOnce;
         return;
@@ -1069,6 +1058,21 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
     TMgCallResult result;
     runGeneral(ctx, call, exprText, result);
     RecycleCallResult(call, std::move(result));
+}
+
+bool RunKeptUnwritten(
+    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, const std::string& exprText)
+{
+    return RunFastUnwritten(ctx, call) || fieldTotal(ctx, call, GivenFields { fields }, exprText);
+}
+
+TMgStepField FoundStepField(TMgEvalContext& ctx, const TMgCallStep& step)
+{
+    if (!step.Resolved || step.FieldIndex < 0 || step.DataSetIndex < 0
+        || step.DataSetIndex >= ctx.DataSetCount())
+        return {};
+    TMgDataSet* ds = ctx.DataSet(step.DataSetIndex);
+    return { ds, ds ? ds->Fields(step.FieldIndex) : nullptr, step.FieldIndex };
 }
 
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)

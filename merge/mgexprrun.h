@@ -81,8 +81,17 @@ struct TMgCallRoom {
 struct TMgCompiledCall {
     TMgFunctionId FunctionId = TMgFunctionId::SUM; // the outer call
     std::vector<TMgCallStep> Steps;
+    // A kept program's steps, where its short form runs them in place rather than from a copy in
+    // Steps (which stays empty); empty otherwise. They are never written.
+    std::span<const TMgCallStep> KeptSteps;
     TMgCallRoom Room;
     TMgFastProgram Fast; // made before its second run
+
+    // The steps it runs: the kept ones where it runs them in place, else its own.
+    std::span<const TMgCallStep> steps() const
+    {
+        return KeptSteps.empty() ? std::span<const TMgCallStep>(Steps) : KeptSteps;
+    }
 };
 
 // Compiles a call text. False when the outer call names no known function; throws
@@ -124,7 +133,10 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
 struct TMgStepField {
     TMgDataSet* DataSet;
     TMgField* Field;
+    int Column = -1; // the field's index in its data set
 };
+// The field of a copied call's step, as the step found it: null where it found none.
+TMgStepField FoundStepField(TMgEvalContext& ctx, const TMgCallStep& step);
 // Whether the steps are of such a shape, by their kinds alone.
 bool IsQuickShape(std::span<const TMgCallStep> steps);
 // The truth of such a condition, or the result of such a call (its value taken from owner's spare
@@ -134,6 +146,13 @@ bool RunQuickCondition(
     TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth);
 bool RunQuickCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields,
     TMgCompiledCall& owner, TMgCallResult& result);
+
+// A kept call whose result is not used, run in place (KeptSteps) as ExecuteUnwritten runs it: by its
+// short form, or a total outside the later passes of its scan as its function runs it, fields[i]
+// the field of step i as the run found it. False, having changed nothing, where the general runner
+// must run the call from a copy of its steps.
+bool RunKeptUnwritten(
+    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, const std::string& exprText);
 
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);

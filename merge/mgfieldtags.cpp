@@ -114,10 +114,49 @@ void TMgRTF::RunNameTag()
     // The row's texts stay in the string table, as for a field tag; the variable's line found once
     // is read where it stands, as a variable of its name reads it.
     const TMgRecordStream::RowView row = m_records.readExpressionView();
-    if (const int index = VarIndexOf(*row.Name); index > 0)
-        OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
-    else
+    const int index = VarIndexOf(*row.Name);
+    if (index <= 0)
         appendOutput(Options().contains(TMgRTFOption::eoClearMissedFields) ? *row.Codes : *row.Text);
+    else if (!writeKeptNumber(index, row.Format, *row.Codes))
+        OutputValue(TMgBaseReport::VarList().VarText(index, FormatSettings()), row.Format, *row.Codes);
+}
+
+// The run's form of a number format (FFIX, FNUM or FCUR), made the first time the run asks for it:
+// its place in m_numberForms, or -1 where no number of the format is written from its digits.
+int TMgRTF::numberFormOf(TMgFormatId id)
+{
+    if (id != TMgFormatId::FFIX && id != TMgFormatId::FNUM && id != TMgFormatId::FCUR)
+        return -1;
+    const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
+    int8_t& state = m_numberFormState[form];
+    if (state == 0)
+        state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
+    return state > 0 ? form : -1;
+}
+
+// A number variable in a number format (a total under \FCUR), written from the number it keeps
+// beside its text: the text would read back as the same fifteen digits, which the format takes as
+// it takes a number field's. False, having written nothing, where its text is to be formatted.
+bool TMgRTF::writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes)
+{
+    const TMgVarList& list = TMgBaseReport::VarList();
+    const TMgLocale& fs = FormatSettings();
+    // A text of another separator, or of an exponent, reads its own way.
+    const double* kept = fs.DecimalSeparator == '.' && list.VarDataType(index) == TMgValueType::Number
+        ? list.KeptNumber(index)
+        : nullptr;
+    if (!kept || !(*kept == 0 || (std::fabs(*kept) >= 1e-3 && std::fabs(*kept) < 1e15)))
+        return false;
+    const int form = numberFormOf(static_cast<TMgFormatId>(format.FormatId));
+    if (form < 0)
+        return false;
+    char digits[kMgNumberTextRoom];
+    const bool clearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
+    const int length = NumberFormText(*kept, format, clearZero, m_numberForms[form], digits);
+    if (length < 0)
+        return false;
+    writeValue(std::string_view(digits, static_cast<size_t>(length)), codes);
+    return true;
 }
 
 void TMgRTF::RunLiteralTag(TMgRecordKind kind)
@@ -507,12 +546,7 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         case TMgFormatId::FCUR: {
             slot.Way = FieldSlot::Cell::Number;
             slot.ClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
-            const auto id = static_cast<TMgFormatId>(in.Format.FormatId);
-            const int form = id == TMgFormatId::FFIX ? 0 : id == TMgFormatId::FNUM ? 1 : 2;
-            int8_t& state = m_numberFormState[form];
-            if (state == 0)
-                state = PrepareNumberForm(id, FormatSettings(), m_numberForms[form]) ? 1 : -1;
-            if (state > 0) {
+            if (const int form = numberFormOf(static_cast<TMgFormatId>(in.Format.FormatId)); form >= 0) {
                 slot.Form = form;
                 slot.PlainNumbers = NumberTextsNeedNoEscape(FormatSettings());
             }
@@ -586,10 +620,13 @@ size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
     const TMgKeptCall* const kept = keptCallOf(program, in);
     if (kept) {
         CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
-        // A call answered without the general runner runs from the kept steps, not copied.
-        if (!own.Made && runKeptInPlace(program, in, *kept, own))
+        // A call answered without the general runner, or by its short form, runs from the kept
+        // steps, not copied.
+        if (!own.Made
+            && (runKeptInPlace(program, in, *kept, own) || runKeptShortForm(program, in, *kept, own)))
             return static_cast<size_t>(in.Close) + 1;
-        if (!in.Output && own.Run == m_runNumber && own.Call.Fast.Built == TMgFastProgram::State::Ready) {
+        if (!in.Output && own.Made && own.Run == m_runNumber
+            && own.Call.Fast.Built == TMgFastProgram::State::Ready) {
             runUnwrittenCall(program, in, own.Call);
             return static_cast<size_t>(in.Close) + 1;
         }
@@ -633,8 +670,7 @@ void TMgRTF::runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCa
     TMgCompiledCall* call = nullptr;
     if (kept) {
         // Prepared for this run already from the second row on.
-        CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
-        call = own.Run == m_runNumber ? &own.Call : &runCall(in.Slot, *kept);
+        call = &runCall(in.Slot, *kept);
         if (!in.Output) {
             runUnwrittenCall(program, in, *call);
             return;
@@ -665,25 +701,8 @@ bool TMgRTF::runKeptInPlace(
         own.InPlace = IsQuickShape(kept.Steps) ? 1 : 0;
     if (own.InPlace == 0)
         return false;
-    // A field step the kept call does not list reads as not found.
     TMgStepField fields[kMostSteps];
-    for (size_t i = 0; i < kept.Steps.size(); ++i)
-        fields[i] = { nullptr, nullptr };
-    for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
-        const TMgCallStep& step = kept.Steps[kept.FieldSteps[k]];
-        const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
-        FieldLookup unshared;
-        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
-        if (!lookup.Looked) {
-            lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
-            lookup.Looked = true;
-        }
-        TMgDataSet* ds
-            = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0 && lookup.DataSet < DataSetCount()
-            ? DataSet(lookup.DataSet)
-            : nullptr;
-        fields[kept.FieldSteps[k]] = { ds, ds ? ds->Fields(lookup.Field) : nullptr };
-    }
+    keptFields(kept, fields);
     if (tested) {
         bool truth = false;
         if (!RunQuickCondition(*this, kept.Steps, fields, truth))
@@ -699,6 +718,73 @@ bool TMgRTF::runKeptInPlace(
     writeHeldResult(result, m_records.getString(in.Name), *in.CodesText, in.Format);
     RecycleCallResult(own.Call, std::move(result));
     return true;
+}
+
+// A kept call that writes nothing, of a shape its short form takes, run by it from the kept steps
+// with the fields of this run's lookups: nothing is copied. The short form is made on the call's
+// first run, its fields placed again on the first use in each later run. False where the general
+// runner must run the call: it is then made and run the usual way.
+bool TMgRTF::runKeptShortForm(
+    const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own)
+{
+    TMgCompiledCall& call = own.Call;
+    if (in.Output || kept.Steps.size() > TMgFastOps::kCapacity
+        || call.Fast.Built == TMgFastProgram::State::None)
+        return false;
+    TMgStepField fields[TMgFastOps::kCapacity];
+    keptFields(kept, fields);
+    if (own.Run != m_runNumber) {
+        if (call.KeptSteps.empty()) {
+            call.FunctionId = kept.FunctionId;
+            call.KeptSteps = kept.Steps;
+            BuildFastProgram(*this, call, fields);
+        } else if (!PlaceKeptFields(*this, call, fields)) {
+            return false;
+        }
+        // Made for this run: its copy, if it must be made, keeps the short form as it stands.
+        own.Run = m_runNumber;
+    }
+    if (call.Fast.Built != TMgFastProgram::State::Ready)
+        return false;
+    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
+    if (!in.Condition)
+        return RunKeptUnwritten(*this, call, fields, m_records.getString(in.Name));
+    bool truth = false;
+    if (!RunFastCondition(*this, call, truth))
+        return false;
+    m_conditionResult = truth;
+    return true;
+}
+
+// The fields of a kept call's steps as this run's lookups found them; a field step the kept call
+// does not list reads as not found.
+void TMgRTF::keptFields(const TMgKeptCall& kept, TMgStepField* fields)
+{
+    for (size_t i = 0; i < kept.Steps.size(); ++i)
+        fields[i] = { nullptr, nullptr };
+    for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
+        FieldLookup unshared;
+        const FieldLookup& lookup = callFieldLookup(kept, k, unshared);
+        TMgDataSet* ds
+            = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0 && lookup.DataSet < DataSetCount()
+            ? DataSet(lookup.DataSet)
+            : nullptr;
+        fields[kept.FieldSteps[k]] = { ds, ds ? ds->Fields(lookup.Field) : nullptr, lookup.Field };
+    }
+}
+
+// The lookup of a kept call's k-th field step in this run, made once for all steps of the same
+// texts (into unshared where the step shares none).
+const TMgRTF::FieldLookup& TMgRTF::callFieldLookup(const TMgKeptCall& kept, size_t k, FieldLookup& unshared)
+{
+    const TMgCallStep& step = kept.Steps[kept.FieldSteps[k]];
+    const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
+    FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
+    if (!lookup.Looked) {
+        lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
+        lookup.Looked = true;
+    }
+    return lookup;
 }
 
 // The kept program's calls belong to this engine as long as it runs the same program; a run
@@ -773,15 +859,19 @@ void TMgRTF::swapRunRoom(RunRoom& room) noexcept
 TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
 {
     CallSlot& own = m_callSlots[static_cast<size_t>(slot)];
-    if (own.Run == m_runNumber)
+    if (own.Run == m_runNumber && own.Made)
         return own.Call;
+    // A short form made or tried in place for this run stays as it is (runKeptShortForm).
+    const bool triedInPlace = own.Run == m_runNumber;
     own.Run = m_runNumber;
     TMgCompiledCall& call = own.Call;
     if (!own.Made) {
         call.FunctionId = kept.FunctionId;
         call.Steps.assign(kept.Steps.begin(), kept.Steps.end());
+        call.KeptSteps = {};
         own.Made = true;
-    } else if (call.Fast.Built != TMgFastProgram::State::Ready) {
+    }
+    if (!triedInPlace && call.Fast.Built != TMgFastProgram::State::Ready) {
         // Made for the last run's data sets, or not made for them: tried again for this run's.
         call.Fast = TMgFastProgram();
     }
@@ -792,13 +882,8 @@ TMgCompiledCall& TMgRTF::runCall(int32_t slot, const TMgKeptCall& kept)
     // for all steps of the same texts.
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
         TMgCallStep& step = call.Steps[kept.FieldSteps[k]];
-        const auto ref = static_cast<size_t>(kept.FieldRefs[k]);
         FieldLookup unshared;
-        FieldLookup& lookup = ref < m_callLookups.size() ? m_callLookups[ref] : unshared;
-        if (!lookup.Looked) {
-            lookup.Found = FindDataSetField(step.Alias, step.Name, lookup.DataSet, lookup.Field);
-            lookup.Looked = true;
-        }
+        const FieldLookup& lookup = callFieldLookup(kept, k, unshared);
         step.Resolved = true;
         step.DataSetIndex = lookup.Found ? lookup.DataSet : -1;
         step.FieldIndex = lookup.Found ? lookup.Field : -1;

@@ -123,8 +123,9 @@ struct TMgKeptCall {
     int32_t AfterReadPos = 0;
 };
 
-// A kept call as an engine runs it: a copy of the kept steps made the first time it runs, prepared
-// again for each run of the engine (Run) with the fields of that run's data sets.
+// A kept call as an engine runs it: its short form over the kept steps, or a copy of them made the
+// first time the general runner must run it, prepared again for each run of the engine (Run) with
+// the fields of that run's data sets.
 struct TMgCallSlot {
     TMgCompiledCall Call;
     uint64_t Run = 0; // the engine's run that last prepared it

@@ -538,7 +538,7 @@ void TMgRTF::putRowSums(const RowPlan& plan)
         RowStep& step = steps[k];
         if (step.Summed) {
             const TMgCompiledCall& call = step.Slot->Call;
-            list.PutKeptSum(call.Fast.VarIndex, call.Steps[1].Name.size(), step.Sum, step.SumOf);
+            list.PutKeptSum(call.Fast.VarIndex, call.steps()[1].Name.size(), step.Sum, step.SumOf);
             step.Summed = false;
         }
     }

@@ -43,7 +43,8 @@ namespace mg
 [[gnu::always_inline]] inline bool AddRowTotal(TMgVarList& list, TMgCompiledCall& call)
 {
     double x = 0;
-    return RowTotalAddend(call, x) && list.AddToKeptNumber(call.Fast.VarIndex, call.Steps[1].Name.size(), x);
+    return RowTotalAddend(call, x)
+        && list.AddToKeptNumber(call.Fast.VarIndex, call.steps()[1].Name.size(), x);
 }
 
 // A total of a field into its variable, whose line the total's earlier rows named: list is the

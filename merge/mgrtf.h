@@ -212,6 +212,9 @@ private:
     void runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept);
     bool runKeptInPlace(
         const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
+    bool runKeptShortForm(
+        const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
+    void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
     void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
@@ -226,6 +229,7 @@ private:
     std::vector<FieldLookup> m_tagLookups;
     std::vector<FieldLookup> m_callLookups;
     TMgCompiledCall& runCall(int32_t slot, const TMgKeptCall& kept);
+    const FieldLookup& callFieldLookup(const TMgKeptCall& kept, size_t k, FieldLookup& unshared);
     static constexpr int kAliasUnknown = -2;
     std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
     int aliasDataSetIndex(int32_t stringIndex, const std::string& alias);
@@ -356,6 +360,8 @@ private:
 
     // Value tags in pass 2.
     void RunNameTag();
+    bool writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes);
+    int numberFormOf(TMgFormatId id);
     void RunLiteralTag(TMgRecordKind kind);
     void RunFieldTag();
     void RunCall();

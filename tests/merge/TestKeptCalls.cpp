@@ -1,7 +1,7 @@
 // The calls of a kept template are decoded once and shared by every engine that merges it; each
-// engine runs copies of its own, whose fields are looked up again in every merge. Merging again,
-// with the same engine or a fresh one, on the same data or other data, must give what a first
-// compile gives, byte for byte, errors included.
+// engine runs them in place or from copies of its own, whose fields are looked up again in every
+// merge. Merging again, with the same engine or a fresh one, on the same data or other data, must
+// give what a first compile gives, byte for byte, errors included.
 
 #include "MergeTestSupport.h"
 
@@ -376,6 +376,9 @@ TEST_F(KeptCalls, callsThatWriteNothingLeaveWhatTheGeneralRunLeaves)
             "\\\\n\\\\" },
         { "a total of a field the other data holds as text",
             "\\\\SCAN(b),SUM(b.QTY,t)\\\\\\\\ENDSCAN\\\\\\\\t\\\\\\\\IF(b.QTY>0)\\\\p\\\\ENDIF\\\\" },
+        { "a total and a comparison of a field the other data lacks",
+            "\\\\SCAN(b),SUM(b.PRICE,p)\\\\\\\\IF(b.PRICE>100)"
+            "\\\\dear\\\\ENDIF\\\\\\\\ENDSCAN\\\\\\\\p\\\\" },
     };
     const std::string file = dir.file("letter.rtf");
     for (const Case& c : cases) {

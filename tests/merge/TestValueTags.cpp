@@ -1,6 +1,7 @@
 // Value tags merged against data: fields, report variables, literals and calls.
 
 #include "MergeTestSupport.h"
+#include "TestLocales.h"
 
 #include "merge/mgmemdataset.h"
 
@@ -168,6 +169,44 @@ TEST_F(ValueTags, variablesAndLiterals)
          }) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(merge(c.body), c.merged);
+    }
+}
+
+TEST_F(ValueTags, aNumberVariableInANumberFormatGivesTheBytesOfItsText)
+{
+    // "kept" holds its number beside its text, as a total leaves it; "text" holds only the text of
+    // the same number. Every format must read them alike.
+    const double values[] = { 0.0, -0.0, 5.0, 1234.05, -3702.1499999999996, 2.675, -2.675, 1.0 / 3.0,
+        0.1 + 0.2, 0.0015, 0.00005, 1e-7, 99999999999.9999, 999999999999999.0, 999999999999999.5, 1e15,
+        12345678901234.5678, -987654321.12345 };
+    const char* const formats[]
+        = { "FCUR(%)", "FCUR(%,0)", "FFIX(%,2)", "FFIX(%,4)", "FNUM(%,3)", "FNUM(%)", "FEXP(%)", "%" };
+    const TMgLocale locales[] = { TMgLocale(), europeanLocale(), trailingCurrencyLocale() };
+    const auto body = [&](const char* format, const std::string& name) {
+        std::string tag = format;
+        tag.replace(tag.find('%'), 1, name);
+        return "\\\\" + tag + "\\\\";
+    };
+    for (const double value : values) {
+        TMgVarList& list = rtf.VarList();
+        list.Clear();
+        list.AddVariable("text", value);
+        list.AddVariable("kept", 0.0);
+        list.SetNumberLine(list.VarIndexOf("kept"), "kept", value);
+        for (const TMgLocale& locale : locales) {
+            rtf.SetFormatSettings(locale);
+            for (const bool clearZero : { false, true }) {
+                TMgRTFOptions options = rtf.Options();
+                clearZero ? options.include(TMgRTFOption::eoNumericFormatClearZero)
+                          : options.exclude(TMgRTFOption::eoNumericFormatClearZero);
+                rtf.SetOptions(options);
+                for (const char* format : formats) {
+                    SCOPED_TRACE(body(format, "kept") + " of " + list.VarValue(list.VarIndexOf("text"))
+                        + " with '" + locale.DecimalSeparator + "'" + (clearZero ? ", zero cleared" : ""));
+                    EXPECT_EQ(merge(body(format, "kept")), merge(body(format, "text")));
+                }
+            }
+        }
     }
 }
 
