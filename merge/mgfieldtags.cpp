@@ -768,11 +768,12 @@ void TMgRTF::handCallsOn() noexcept
 // Every run sets these up anew before it reads them: another engine's serve as they are.
 void TMgRTF::swapRunRoom(RunRoom& room) noexcept
 {
-    m_fieldSlots.swap(room.FieldSlots);
-    m_landings.swap(room.Landings);
+    std::swap(m_runArrays, room.Arrays);
+    m_fieldSlots = {};
+    m_landings = {};
+    m_tagLookups = {};
+    m_callLookups = {};
     m_blockInfos.swap(room.BlockInfos);
-    m_tagLookups.swap(room.TagLookups);
-    m_callLookups.swap(room.CallLookups);
     m_spareScans.swap(room.Scans);
     std::swap(m_spareTables, room.Tables);
 }

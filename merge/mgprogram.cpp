@@ -44,7 +44,7 @@ constexpr RunAfter kRunAfter;
 // one after it, extended.
 // The instructions are given the texts of their codes here, once the string table is final. Each
 // starts with its own step (Run and Step are its Code).
-void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::string>* strings)
+void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
@@ -230,10 +230,29 @@ private:
 
 const std::string TMgInstruction::kNoText;
 
+namespace
+{
+
+// The bytes count of an array of count items in the program's room, its alignment included.
+template <class T> constexpr size_t roomFor(size_t count)
+{
+    return count * sizeof(T) + alignof(T) - 1;
+}
+
+} // namespace
+
 void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
 {
     m_program = std::make_shared<TMgProgram>();
-    m_program->Code.reserve(records);
+    TMgProgram& program = *m_program;
+    // About a call for every 16 records, a step for every 4 and a field step (with its lookup)
+    // for every 8.
+    const size_t calls = strings ? records / 16 + 2 : 0;
+    const size_t steps = strings ? records / 4 + 4 : 0;
+    const size_t fields = strings ? records / 8 + 4 : 0;
+    program.Room.make(roomFor<TMgInstruction>(records) + roomFor<TMgKeptCall>(calls)
+        + roomFor<TMgCallStep>(steps) + roomFor<uint16_t>(fields) + roomFor<int32_t>(fields));
+    program.Code.reserve(records);
     m_farBranches.clear();
     m_openBranches = 0;
     m_blocks = 0;
@@ -244,10 +263,10 @@ void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* st
     m_stretchCount = 0;
     m_farStretches.clear();
     if (strings) {
-        // About a call for every 16 records, a step for every 4 and a field step for every 8.
-        m_program->Calls.reserve(records / 16 + 2);
-        m_program->CallSteps.reserve(records / 4 + 4);
-        m_program->CallFieldSteps.reserve(records / 8 + 4);
+        program.Calls.reserve(calls);
+        program.CallSteps.reserve(steps);
+        program.CallFieldSteps.reserve(fields);
+        program.CallStepRefs.reserve(fields);
     }
 }
 
