@@ -106,20 +106,26 @@ TMgDataSet* TMgBaseReport::DataSet(int index)
 
 void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
-    m_dataSets = dataSets;
+    const size_t count = dataSets.size();
+    if (count <= kNearDataSets) {
+        std::copy(dataSets.begin(), dataSets.end(), m_nearDataSets);
+        m_dataSets = { m_nearDataSets, count };
+    } else {
+        m_farDataSets = dataSets;
+        m_dataSets = m_farDataSets;
+        m_farAliases.resize(count - kNearDataSets);
+    }
     // The room of the last run's names is taken again: an engine merges letter after letter.
-    m_aliases.resize(dataSets.size());
     for (FieldNames& names : m_fieldNames)
         names.Read = false;
     m_oneCharName = false;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
-        std::string& upper = m_aliases[i].first;
+        std::string& upper = aliasAt(i);
         upper.assign(TrimView(name));
         for (char& c : upper)
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
-        m_aliases[i].second = static_cast<int>(i);
         if (name.size() == 1)
             m_oneCharName = true;
     }
@@ -127,8 +133,9 @@ void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 
 void TMgBaseReport::clearRunDataSets()
 {
-    m_dataSets.clear();
-    m_aliases.clear();
+    m_dataSets = {};
+    m_farDataSets.clear();
+    m_farAliases.clear();
     for (FieldNames& names : m_fieldNames)
         names.Read = false;
     m_oneCharName = false;
@@ -370,14 +377,15 @@ int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
         return -1;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     auto byName = [&]() -> int {
-        for (const auto& [name, index] : m_aliases) {
+        for (size_t index = 0; index < m_dataSets.size(); ++index) {
+            const std::string& name = aliasAt(index);
             if (name.size() != a.size())
                 continue;
             size_t k = 0;
             while (k < a.size() && upper(a[k]) == name[k])
                 ++k;
             if (k == a.size())
-                return index;
+                return static_cast<int>(index);
         }
         return -1;
     };

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,7 +107,7 @@ public:
     ByteStream* CurrentOutput() const { return m_output; }
 
     // The run's data sets in alias order.
-    const std::vector<TMgDataSet*>& DataSets() const { return m_dataSets; }
+    std::span<TMgDataSet* const> DataSets() const { return m_dataSets; }
 
 protected:
     // Run set-up and clean-up shared by the run operations.
@@ -146,8 +147,22 @@ private:
     TMgReportVariable m_scratchVariable { this };
     std::weak_ptr<TMgUDFList> m_udfList;
 
-    std::vector<TMgDataSet*> m_dataSets;
-    std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
+    // The run's data sets and their upper-cased names, held in place for as many as a letter
+    // usually merges: a run makes no room for them. The names' room is kept from run to run.
+    static constexpr size_t kNearDataSets = 8;
+    std::span<TMgDataSet* const> m_dataSets;
+    TMgDataSet* m_nearDataSets[kNearDataSets] = {};
+    std::vector<TMgDataSet*> m_farDataSets;
+    std::string m_nearAliases[kNearDataSets];
+    std::vector<std::string> m_farAliases;
+    std::string& aliasAt(size_t index)
+    {
+        return index < kNearDataSets ? m_nearAliases[index] : m_farAliases[index - kNearDataSets];
+    }
+    const std::string& aliasAt(size_t index) const
+    {
+        return index < kNearDataSets ? m_nearAliases[index] : m_farAliases[index - kNearDataSets];
+    }
     // A data set's field names, and a table of them by their upper-case hash (the hash above,
     // field index + 1 below, 0 for none; the first of equal names only). Kept from run to run: a
     // run takes them as they are where the same data set object answers the same fields stamp,

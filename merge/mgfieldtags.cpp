@@ -488,7 +488,7 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         lookup.Looked = true;
     }
     // The run's data set of the alias, as DataSet answers it, read where the run keeps them.
-    const std::vector<TMgDataSet*>& dataSets = DataSets();
+    const std::span<TMgDataSet* const> dataSets = DataSets();
     if (lookup.Found && lookup.AliasDataSet >= 0 && static_cast<size_t>(lookup.AliasDataSet) < dataSets.size()) {
         slot.DataSet = dataSets[static_cast<size_t>(lookup.AliasDataSet)];
         slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
