@@ -457,7 +457,8 @@ void TMgBaseReport::LoadTemplate()
 void TMgBaseReport::CreateWorkStream()
 {
     if (m_streamOutput && m_callerStream && m_callerStream->isMemory()) {
-        m_workStream = std::make_unique<MemoryStream>();
+        m_workStream.reset();
+        m_workStream.reset(&m_memoryWork.emplace());
         return;
     }
     std::error_code ec;
@@ -465,7 +466,7 @@ void TMgBaseReport::CreateWorkStream()
     if (ec)
         throw EIOError("Can't find the temporary folder");
     m_workFileName = createUniqueFile(temp.string(), "mgr", ".tmp");
-    m_workStream = std::make_unique<FileStream>(m_workFileName, FileStream::Mode::OpenExisting);
+    m_workStream.reset(std::make_unique<FileStream>(m_workFileName, FileStream::Mode::OpenExisting).release());
 }
 
 void TMgBaseReport::FreeWorkStream() noexcept

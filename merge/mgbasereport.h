@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -132,7 +133,19 @@ protected:
     ByteStream* m_callerStream = nullptr; // set for a run into a stream
     bool m_streamOutput = false;
     ByteStream* m_output = nullptr; // current output
-    std::unique_ptr<ByteStream> m_workStream;
+    // A run's work stream in memory lives in place: making it takes no room of its own.
+    std::optional<MemoryStream> m_memoryWork;
+    struct WorkStreamRelease {
+        std::optional<MemoryStream>* InPlace = nullptr;
+        void operator()(ByteStream* stream) const noexcept
+        {
+            if (InPlace && *InPlace && stream == &**InPlace)
+                InPlace->reset();
+            else
+                delete stream;
+        }
+    };
+    std::unique_ptr<ByteStream, WorkStreamRelease> m_workStream { nullptr, WorkStreamRelease { &m_memoryWork } };
     std::string m_workFileName;
     std::unique_ptr<FileStream> m_outFileStream;
     std::string m_outTempName; // the new OutFile until the run has succeeded
