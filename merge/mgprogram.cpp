@@ -239,19 +239,51 @@ template <class T> constexpr size_t roomFor(size_t count)
     return count * sizeof(T) + alignof(T) - 1;
 }
 
+// Makes the shared program's own block with room bytes after it, where Tail then points: one
+// allocation for the program and its arrays' room.
+template <class T> struct WithRoomAllocator {
+    using value_type = T;
+    size_t Room = 0;
+    std::byte** Tail = nullptr;
+    WithRoomAllocator(size_t room, std::byte** tail) noexcept
+        : Room(room)
+        , Tail(tail)
+    {
+    }
+    template <class U>
+    WithRoomAllocator(const WithRoomAllocator<U>& other) noexcept
+        : Room(other.Room)
+        , Tail(other.Tail)
+    {
+    }
+    T* allocate(size_t n)
+    {
+        constexpr size_t kAlign = alignof(std::max_align_t);
+        static_assert(alignof(T) <= kAlign);
+        const size_t head = (n * sizeof(T) + kAlign - 1) & ~(kAlign - 1);
+        auto* const block = static_cast<std::byte*>(::operator new(head + Room));
+        *Tail = block + head;
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+    template <class U> bool operator==(const WithRoomAllocator<U>&) const noexcept { return true; }
+};
+
 } // namespace
 
 void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
 {
-    m_program = std::make_shared<TMgProgram>();
-    TMgProgram& program = *m_program;
     // About a call for every 16 records, a step for every 4 and a field step (with its lookup)
     // for every 8.
     const size_t calls = strings ? records / 16 + 2 : 0;
     const size_t steps = strings ? records / 4 + 4 : 0;
     const size_t fields = strings ? records / 8 + 4 : 0;
-    program.Room.make(roomFor<TMgInstruction>(records) + roomFor<TMgKeptCall>(calls)
-        + roomFor<TMgCallStep>(steps) + roomFor<uint16_t>(fields) + roomFor<int32_t>(fields));
+    const size_t room = roomFor<TMgInstruction>(records) + roomFor<TMgKeptCall>(calls)
+        + roomFor<TMgCallStep>(steps) + roomFor<uint16_t>(fields) + roomFor<int32_t>(fields);
+    std::byte* tail = nullptr;
+    m_program = std::allocate_shared<TMgProgram>(WithRoomAllocator<TMgProgram>(room, &tail));
+    TMgProgram& program = *m_program;
+    program.Room.lend(tail, room);
     program.Code.reserve(records);
     m_farBranches.clear();
     m_openBranches = 0;

@@ -168,10 +168,10 @@ private:
     std::vector<std::unique_ptr<TMgEngineCalls>> m_sets;
 };
 
-// One block that a program's arrays take their room from, made once at the size its builder
-// expects of them: a compile then makes one allocation for all of them. What does not fit, and
-// any array made before the block, goes to the heap as usual; room in the block is given back
-// only with the block.
+// The room a program's arrays take their items from: a block made with the program itself, at the
+// size its builder expects of them, so that a compile makes one allocation for the program and
+// all its arrays. What does not fit, and any array of a program made without a block, goes to
+// the heap as usual; room in the block is given back only with the program.
 class TMgProgramRoom
 {
 public:
@@ -179,12 +179,12 @@ public:
     TMgProgramRoom(const TMgProgramRoom&) = delete;
     TMgProgramRoom& operator=(const TMgProgramRoom&) = delete;
 
-    // Made once, before the arrays take any room; later calls change nothing.
-    void make(size_t bytes)
+    // Given once, before the arrays take any room; the block belongs to whoever made the program.
+    void lend(std::byte* block, size_t bytes)
     {
-        if (m_block || bytes == 0)
+        if (m_block)
             return;
-        m_block = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        m_block = block;
         m_size = bytes;
     }
     void* take(size_t bytes, size_t align)
@@ -193,7 +193,7 @@ public:
         if (!m_block || at > m_size || m_size - at < bytes)
             return ::operator new(bytes);
         m_used = at + bytes;
-        return m_block.get() + at;
+        return m_block + at;
     }
     void give(void* p) noexcept
     {
@@ -205,9 +205,9 @@ private:
     bool holds(const void* p) const noexcept
     {
         const auto* b = static_cast<const std::byte*>(p);
-        return m_block && b >= m_block.get() && b < m_block.get() + m_size;
+        return m_block && b >= m_block && b < m_block + m_size;
     }
-    std::unique_ptr<std::byte[]> m_block;
+    std::byte* m_block = nullptr;
     size_t m_size = 0;
     size_t m_used = 0;
 };
