@@ -577,9 +577,6 @@ void TMgBaseRTFReport::AddOutputSegment(TMgRecordKind kind)
     segment.Start = m_segments.empty() ? 0 : m_segments.back().Finish;
     segment.Finish = m_workStream ? m_workStream->size() : 0;
     segment.Kind = kind;
-    // A letter has a few segments (its tables and the text between them): room for them at once.
-    if (m_segments.capacity() == 0)
-        m_segments.reserve(8);
     m_segments.push_back(segment);
 }
 

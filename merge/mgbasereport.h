@@ -40,6 +40,42 @@ struct TMgOutSegment {
     TMgRecordKind Kind = TMgRecordKind::OpenMarker; // a table mark, or OpenMarker for none
 };
 
+// The segments of a run's work stream, held in place for as many as a letter has (its tables and
+// the text between them): a run makes no room for them. More go into room of their own.
+class TMgOutSegments
+{
+public:
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    const TMgOutSegment& operator[](size_t index) const { return data()[index]; }
+    const TMgOutSegment& back() const { return data()[m_count - 1]; }
+    const TMgOutSegment* begin() const { return data(); }
+    const TMgOutSegment* end() const { return data() + m_count; }
+    void push_back(const TMgOutSegment& segment)
+    {
+        if (m_far.empty() && m_count < kNear) {
+            m_near[m_count++] = segment;
+            return;
+        }
+        if (m_far.empty())
+            m_far.assign(m_near, m_near + m_count);
+        m_far.push_back(segment);
+        ++m_count;
+    }
+    void clear()
+    {
+        m_far.clear();
+        m_count = 0;
+    }
+
+private:
+    static constexpr size_t kNear = 8;
+    const TMgOutSegment* data() const { return m_far.empty() ? m_near : m_far.data(); }
+    TMgOutSegment m_near[kNear];
+    std::vector<TMgOutSegment> m_far;
+    size_t m_count = 0;
+};
+
 class TMgBaseReport : public TMgEvalContext
 {
 public:
@@ -242,7 +278,7 @@ protected:
     char* putTableOf(TMgRecordKind kind, char* to) const;
 
     TMgDocumentTables m_tables;
-    std::vector<TMgOutSegment> m_segments;
+    TMgOutSegments m_segments;
     uint8_t m_charset = kMgDefaultCharset;
     uint16_t m_lang = 0;
     TMgRTFOptions m_options = kMgDefaultOptions;

@@ -62,21 +62,23 @@ template <class T> std::span<T> placeArray(std::byte*& at, size_t count, const T
 
 } // namespace
 
-// A program's run starts with its field slots and lookups unmade and no landings, in the block
-// of the engine's last run (or of the engine it took its room from) where it is large enough.
-// The record code runs without them.
+// A program's run starts with its field slots and lookups unmade, its blocks unknown and no
+// landings, all in the block of the engine's last run (or of the engine it took its room from)
+// where that is large enough. The record code runs without them.
 void TMgRTF::layRunArrays(const TMgProgram* program)
 {
     // Laid out in this order, each array starts aligned.
     static_assert(alignof(FieldSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    static_assert(sizeof(FieldSlot) % alignof(FieldLookup) == 0);
+    static_assert(sizeof(FieldSlot) % alignof(TMgScanInfo*) == 0);
+    static_assert(sizeof(TMgScanInfo*) % alignof(FieldLookup) == 0);
     static_assert(sizeof(FieldLookup) % alignof(uint32_t) == 0);
     const size_t slots = program ? static_cast<size_t>(program->FieldSlots) : 0;
+    const size_t blocks = program ? static_cast<size_t>(program->MaxBlockIndex) + 1 : 0;
     const size_t tags = program ? static_cast<size_t>(program->FieldRefs) : 0;
     const size_t calls = program ? static_cast<size_t>(program->CallFieldRefs) : 0;
     const size_t landings = program ? program->Code.size() : 0;
-    const size_t bytes
-        = slots * sizeof(FieldSlot) + (tags + calls) * sizeof(FieldLookup) + landings * sizeof(uint32_t);
+    const size_t bytes = slots * sizeof(FieldSlot) + blocks * sizeof(TMgScanInfo*)
+        + (tags + calls) * sizeof(FieldLookup) + landings * sizeof(uint32_t);
     if (bytes > m_runArrays.Bytes) {
         m_runArrays = RunArrays();
         m_runArrays.Block = std::make_unique_for_overwrite<std::byte[]>(bytes);
@@ -84,6 +86,7 @@ void TMgRTF::layRunArrays(const TMgProgram* program)
     }
     std::byte* at = m_runArrays.Block.get();
     m_fieldSlots = placeArray(at, slots, FieldSlot());
+    m_blockInfos = placeArray<TMgScanInfo*>(at, blocks, nullptr);
     m_tagLookups = placeArray(at, tags, FieldLookup());
     m_callLookups = placeArray(at, calls, FieldLookup());
     m_landings = placeArray<uint32_t>(at, landings, UINT32_MAX);
@@ -106,7 +109,6 @@ void TMgRTF::runProgram(const TMgProgram& program)
 {
     std::fill(std::begin(m_numberFormState), std::end(m_numberFormState), int8_t { 0 });
     // The blocks of the run by number, for every number the instructions name.
-    m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
     for (size_t n = 0; n < m_blockInfos.size(); ++n)
         m_blockInfos[n] = m_scans->Info(static_cast<uint16_t>(n));
     prepareBlocks(program);

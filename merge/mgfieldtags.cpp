@@ -773,7 +773,7 @@ void TMgRTF::swapRunRoom(RunRoom& room) noexcept
     m_landings = {};
     m_tagLookups = {};
     m_callLookups = {};
-    m_blockInfos.swap(room.BlockInfos);
+    m_blockInfos = {};
     m_spareScans.swap(room.Scans);
     std::swap(m_spareTables, room.Tables);
 }

@@ -445,15 +445,15 @@ private:
     TMgNumberForm m_numberForms[3];
     int8_t m_numberFormState[3] = {};
     std::span<uint32_t> m_landings; // per instruction: where the record code last left the run
-    // The room of the field slots, the lookups and the landings: one block, laid out anew for each
-    // run and kept for the next.
+    // The room of the field slots, the blocks, the lookups and the landings: one block, laid out
+    // anew for each run and kept for the next.
     struct RunArrays {
         std::unique_ptr<std::byte[]> Block;
         size_t Bytes = 0;
     };
     RunArrays m_runArrays;
     void layRunArrays(const TMgProgram* program);
-    std::vector<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
+    std::span<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     static constexpr size_t kPendingRoom = 4096;
@@ -546,7 +546,6 @@ private:
     // the program takes this room whole, and the engine done with it frees none of it.
     struct RunRoom : TMgEngineCalls {
         RunArrays Arrays;
-        std::vector<TMgScanInfo*> BlockInfos;
         std::unique_ptr<TMgScans> Scans;
         TMgDocumentTables Tables;
     };
