@@ -106,20 +106,26 @@ TMgDataSet* TMgBaseReport::DataSet(int index)
 
 void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 {
-    m_dataSets = dataSets;
+    const size_t count = dataSets.size();
+    if (count <= kNearDataSets) {
+        std::copy(dataSets.begin(), dataSets.end(), m_nearDataSets);
+        m_dataSets = { m_nearDataSets, count };
+    } else {
+        m_farDataSets = dataSets;
+        m_dataSets = m_farDataSets;
+        m_farAliases.resize(count - kNearDataSets);
+    }
     // The room of the last run's names is taken again: an engine merges letter after letter.
-    m_aliases.resize(dataSets.size());
     for (FieldNames& names : m_fieldNames)
         names.Read = false;
     m_oneCharName = false;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         const std::string name = dataSets[i] ? dataSets[i]->Name() : std::string();
-        std::string& upper = m_aliases[i].first;
+        std::string& upper = aliasAt(i);
         upper.assign(TrimView(name));
         for (char& c : upper)
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
-        m_aliases[i].second = static_cast<int>(i);
         if (name.size() == 1)
             m_oneCharName = true;
     }
@@ -127,8 +133,9 @@ void TMgBaseReport::setRunDataSets(const std::vector<TMgDataSet*>& dataSets)
 
 void TMgBaseReport::clearRunDataSets()
 {
-    m_dataSets.clear();
-    m_aliases.clear();
+    m_dataSets = {};
+    m_farDataSets.clear();
+    m_farAliases.clear();
     for (FieldNames& names : m_fieldNames)
         names.Read = false;
     m_oneCharName = false;
@@ -370,14 +377,15 @@ int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
         return -1;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     auto byName = [&]() -> int {
-        for (const auto& [name, index] : m_aliases) {
+        for (size_t index = 0; index < m_dataSets.size(); ++index) {
+            const std::string& name = aliasAt(index);
             if (name.size() != a.size())
                 continue;
             size_t k = 0;
             while (k < a.size() && upper(a[k]) == name[k])
                 ++k;
             if (k == a.size())
-                return index;
+                return static_cast<int>(index);
         }
         return -1;
     };
@@ -449,7 +457,8 @@ void TMgBaseReport::LoadTemplate()
 void TMgBaseReport::CreateWorkStream()
 {
     if (m_streamOutput && m_callerStream && m_callerStream->isMemory()) {
-        m_workStream = std::make_unique<MemoryStream>();
+        m_workStream.reset();
+        m_workStream.reset(&m_memoryWork.emplace());
         return;
     }
     std::error_code ec;
@@ -457,7 +466,7 @@ void TMgBaseReport::CreateWorkStream()
     if (ec)
         throw EIOError("Can't find the temporary folder");
     m_workFileName = createUniqueFile(temp.string(), "mgr", ".tmp");
-    m_workStream = std::make_unique<FileStream>(m_workFileName, FileStream::Mode::OpenExisting);
+    m_workStream.reset(std::make_unique<FileStream>(m_workFileName, FileStream::Mode::OpenExisting).release());
 }
 
 void TMgBaseReport::FreeWorkStream() noexcept
@@ -568,9 +577,6 @@ void TMgBaseRTFReport::AddOutputSegment(TMgRecordKind kind)
     segment.Start = m_segments.empty() ? 0 : m_segments.back().Finish;
     segment.Finish = m_workStream ? m_workStream->size() : 0;
     segment.Kind = kind;
-    // A letter has a few segments (its tables and the text between them): room for them at once.
-    if (m_segments.capacity() == 0)
-        m_segments.reserve(8);
     m_segments.push_back(segment);
 }
 

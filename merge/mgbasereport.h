@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,42 @@ struct TMgOutSegment {
     int64_t Start = 0;
     int64_t Finish = 0;
     TMgRecordKind Kind = TMgRecordKind::OpenMarker; // a table mark, or OpenMarker for none
+};
+
+// The segments of a run's work stream, held in place for as many as a letter has (its tables and
+// the text between them): a run makes no room for them. More go into room of their own.
+class TMgOutSegments
+{
+public:
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    const TMgOutSegment& operator[](size_t index) const { return data()[index]; }
+    const TMgOutSegment& back() const { return data()[m_count - 1]; }
+    const TMgOutSegment* begin() const { return data(); }
+    const TMgOutSegment* end() const { return data() + m_count; }
+    void push_back(const TMgOutSegment& segment)
+    {
+        if (m_far.empty() && m_count < kNear) {
+            m_near[m_count++] = segment;
+            return;
+        }
+        if (m_far.empty())
+            m_far.assign(m_near, m_near + m_count);
+        m_far.push_back(segment);
+        ++m_count;
+    }
+    void clear()
+    {
+        m_far.clear();
+        m_count = 0;
+    }
+
+private:
+    static constexpr size_t kNear = 8;
+    const TMgOutSegment* data() const { return m_far.empty() ? m_near : m_far.data(); }
+    TMgOutSegment m_near[kNear];
+    std::vector<TMgOutSegment> m_far;
+    size_t m_count = 0;
 };
 
 class TMgBaseReport : public TMgEvalContext
@@ -106,7 +144,7 @@ public:
     ByteStream* CurrentOutput() const { return m_output; }
 
     // The run's data sets in alias order.
-    const std::vector<TMgDataSet*>& DataSets() const { return m_dataSets; }
+    std::span<TMgDataSet* const> DataSets() const { return m_dataSets; }
 
 protected:
     // Run set-up and clean-up shared by the run operations.
@@ -131,7 +169,19 @@ protected:
     ByteStream* m_callerStream = nullptr; // set for a run into a stream
     bool m_streamOutput = false;
     ByteStream* m_output = nullptr; // current output
-    std::unique_ptr<ByteStream> m_workStream;
+    // A run's work stream in memory lives in place: making it takes no room of its own.
+    std::optional<MemoryStream> m_memoryWork;
+    struct WorkStreamRelease {
+        std::optional<MemoryStream>* InPlace = nullptr;
+        void operator()(ByteStream* stream) const noexcept
+        {
+            if (InPlace && *InPlace && stream == &**InPlace)
+                InPlace->reset();
+            else
+                delete stream;
+        }
+    };
+    std::unique_ptr<ByteStream, WorkStreamRelease> m_workStream { nullptr, WorkStreamRelease { &m_memoryWork } };
     std::string m_workFileName;
     std::unique_ptr<FileStream> m_outFileStream;
     std::string m_outTempName; // the new OutFile until the run has succeeded
@@ -146,8 +196,22 @@ private:
     TMgReportVariable m_scratchVariable { this };
     std::weak_ptr<TMgUDFList> m_udfList;
 
-    std::vector<TMgDataSet*> m_dataSets;
-    std::vector<std::pair<std::string, int>> m_aliases; // upper-cased name, index
+    // The run's data sets and their upper-cased names, held in place for as many as a letter
+    // usually merges: a run makes no room for them. The names' room is kept from run to run.
+    static constexpr size_t kNearDataSets = 8;
+    std::span<TMgDataSet* const> m_dataSets;
+    TMgDataSet* m_nearDataSets[kNearDataSets] = {};
+    std::vector<TMgDataSet*> m_farDataSets;
+    std::string m_nearAliases[kNearDataSets];
+    std::vector<std::string> m_farAliases;
+    std::string& aliasAt(size_t index)
+    {
+        return index < kNearDataSets ? m_nearAliases[index] : m_farAliases[index - kNearDataSets];
+    }
+    const std::string& aliasAt(size_t index) const
+    {
+        return index < kNearDataSets ? m_nearAliases[index] : m_farAliases[index - kNearDataSets];
+    }
     // A data set's field names, and a table of them by their upper-case hash (the hash above,
     // field index + 1 below, 0 for none; the first of equal names only). Kept from run to run: a
     // run takes them as they are where the same data set object answers the same fields stamp,
@@ -214,7 +278,7 @@ protected:
     char* putTableOf(TMgRecordKind kind, char* to) const;
 
     TMgDocumentTables m_tables;
-    std::vector<TMgOutSegment> m_segments;
+    TMgOutSegments m_segments;
     uint8_t m_charset = kMgDefaultCharset;
     uint16_t m_lang = 0;
     TMgRTFOptions m_options = kMgDefaultOptions;

@@ -3,7 +3,7 @@
 
 #include "merge/mgrtf.h"
 
-#include <list>
+#include <algorithm>
 #include <mutex>
 
 namespace mg
@@ -25,10 +25,10 @@ public:
     Compiled find(const std::string& templateText, const std::string& settings)
     {
         const std::lock_guard lock(m_mutex);
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-            if ((*it)->Template == templateText && (*it)->Settings == settings) {
-                m_kept.splice(m_kept.begin(), m_kept, it);
-                return m_kept.front();
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_kept[i]->Template == templateText && m_kept[i]->Settings == settings) {
+                std::rotate(m_kept, m_kept + i, m_kept + i + 1);
+                return m_kept[0];
             }
         }
         return nullptr;
@@ -37,31 +37,38 @@ public:
     void keep(const Compiled& compiled)
     {
         const std::lock_guard lock(m_mutex);
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-            if ((*it)->Template == compiled->Template && (*it)->Settings == compiled->Settings) {
-                m_bytes -= (*it)->bytes();
-                m_kept.erase(it);
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_kept[i]->Template == compiled->Template && m_kept[i]->Settings == compiled->Settings) {
+                m_bytes -= m_kept[i]->bytes();
+                std::move(m_kept + i + 1, m_kept + m_count, m_kept + i);
+                m_kept[--m_count].reset();
                 break;
             }
         }
-        m_kept.push_front(compiled);
+        std::move_backward(m_kept, m_kept + m_count, m_kept + m_count + 1);
+        m_kept[0] = compiled;
+        ++m_count;
         m_bytes += compiled->bytes();
-        while (m_kept.size() > 1 && (m_kept.size() > kMaxCount || m_bytes > kMaxBytes)) {
-            m_bytes -= m_kept.back()->bytes();
-            m_kept.pop_back();
+        while (m_count > 1 && (m_count > kMaxCount || m_bytes > kMaxBytes)) {
+            m_bytes -= m_kept[m_count - 1]->bytes();
+            m_kept[--m_count].reset();
         }
     }
 
     void clear()
     {
         const std::lock_guard lock(m_mutex);
-        m_kept.clear();
+        for (size_t i = 0; i < m_count; ++i)
+            m_kept[i].reset();
+        m_count = 0;
         m_bytes = 0;
     }
 
 private:
     std::mutex m_mutex;
-    std::list<Compiled> m_kept;
+    // Held in place, with room for one more than it keeps: keeping one makes no room.
+    Compiled m_kept[kMaxCount + 1];
+    size_t m_count = 0;
     size_t m_bytes = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace mg
@@ -37,13 +39,57 @@ void TMgRTF::executeRecords()
     const TMgProgram* program = kept && m_typedRun && kept->HasTexts ? kept.get() : nullptr;
     m_runProgram = program;
     prepareCallSlots(kept);
-    m_tagLookups.assign(program ? static_cast<size_t>(program->FieldRefs) : 0, FieldLookup());
-    m_callLookups.assign(program ? static_cast<size_t>(program->CallFieldRefs) : 0, FieldLookup());
+    layRunArrays(program);
     if (program)
         runProgram(*program);
     else
         runRecordsFrom(0);
     AddOutputSegment(TMgRecordKind::OpenMarker);
+}
+
+namespace
+{
+
+// count copies of value from at on, which then stands after them.
+template <class T> std::span<T> placeArray(std::byte*& at, size_t count, const T& value)
+{
+    static_assert(std::is_trivially_destructible_v<T>);
+    T* const first = reinterpret_cast<T*>(at);
+    std::uninitialized_fill_n(first, count, value);
+    at += count * sizeof(T);
+    return { first, count };
+}
+
+} // namespace
+
+// A program's run starts with its field slots and lookups unmade, its blocks unknown and no
+// landings, all in the block of the engine's last run (or of the engine it took its room from)
+// where that is large enough. The record code runs without them.
+void TMgRTF::layRunArrays(const TMgProgram* program)
+{
+    // Laid out in this order, each array starts aligned.
+    static_assert(alignof(FieldSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    static_assert(sizeof(FieldSlot) % alignof(TMgScanInfo*) == 0);
+    static_assert(sizeof(TMgScanInfo*) % alignof(FieldLookup) == 0);
+    static_assert(sizeof(FieldLookup) % alignof(uint32_t) == 0);
+    const size_t slots = program ? static_cast<size_t>(program->FieldSlots) : 0;
+    const size_t blocks = program ? static_cast<size_t>(program->MaxBlockIndex) + 1 : 0;
+    const size_t tags = program ? static_cast<size_t>(program->FieldRefs) : 0;
+    const size_t calls = program ? static_cast<size_t>(program->CallFieldRefs) : 0;
+    const size_t landings = program ? program->Code.size() : 0;
+    const size_t bytes = slots * sizeof(FieldSlot) + blocks * sizeof(TMgScanInfo*)
+        + (tags + calls) * sizeof(FieldLookup) + landings * sizeof(uint32_t);
+    if (bytes > m_runArrays.Bytes) {
+        m_runArrays = RunArrays();
+        m_runArrays.Block = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        m_runArrays.Bytes = bytes;
+    }
+    std::byte* at = m_runArrays.Block.get();
+    m_fieldSlots = placeArray(at, slots, FieldSlot());
+    m_blockInfos = placeArray<TMgScanInfo*>(at, blocks, nullptr);
+    m_tagLookups = placeArray(at, tags, FieldLookup());
+    m_callLookups = placeArray(at, calls, FieldLookup());
+    m_landings = placeArray<uint32_t>(at, landings, UINT32_MAX);
 }
 
 void TMgRTF::runRecordsFrom(int64_t position)
@@ -61,11 +107,8 @@ void TMgRTF::runRecordsFrom(int64_t position)
 // where reading its record would, so the text after it starts there.
 void TMgRTF::runProgram(const TMgProgram& program)
 {
-    m_fieldSlots.assign(static_cast<size_t>(program.FieldSlots), FieldSlot());
     std::fill(std::begin(m_numberFormState), std::end(m_numberFormState), int8_t { 0 });
-    m_landings.assign(program.Code.size(), UINT32_MAX);
     // The blocks of the run by number, for every number the instructions name.
-    m_blockInfos.resize(static_cast<size_t>(program.MaxBlockIndex) + 1);
     for (size_t n = 0; n < m_blockInfos.size(); ++n)
         m_blockInfos[n] = m_scans->Info(static_cast<uint16_t>(n));
     prepareBlocks(program);

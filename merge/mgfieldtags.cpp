@@ -520,7 +520,7 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         lookup.Looked = true;
     }
     // The run's data set of the alias, as DataSet answers it, read where the run keeps them.
-    const std::vector<TMgDataSet*>& dataSets = DataSets();
+    const std::span<TMgDataSet* const> dataSets = DataSets();
     if (lookup.Found && lookup.AliasDataSet >= 0 && static_cast<size_t>(lookup.AliasDataSet) < dataSets.size()) {
         slot.DataSet = dataSets[static_cast<size_t>(lookup.AliasDataSet)];
         slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
@@ -847,11 +847,12 @@ void TMgRTF::handCallsOn() noexcept
 // Every run sets these up anew before it reads them: another engine's serve as they are.
 void TMgRTF::swapRunRoom(RunRoom& room) noexcept
 {
-    m_fieldSlots.swap(room.FieldSlots);
-    m_landings.swap(room.Landings);
-    m_blockInfos.swap(room.BlockInfos);
-    m_tagLookups.swap(room.TagLookups);
-    m_callLookups.swap(room.CallLookups);
+    std::swap(m_runArrays, room.Arrays);
+    m_fieldSlots = {};
+    m_landings = {};
+    m_tagLookups = {};
+    m_callLookups = {};
+    m_blockInfos = {};
     m_spareScans.swap(room.Scans);
     std::swap(m_spareTables, room.Tables);
 }

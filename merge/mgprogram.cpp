@@ -44,7 +44,7 @@ constexpr RunAfter kRunAfter;
 // one after it, extended.
 // The instructions are given the texts of their codes here, once the string table is final. Each
 // starts with its own step (Run and Step are its Code).
-void joinTextRuns(std::vector<TMgInstruction>& code, const std::vector<std::string>* strings)
+void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
@@ -230,10 +230,61 @@ private:
 
 const std::string TMgInstruction::kNoText;
 
+namespace
+{
+
+// The bytes count of an array of count items in the program's room, its alignment included.
+template <class T> constexpr size_t roomFor(size_t count)
+{
+    return count * sizeof(T) + alignof(T) - 1;
+}
+
+// Makes the shared program's own block with room bytes after it, where Tail then points: one
+// allocation for the program and its arrays' room.
+template <class T> struct WithRoomAllocator {
+    using value_type = T;
+    size_t Room = 0;
+    std::byte** Tail = nullptr;
+    WithRoomAllocator(size_t room, std::byte** tail) noexcept
+        : Room(room)
+        , Tail(tail)
+    {
+    }
+    template <class U>
+    WithRoomAllocator(const WithRoomAllocator<U>& other) noexcept
+        : Room(other.Room)
+        , Tail(other.Tail)
+    {
+    }
+    T* allocate(size_t n)
+    {
+        constexpr size_t kAlign = alignof(std::max_align_t);
+        static_assert(alignof(T) <= kAlign);
+        const size_t head = (n * sizeof(T) + kAlign - 1) & ~(kAlign - 1);
+        auto* const block = static_cast<std::byte*>(::operator new(head + Room));
+        *Tail = block + head;
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+    template <class U> bool operator==(const WithRoomAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace
+
 void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
 {
-    m_program = std::make_shared<TMgProgram>();
-    m_program->Code.reserve(records);
+    // About a call for every 16 records, a step for every 4 and a field step (with its lookup)
+    // for every 8.
+    const size_t calls = strings ? records / 16 + 2 : 0;
+    const size_t steps = strings ? records / 4 + 4 : 0;
+    const size_t fields = strings ? records / 8 + 4 : 0;
+    const size_t room = roomFor<TMgInstruction>(records) + roomFor<TMgKeptCall>(calls)
+        + roomFor<TMgCallStep>(steps) + roomFor<uint16_t>(fields) + roomFor<int32_t>(fields);
+    std::byte* tail = nullptr;
+    m_program = std::allocate_shared<TMgProgram>(WithRoomAllocator<TMgProgram>(room, &tail));
+    TMgProgram& program = *m_program;
+    program.Room.lend(tail, room);
+    program.Code.reserve(records);
     m_farBranches.clear();
     m_openBranches = 0;
     m_blocks = 0;
@@ -244,10 +295,10 @@ void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* st
     m_stretchCount = 0;
     m_farStretches.clear();
     if (strings) {
-        // About a call for every 16 records, a step for every 4 and a field step for every 8.
-        m_program->Calls.reserve(records / 16 + 2);
-        m_program->CallSteps.reserve(records / 4 + 4);
-        m_program->CallFieldSteps.reserve(records / 8 + 4);
+        program.Calls.reserve(calls);
+        program.CallSteps.reserve(steps);
+        program.CallFieldSteps.reserve(fields);
+        program.CallStepRefs.reserve(fields);
     }
 }
 

@@ -9,9 +9,11 @@
 #include "merge/mgexprrun.h"
 #include "merge/mgrecordstream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,18 +169,91 @@ private:
     std::vector<std::unique_ptr<TMgEngineCalls>> m_sets;
 };
 
+// The room a program's arrays take their items from: a block made with the program itself, at the
+// size its builder expects of them, so that a compile makes one allocation for the program and
+// all its arrays. What does not fit, and any array of a program made without a block, goes to
+// the heap as usual; room in the block is given back only with the program.
+class TMgProgramRoom
+{
+public:
+    TMgProgramRoom() = default;
+    TMgProgramRoom(const TMgProgramRoom&) = delete;
+    TMgProgramRoom& operator=(const TMgProgramRoom&) = delete;
+
+    // Given once, before the arrays take any room; the block belongs to whoever made the program.
+    void lend(std::byte* block, size_t bytes)
+    {
+        if (m_block)
+            return;
+        m_block = block;
+        m_size = bytes;
+    }
+    void* take(size_t bytes, size_t align)
+    {
+        const size_t at = (m_used + align - 1) & ~(align - 1);
+        if (!m_block || at > m_size || m_size - at < bytes)
+            return ::operator new(bytes);
+        m_used = at + bytes;
+        return m_block + at;
+    }
+    void give(void* p) noexcept
+    {
+        if (!holds(p))
+            ::operator delete(p);
+    }
+
+private:
+    bool holds(const void* p) const noexcept
+    {
+        const auto* b = static_cast<const std::byte*>(p);
+        return m_block && b >= m_block && b < m_block + m_size;
+    }
+    std::byte* m_block = nullptr;
+    size_t m_size = 0;
+    size_t m_used = 0;
+};
+
+template <class T> struct TMgRoomAllocator {
+    using value_type = T;
+    TMgProgramRoom* Room;
+    explicit TMgRoomAllocator(TMgProgramRoom* room) noexcept
+        : Room(room)
+    {
+    }
+    template <class U>
+    TMgRoomAllocator(const TMgRoomAllocator<U>& other) noexcept
+        : Room(other.Room)
+    {
+    }
+    T* allocate(size_t n)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(Room->take(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, size_t) noexcept { Room->give(p); }
+    template <class U> bool operator==(const TMgRoomAllocator<U>& other) const noexcept
+    {
+        return Room == other.Room;
+    }
+};
+
 struct TMgProgram {
     TMgProgram() = default;
     // The kept calls point into the program's own arrays.
     TMgProgram(const TMgProgram&) = delete;
     TMgProgram& operator=(const TMgProgram&) = delete;
 
-    std::vector<TMgInstruction> Code;
-    std::vector<TMgKeptCall> Calls; // by call slot
+    template <class T> using Array = std::vector<T, TMgRoomAllocator<T>>;
+    // Declared before the arrays, so that it outlives them.
+    TMgProgramRoom Room;
+    Array<TMgInstruction> Code { TMgRoomAllocator<TMgInstruction>(&Room) };
+    Array<TMgKeptCall> Calls { TMgRoomAllocator<TMgKeptCall>(&Room) }; // by call slot
     // Every kept call's steps, field steps and their lookups, call after call.
-    std::vector<TMgCallStep> CallSteps;
-    std::vector<uint16_t> CallFieldSteps;
-    std::vector<int32_t> CallStepRefs;
+    Array<TMgCallStep> CallSteps { TMgRoomAllocator<TMgCallStep>(&Room) };
+    Array<uint16_t> CallFieldSteps { TMgRoomAllocator<uint16_t>(&Room) };
+    Array<int32_t> CallStepRefs { TMgRoomAllocator<int32_t>(&Room) };
     int32_t FieldSlots = 0;
     int32_t CallSlots = 0;
     // Field tags, and fields among call steps, that name a field by the same alias and name texts

@@ -196,7 +196,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
     const Prototype* const proto = prototype(kind);
     if (!proto || int32At(frame, 8) != proto->Info.Payload + static_cast<int32_t>(kLinkBytes))
         return false;
-    std::vector<TMgInstruction>& code = m_program->Code;
+    TMgProgram::Array<TMgInstruction>& code = m_program->Code;
     const size_t i = code.size();
     TMgInstruction& in = code.emplace_back(proto->First);
     in.Record = recordPos;

@@ -30,7 +30,7 @@ void TMgRTF::resetRowPlans(const TMgProgram& program)
     RowPlansOf& of = m_rowPlansOf;
     const char* const text = m_reader.text().data();
     if (of.Program.get() == &program && of.Text == text && of.Slots == m_callSlots.data()
-        && of.Blocks == m_blockInfos)
+        && std::ranges::equal(of.Blocks, m_blockInfos))
         return;
     m_rowSteps.clear();
     for (RowPlan& plan : m_rowPlans)
@@ -302,7 +302,7 @@ const TMgInstruction* TMgRTF::runRows(
             of.Program = m_callSlotsOf.get() == &program ? m_callSlotsOf : nullptr;
             of.Text = m_reader.text().data();
             of.Slots = m_callSlots.data();
-            of.Blocks = m_blockInfos;
+            of.Blocks.assign(m_blockInfos.begin(), m_blockInfos.end());
         }
         const size_t listed = m_rowSteps.size();
         if (!makeRowPlan(program, end, scan, first, plan)) {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -226,8 +227,8 @@ private:
         int Field = -1;
         int AliasDataSet = -1;
     };
-    std::vector<FieldLookup> m_tagLookups;
-    std::vector<FieldLookup> m_callLookups;
+    std::span<FieldLookup> m_tagLookups;
+    std::span<FieldLookup> m_callLookups;
     TMgCompiledCall& runCall(int32_t slot, const TMgKeptCall& kept);
     const FieldLookup& callFieldLookup(const TMgKeptCall& kept, size_t k, FieldLookup& unshared);
     static constexpr int kAliasUnknown = -2;
@@ -447,13 +448,21 @@ private:
         int8_t Cents = 0;
         alignas(16) TMgCentsForm CentsForm;
     };
-    std::vector<FieldSlot> m_fieldSlots;
+    std::span<FieldSlot> m_fieldSlots;
     // The forms of the fixed, number and currency formats in the run's locale, made when a tag
     // first needs one: 0 not yet, 1 made, -1 none (the general way writes the numbers).
     TMgNumberForm m_numberForms[3];
     int8_t m_numberFormState[3] = {};
-    std::vector<uint32_t> m_landings; // per instruction: where the record code last left the run
-    std::vector<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
+    std::span<uint32_t> m_landings; // per instruction: where the record code last left the run
+    // The room of the field slots, the blocks, the lookups and the landings: one block, laid out
+    // anew for each run and kept for the next.
+    struct RunArrays {
+        std::unique_ptr<std::byte[]> Block;
+        size_t Bytes = 0;
+    };
+    RunArrays m_runArrays;
+    void layRunArrays(const TMgProgram* program);
+    std::span<TMgScanInfo*> m_blockInfos; // the run's blocks by number, up to the program's last
     std::string m_fieldText; // a field's text where its data set has to make it
     MemoryStream* m_workMemory = nullptr; // the work stream when it lives in memory
     static constexpr size_t kPendingRoom = 4096;
@@ -545,11 +554,7 @@ private:
     // What a run of the program sets up anew, handed on with the calls: the next engine that runs
     // the program takes this room whole, and the engine done with it frees none of it.
     struct RunRoom : TMgEngineCalls {
-        std::vector<FieldSlot> FieldSlots;
-        std::vector<uint32_t> Landings;
-        std::vector<TMgScanInfo*> BlockInfos;
-        std::vector<FieldLookup> TagLookups;
-        std::vector<FieldLookup> CallLookups;
+        RunArrays Arrays;
         std::unique_ptr<TMgScans> Scans;
         TMgDocumentTables Tables;
     };

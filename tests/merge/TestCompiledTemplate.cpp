@@ -175,6 +175,32 @@ TEST(CompiledTemplate, theFormARunCompilesIsKeptWithItsLearnedBlocks)
     EXPECT_EQ(later.CompiledForm(), failed);
 }
 
+// The kept forms are bounded in number: a new one pushes out the form used least recently, and a
+// run that finds a form makes it the most recently used.
+TEST(CompiledTemplate, theFormUsedLeastRecentlyIsTheFirstToGo)
+{
+    TempDir dir;
+    TMgRTF::ForgetCompiledTemplates();
+    auto people = consumer("C", "Ann", true);
+    constexpr int kKept = 32; // the most forms the process keeps
+    const auto formOf = [&](int n) {
+        TMgRTF rtf;
+        mergeText(rtf, dir, "{\\rtf1 \\\\a.NAME\\\\ " + std::to_string(n) + "}", { people.get() });
+        return rtf.CompiledForm();
+    };
+    std::vector<std::shared_ptr<const TMgRTF::CompiledTemplate>> forms;
+    for (int n = 0; n < kKept; ++n)
+        forms.push_back(formOf(n));
+    EXPECT_EQ(formOf(0), forms[0]);
+    formOf(kKept); // pushes out form 1, now the least recently used
+    EXPECT_EQ(formOf(0), forms[0]);
+    EXPECT_EQ(formOf(2), forms[2]);
+    EXPECT_EQ(formOf(kKept - 1), forms[kKept - 1]);
+    EXPECT_NE(formOf(1), forms[1]);
+    TMgRTF::ForgetCompiledTemplates();
+    EXPECT_NE(formOf(0), forms[0]);
+}
+
 // A run that adds to the document tables (an inserted document's fonts and colours) adds to its
 // own: the kept form, and the runs that take it after, keep the template's tables.
 TEST(CompiledTemplate, tablesARunAddsToStayWithThatRun)

@@ -374,3 +374,33 @@ TEST(ScanSkipBraces, aScanShowingNothingLaterMergesAsAFreshCompile)
         }
     }
 }
+
+// An alias names a data set of the run by its name however many data sets the run has, and a run
+// finds none of an earlier run's data sets that it lacks.
+TEST(FieldLookups, aliasesNameTheRunsOwnDataSetsHoweverMany)
+{
+    std::vector<std::unique_ptr<TMgMemDataSet>> owned;
+    std::vector<TMgDataSet*> many;
+    for (int i = 0; i < 12; ++i) {
+        owned.push_back(dataSet("Set" + std::to_string(i) + (i == 10 ? "WithANameLongerThanMost" : ""), { "ID" }));
+        many.push_back(owned.back().get());
+    }
+    const std::vector<TMgDataSet*> few(many.begin(), many.begin() + 3);
+    const std::vector<TMgDataSet*> reversed(many.rbegin(), many.rend());
+    struct Case {
+        const std::vector<TMgDataSet*>* sets;
+        std::string alias;
+        int expected;
+    };
+    const Case cases[] = { { &many, "set0", 0 }, { &many, "SET7", 7 }, { &many, " Set8 ", 8 },
+        { &many, "set11", 11 }, { &many, "SET10WITHANAMELONGERTHANMOST", 10 }, { &many, "set12", -1 },
+        { &few, "set2", 2 }, { &few, "set8", -1 }, { &few, "set10withanamelongerthanmost", -1 },
+        { &reversed, "set11", 0 }, { &reversed, "set0", 11 }, { &reversed, "set10WithANameLongerThanMost", 1 } };
+    LookupReport report;
+    for (const Case& c : cases) {
+        report.begin(*c.sets);
+        EXPECT_EQ(report.DataSetIndexOfAlias(c.alias), c.expected)
+            << c.alias << " of " << c.sets->size() << " data sets";
+        report.end();
+    }
+}

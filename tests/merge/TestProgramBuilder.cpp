@@ -140,6 +140,10 @@ TEST(ProgramBuilder, everyRecordKindBuildsAsItDecodes)
         ASSERT_TRUE(built);
         const auto decoded = TMgProgram::decode(bytes, table);
         expectSamePrograms(built, decoded, table);
+        // The room of the program's arrays is sized from the records it is told of: told of too
+        // few (its arrays outgrow the room) or of many more, it is the same program.
+        for (const size_t told : { size_t { 1 }, size_t { 4096 } })
+            expectSamePrograms(built, TMgProgram::decode(bytes, table, told), table);
         // The program is taken once: the stream builds no other till it is made again.
         EXPECT_FALSE(w.records.takeProgram(table));
         // Linked as written: the IFs end at their block ends, the whole call group is one step.

@@ -181,3 +181,30 @@ TEST(SpilledWorkStream, aRunOfSmallPiecesStopsAtTheOutputBound)
         }
     }
 }
+
+// The work stream's segments are held in place up to a few and in room of their own beyond: either
+// way they read back in the order they were added, and a cleared list starts again in place.
+TEST(WorkStreamSegments, readBackInOrderHoweverMany)
+{
+    TMgOutSegments segments;
+    for (const size_t count : { 0, 1, 8, 9, 20, 3 }) {
+        SCOPED_TRACE(std::to_string(count) + " segments");
+        segments.clear();
+        for (size_t i = 0; i < count; ++i)
+            segments.push_back({ static_cast<int64_t>(i), static_cast<int64_t>(i + 1),
+                i % 2 ? TMgRecordKind::FontTableMark : TMgRecordKind::OpenMarker });
+        ASSERT_EQ(segments.size(), count);
+        EXPECT_EQ(segments.empty(), count == 0);
+        size_t i = 0;
+        for (const TMgOutSegment& segment : segments) {
+            EXPECT_EQ(segment.Start, static_cast<int64_t>(i));
+            EXPECT_EQ(segments[i].Finish, static_cast<int64_t>(i + 1));
+            EXPECT_EQ(segment.Kind, i % 2 ? TMgRecordKind::FontTableMark : TMgRecordKind::OpenMarker);
+            ++i;
+        }
+        EXPECT_EQ(i, count);
+        if (count > 0) {
+            EXPECT_EQ(segments.back().Finish, static_cast<int64_t>(count));
+        }
+    }
+}
