@@ -292,7 +292,8 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
 {
     std::string gathered;
     const auto gather = [&gathered](char c) { gathered.push_back(c); };
-    forEachUnescapedBrace(start, 0, gather);
+    if (!start.empty())
+        forEachUnescapedBrace(start, 0, gather);
     int depth = 1;
     for (size_t at = from;; ++at) {
         if (at >= program.Code.size())

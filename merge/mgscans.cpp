@@ -29,23 +29,15 @@ std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
     copy->RunIndex = RunIndex;
     copy->MaxLevel = MaxLevel;
     copy->OpenStack = OpenStack;
-    copy->m_infos.reserve(m_infos.size());
-    if (!m_infos.empty()) {
-        // One chunk of exactly the blocks, each made as a copy of its kept one.
-        std::vector<TMgScanInfo>& blocks = copy->m_chunks.emplace_back();
-        blocks.reserve(m_infos.size());
-        for (const TMgScanInfo* info : m_infos) {
-            TMgScanInfo& block = blocks.emplace_back(*info);
-            block.Report = report;
-            copy->m_infos.push_back(&block);
-        }
-    }
+    copy->m_blocks = m_blocks;
+    for (TMgScanInfo& block : copy->m_blocks)
+        block.Report = report;
     return copy;
 }
 
 bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
 {
-    if (m_infos.size() != kept.m_infos.size())
+    if (m_blocks.size() != kept.m_blocks.size())
         return false;
     m_report = report;
     Count = kept.Count;
@@ -55,23 +47,22 @@ bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
     OpenStack = kept.OpenStack;
     RunPasses = 0;
     RowPasses = 0;
-    for (size_t i = 0; i < m_infos.size(); ++i) {
-        *m_infos[i] = *kept.m_infos[i];
-        m_infos[i]->Report = report;
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        m_blocks[i] = kept.m_blocks[i];
+        m_blocks[i].Report = report;
     }
     return true;
 }
 
 TMgScanInfo* TMgScans::newBlock()
 {
-    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
-        // A letter holds a few blocks: room for them at once, then as many again as there are.
-        const size_t size = std::max<size_t>(16, m_infos.size());
-        m_chunks.emplace_back().reserve(size);
-        m_infos.reserve(m_infos.size() + size);
+    if (m_blocks.empty()) {
+        // A letter holds a few blocks, nested a few deep: room for them at once.
+        constexpr size_t kFewBlocks = 16;
+        m_blocks.reserve(kFewBlocks);
+        OpenStack.reserve(kFewBlocks);
     }
-    // Within the chunk's room: the blocks made before stay where they are.
-    return &m_chunks.back().emplace_back();
+    return &m_blocks.emplace_back();
 }
 
 void TMgScans::Open(Opening&& opening)
@@ -95,7 +86,6 @@ void TMgScans::Open(Opening&& opening)
     block->Conditional = opening.Conditional;
     block->Condition = std::move(opening.Condition);
     block->Kind = opening.Kind;
-    m_infos.push_back(block);
     // The stack holds at least the blocks open before this one: it grows by this one, or drops
     // what blocks closed since left above it.
     if (OpenStack.size() < Level) {

@@ -136,16 +136,15 @@ public:
 private:
     TMgScanInfo* info(uint16_t number) const
     {
-        return number == 0 || number > m_infos.size() ? nullptr : m_infos[number - 1u];
+        // Count is the number of blocks.
+        return number == 0 || number > Count ? nullptr : const_cast<TMgScanInfo*>(&m_blocks[number - 1u]);
     }
     TMgScanInfo* newBlock();
 
     TMgRTF* m_report;
-    // The blocks stay where they are made (scan events and runs hold their addresses); they are
-    // made in chunks, so a letter's few blocks take one allocation rather than one each. A chunk
-    // never grows past the room it was made with, and only the blocks taken are made.
-    std::vector<TMgScanInfo*> m_infos;
-    std::vector<std::vector<TMgScanInfo>> m_chunks;
+    // The blocks by number, in one room. Blocks are opened only while a template compiles, before
+    // any run or scan event holds their addresses: the room may move then, and never after.
+    std::vector<TMgScanInfo> m_blocks;
 };
 
 } // namespace mg

@@ -428,9 +428,9 @@ TEST_F(Scans, eachPassClosesTheGroupsItsRecordsOpened)
     }
 }
 
-// Blocks are made in chunks: a letter with more blocks than a chunk holds, merged again by the
-// same engine and by a fresh one (each taking the kept form), gives every block its own number,
-// nesting and condition.
+// Blocks are made in a room that grows while the letter compiles: a letter with more blocks than
+// the first room holds, merged again by the same engine and by a fresh one (each taking the kept
+// form), gives every block its own number, nesting and condition, at one place through the run.
 TEST_F(Scans, lettersWithBlocksAcrossChunksMergeAlike)
 {
     for (const int pairs : { 7, 8, 9, 16, 17, 40 }) {
