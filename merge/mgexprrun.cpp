@@ -36,26 +36,46 @@ bool isPlainOperandKind(TMgOperandKind kind)
     }
 }
 
-TMgCallStep operandStep(TMgOperandKind kind, std::string&& token)
+// The alias and name of an operand token, as its step keeps them.
+void addOperandToken(TMgStepSink& sink, TMgOperandKind kind, std::string_view token)
 {
-    TMgCallStep step;
-    step.StepKind = TMgCallStep::Kind::Operand;
-    step.OperandKind = kind;
     if (kind == TMgOperandKind::String) {
-        step.Name.assign(token, 1, token.size() - 2);
+        sink.AddOperand(kind, {}, token.substr(1, token.size() - 2));
     } else if (kind == TMgOperandKind::FieldDot || kind == TMgOperandKind::FieldColon) {
         const size_t sep = token.find(kind == TMgOperandKind::FieldColon ? ':' : '.');
-        step.Alias.assign(token, 0, sep);
+        sink.AddOperand(kind, token.substr(0, sep), token.substr(sep + 1));
+    } else {
+        sink.AddOperand(kind, {}, token);
+    }
+}
+
+// The steps kept in a call's list.
+class KeptSteps final : public TMgStepSink
+{
+public:
+    explicit KeptSteps(std::vector<TMgCallStep>& steps)
+        : m_steps(steps)
+    {
+    }
+
+    void AddOperand(TMgOperandKind kind, std::string_view alias, std::string_view name) override
+    {
+        TMgCallStep& step = m_steps.emplace_back();
+        step.StepKind = TMgCallStep::Kind::Operand;
+        step.OperandKind = kind;
+        step.Alias.assign(alias);
         if (step.Alias.size() > 1)
             for (char& c : step.Alias)
                 if (c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 'a' + 'A');
-        step.Name.assign(token, sep + 1, std::string::npos);
-    } else {
-        step.Name = std::move(token);
+        step.Name.assign(name);
     }
-    return step;
-}
+
+    void AddCall(const TMgCallStep& step) override { m_steps.push_back(step); }
+
+private:
+    std::vector<TMgCallStep>& m_steps;
+};
 
 TMgCallStep callStep(TMgFunctionId id, int argCount, int iifId, int argIndex, TMgFunctionId parent)
 {
@@ -72,7 +92,7 @@ TMgCallStep callStep(TMgFunctionId id, int argCount, int iifId, int argIndex, TM
 class CallCompiler
 {
 public:
-    CallCompiler(TMgEvalContext& ctx, std::vector<TMgCallStep>& steps)
+    CallCompiler(TMgEvalContext& ctx, TMgStepSink& steps)
         : m_ctx(ctx)
         , m_steps(steps)
     {
@@ -86,17 +106,17 @@ public:
             argument(args[i], iif, id, static_cast<int>(i));
             if (id == F::IIF && i <= 2) {
                 static const F markers[] = { F::SYS_IIF_TEST, F::SYS_IIF_TRUE, F::SYS_IIF_FALSE };
-                m_steps.push_back(callStep(markers[i], 1, iif, static_cast<int>(i), F::IIF));
+                m_steps.AddCall(callStep(markers[i], 1, iif, static_cast<int>(i), F::IIF));
             }
         }
-        m_steps.push_back(callStep(id, static_cast<int>(args.size()), enclosingIif, argIndex, parent));
+        m_steps.AddCall(callStep(id, static_cast<int>(args.size()), enclosingIif, argIndex, parent));
     }
 
     // As compile, for a function of one argument that is no IIF.
     void compileSingle(TMgFunctionId id, std::string_view arg)
     {
         argument(arg, 0, id, 0);
-        m_steps.push_back(callStep(id, 1, 0, 0, static_cast<TMgFunctionId>(0)));
+        m_steps.AddCall(callStep(id, 1, 0, 0, static_cast<TMgFunctionId>(0)));
     }
 
 private:
@@ -114,7 +134,7 @@ private:
                 + " has format function " + FormatRow(static_cast<TMgFormatId>(spec.FormatId)).Name
                 + ", which is not allowed within another expression");
         if (isPlainOperandKind(kind)) {
-            m_steps.push_back(operandStep(kind, std::move(text)));
+            addOperandToken(m_steps, kind, text);
             return;
         }
         switch (kind) {
@@ -159,7 +179,7 @@ private:
         const DepthGuard guard(m_depth);
         for (int i = 0; i < n.ArgCount; ++i)
             node(tree, n.Args[i], 0, n.Id, i);
-        m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+        m_steps.AddCall(callStep(n.Id, n.ArgCount, iif, index, parent));
     }
 
     // An operand that is no call reads back from its own text as it was read: its step is made
@@ -171,7 +191,7 @@ private:
         const std::string_view token = TrimView(n.Token);
         if (token.empty() || classifyCommand(token))
             return false;
-        m_steps.push_back(operandStep(n.Kind, std::string(token)));
+        addOperandToken(m_steps, n.Kind, token);
         return true;
     }
 
@@ -233,36 +253,28 @@ private:
         const DepthGuard guard(m_depth);
         for (int i = 0; i < n.ArgCount; ++i)
             viewNode(tree, n.Args[i], 0, n.Id, i);
-        m_steps.push_back(callStep(n.Id, n.ArgCount, iif, index, parent));
+        m_steps.AddCall(callStep(n.Id, n.ArgCount, iif, index, parent));
     }
 
-    // operandStep of the token as read, its texts made where the step is kept.
+    // The operand of the token as read, handed on as views of it.
     void operandStepInPlace(TMgOperandKind kind, std::string_view token)
     {
-        TMgCallStep& step = m_steps.emplace_back();
-        step.StepKind = TMgCallStep::Kind::Operand;
-        step.OperandKind = kind;
         switch (kind) {
         case TMgOperandKind::String:
-            step.Name.assign(token.substr(1, token.size() - 2));
+            m_steps.AddOperand(kind, {}, token.substr(1, token.size() - 2));
             break;
         case TMgOperandKind::Boolean:
-            step.Name.assign(token.size() == 4 ? "TRUE" : "FALSE");
+            m_steps.AddOperand(kind, {}, token.size() == 4 ? "TRUE" : "FALSE");
             break;
         case TMgOperandKind::FieldDot:
         case TMgOperandKind::FieldColon: {
             // The separator is the first dot or colon: a name holds neither.
             const size_t sep = token.find_first_of(".:");
-            step.Alias.assign(token.substr(0, sep));
-            if (step.Alias.size() > 1)
-                for (char& c : step.Alias)
-                    if (c >= 'a' && c <= 'z')
-                        c = static_cast<char>(c - 'a' + 'A');
-            step.Name.assign(token.substr(sep + 1));
+            m_steps.AddOperand(kind, token.substr(0, sep), token.substr(sep + 1));
             break;
         }
         default:
-            step.Name.assign(token);
+            m_steps.AddOperand(kind, {}, token);
             break;
         }
     }
@@ -285,7 +297,7 @@ public:
         outer = n.Id;
         for (int i = 0; i < n.ArgCount; ++i)
             node(tree, n.Args[i], 0, n.Id, i);
-        m_steps.push_back(callStep(n.Id, n.ArgCount, 0, 0, static_cast<TMgFunctionId>(0)));
+        m_steps.AddCall(callStep(n.Id, n.ArgCount, 0, 0, static_cast<TMgFunctionId>(0)));
         return true;
     }
 
@@ -356,7 +368,7 @@ private:
     };
 
     TMgEvalContext& m_ctx;
-    std::vector<TMgCallStep>& m_steps;
+    TMgStepSink& m_steps;
     int m_depth = 0;
     int m_namesTaken = -1; // unknown until an expression asks
 };
@@ -678,7 +690,8 @@ void CompileParsedCall(
     call.Steps.reserve(args.size() * 2 + 4); // room for a usual call's steps at once
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
-    CallCompiler(ctx, call.Steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
+    KeptSteps steps(call.Steps);
+    CallCompiler(ctx, steps).compile(id, args, 0, static_cast<TMgFunctionId>(0), 0);
 }
 
 bool ReadSingleArgumentCall(
@@ -704,7 +717,13 @@ void CompileSingleArgumentCall(
     call.Steps.reserve(6);
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
-    CallCompiler(ctx, call.Steps).compileSingle(id, arg);
+    KeptSteps steps(call.Steps);
+    CallCompiler(ctx, steps).compileSingle(id, arg);
+}
+
+void CompileSingleArgumentCall(TMgEvalContext& ctx, TMgFunctionId id, std::string_view arg, TMgStepSink& sink)
+{
+    CallCompiler(ctx, sink).compileSingle(id, arg);
 }
 
 bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call)
@@ -713,7 +732,8 @@ bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, T
     call.Fast.Built = TMgFastProgram::State::Unbuilt;
     call.Fast.Ops.clear();
     TMgFunctionId outer {};
-    if (!CallCompiler(ctx, call.Steps).topExpression(expression, outer))
+    KeptSteps steps(call.Steps);
+    if (!CallCompiler(ctx, steps).topExpression(expression, outer))
         return false;
     call.FunctionId = outer;
     return true;

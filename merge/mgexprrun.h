@@ -109,6 +109,20 @@ bool ReadSingleArgumentCall(
 void CompileSingleArgumentCall(
     TMgEvalContext& ctx, TMgFunctionId id, std::string_view arg, TMgCompiledCall& call);
 
+// Where a call's steps go as they are made: kept as steps, or written on at once. An operand's
+// alias is given as written (kept steps hold it in upper case).
+class TMgStepSink
+{
+public:
+    virtual void AddOperand(TMgOperandKind kind, std::string_view alias, std::string_view name) = 0;
+    virtual void AddCall(const TMgCallStep& step) = 0;
+
+protected:
+    ~TMgStepSink() = default;
+};
+// As above, its steps handed to sink in order instead of kept.
+void CompileSingleArgumentCall(TMgEvalContext& ctx, TMgFunctionId id, std::string_view arg, TMgStepSink& sink);
+
 // Compiles an expression (a value tag whose first operand is followed by an operator) as
 // CompileCall would compile its call text from CompileExpression, without writing that text.
 bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, TMgCompiledCall& call);

@@ -21,6 +21,32 @@ bool isFieldKind(TMgOperandKind kind)
     return kind == TMgOperandKind::FieldDot || kind == TMgOperandKind::FieldColon;
 }
 
+TMgCallRecord callRecordOf(const TMgCallStep& step)
+{
+    return { static_cast<int32_t>(step.FunctionId), step.ArgCount, step.IifId, step.ArgIndex,
+        static_cast<int32_t>(step.ParentId) };
+}
+
+// A call's steps written as records as they are made, with no list of steps between.
+class RecordedSteps final : public TMgStepSink
+{
+public:
+    explicit RecordedSteps(TMgRecordStream& records)
+        : m_records(records)
+    {
+    }
+
+    void AddOperand(TMgOperandKind kind, std::string_view alias, std::string_view name) override
+    {
+        m_records.writeOperandStepView(recordKindOf(kind), alias, name);
+    }
+
+    void AddCall(const TMgCallStep& step) override { m_records.writeCall(callRecordOf(step)); }
+
+private:
+    TMgRecordStream& m_records;
+};
+
 } // namespace
 
 // ----- pass 1 -----
@@ -56,16 +82,32 @@ void TMgRTF::CompileExpressionTag(
 void TMgRTF::CompileCallTag(
     std::string_view callText, std::string_view tagText, const std::string& codes, const TMgFormatSpec& format)
 {
-    TMgCompiledCall& call = m_compileRoom;
-    // A call of one argument is compiled where its argument stands, as conditions are.
+    const auto text = [&] { return std::string(callText); };
     TMgFunctionId id {};
     std::string_view argument;
-    bool known = true;
-    if (ReadSingleArgumentCall(UDFList(), callText, id, argument))
-        CompileSingleArgumentCall(*this, id, argument, call);
-    else
-        known = CompileCall(*this, std::string(callText), call);
-    writeValueCall(known, call, tagText, codes, format, [&] { return std::string(callText); });
+    if (!ReadSingleArgumentCall(UDFList(), callText, id, argument)) {
+        TMgCompiledCall& call = m_compileRoom;
+        const bool known = CompileCall(*this, std::string(callText), call);
+        writeValueCall(known, call, tagText, codes, format, text);
+        return;
+    }
+    // A call of one argument is compiled where its argument stands, as conditions are, each step
+    // written as its record: a compile error or a refused format ends the compile all the same.
+    m_records.writeCallHead(
+        tagText, codes, static_cast<int32_t>(id), format, true, false, m_scans->CurrentIndex());
+    RecordedSteps steps(m_records);
+    CompileSingleArgumentCall(*this, id, argument, steps);
+    m_records.writeCallEnd();
+    checkFormatAllows(id, format, text);
+}
+
+void TMgRTF::checkFormatAllows(
+    TMgFunctionId id, const TMgFormatSpec& format, const std::function<std::string()>& callText) const
+{
+    if (!FunctionAllowedInFormat(UDFList(), id, static_cast<TMgFormatId>(format.FormatId)))
+        throw EIllegalFunctionUse(std::string("Format function ")
+            + FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name
+            + " doesn't conform to it's expression: " + callText());
 }
 
 void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, std::string_view tagText,
@@ -79,10 +121,7 @@ void TMgRTF::writeValueCall(bool known, const TMgCompiledCall& call, std::string
             m_records.writeTextBlock();
         return;
     }
-    if (!FunctionAllowedInFormat(UDFList(), call.FunctionId, static_cast<TMgFormatId>(format.FormatId)))
-        throw EIllegalFunctionUse(std::string("Format function ")
-            + FormatRow(static_cast<TMgFormatId>(format.FormatId)).Name
-            + " doesn't conform to it's expression: " + callText());
+    checkFormatAllows(call.FunctionId, format, callText);
     writeCallGroup(call, tagText, codes, format, true, false, m_scans->CurrentIndex());
 }
 
@@ -99,8 +138,7 @@ void TMgRTF::writeCompiledCall(const TMgCompiledCall& call)
 {
     for (const TMgCallStep& step : call.Steps) {
         if (step.StepKind == TMgCallStep::Kind::Call) {
-            m_records.writeCall({ static_cast<int32_t>(step.FunctionId), step.ArgCount, step.IifId,
-                step.ArgIndex, static_cast<int32_t>(step.ParentId) });
+            m_records.writeCall(callRecordOf(step));
             continue;
         }
         m_records.writeOperandStep(recordKindOf(step.OperandKind), step.Alias, step.Name);

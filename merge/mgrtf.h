@@ -256,6 +256,9 @@ private:
     void CompileExpressionTag(
         const std::string& tagText, const std::string& codes, const TMgFormatSpec& format);
     void writeCompiledCall(const TMgCompiledCall& call);
+    // Throws where the tag's format function takes no result of the call's function.
+    void checkFormatAllows(
+        TMgFunctionId id, const TMgFormatSpec& format, const std::function<std::string()>& callText) const;
     void writeValueCall(bool known, const TMgCompiledCall& call, std::string_view tagText,
         const std::string& codes, const TMgFormatSpec& format, const std::function<std::string()>& callText);
     // The call a condition or value tag is compiled into before its records are written: one room
