@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace mg;
@@ -486,6 +487,19 @@ TEST(FieldCells, lettersFromCellsAreTheLettersFromTheFields)
     }
 }
 
+// The second merge of text by a fresh engine that setUp prepared, typed or record by record: the
+// first compiled and kept the template, the second runs the kept form.
+std::string mergedAgain(bool typed, const TempDir& dir, const std::string& text, TMgDataSet& rows,
+    const std::function<void(TMgRTF&)>& setUp)
+{
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF rtf;
+    setUp(rtf);
+    rtf.SetTypedRun(typed);
+    mergeText(rtf, dir, text, { &rows });
+    return mergeText(rtf, dir, text, { &rows });
+}
+
 // Amounts and texts written by the short steps of their tags, in letters: tags with codes of
 // lengths around the sixteen bytes a step stores whole, amounts around 2^32 cents, half cents and
 // the thousands marks, zeros of both signs, texts of 0 to 19 bytes with braces, backslashes,
@@ -514,18 +528,13 @@ TEST(FieldCells, shortStepsOfAmountsAndTextsInLettersAsRecordByRecord)
             SCOPED_TRACE("'" + fs.CurrencyString + "' " + std::to_string(fs.CurrencyFormat) + "/"
                 + std::to_string(fs.NegCurrFormat) + (clearZero ? ", zero cleared, " : ", ")
                 + std::to_string(lang));
-            auto merge = [&](bool typed) {
-                TMgRTF::ForgetCompiledTemplates();
-                TMgRTF rtf;
+            const auto setUp = [&](TMgRTF& rtf) {
                 rtf.SetFormatSettings(fs);
                 if (clearZero)
                     rtf.SetOptions(TMgRTFOptions { TMgRTFOption::eoNumericFormatClearZero });
                 rtf.SetLang(lang);
-                rtf.SetTypedRun(typed);
-                mergeText(rtf, dir, text, { &rows });
-                return mergeText(rtf, dir, text, { &rows });
             };
-            EXPECT_EQ(merge(true), merge(false));
+            EXPECT_EQ(mergedAgain(true, dir, text, rows, setUp), mergedAgain(false, dir, text, rows, setUp));
         }
     }
 }
@@ -565,15 +574,8 @@ TEST(FieldCells, numberTagsInEveryLocaleAsRecordByRecord)
     for (const TMgLocale& fs : locales()) {
         SCOPED_TRACE("'" + fs.CurrencyString + "' " + std::to_string(fs.CurrencyFormat) + "/"
             + std::to_string(fs.NegCurrFormat) + " " + fs.ThousandSeparator + fs.DecimalSeparator);
-        auto merge = [&](bool typed) {
-            TMgRTF::ForgetCompiledTemplates();
-            TMgRTF rtf;
-            rtf.SetFormatSettings(fs);
-            rtf.SetTypedRun(typed);
-            mergeText(rtf, dir, text, { &rows });
-            return mergeText(rtf, dir, text, { &rows });
-        };
-        EXPECT_EQ(merge(true), merge(false));
+        const auto setUp = [&](TMgRTF& rtf) { rtf.SetFormatSettings(fs); };
+        EXPECT_EQ(mergedAgain(true, dir, text, rows, setUp), mergedAgain(false, dir, text, rows, setUp));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -137,6 +138,22 @@ bool shortEscaperTakes(std::string_view text)
     return true;
 }
 
+// Calls visit with each byte at every place of texts of 1 to 19 safe letters.
+void forEveryByteAtEveryPlace(const std::function<void(std::string& text, size_t size, size_t at)>& visit)
+{
+    const std::string safe = "abcdefghijklmnopqrs";
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        for (size_t size = 1; size <= safe.size(); ++size) {
+            for (size_t at = 0; at < size; ++at) {
+                std::string text = safe.substr(0, size);
+                text[at] = static_cast<char>(b);
+                visit(text, size, at);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The short texts' writer escapes braces and backslashes itself and leaves every other mark to the
@@ -144,20 +161,12 @@ bool shortEscaperTakes(std::string_view text)
 // texts made of marks only (every brace stored after a stretch of none).
 TEST(RtfTextEscaping, shortTextsWrittenInLineAsByTheGeneralEscaper)
 {
-    const std::string safe = "abcdefghijklmnopqrs";
     EXPECT_EQ(writtenShort(""), "");
-    for (int b = 0; b < 256; ++b) {
-        SCOPED_TRACE(b);
-        for (size_t size = 1; size <= safe.size(); ++size) {
-            for (size_t at = 0; at < size; ++at) {
-                std::string text = safe.substr(0, size);
-                text[at] = static_cast<char>(b);
-                EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
-                text[size - 1 - at] = '}';
-                EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
-            }
-        }
-    }
+    forEveryByteAtEveryPlace([&](std::string& text, size_t size, size_t at) {
+        EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+        text[size - 1 - at] = '}';
+        EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+    });
     for (size_t size = 1; size <= 19; ++size) {
         for (const std::string_view marks : { "{", "}\\", "{}a", "\\\\{" }) {
             std::string text;
@@ -184,27 +193,19 @@ TEST(RtfTextEscaping, shortTextsEscapedWithinTheirRoomOrLeftWhole)
         }
     };
     check("");
-    const std::string safe = "abcdefghijklmnopqrs";
-    for (int b = 0; b < 256; ++b) {
-        SCOPED_TRACE(b);
-        for (size_t size = 1; size <= safe.size(); ++size) {
-            for (size_t at = 0; at < size; ++at) {
-                std::string text = safe.substr(0, size);
-                text[at] = static_cast<char>(b);
-                check(text);
-                if (at + 1 < size) {
-                    text[size - 1] = '{';
-                    check(text);
-                    text[size - 1] = ' ';
-                    check(text);
-                }
-                if (at > 0) {
-                    text[0] = '\\';
-                    check(text);
-                }
-            }
+    forEveryByteAtEveryPlace([&](std::string& text, size_t size, size_t at) {
+        check(text);
+        if (at + 1 < size) {
+            text[size - 1] = '{';
+            check(text);
+            text[size - 1] = ' ';
+            check(text);
         }
-    }
+        if (at > 0) {
+            text[0] = '\\';
+            check(text);
+        }
+    });
     for (size_t size = 1; size <= 19; ++size) {
         for (const std::string_view marks : { "{", "}\\", "{}a", "\\\\{", "{ ", " }" }) {
             std::string text;
@@ -237,21 +238,13 @@ TEST(RtfTextEscaping, everyByteInEveryPlaceOfAShortText)
 {
     // Texts of up to sixteen bytes are tested in one step: each byte at every place of texts of
     // 1 to 19 bytes, among safe letters and after a byte that needs an escape.
-    const std::string safe = "abcdefghijklmnopqrs";
-    for (int b = 0; b < 256; ++b) {
-        SCOPED_TRACE(b);
-        for (size_t size = 1; size <= safe.size(); ++size) {
-            for (size_t at = 0; at < size; ++at) {
-                std::string text = safe.substr(0, size);
-                text[at] = static_cast<char>(b);
-                EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
-                if (at > 0) {
-                    text[0] = '{';
-                    EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
-                }
-            }
+    forEveryByteAtEveryPlace([&](std::string& text, size_t size, size_t at) {
+        EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
+        if (at > 0) {
+            text[0] = '{';
+            EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
         }
-    }
+    });
 }
 
 TEST(RtfTextEscaping, fixedFormsOfTheEscapes)
