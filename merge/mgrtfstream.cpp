@@ -65,8 +65,6 @@ char* putList(char* to, std::string_view head, const TMgTableLines& lines)
     return to;
 }
 
-// A table's colours are few: room for them is taken once rather than grown colour by colour.
-constexpr size_t kColoursReserved = 8;
 // Room for the text of a few fonts, taken once rather than grown font by font.
 constexpr size_t kFontTextReserved = 128;
 
@@ -430,11 +428,9 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
     TMgTableLists& lists = tables.edit();
     TMgTableLines& lines = lists.ColorList;
-    std::vector<TMgColor>& colors = lists.Colors;
+    TMgColors& colors = lists.Colors;
     // The lines written are mostly as long as those read.
     lines.reserve(lines.text().size() + text.size());
-    if (colors.capacity() == 0)
-        colors.reserve(kColoursReserved);
     const size_t firstLine = lines.size();
     const size_t firstColour = colors.size();
     bool anyColour = false;
