@@ -486,11 +486,10 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
             colors.push_back(colour);
             char line[96];
             char* at = line;
-            const char* const words[3] = { "\\red", "\\green", "\\blue" };
+            static constexpr std::string_view kWords[3] = { "\\red", "\\green", "\\blue" };
             for (int part = 0; part < 3; ++part) {
-                const size_t wordLength = std::strlen(words[part]);
-                std::memcpy(at, words[part], wordLength);
-                at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
+                std::memcpy(at, kWords[part].data(), kWords[part].size());
+                at = std::to_chars(at + kWords[part].size(), line + sizeof line, rgb[part]).ptr;
             }
             *at++ = ';';
             lines.push_back(std::string_view(line, static_cast<size_t>(at - line)));

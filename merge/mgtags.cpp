@@ -1489,7 +1489,7 @@ bool parThenBlanks(std::string_view s)
 
 // Whether tag text other than a blank stands at the 1-based position pos: a character of text, or
 // an escaped backslash or brace. Whatever paragraph mark follows, the stretch up to it holds text.
-bool TMgTagScanner::textFollowsAt(int pos) const
+[[gnu::always_inline]] inline bool TMgTagScanner::textFollowsAt(int pos) const
 {
     const std::string& text = m_reader.text();
     const auto at = static_cast<size_t>(pos - 1);
@@ -1503,7 +1503,7 @@ bool TMgTagScanner::textFollowsAt(int pos) const
 
 // Whether a \par word, its letters together and no letter or digit after it, starts at the
 // 1-based position pos.
-bool TMgTagScanner::plainParAtPos(int pos) const
+[[gnu::always_inline]] inline bool TMgTagScanner::plainParAtPos(int pos) const
 {
     const std::string& text = m_reader.text();
     const auto at = static_cast<size_t>(pos - 1);
