@@ -166,7 +166,7 @@ std::string TMgPictureWriter::header(const TMgDecodedPicture& picture, const TMg
 // document's colour list. Without a colour table a border is black.
 std::string TMgPictureWriter::borderWords(TMgImageFormat& format)
 {
-    const std::vector<TMgColor>& colors = m_report.Tables().lists().Colors;
+    const TMgColors& colors = m_report.Tables().lists().Colors;
     int colorIndex = 0;
     if (colors.empty()) {
         if (format.BorderStyle != 0)

@@ -65,8 +65,6 @@ char* putList(char* to, std::string_view head, const TMgTableLines& lines)
     return to;
 }
 
-// A table's colours are few: room for them is taken once rather than grown colour by colour.
-constexpr size_t kColoursReserved = 8;
 // Room for the text of a few fonts, taken once rather than grown font by font.
 constexpr size_t kFontTextReserved = 128;
 
@@ -430,11 +428,9 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
     // The entries go straight into the tables; a table that cannot be read leaves them as they were.
     TMgTableLists& lists = tables.edit();
     TMgTableLines& lines = lists.ColorList;
-    std::vector<TMgColor>& colors = lists.Colors;
+    TMgColors& colors = lists.Colors;
     // The lines written are mostly as long as those read.
     lines.reserve(lines.text().size() + text.size());
-    if (colors.capacity() == 0)
-        colors.reserve(kColoursReserved);
     const size_t firstLine = lines.size();
     const size_t firstColour = colors.size();
     bool anyColour = false;
@@ -490,11 +486,10 @@ void parseColorTable(std::string_view text, TMgDocumentTables& tables)
             colors.push_back(colour);
             char line[96];
             char* at = line;
-            const char* const words[3] = { "\\red", "\\green", "\\blue" };
+            static constexpr std::string_view kWords[3] = { "\\red", "\\green", "\\blue" };
             for (int part = 0; part < 3; ++part) {
-                const size_t wordLength = std::strlen(words[part]);
-                std::memcpy(at, words[part], wordLength);
-                at = std::to_chars(at + wordLength, line + sizeof line, rgb[part]).ptr;
+                std::memcpy(at, kWords[part].data(), kWords[part].size());
+                at = std::to_chars(at + kWords[part].size(), line + sizeof line, rgb[part]).ptr;
             }
             *at++ = ';';
             lines.push_back(std::string_view(line, static_cast<size_t>(at - line)));

@@ -128,12 +128,47 @@ private:
     std::vector<uint32_t> m_moreEnds;
 };
 
+// The colours of the colour table. A table mostly has a handful: the first few are kept in place,
+// in the lists' own room, and only more take room of their own.
+class TMgColors
+{
+public:
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const TMgColor& operator[](size_t index) const
+    {
+        return index < kInPlace ? m_inPlace[index] : m_more[index - kInPlace];
+    }
+    void push_back(const TMgColor& colour)
+    {
+        if (m_count < kInPlace)
+            m_inPlace[m_count] = colour;
+        else
+            m_more.push_back(colour);
+        ++m_count;
+    }
+    // Keeps the first count colours (no more than there are).
+    void resize(size_t count)
+    {
+        if (count >= m_count)
+            return;
+        m_more.resize(count > kInPlace ? count - kInPlace : 0);
+        m_count = count;
+    }
+
+private:
+    static constexpr size_t kInPlace = 8;
+    TMgColor m_inPlace[kInPlace] {};
+    std::vector<TMgColor> m_more;
+    size_t m_count = 0;
+};
+
 // The lines of the document tables.
 struct TMgTableLists {
     TMgTableLines FontList; // "{\f0...;}" per font
     TMgTableLines ColorList; // "\red0\green0\blue0;" per colour, ";" for the automatic one
     TMgTableLines StyleList; // one style sheet group per line
-    std::vector<TMgColor> Colors;
+    TMgColors Colors;
 };
 
 // The document tables of one run. A compiled template and every run that reuses it share one

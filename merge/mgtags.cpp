@@ -942,6 +942,20 @@ inline unsigned uncleanBytes(const char* p)
     const __m128i clean = _mm_andnot_si128(marks, within(33, 126 - 33));
     return ~static_cast<unsigned>(_mm_movemask_epi8(clean)) & 0xFFFFu;
 }
+
+// The bytes of the sixteen at p that a quoted literal does not keep as they are, or that may
+// close it: every byte but 32 to 126 without the backslash, braces and "^", and every `close`.
+inline unsigned quotedStopBytes(const char* p, char close)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(' '));
+    const __m128i ascii = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(126 - 32)), t);
+    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('^')));
+    marks = _mm_or_si128(
+        marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    marks = _mm_or_si128(marks, _mm_cmpeq_epi8(v, _mm_set1_epi8(close)));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(marks, ascii))) & 0xFFFFu;
+}
 #endif
 
 } // namespace
@@ -961,7 +975,7 @@ inline unsigned uncleanBytes(const char* p)
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after < 32 && after != 9) || after == '*')
                 return false;
-            m_rawText = std::string_view(text).substr(from, end - from);
+            m_rawText = std::string_view(text.data() + from, end - from);
             m_reader.ReadPos = static_cast<int>(end) + 3;
             m_rawClean = m_rawPlain = true;
             return true;
@@ -1261,6 +1275,24 @@ inline bool plainInTag(unsigned char c)
     return kPlain.Plain[c];
 }
 
+#if defined(__SSE2__)
+// Where a quoted literal opened at the 0-based index open ends (the index after its closing
+// byte) when it is clean text closed within limit; 0 for any other, which the byte loop reads.
+size_t cleanLiteralEnd(const std::string& text, size_t open, size_t limit)
+{
+    const unsigned char close = kQuoteClose.Close[static_cast<unsigned char>(text[open])];
+    if (close == 0)
+        return 0;
+    for (size_t at = open + 1; at + 16 <= limit; at += 16) {
+        if (const unsigned stops = quotedStopBytes(text.data() + at, static_cast<char>(close))) {
+            at += static_cast<size_t>(__builtin_ctz(stops));
+            return static_cast<unsigned char>(text[at]) == close ? at + 1 : 0;
+        }
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
 int TMgTagScanner::plainDelimiterAhead() const
@@ -1291,9 +1323,11 @@ std::string_view TMgTagScanner::readRawTag(int openingRest, size_t cleanTo)
         // opens a literal closed by its own closing byte, and any other quote character inside it
         // is text. A code or control byte stops the run; inside a literal the long way decides.
         size_t end = std::max(from, cleanTo);
+        bool quoted = false;
 #if defined(__SSE2__)
         // Most tags are clean name text up to their closing delimiter: sixteen bytes are tested at
-        // once up to the first that is not, where the byte loop below goes on.
+        // once up to the first that is not, where the byte loop below goes on. A literal of clean
+        // text closed by its own byte is passed over as the byte loop would pass it.
         while (end + 16 <= limit) {
             if (const unsigned unclean = uncleanBytes(text.data() + end)) {
                 end += static_cast<size_t>(__builtin_ctz(unclean));
@@ -1301,13 +1335,19 @@ std::string_view TMgTagScanner::readRawTag(int openingRest, size_t cleanTo)
                 if (end + 2 < text.size() && text[end] == '\\' && text[end + 1] == '\\') {
                     const auto after = static_cast<unsigned char>(text[end + 2]);
                     if ((after >= 32 || after == 9) && after != '*') {
-                        m_rawText = std::string_view(text).substr(from, end - from);
+                        m_rawText = std::string_view(text.data() + from, end - from);
                         m_reader.ReadPos = static_cast<int>(end) + 3;
-                        m_rawClean = m_rawPlain = true;
+                        m_rawClean = true;
+                        m_rawPlain = !quoted;
                         return m_rawText;
                     }
                 }
-                break;
+                const size_t literalEnd = cleanLiteralEnd(text, end, limit);
+                if (literalEnd == 0)
+                    break;
+                end = literalEnd;
+                quoted = true;
+                continue;
             }
             end += 16;
         }
@@ -1316,7 +1356,6 @@ std::string_view TMgTagScanner::readRawTag(int openingRest, size_t cleanTo)
         unsigned char need = kCleanChar;
         unsigned char unclean = 0;
         unsigned char quoteClose = 0;
-        bool quoted = false;
         for (; end < limit; ++end) {
             const auto b = static_cast<unsigned char>(text[end]);
             const unsigned char kind = kPlain.RunKind[b];
@@ -1340,7 +1379,7 @@ std::string_view TMgTagScanner::readRawTag(int openingRest, size_t cleanTo)
             const auto after = static_cast<unsigned char>(text[end + 2]);
             if ((after >= 32 || after == 9) && after != '*') {
                 // Answered where it stands: no copy.
-                m_rawText = std::string_view(text).substr(from, end - from);
+                m_rawText = std::string_view(text.data() + from, end - from);
                 m_reader.ReadPos = static_cast<int>(end) + 3;
                 m_rawClean = unclean == 0;
                 m_rawPlain = m_rawClean && !quoted;
@@ -1450,7 +1489,7 @@ bool parThenBlanks(std::string_view s)
 
 // Whether tag text other than a blank stands at the 1-based position pos: a character of text, or
 // an escaped backslash or brace. Whatever paragraph mark follows, the stretch up to it holds text.
-bool TMgTagScanner::textFollowsAt(int pos) const
+[[gnu::always_inline]] inline bool TMgTagScanner::textFollowsAt(int pos) const
 {
     const std::string& text = m_reader.text();
     const auto at = static_cast<size_t>(pos - 1);
@@ -1464,7 +1503,7 @@ bool TMgTagScanner::textFollowsAt(int pos) const
 
 // Whether a \par word, its letters together and no letter or digit after it, starts at the
 // 1-based position pos.
-bool TMgTagScanner::plainParAtPos(int pos) const
+[[gnu::always_inline]] inline bool TMgTagScanner::plainParAtPos(int pos) const
 {
     const std::string& text = m_reader.text();
     const auto at = static_cast<size_t>(pos - 1);

@@ -403,6 +403,24 @@ TEST(DocumentTables, colourComponentsReadAsNumbers)
     }
 }
 
+// The first colours are kept in place and the rest in room of their own: a long table keeps every
+// colour in its order, and a table refused after it leaves the colours as they were for the next.
+TEST(DocumentTables, longColourTablesKeepEveryColourInOrder)
+{
+    std::string table;
+    for (int i = 1; i <= 12; ++i)
+        table += "\\red" + std::to_string(i) + ";";
+    TMgDocumentTables tables;
+    parseColorTable(table, tables);
+    EXPECT_THROW(parseColorTable("\\red20;\\red21;\\red-1;", tables), EBadRtfFormat);
+    parseColorTable("\\red13;", tables);
+    const TMgColors& colours = tables.lists().Colors;
+    ASSERT_EQ(colours.size(), 13u);
+    for (size_t i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(colours[i].value(), i + 1);
+    EXPECT_EQ(tables.lists().ColorList.size(), 13u);
+}
+
 // A group is passed sixteen plain bytes at a time to its closing brace: a brace, an escape or a
 // control byte at every place around the edges of those blocks is taken as the byte loop takes
 // it. The group comes back as written, less the control bytes the reader passes over, and the

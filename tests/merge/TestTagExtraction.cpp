@@ -251,6 +251,53 @@ TEST(TagExtraction, everyByteAtTheEdgesOfATagsBlocksIsTakenAsCleaningTakesIt)
     }
 }
 
+// A quoted literal of clean text is passed over sixteen bytes at a time up to its closing byte:
+// literals of every length, opened and closed by every quote form of one byte, and every byte value
+// at every place around the edges of its blocks, must be taken as the byte loop takes them.
+TEST(TagExtraction, everyByteOfAQuotedLiteralAtTheEdgesOfItsBlocksIsTakenAsCleaningTakesIt)
+{
+    const std::string tail = "\\\\" + std::string(40, ' ') + "after";
+    const std::pair<char, char> quotes[] = { { '\'', '\'' }, { '"', '"' }, { '`', '`' }, { '~', '~' },
+        { '\x93', '\x94' }, { '\x94', '\x94' }, { '\xAB', '\xBB' }, { '\xBB', '\xBB' } };
+    for (const auto& [open, close] : quotes) {
+        for (size_t length = 0; length <= 40; ++length) {
+            const std::string tag = std::string("F(a,") + open + std::string(length, 'm') + close + "),x";
+            SCOPED_TRACE(tag);
+            Scan scan("x \\\\" + tag + tail);
+            const TMgRawTag raw = scan.scanner.ReadUpToTag();
+            EXPECT_EQ(raw.view(), tag);
+            EXPECT_TRUE(scan.scanner.isOwnCleanTag(raw.view()));
+            EXPECT_FALSE(scan.scanner.isPlainTag(raw.view()));
+        }
+    }
+    for (int b = 1; b < 256; ++b) {
+        for (const size_t at : { size_t { 0 }, size_t { 1 }, size_t { 14 }, size_t { 15 }, size_t { 16 },
+                 size_t { 17 }, size_t { 31 }, size_t { 32 } }) {
+            std::string body(36, 'm');
+            body[at] = static_cast<char>(b);
+            const std::string tag = "F(a,'" + body + "')";
+            SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(at));
+            Scan scan("x \\\\" + tag + tail);
+            const TMgRawTag raw = scan.scanner.ReadUpToTag();
+            const std::string_view view = raw.view();
+            EXPECT_FALSE(scan.scanner.isPlainTag(view));
+            if (scan.scanner.isOwnCleanTag(view)) {
+                const TMgCleanTag clean = CleanTag(std::string(view));
+                EXPECT_EQ(clean.Tag, view);
+                EXPECT_EQ(clean.Codes, "");
+            }
+            // Any byte that neither closes the literal nor is a code or a byte passed over stays in it.
+            const bool inLiteral = b != '\'' && b != '\\' && b != '{' && (b >= 32 || b == 9 || b == 10);
+            if (inLiteral) {
+                EXPECT_EQ(view, tag);
+                const bool kept = (b >= 32 && b < 127 && b != '^' && b != '}') || b == 0x93 || b == 0x94
+                    || b == 0xAB || b == 0xBB;
+                EXPECT_EQ(scan.scanner.isOwnCleanTag(view), kept);
+            }
+        }
+    }
+}
+
 // Quoted literals leave a tag its own clean tag where cleaning would keep it whole: blanks and
 // brackets inside the quotes, none outside, and no code or control byte anywhere.
 TEST(TagExtraction, tagsWithQuotedLiteralsAreTheirOwnCleanTagsWhereCleaningKeepsThem)
