@@ -110,9 +110,10 @@ size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool l
         return 0;
     const char c = t[from];
     if (isShortNameStart(c)) {
-        const std::string_view rest = t.substr(from);
         // Words read as TRUE or FALSE before any name.
-        if (startsWithUpperWord(rest, "TRUE") || startsWithUpperWord(rest, "FALSE"))
+        const char upper = static_cast<char>(c & ~0x20);
+        if ((upper == 'T' && startsWithUpperWord(t.substr(from), "TRUE"))
+            || (upper == 'F' && startsWithUpperWord(t.substr(from), "FALSE")))
             return 0;
         const size_t end = shortNameEnd(t, from);
         if (end < t.size() && (t[end] == '.' || t[end] == ':')) {
