@@ -88,6 +88,12 @@ bool startsWithUpperWord(std::string_view t, std::string_view word)
     return true;
 }
 
+// t[from, to), both already known to lie in t.
+std::string_view between(std::string_view t, size_t from, size_t to)
+{
+    return { t.data() + from, to - from };
+}
+
 // A quoted text the readers take as it stands: printable ASCII that no reader treats apart.
 bool isShortLiteralChar(char c)
 {
@@ -110,9 +116,10 @@ size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool l
         return 0;
     const char c = t[from];
     if (isShortNameStart(c)) {
-        const std::string_view rest = t.substr(from);
         // Words read as TRUE or FALSE before any name.
-        if (startsWithUpperWord(rest, "TRUE") || startsWithUpperWord(rest, "FALSE"))
+        const char upper = static_cast<char>(c & ~0x20);
+        if ((upper == 'T' && startsWithUpperWord(t.substr(from), "TRUE"))
+            || (upper == 'F' && startsWithUpperWord(t.substr(from), "FALSE")))
             return 0;
         const size_t end = shortNameEnd(t, from);
         if (end < t.size() && (t[end] == '.' || t[end] == ':')) {
@@ -120,13 +127,13 @@ size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool l
             if (fieldEnd == end + 1)
                 return 0;
             out.Kind = t[end] == ':' || dotAsColon ? TMgOperandKind::FieldColon : TMgOperandKind::FieldDot;
-            out.Alias = t.substr(from, end - from);
-            out.Name = t.substr(end + 1, fieldEnd - end - 1);
-            out.Token = t.substr(from, fieldEnd - from);
+            out.Alias = between(t, from, end);
+            out.Name = between(t, end + 1, fieldEnd);
+            out.Token = between(t, from, fieldEnd);
             return fieldEnd;
         }
         out.Kind = TMgOperandKind::Name;
-        out.Name = out.Token = t.substr(from, end - from);
+        out.Name = out.Token = between(t, from, end);
         return end;
     }
     if (!literals)
@@ -136,7 +143,7 @@ size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool l
         while (end < t.size() && t[end] >= '0' && t[end] <= '9')
             ++end;
         out.Kind = TMgOperandKind::Number;
-        out.Name = out.Token = t.substr(from, end - from);
+        out.Name = out.Token = between(t, from, end);
         return end;
     }
     if (c == '\'') {
@@ -146,8 +153,8 @@ size_t readShortOperand(std::string_view t, size_t from, bool dotAsColon, bool l
         if (end >= t.size() || t[end] != '\'')
             return 0;
         out.Kind = TMgOperandKind::String;
-        out.Name = t.substr(from + 1, end - from - 1);
-        out.Token = t.substr(from, end + 1 - from);
+        out.Name = between(t, from + 1, end);
+        out.Token = between(t, from, end + 1);
         return end + 1;
     }
     return 0;
@@ -213,7 +220,10 @@ bool TMgRTF::writeShortCondition(std::string_view callText, uint16_t blockIndex)
     // A command's word is no value, and a program function named as an operator's changes how
     // operators read: both go the general way. The text begins with the left operand's token and
     // goes on with an operator, which no command word holds: asking of the token answers for it.
-    if (classifyCommand(left.Token) || (right.Kind != TMgOperandKind::None && classifyCommand(right.Token)))
+    // A number or a quoted text starts with no letter, so only a right operand of names is asked.
+    const bool rightNamed = right.Kind != TMgOperandKind::None && right.Kind != TMgOperandKind::Number
+        && right.Kind != TMgOperandKind::String;
+    if (classifyCommand(left.Token) || (rightNamed && classifyCommand(right.Token)))
         return false;
     const TMgUDFList* udfs = UDFList();
     if (udfs && udfs->Count() > 0) {

@@ -99,7 +99,7 @@ void TMgRTF::resetRunState()
     m_scanner.setCharset(Charset());
     m_tableMode = false;
     m_output = nullptr;
-    m_elsifCounts.clear();
+    m_elsifChains.clear();
     m_scanAliases.clear();
     m_conditionResult = false;
 }

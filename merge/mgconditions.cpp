@@ -77,8 +77,30 @@ void TMgRTF::compileIf(const std::string& tag, const std::string& codes)
     // An IF block's condition text is read by nothing after its records are written.
     openBlock(TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::If, std::string(), true },
         { codes, m_scanner.TakeCommandParagraph() });
-    m_elsifCounts.push_back(0);
     markLookAheadStart();
+}
+
+// An ELSIF ends the block of its IF or ELSIF and opens two: the chain's blocks then stand from its
+// IF's depth to the current one, one for each ELSIF.
+void TMgRTF::countElsIf(TMgBlockKind current)
+{
+    if (current == TMgBlockKind::If)
+        m_elsifChains.push_back({ m_scans->Level, 1 });
+    else if (!m_elsifChains.empty())
+        ++m_elsifChains.back().ElsIfs;
+}
+
+// The ELSIFs of the chain an ENDIF closes. A chain kept ends at its IF's depth and its ELSIFs;
+// any chain inside one of its branches stands deeper.
+int TMgRTF::takeElsIfs()
+{
+    if (m_elsifChains.empty())
+        return 0;
+    const ElsIfChain chain = m_elsifChains.back();
+    if (chain.IfLevel + chain.ElsIfs != m_scans->Level)
+        return 0;
+    m_elsifChains.pop_back();
+    return chain.ElsIfs;
 }
 
 void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
@@ -94,6 +116,7 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
         throw EIllegalIFUse("Error: \"elseif\" must be after \"if\": " + tag);
     if (!TMgBlockRules(open->Kind, TMgBlockCommand::ElsIf))
         throw EIllegalIFUse("Error: \"elseif\" is not expected: " + tag);
+    countElsIf(open->Kind);
     m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", static_cast<uint16_t>(open->Number) });
     m_scans->Close();
     // The rest of the chain is the else part of the branch before.
@@ -105,8 +128,6 @@ void TMgRTF::compileElsIf(const std::string& tag, const std::string& codes)
     // The kept codes went out with the else part, which runs whenever the chain is reached.
     openBlock(
         TMgRecordKind::If, recordPos, { 0, 0, TMgBlockKind::ElsIf, TrimText(item), true }, { "", trail });
-    if (!m_elsifCounts.empty())
-        ++m_elsifCounts.back();
     markLookAheadStart();
 }
 
@@ -135,9 +156,7 @@ void TMgRTF::compileEndIf(const std::string& tag, const std::string& codes)
         throw EIllegalIFUse("Error: \"endif\" must be after \"if\": " + tag);
     if (!TMgBlockRules(open->Kind, TMgBlockCommand::EndIf))
         throw EIllegalIFUse("Error: \"endif\" is not expected: " + tag);
-    const int elsifs = m_elsifCounts.empty() ? 0 : m_elsifCounts.back();
-    if (!m_elsifCounts.empty())
-        m_elsifCounts.pop_back();
+    const int elsifs = takeElsIfs();
     for (int i = 0; i < elsifs; ++i) {
         m_records.writeBlock(TMgRecordKind::BlockEnd, { "", "", m_scans->CurrentIndex() });
         m_scans->Close();

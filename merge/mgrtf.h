@@ -122,6 +122,8 @@ private:
     void compileElsIf(const std::string& tag, const std::string& codes);
     void compileElse(const std::string& tag, const std::string& codes);
     void compileEndIf(const std::string& tag, const std::string& codes);
+    void countElsIf(TMgBlockKind current);
+    int takeElsIfs();
     void runBranch();
     void runBlockEnd();
     void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
@@ -401,7 +403,13 @@ private:
     // The last run's document tables once the letter is assembled: their room takes the kept
     // form's tables again in the next run.
     TMgDocumentTables m_spareTables;
-    std::vector<int> m_elsifCounts; // per open IF chain: the blocks its ELSIFs opened
+    // The open IF chains that have an ELSIF, innermost last: the depth of the chain's IF block and
+    // the ELSIFs met. A chain without one is not kept, so most IFs keep nothing.
+    struct ElsIfChain {
+        uint16_t IfLevel;
+        uint16_t ElsIfs;
+    };
+    std::vector<ElsIfChain> m_elsifChains;
     bool m_conditionResult = false;
     bool m_disableControls = true;
     std::string m_lastError = kMgNoErrors;

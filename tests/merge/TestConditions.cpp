@@ -123,6 +123,30 @@ TEST_F(Conditions, chainsNestInsideElsifBranches)
     }
 }
 
+// Each ENDIF closes the blocks its own chain's ELSIFs opened, whatever chain holds it or it holds.
+TEST_F(Conditions, eachEndifClosesItsOwnChain)
+{
+    const struct {
+        const char* body;
+        const char* merged[4]; // for N = 0, 1, 2, 3
+    } cases[] = {
+        { "\\\\IF(a.N=0)\\\\zero\\\\ELSIF(a.N>0)\\\\<\\\\IF(a.N=1)\\\\one\\\\ELSE\\\\more\\\\ENDIF\\\\>"
+          "\\\\ELSE\\\\neg\\\\ENDIF\\\\.",
+            { "zero.", "<one>.", "<more>.", "<more>." } },
+        { "\\\\IF(a.N=0)\\\\zero\\\\ELSE\\\\<\\\\IF(a.N=1)\\\\one\\\\ELSIF(a.N=2)\\\\two\\\\ENDIF\\\\>"
+          "\\\\ENDIF\\\\.",
+            { "zero.", "<one>.", "<two>.", "<>." } },
+        { "\\\\IF(a.N<2)\\\\<\\\\IF(a.N=0)\\\\zero\\\\ELSIF(a.N=1)\\\\one\\\\ENDIF\\\\>\\\\ELSIF(a.N=2)"
+          "\\\\two\\\\ELSIF(a.N=3)\\\\[\\\\IF(a.N=3)\\\\three\\\\ENDIF\\\\]\\\\ENDIF\\\\.",
+            { "<zero>.", "<one>.", "two.", "[three]." } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(merge(n, c.body), c.merged[n]);
+    }
+}
+
 TEST_F(Conditions, aPassedOverBranchLeavesItsGroupsBalanced)
 {
     const std::string body = "{\\b \\\\IF(a.N=1)\\\\bold}{\\i italic\\\\ENDIF\\\\ end}";
