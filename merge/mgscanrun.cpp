@@ -115,17 +115,18 @@ enum class Texts : uint8_t {
     Unknown, // the program cannot tell: the record way reads them
 };
 
-[[gnu::always_inline]] inline Texts lookAheadTexts(const TMgProgram& program, size_t at,
+// code: the program's instructions.
+[[gnu::always_inline]] inline Texts lookAheadTexts(const TMgInstruction* code, size_t at,
     const TemplateReader& reader, std::string_view& first, std::string_view& second)
 {
-    const TMgInstruction& in = program.Code[at];
+    const TMgInstruction& in = code[at];
     switch (in.Kind) {
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         // The text from where the record before left the reader, as the records read one by one.
         if (at == 0) [[unlikely]]
             return Texts::Unknown;
-        first = reader.slice(program.Code[at - 1].TemplatePos, in.TemplatePos);
+        first = reader.slice(code[at - 1].TemplatePos, in.TemplatePos);
         second = {};
         return Texts::Known;
     case TMgRecordKind::DotField:
@@ -294,11 +295,13 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
     const auto gather = [&gathered](char c) { gathered.push_back(c); };
     if (!start.empty())
         forEachUnescapedBrace(start, 0, gather);
+    const TMgInstruction* const code = program.Code.data();
+    const size_t size = program.Code.size();
     int depth = 1;
     for (size_t at = from;; ++at) {
-        if (at >= program.Code.size())
+        if (at >= size)
             return false;
-        const TMgRecordKind kind = program.Code[at].Kind;
+        const TMgRecordKind kind = code[at].Kind;
         if (kind == TMgRecordKind::CloseMarker)
             break;
         if (kind == open || kind == open2)
@@ -306,11 +309,11 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
         else if (kind == close && --depth == 0)
             break;
         std::string_view first, second;
-        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
-            first = streamCodesAt(program.Code[at]);
+            first = streamCodesAt(code[at]);
             break;
         case Texts::Unknown:
             return false;
@@ -369,16 +372,18 @@ void TMgRTF::prepareBlocks(const TMgProgram& program)
 bool TMgRTF::braceBalanceFrom(
     const TMgProgram& program, size_t from, const TMgScanInfo& scan, const std::string& trail, int& balance)
 {
+    const TMgInstruction* const code = program.Code.data();
+    const size_t size = program.Code.size();
     // The braces of a record, and of its codes alone; false where the record way must count.
     int codes = 0;
     const auto count = [&](size_t at, int& braces) __attribute__((always_inline))
     {
         std::string_view first, second;
-        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
-            first = streamCodesAt(program.Code[at]);
+            first = streamCodesAt(code[at]);
             break;
         case Texts::Unknown:
             return false;
@@ -390,20 +395,19 @@ bool TMgRTF::braceBalanceFrom(
     int total = braceCountOf(trail);
     if (scan.HasEntry) {
         const size_t entry = program.find(scan.EntryRecordPos);
-        if (entry == TMgProgram::npos || !isBlockKind(program.Code[entry].Kind))
+        if (entry == TMgProgram::npos || !isBlockKind(code[entry].Kind))
             return false;
         std::string_view entryTrail;
-        if (!keptText(program.Code[entry].Trail, program.Code[entry].TrailText, entryTrail))
+        if (!keptText(code[entry].Trail, code[entry].TrailText, entryTrail))
             return false;
         total = braceCountOf(entryTrail);
         from = entry + 1;
     }
-    const size_t size = program.Code.size();
     // A record way that meets the close marker inside the body reads on past it: left to it.
     for (size_t at = from;; ++at) {
-        if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+        if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
             return false;
-        const TMgInstruction& in = program.Code[at];
+        const TMgInstruction& in = code[at];
         const TMgRecordKind kind = in.Kind;
         int braces = 0;
         if ((kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)
@@ -420,12 +424,12 @@ bool TMgRTF::braceBalanceFrom(
             total += braces;
             for (int depth = 1; depth > 0;) {
                 ++at;
-                if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+                if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
                     return false;
                 if (!count(at, braces))
                     return false;
                 total += braces;
-                const TMgRecordKind inner = program.Code[at].Kind;
+                const TMgRecordKind inner = code[at].Kind;
                 if (isScanRecord(inner))
                     ++depth;
                 else if (inner == TMgRecordKind::EndScan)
