@@ -5,6 +5,7 @@
 #include "merge/mgtemplatereader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace mg
@@ -107,6 +108,34 @@ int braceCountOf(std::string_view text, char prev = 0)
     return true;
 }
 
+// A stretch of template that holds no brace, escaped or not: a text run inside it counts none.
+struct BracelessStretch {
+    int From = INT_MAX;
+    int To = 0;
+    bool covers(int from, int to) const { return From <= from && to <= To; }
+};
+
+// The template a scan's text runs cover, from where the instruction before `from` leaves the
+// reader to the scan's own footer or end, where it holds no brace: searched once, in place of each
+// text run. Empty where it holds one, or where the scan has no end.
+BracelessStretch scanStretch(
+    const TMgInstruction* code, size_t from, size_t size, int32_t scan, const TemplateReader& reader)
+{
+    size_t end = from;
+    while (end < size
+        && !((code[end].Kind == TMgRecordKind::ScanFooter || code[end].Kind == TMgRecordKind::EndScan)
+            && code[end].BlockIndex == scan))
+        ++end;
+    if (from == 0 || end >= size)
+        return {};
+    const BracelessStretch stretch { code[from - 1].TemplatePos, code[end].TemplatePos };
+    const std::string_view text = reader.slice(stretch.From, stretch.To);
+    if (!text.empty()
+        && (std::memchr(text.data(), '{', text.size()) || std::memchr(text.data(), '}', text.size())))
+        return {};
+    return stretch;
+}
+
 // What the record of an instruction gives a look-ahead to count: a block's codes and then its
 // trail, one text of any other record (second empty), or nothing.
 enum class Texts : uint8_t {
@@ -115,9 +144,10 @@ enum class Texts : uint8_t {
     Unknown, // the program cannot tell: the record way reads them
 };
 
-// code: the program's instructions.
+// code: the program's instructions; plain: where text runs are known to hold no brace.
 [[gnu::always_inline]] inline Texts lookAheadTexts(const TMgInstruction* code, size_t at,
-    const TemplateReader& reader, std::string_view& first, std::string_view& second)
+    const TemplateReader& reader, const BracelessStretch& plain, std::string_view& first,
+    std::string_view& second)
 {
     const TMgInstruction& in = code[at];
     switch (in.Kind) {
@@ -126,8 +156,11 @@ enum class Texts : uint8_t {
         // The text from where the record before left the reader, as the records read one by one.
         if (at == 0) [[unlikely]]
             return Texts::Unknown;
-        first = reader.slice(code[at - 1].TemplatePos, in.TemplatePos);
         second = {};
+        if (plain.covers(code[at - 1].TemplatePos, in.TemplatePos))
+            first = {};
+        else
+            first = reader.slice(code[at - 1].TemplatePos, in.TemplatePos);
         return Texts::Known;
     case TMgRecordKind::DotField:
     case TMgRecordKind::ColonField:
@@ -309,7 +342,7 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
         else if (kind == close && --depth == 0)
             break;
         std::string_view first, second;
-        switch (lookAheadTexts(code, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, BracelessStretch(), first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
@@ -376,10 +409,11 @@ bool TMgRTF::braceBalanceFrom(
     const size_t size = program.Code.size();
     // The braces of a record, and of its codes alone; false where the record way must count.
     int codes = 0;
+    BracelessStretch plain;
     const auto count = [&](size_t at, int& braces) __attribute__((always_inline))
     {
         std::string_view first, second;
-        switch (lookAheadTexts(code, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, plain, first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
@@ -403,6 +437,7 @@ bool TMgRTF::braceBalanceFrom(
         total = braceCountOf(entryTrail);
         from = entry + 1;
     }
+    plain = scanStretch(code, from, size, scan.Number, m_reader);
     // A record way that meets the close marker inside the body reads on past it: left to it.
     for (size_t at = from;; ++at) {
         if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
