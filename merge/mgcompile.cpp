@@ -128,6 +128,7 @@ void TMgRTF::ProcessTemplate()
 
 void TMgRTF::compileTemplate()
 {
+    m_scans = std::make_unique<TMgScans>(this);
     m_records.create();
     m_records.writeOpenMarker();
     while (!m_reader.atEnd())

@@ -75,7 +75,8 @@ void TMgRTF::runFrame(const std::vector<TMgDataSet*>& dataSets, ByteStream* stre
 void TMgRTF::run(const std::vector<TMgDataSet*>& dataSets)
 {
     m_executing = true;
-    m_scans = std::make_unique<TMgScans>(this);
+    // A kept form brings its blocks; a compile opens its own (compileTemplate).
+    m_scans.reset();
     ResetIifCounter();
     setRunDataSets(dataSets);
     ProcessTemplate();

@@ -5,6 +5,7 @@
 #include "merge/mgtemplatereader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace mg
@@ -107,6 +108,34 @@ int braceCountOf(std::string_view text, char prev = 0)
     return true;
 }
 
+// A stretch of template that holds no brace, escaped or not: a text run inside it counts none.
+struct BracelessStretch {
+    int From = INT_MAX;
+    int To = 0;
+    bool covers(int from, int to) const { return From <= from && to <= To; }
+};
+
+// The template a scan's text runs cover, from where the instruction before `from` leaves the
+// reader to the scan's own footer or end, where it holds no brace: searched once, in place of each
+// text run. Empty where it holds one, or where the scan has no end.
+BracelessStretch scanStretch(
+    const TMgInstruction* code, size_t from, size_t size, int32_t scan, const TemplateReader& reader)
+{
+    size_t end = from;
+    while (end < size
+        && !((code[end].Kind == TMgRecordKind::ScanFooter || code[end].Kind == TMgRecordKind::EndScan)
+            && code[end].BlockIndex == scan))
+        ++end;
+    if (from == 0 || end >= size)
+        return {};
+    const BracelessStretch stretch { code[from - 1].TemplatePos, code[end].TemplatePos };
+    const std::string_view text = reader.slice(stretch.From, stretch.To);
+    if (!text.empty()
+        && (std::memchr(text.data(), '{', text.size()) || std::memchr(text.data(), '}', text.size())))
+        return {};
+    return stretch;
+}
+
 // What the record of an instruction gives a look-ahead to count: a block's codes and then its
 // trail, one text of any other record (second empty), or nothing.
 enum class Texts : uint8_t {
@@ -115,18 +144,23 @@ enum class Texts : uint8_t {
     Unknown, // the program cannot tell: the record way reads them
 };
 
-[[gnu::always_inline]] inline Texts lookAheadTexts(const TMgProgram& program, size_t at,
-    const TemplateReader& reader, std::string_view& first, std::string_view& second)
+// code: the program's instructions; plain: where text runs are known to hold no brace.
+[[gnu::always_inline]] inline Texts lookAheadTexts(const TMgInstruction* code, size_t at,
+    const TemplateReader& reader, const BracelessStretch& plain, std::string_view& first,
+    std::string_view& second)
 {
-    const TMgInstruction& in = program.Code[at];
+    const TMgInstruction& in = code[at];
     switch (in.Kind) {
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
         // The text from where the record before left the reader, as the records read one by one.
         if (at == 0) [[unlikely]]
             return Texts::Unknown;
-        first = reader.slice(program.Code[at - 1].TemplatePos, in.TemplatePos);
         second = {};
+        if (plain.covers(code[at - 1].TemplatePos, in.TemplatePos))
+            first = {};
+        else
+            first = reader.slice(code[at - 1].TemplatePos, in.TemplatePos);
         return Texts::Known;
     case TMgRecordKind::DotField:
     case TMgRecordKind::ColonField:
@@ -294,11 +328,13 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
     const auto gather = [&gathered](char c) { gathered.push_back(c); };
     if (!start.empty())
         forEachUnescapedBrace(start, 0, gather);
+    const TMgInstruction* const code = program.Code.data();
+    const size_t size = program.Code.size();
     int depth = 1;
     for (size_t at = from;; ++at) {
-        if (at >= program.Code.size())
+        if (at >= size)
             return false;
-        const TMgRecordKind kind = program.Code[at].Kind;
+        const TMgRecordKind kind = code[at].Kind;
         if (kind == TMgRecordKind::CloseMarker)
             break;
         if (kind == open || kind == open2)
@@ -306,11 +342,11 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::s
         else if (kind == close && --depth == 0)
             break;
         std::string_view first, second;
-        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, BracelessStretch(), first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
-            first = streamCodesAt(program.Code[at]);
+            first = streamCodesAt(code[at]);
             break;
         case Texts::Unknown:
             return false;
@@ -369,16 +405,19 @@ void TMgRTF::prepareBlocks(const TMgProgram& program)
 bool TMgRTF::braceBalanceFrom(
     const TMgProgram& program, size_t from, const TMgScanInfo& scan, const std::string& trail, int& balance)
 {
+    const TMgInstruction* const code = program.Code.data();
+    const size_t size = program.Code.size();
     // The braces of a record, and of its codes alone; false where the record way must count.
     int codes = 0;
+    BracelessStretch plain;
     const auto count = [&](size_t at, int& braces) __attribute__((always_inline))
     {
         std::string_view first, second;
-        switch (lookAheadTexts(program, at, m_reader, first, second)) {
+        switch (lookAheadTexts(code, at, m_reader, plain, first, second)) {
         case Texts::Known:
             break;
         case Texts::InStream:
-            first = streamCodesAt(program.Code[at]);
+            first = streamCodesAt(code[at]);
             break;
         case Texts::Unknown:
             return false;
@@ -390,20 +429,20 @@ bool TMgRTF::braceBalanceFrom(
     int total = braceCountOf(trail);
     if (scan.HasEntry) {
         const size_t entry = program.find(scan.EntryRecordPos);
-        if (entry == TMgProgram::npos || !isBlockKind(program.Code[entry].Kind))
+        if (entry == TMgProgram::npos || !isBlockKind(code[entry].Kind))
             return false;
         std::string_view entryTrail;
-        if (!keptText(program.Code[entry].Trail, program.Code[entry].TrailText, entryTrail))
+        if (!keptText(code[entry].Trail, code[entry].TrailText, entryTrail))
             return false;
         total = braceCountOf(entryTrail);
         from = entry + 1;
     }
-    const size_t size = program.Code.size();
+    plain = scanStretch(code, from, size, scan.Number, m_reader);
     // A record way that meets the close marker inside the body reads on past it: left to it.
     for (size_t at = from;; ++at) {
-        if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+        if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
             return false;
-        const TMgInstruction& in = program.Code[at];
+        const TMgInstruction& in = code[at];
         const TMgRecordKind kind = in.Kind;
         int braces = 0;
         if ((kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)
@@ -420,12 +459,12 @@ bool TMgRTF::braceBalanceFrom(
             total += braces;
             for (int depth = 1; depth > 0;) {
                 ++at;
-                if (at >= size || program.Code[at].Kind == TMgRecordKind::CloseMarker)
+                if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
                     return false;
                 if (!count(at, braces))
                     return false;
                 total += braces;
-                const TMgRecordKind inner = program.Code[at].Kind;
+                const TMgRecordKind inner = code[at].Kind;
                 if (isScanRecord(inner))
                     ++depth;
                 else if (inner == TMgRecordKind::EndScan)

@@ -84,6 +84,15 @@ const char* const kBodies[] = {
     "\\\\ENDSCAN\\\\}}}\\par .",
     // A branch at the very end of the letter.
     "x\\\\IF(a.N>9)\\\\{\\\\ENDIF\\\\",
+    // Scans whose text holds no brace, with braces just outside them, in a tag, in a nested scan
+    // or escaped: the text runs are counted together where none holds one, else one by one.
+    "{\\\\SCAN(b)\\\\ \\\\b.ITEM\\\\, \\\\ENDSCAN\\\\}",
+    "\\\\SCAN(b)\\\\ H \\\\SCANENTRY\\\\ \\\\b.ITEM\\\\\\\\IF(b.QTY>3)\\\\ big\\\\ENDIF\\\\; "
+    "\\\\SCANFOOTER\\\\ F\\\\ENDSCAN\\\\}{",
+    "\\par \\\\SCAN(b)\\\\\\par \\\\b.ITEM\\\\\\par \\\\SCANFOOTER\\\\\\par F\\par \\\\ENDSCAN\\\\\\par }",
+    "\\\\SCAN(b)\\\\[\\\\b.{\\b IT}EM\\\\]\\\\ENDSCAN\\\\",
+    "\\\\SCAN(b)\\\\<\\\\SCAN(c)\\\\{\\\\c.X\\\\\\\\ENDSCAN\\\\>\\\\b.ITEM\\\\\\\\ENDSCAN\\\\}}",
+    "\\\\SCAN(b)\\\\ \\\\b.ITEM\\\\ \\{ \\\\ENDSCAN\\\\.",
 };
 
 // The blocks a compiled form learned, as text: each prepared block's braces.
