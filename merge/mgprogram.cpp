@@ -13,7 +13,7 @@ namespace
 
 using namespace programbuild;
 
-const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
+const std::string_view* textOf(const TMgStringTable* strings, int32_t index)
 {
     if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
         return &TMgInstruction::kNoText;
@@ -44,7 +44,7 @@ constexpr RunAfter kRunAfter;
 // one after it, extended.
 // The instructions are given the texts of their codes here, once the string table is final. Each
 // starts with its own step (Run and Step are its Code).
-void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
+void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const TMgStringTable* strings)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
@@ -52,7 +52,7 @@ void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std
     size_t last = count - 1;
     int8_t mode = -1;
     // An index outside the table (negative ones too) leaves the empty text every instruction has.
-    const std::string* const texts = strings ? strings->data() : nullptr;
+    const std::string_view* const texts = strings ? strings->data() : nullptr;
     const uint32_t textCount
         = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
     for (size_t i = count; i-- > 0;) {
@@ -139,18 +139,18 @@ public:
         }
         m_mask = room - 1;
     }
-    [[gnu::always_inline]] int32_t number(const std::string& alias, const std::string& name)
+    [[gnu::always_inline]] int32_t number(std::string_view alias, std::string_view name)
     {
         const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
                 m_table[at] = m_count;
-                m_refs[m_count] = { h, &alias, &name };
+                m_refs[m_count] = { h, alias.data(), alias.size(), name.data(), name.size() };
                 return m_count++;
             }
             const Ref& r = m_refs[static_cast<size_t>(ref)];
-            if (r.Hash == h && same(*r.Alias, alias) && same(*r.Name, name))
+            if (r.Hash == h && same({ r.Alias, r.AliasSize }, alias) && same({ r.Name, r.NameSize }, name))
                 return ref;
         }
     }
@@ -158,7 +158,7 @@ public:
 
 private:
     // Most texts are the very same string or a short one: no call to compare them.
-    [[gnu::always_inline]] static bool same(const std::string& a, const std::string& b)
+    [[gnu::always_inline]] static bool same(std::string_view a, std::string_view b)
     {
         const size_t n = a.size();
         if (n != b.size())
@@ -175,7 +175,7 @@ private:
     }
     // Eight bytes at a time, the last ones read overlapping: field names are short, and only
     // equal texts must meet.
-    [[gnu::always_inline]] static uint32_t mix(uint32_t h, const std::string& text)
+    [[gnu::always_inline]] static uint32_t mix(uint32_t h, std::string_view text)
     {
         const char* const p = text.data();
         const size_t n = text.size();
@@ -210,10 +210,13 @@ private:
         return w;
     }
 
+    // Plain pointers and sizes: the inline room is not filled when the numberer is made.
     struct Ref {
         uint32_t Hash;
-        const std::string* Alias;
-        const std::string* Name;
+        const char* Alias;
+        size_t AliasSize;
+        const char* Name;
+        size_t NameSize;
     };
     static constexpr size_t kInlineRoom = 128;
     int32_t m_inlineTable[kInlineRoom];
@@ -228,7 +231,7 @@ private:
 
 } // namespace
 
-const std::string TMgInstruction::kNoText;
+const std::string_view TMgInstruction::kNoText;
 
 namespace
 {
@@ -271,7 +274,7 @@ template <class T> struct WithRoomAllocator {
 
 } // namespace
 
-void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
+void TMgProgramBuilder::start(size_t records, const TMgStringTable* strings)
 {
     // About a call for every 16 records, a step for every 4 and a field step (with its lookup)
     // for every 8.
@@ -367,7 +370,7 @@ void TMgProgramBuilder::moveLastTo(int32_t pos)
 }
 
 std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
-    std::string_view, const std::vector<std::string>* strings)
+    std::string_view, const TMgStringTable* strings)
 {
     std::shared_ptr<TMgProgram> program = std::move(m_program);
     if (!program || !m_ended)
@@ -419,7 +422,7 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
 }
 
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
-    std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
+    std::string_view records, const TMgStringTable* strings, size_t recordCount)
 {
     TMgProgramBuilder builder;
     builder.start(recordCount != 0 ? recordCount : countRecords(records), strings);

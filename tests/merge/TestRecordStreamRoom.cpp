@@ -87,7 +87,7 @@ TEST(RecordStreamRoom, recordsPastTheRoomMadeAheadReadBackAndNumberByTheirTexts)
     EXPECT_EQ(records.readHeader(), TMgRecordKind::CloseMarker);
 
     // Decoded, each tag shares its lookup with the first tag of the same alias and name texts.
-    const std::shared_ptr<const std::vector<std::string>> strings = records.freezeStrings();
+    const std::shared_ptr<const TMgStringTable> strings = records.freezeStrings();
     const auto program = TMgProgram::decode(records.view(), strings.get(), records.recordCount());
     ASSERT_TRUE(program);
     std::map<std::pair<std::string, std::string>, int32_t> first;
