@@ -749,12 +749,12 @@ bool TMgRTF::runKeptInPlace(
         m_conditionResult = truth;
         return true;
     }
-    TMgCallResult result;
-    if (!RunQuickCall(*this, kept.Steps, fields, own.Call, result))
+    // Its text is written as a result variable holding it would be: no variable is made.
+    std::string text;
+    if (!RunQuickCall(kept.Steps, fields, text))
         return false;
     m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
-    writeHeldResult(result, m_records.getString(in.Name), *in.CodesText, in.Format);
-    RecycleCallResult(own.Call, std::move(result));
+    writeTextResult(text, *in.CodesText, in.Format);
     return true;
 }
 
@@ -1004,6 +1004,21 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& nam
     if (pending)
         closePending();
     writeCallResult(result, name, codes, format);
+    if (pending)
+        openPending();
+}
+
+// A call's text written as writeHeldResult writes a text variable's result.
+void TMgRTF::writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format)
+{
+    if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT) {
+        writeValue(text, codes);
+        return;
+    }
+    const bool pending = m_put != nullptr;
+    if (pending)
+        closePending();
+    OutputValue(text, format, codes);
     if (pending)
         openPending();
 }

@@ -218,6 +218,7 @@ private:
     void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
     void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format);
+    void writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {

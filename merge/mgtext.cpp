@@ -105,6 +105,13 @@ std::string changeCase(std::string_view text, ByteCase byteCase, CodeCase codeCa
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // A byte below 0x80 is a character of its own: the reader is asked for the rest only.
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byteCase(byte)));
+            ++i;
+            continue;
+        }
         const TMgChar ch = ReadChar(text, i);
         if (ch.Utf8)
             AppendUtf8(out, codeCase(ch.Code));
