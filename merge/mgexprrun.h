@@ -76,6 +76,17 @@ struct TMgCallRoom {
     TMgCallRoom(TMgCallRoom&&) noexcept = default;
     TMgCallRoom& operator=(TMgCallRoom&&) noexcept = default;
     ~TMgCallRoom() = default;
+    // A room changes hands between an engine and its program's pool: member by member, not
+    // moved through a third room.
+    friend void swap(TMgCallRoom& a, TMgCallRoom& b) noexcept
+    {
+        a.Stack.swap(b.Stack);
+        a.Kept.swap(b.Kept);
+        a.Args.swap(b.Args);
+        a.Variables.swap(b.Variables);
+        a.SpareValues.swap(b.SpareValues);
+        a.TakenIifs.swap(b.TakenIifs);
+    }
 };
 
 struct TMgCompiledCall {

@@ -846,7 +846,7 @@ void TMgRTF::takeCallsOf(const std::shared_ptr<const TMgProgram>& program)
     if (std::unique_ptr<TMgEngineCalls> calls = program->EngineCalls.take()) {
         // Another engine's calls of the program: prepared for none of this engine's runs.
         m_callSlots.swap(calls->Slots);
-        std::swap(m_sharedCallRoom, calls->Room);
+        swap(m_sharedCallRoom, calls->Room);
         for (CallSlot& slot : m_callSlots)
             slot.Run = 0;
         if (auto* room = dynamic_cast<RunRoom*>(calls.get()))
@@ -868,7 +868,7 @@ void TMgRTF::handCallsOn() noexcept
         }
         if (m_callsBox) {
             m_callsBox->Slots.swap(m_callSlots);
-            std::swap(m_callsBox->Room, m_sharedCallRoom);
+            swap(m_callsBox->Room, m_sharedCallRoom);
             if (auto* room = dynamic_cast<RunRoom*>(m_callsBox.get()))
                 swapRunRoom(*room);
             m_callSlotsOf->EngineCalls.give(m_callsBox);
