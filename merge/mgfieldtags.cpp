@@ -800,12 +800,14 @@ void TMgRTF::keptFields(const TMgKeptCall& kept, TMgStepField* fields)
 {
     for (size_t i = 0; i < kept.Steps.size(); ++i)
         fields[i] = { nullptr, nullptr };
+    // The run's data sets, as DataSet answers them, read where the run keeps them.
+    const std::span<TMgDataSet* const> dataSets = DataSets();
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
         FieldLookup unshared;
         const FieldLookup& lookup = callFieldLookup(kept, k, unshared);
-        TMgDataSet* ds
-            = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0 && lookup.DataSet < DataSetCount()
-            ? DataSet(lookup.DataSet)
+        TMgDataSet* ds = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0
+                && static_cast<size_t>(lookup.DataSet) < dataSets.size()
+            ? dataSets[static_cast<size_t>(lookup.DataSet)]
             : nullptr;
         fields[kept.FieldSteps[k]] = { ds, ds ? ds->Fields(lookup.Field) : nullptr, lookup.Field };
     }
