@@ -669,12 +669,7 @@ size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
             return static_cast<size_t>(in.Close) + 1;
         }
     }
-    const bool pending = m_put != nullptr;
-    if (pending)
-        closePending();
-    runCallItsWay(program, at, kept);
-    if (pending)
-        openPending();
+    closedAround([&] { runCallItsWay(program, at, kept); });
     return static_cast<size_t>(in.Close) + 1;
 }
 
@@ -1002,12 +997,7 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& nam
         return;
     }
     // Any other result may be written another way: what was gathered goes first.
-    const bool pending = m_put != nullptr;
-    if (pending)
-        closePending();
-    writeCallResult(result, name, codes, format);
-    if (pending)
-        openPending();
+    closedAround([&] { writeCallResult(result, name, codes, format); });
 }
 
 // A call's text written as writeHeldResult writes a text variable's result.
@@ -1017,12 +1007,7 @@ void TMgRTF::writeTextResult(const std::string& text, const std::string& codes, 
         writeValue(text, codes);
         return;
     }
-    const bool pending = m_put != nullptr;
-    if (pending)
-        closePending();
-    OutputValue(text, format, codes);
-    if (pending)
-        openPending();
+    closedAround([&] { OutputValue(text, format, codes); });
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

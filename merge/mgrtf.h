@@ -321,6 +321,16 @@ private:
     void openPending();
     void flushPending();
     void closePending();
+    // Runs write with the gathered output closed around it, where it is gathered.
+    template <class Write> void closedAround(Write&& write)
+    {
+        const bool pending = m_put != nullptr;
+        if (pending)
+            closePending();
+        write();
+        if (pending)
+            openPending();
+    }
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
