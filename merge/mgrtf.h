@@ -220,6 +220,7 @@ private:
     void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
     void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
         const TMgFormatSpec& format);
+    void writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered, and for a tag the data set its alias names.
     struct FieldLookup {
@@ -322,6 +323,16 @@ private:
     void openPending();
     void flushPending();
     void closePending();
+    // Runs write with the gathered output closed around it, where it is gathered.
+    template <class Write> void closedAround(Write&& write)
+    {
+        const bool pending = m_put != nullptr;
+        if (pending)
+            closePending();
+        write();
+        if (pending)
+            openPending();
+    }
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, const std::string& codes);
     void runFieldInstruction(const TMgInstruction& in);
