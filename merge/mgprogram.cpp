@@ -21,8 +21,11 @@ const std::string* textOf(const std::vector<std::string>* strings, int32_t index
 }
 
 // What a text run followed by an instruction of each code runs: itself, or itself and that one.
+// The run loop jumps to each one's mode variant (TextMode, ...) for a stretch that sets the table
+// mode.
 struct RunAfter {
     TMgInstruction::Op Of[TMgInstruction::kOpCount] = {};
+    TMgInstruction::Op WithMode[TMgInstruction::kOpCount] = {};
     constexpr RunAfter()
     {
         using Op = TMgInstruction::Op;
@@ -34,71 +37,112 @@ struct RunAfter {
         Of[static_cast<size_t>(Op::Branch)] = Op::TextBranch;
         Of[static_cast<size_t>(Op::Call)] = Op::TextCall;
         Of[static_cast<size_t>(Op::ScanEnd)] = Op::TextScanEnd;
+        for (size_t k = 0; k < TMgInstruction::kOpCount; ++k) {
+            const auto run = static_cast<uint8_t>(Of[k]);
+            WithMode[k] = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
+                + (Of[k] == Op::Text ? 0 : run - static_cast<uint8_t>(Op::TextField) + 1));
+        }
     }
 };
 constexpr RunAfter kRunAfter;
 
+// Kept codes, the codes after a block's paragraph, and whether a block record has either.
+[[gnu::always_inline]] inline void giveCodeTexts(TMgInstruction& in, const std::string* texts, uint32_t textCount)
+{
+    if (static_cast<uint32_t>(in.Codes) < textCount)
+        in.CodesText = texts + in.Codes;
+    if (static_cast<uint32_t>(in.Trail) < textCount)
+        in.TrailText = texts + in.Trail;
+    if (in.Block)
+        in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+}
+
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
 // a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
-// one after it, extended.
+// one after it, extended; what the pass needs of the instruction after is kept from its turn.
 // The instructions are given the texts of their codes here, once the string table is final. Each
 // starts with its own step (Run and Step are its Code).
-void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
+// The field tags are chained in their order through FieldRef, for numbering their lookups after:
+// the first one's index is returned (-1 none), each holds the next one's.
+int32_t joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
-    // The last piece of the stretch from each instruction on, and the table mode its marks set.
-    size_t last = count - 1;
-    int8_t mode = -1;
     // An index outside the table (negative ones too) leaves the empty text every instruction has.
     const std::string* const texts = strings ? strings->data() : nullptr;
     const uint32_t textCount
         = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
+    // The instruction after this one (none after the last: it runs no text and joins nothing).
+    Op nextOp = Op::Record;
+    int32_t nextPos = 0;
+    bool nextModeOn = false;
+    // The stretch from each instruction on: its last piece, where that ends and the instruction
+    // after it, and the table mode its marks set.
+    size_t last = count - 1;
+    int32_t lastPos = 0;
+    Op lastAfter = Op::Record;
+    int8_t mode = -1;
+    int32_t firstField = -1;
     for (size_t i = count; i-- > 0;) {
         TMgInstruction& in = code[i];
-        if (static_cast<uint32_t>(in.Codes) < textCount)
-            in.CodesText = texts + in.Codes;
-        if (static_cast<uint32_t>(in.Trail) < textCount)
-            in.TrailText = texts + in.Trail;
-        if (in.Block)
-            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
-        // A row's end and its scan's end run in one step.
-        if (in.Code == Op::BodyEnd && i + 1 < count && code[i + 1].Code == Op::ScanEnd
-            && code[i + 1].BlockIndex == in.BlockIndex)
-            in.Then = static_cast<int32_t>(i + 1);
-        if (i + 1 < count) {
-            // Only pieces whose positions never go back, and marks that drop no text, join.
-            const TMgInstruction& next = code[i + 1];
-            const bool piece = next.Code == Op::Text || next.Code == Op::Mode || next.Code == Op::Skip;
-            const bool joins = piece && next.TemplatePos >= in.TemplatePos
-                && (next.Code == Op::Text || next.TemplatePos == in.TemplatePos);
-            if (!joins) {
-                last = i;
-                mode = -1;
-            } else if (mode < 0 && next.Code == Op::Mode) {
-                mode = next.Kind == TMgRecordKind::ModeOn ? 1 : 0;
-            }
+        const Op op = in.Code;
+        const int32_t pos = in.TemplatePos;
+        // Only pieces whose positions never go back, and marks that drop no text, join.
+        const bool joins = nextPos >= pos
+            && (nextOp == Op::Text || ((nextOp == Op::Mode || nextOp == Op::Skip) && nextPos == pos));
+        if (!joins) {
+            last = i;
+            lastPos = pos;
+            lastAfter = nextOp;
+            mode = -1;
+        } else if (mode < 0 && nextOp == Op::Mode) {
+            mode = nextModeOn ? 1 : 0;
         }
-        if (in.Code != Op::Text)
-            continue;
-        // The stretch starts where the instruction before leaves the reader.
-        const bool known = i > 0 && code[i - 1].TemplatePos >= 1 && code[i - 1].TemplatePos <= in.TemplatePos;
-        const size_t end = known ? last : i;
-        in.TextFrom = known ? code[i - 1].TemplatePos : INT32_MIN;
-        in.TextTo = code[end].TemplatePos;
-        in.TableMode = known ? mode : -1;
-        in.TextSize = known ? static_cast<uint32_t>(in.TextTo - in.TextFrom) : 0;
-        in.Then = static_cast<int32_t>(end + 1);
-        if (end + 1 < count)
-            in.Run = kRunAfter.Of[static_cast<size_t>(code[end + 1].Code)];
-        in.Step = in.Run;
-        if (in.TableMode >= 0)
-            in.Step = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
-                + (in.Run == Op::Text
-                        ? 0
-                        : static_cast<uint8_t>(in.Run) - static_cast<uint8_t>(Op::TextField) + 1));
+        switch (op) {
+        case Op::Text: {
+            // The stretch starts where the instruction before leaves the reader.
+            const int32_t from = i > 0 ? code[i - 1].TemplatePos : 0;
+            if (from >= 1 && from <= pos) {
+                in.TextFrom = from;
+                in.TextTo = lastPos;
+                in.TableMode = mode;
+                in.TextSize = static_cast<uint32_t>(lastPos - from);
+                in.Then = static_cast<int32_t>(last + 1);
+                in.Run = kRunAfter.Of[static_cast<size_t>(lastAfter)];
+                in.Step = mode >= 0 ? kRunAfter.WithMode[static_cast<size_t>(lastAfter)] : in.Run;
+            } else {
+                in.TextTo = pos;
+                in.Then = static_cast<int32_t>(i + 1);
+                in.Run = in.Step = kRunAfter.Of[static_cast<size_t>(nextOp)];
+            }
+            break;
+        }
+        case Op::Mode:
+        case Op::Skip:
+        case Op::End:
+            break;
+        case Op::BodyEnd:
+            // A row's end and its scan's end run in one step.
+            if (nextOp == Op::ScanEnd && code[i + 1].BlockIndex == in.BlockIndex)
+                in.Then = static_cast<int32_t>(i + 1);
+            break;
+        case Op::Field:
+            if (texts) {
+                in.FieldRef = firstField;
+                firstField = static_cast<int32_t>(i);
+            }
+            giveCodeTexts(in, texts, textCount);
+            break;
+        default:
+            giveCodeTexts(in, texts, textCount);
+            break;
+        }
+        nextOp = op;
+        nextPos = pos;
+        nextModeOn = in.Kind == TMgRecordKind::ModeOn;
     }
+    return firstField;
 }
 
 // The records up to the close marker, hopping by their sizes, so the instructions get their room
@@ -141,7 +185,7 @@ public:
     }
     [[gnu::always_inline]] int32_t number(const std::string& alias, const std::string& name)
     {
-        const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
+        const uint32_t h = hashOf(alias, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
@@ -173,29 +217,27 @@ private:
             return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
         return std::memcmp(p, q, n) == 0;
     }
-    // Eight bytes at a time, the last ones read overlapping: field names are short, and only
-    // equal texts must meet.
-    [[gnu::always_inline]] static uint32_t mix(uint32_t h, const std::string& text)
+    // Of both texts their lengths and their first and last bytes, read overlapping: field names
+    // are short, equal texts must meet, and the compare tells apart the rare others that meet.
+    [[gnu::always_inline]] static uint32_t hashOf(const std::string& alias, const std::string& name)
+    {
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        const uint64_t sizes = (static_cast<uint64_t>(alias.size()) << 32) ^ name.size();
+        const uint64_t v = ((ends(alias) * kMul) ^ ends(name) ^ sizes) * kMul;
+        return static_cast<uint32_t>(v >> 32);
+    }
+    [[gnu::always_inline]] static uint64_t ends(const std::string& text)
     {
         const char* const p = text.data();
         const size_t n = text.size();
-        uint64_t v = (h ^ n) * 0x9E3779B97F4A7C15ull;
-        size_t i = 0;
-        for (; i + 8 < n; i += 8) {
-            v = (v ^ load64(p + i)) * 0x9E3779B97F4A7C15ull;
-            v ^= v >> 29;
-        }
-        uint64_t tail = 0;
-        if (n >= 8) {
-            tail = load64(p + n - 8);
-        } else if (n >= 4) {
-            tail = load32(p) | (load32(p + n - 4) << 32);
-        } else if (n > 0) {
-            tail = static_cast<uint8_t>(p[0]) | (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8)
+        if (n >= 8)
+            return load64(p) * 31 + load64(p + n - 8);
+        if (n >= 4)
+            return load32(p) | (load32(p + n - 4) << 32);
+        if (n > 0)
+            return static_cast<uint8_t>(p[0]) | (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8)
                 | (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
-        }
-        v = (v ^ tail) * 0x9E3779B97F4A7C15ull;
-        return static_cast<uint32_t>(v >> 32);
+        return 0;
     }
     static uint64_t load64(const char* p)
     {
@@ -373,14 +415,16 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
     if (!program || !m_ended)
         return nullptr;
     program->MaxBlockIndex = m_maxBlock;
-    joinTextRuns(program->Code, strings);
+    int32_t field = joinTextRuns(program->Code, strings);
     if (strings) {
         // Field tags, and the calls' field steps, that name a field by the same texts share a
         // lookup.
         FieldRefNumbers tags(static_cast<size_t>(program->FieldSlots));
-        for (TMgInstruction& in : program->Code)
-            if (in.Code == TMgInstruction::Op::Field)
-                in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
+        while (field >= 0) {
+            TMgInstruction& in = program->Code[static_cast<size_t>(field)];
+            field = in.FieldRef;
+            in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
+        }
         program->FieldRefs = tags.count();
         if (!m_strings) {
             // Texts given only now: no call was decoded, the record code runs them all.
