@@ -46,103 +46,63 @@ struct RunAfter {
 };
 constexpr RunAfter kRunAfter;
 
-// Kept codes, the codes after a block's paragraph, and whether a block record has either.
-[[gnu::always_inline]] inline void giveCodeTexts(TMgInstruction& in, const std::string* texts, uint32_t textCount)
-{
-    if (static_cast<uint32_t>(in.Codes) < textCount)
-        in.CodesText = texts + in.Codes;
-    if (static_cast<uint32_t>(in.Trail) < textCount)
-        in.TrailText = texts + in.Trail;
-    if (in.Block)
-        in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
-}
-
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
-// a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
-// one after it, extended; what the pass needs of the instruction after is kept from its turn.
-// The instructions are given the texts of their codes here, once the string table is final. Each
-// starts with its own step (Run and Step are its Code).
-// The field tags are chained in their order through FieldRef, for numbering their lookups after:
-// the first one's index is returned (-1 none), each holds the next one's.
-int32_t joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const std::vector<std::string>* strings)
+// a stretch runs the rest of it from there. Each starts with its own step (Run and Step are its
+// Code). The runs come from the last back (each holds the one before in Then): a stretch that
+// reaches the run after it takes that run's end, so each piece is read once.
+void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, int32_t lastText)
 {
     using Op = TMgInstruction::Op;
     const size_t count = code.size();
-    // An index outside the table (negative ones too) leaves the empty text every instruction has.
-    const std::string* const texts = strings ? strings->data() : nullptr;
-    const uint32_t textCount
-        = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
-    // The instruction after this one (none after the last: it runs no text and joins nothing).
-    Op nextOp = Op::Record;
-    int32_t nextPos = 0;
-    bool nextModeOn = false;
-    // The stretch from each instruction on: its last piece, where that ends and the instruction
-    // after it, and the table mode its marks set.
-    size_t last = count - 1;
-    int32_t lastPos = 0;
-    Op lastAfter = Op::Record;
-    int8_t mode = -1;
-    int32_t firstField = -1;
-    for (size_t i = count; i-- > 0;) {
+    // The run joined last: its stretch's last piece and the table mode the marks after it set.
+    size_t nextText = SIZE_MAX;
+    size_t nextLast = 0;
+    int8_t nextMode = -1;
+    for (int32_t t = lastText; t >= 0;) {
+        const auto i = static_cast<size_t>(t);
         TMgInstruction& in = code[i];
-        const Op op = in.Code;
-        const int32_t pos = in.TemplatePos;
+        t = in.Then;
         // Only pieces whose positions never go back, and marks that drop no text, join.
-        const bool joins = nextPos >= pos
-            && (nextOp == Op::Text || ((nextOp == Op::Mode || nextOp == Op::Skip) && nextPos == pos));
-        if (!joins) {
-            last = i;
-            lastPos = pos;
-            lastAfter = nextOp;
-            mode = -1;
-        } else if (mode < 0 && nextOp == Op::Mode) {
-            mode = nextModeOn ? 1 : 0;
-        }
-        switch (op) {
-        case Op::Text: {
-            // The stretch starts where the instruction before leaves the reader.
-            const int32_t from = i > 0 ? code[i - 1].TemplatePos : 0;
-            if (from >= 1 && from <= pos) {
-                in.TextFrom = from;
-                in.TextTo = lastPos;
-                in.TableMode = mode;
-                in.TextSize = static_cast<uint32_t>(lastPos - from);
-                in.Then = static_cast<int32_t>(last + 1);
-                in.Run = kRunAfter.Of[static_cast<size_t>(lastAfter)];
-                in.Step = mode >= 0 ? kRunAfter.WithMode[static_cast<size_t>(lastAfter)] : in.Run;
-            } else {
-                in.TextTo = pos;
-                in.Then = static_cast<int32_t>(i + 1);
-                in.Run = in.Step = kRunAfter.Of[static_cast<size_t>(nextOp)];
+        size_t last = i;
+        int8_t mode = -1;
+        while (last + 1 < count) {
+            const TMgInstruction& next = code[last + 1];
+            const int32_t pos = code[last].TemplatePos;
+            const bool joins = next.TemplatePos >= pos
+                && (next.Code == Op::Text
+                    || ((next.Code == Op::Mode || next.Code == Op::Skip) && next.TemplatePos == pos));
+            if (!joins)
+                break;
+            if (last + 1 == nextText) {
+                last = nextLast;
+                mode = nextMode >= 0 ? nextMode : mode;
+                break;
             }
-            break;
+            ++last;
+            if (next.Code == Op::Mode)
+                mode = next.Kind == TMgRecordKind::ModeOn ? 1 : 0;
         }
-        case Op::Mode:
-        case Op::Skip:
-        case Op::End:
-            break;
-        case Op::BodyEnd:
-            // A row's end and its scan's end run in one step.
-            if (nextOp == Op::ScanEnd && code[i + 1].BlockIndex == in.BlockIndex)
-                in.Then = static_cast<int32_t>(i + 1);
-            break;
-        case Op::Field:
-            if (texts) {
-                in.FieldRef = firstField;
-                firstField = static_cast<int32_t>(i);
-            }
-            giveCodeTexts(in, texts, textCount);
-            break;
-        default:
-            giveCodeTexts(in, texts, textCount);
-            break;
+        nextText = i;
+        nextLast = last;
+        nextMode = mode;
+        // The stretch starts where the instruction before leaves the reader.
+        const int32_t from = i > 0 ? code[i - 1].TemplatePos : 0;
+        const bool known = from >= 1 && from <= in.TemplatePos;
+        const size_t end = known ? last : i;
+        // Nothing after the last instruction: the run is its text alone.
+        const Op after = end + 1 < count ? code[end + 1].Code : Op::Record;
+        in.TextTo = code[end].TemplatePos;
+        in.Then = static_cast<int32_t>(end + 1);
+        in.Run = in.Step = kRunAfter.Of[static_cast<size_t>(after)];
+        if (known) {
+            in.TextFrom = from;
+            in.TableMode = mode;
+            in.TextSize = static_cast<uint32_t>(in.TextTo - from);
+            if (mode >= 0)
+                in.Step = kRunAfter.WithMode[static_cast<size_t>(after)];
         }
-        nextOp = op;
-        nextPos = pos;
-        nextModeOn = in.Kind == TMgRecordKind::ModeOn;
     }
-    return firstField;
 }
 
 // The records up to the close marker, hopping by their sizes, so the instructions get their room
@@ -268,6 +228,39 @@ private:
     int32_t m_count = 0;
 };
 
+// The instructions with codes (each holds the next one's index in FieldRef) are given the texts
+// of their codes, once the string table is final; field tags that name a field by the same texts
+// share a lookup, and a row's end and its scan's end right after it run in one step. Answers how
+// many lookups the field tags share.
+int32_t giveCodeTexts(TMgProgram& program, int32_t firstCoded, const std::vector<std::string>* strings)
+{
+    using Op = TMgInstruction::Op;
+    // An index outside the table (negative ones too) leaves the empty text every instruction has.
+    const std::string* const texts = strings ? strings->data() : nullptr;
+    const uint32_t textCount
+        = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
+    TMgProgram::Array<TMgInstruction>& code = program.Code;
+    FieldRefNumbers tags(strings ? static_cast<size_t>(program.FieldSlots) : 0);
+    for (int32_t at = firstCoded; at >= 0;) {
+        const auto i = static_cast<size_t>(at);
+        TMgInstruction& in = code[i];
+        at = in.FieldRef;
+        in.FieldRef = -1;
+        if (static_cast<uint32_t>(in.Codes) < textCount)
+            in.CodesText = texts + in.Codes;
+        if (static_cast<uint32_t>(in.Trail) < textCount)
+            in.TrailText = texts + in.Trail;
+        if (in.Block)
+            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+        if (in.Code == Op::Field && strings)
+            in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
+        if (in.Code == Op::ScanEnd && i > 0 && code[i - 1].Code == Op::BodyEnd
+            && code[i - 1].BlockIndex == in.BlockIndex)
+            code[i - 1].Then = static_cast<int32_t>(i);
+    }
+    return strings ? tags.count() : 0;
+}
+
 } // namespace
 
 const std::string TMgInstruction::kNoText;
@@ -334,6 +327,9 @@ void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* st
     m_ended = false;
     m_openCall = SIZE_MAX;
     m_strings = strings;
+    m_lastText = -1;
+    m_firstCoded = -1;
+    m_lastCoded = -1;
     m_stretchCount = 0;
     m_farStretches.clear();
     if (strings) {
@@ -415,17 +411,9 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
     if (!program || !m_ended)
         return nullptr;
     program->MaxBlockIndex = m_maxBlock;
-    int32_t field = joinTextRuns(program->Code, strings);
+    joinTextRuns(program->Code, m_lastText);
+    program->FieldRefs = giveCodeTexts(*program, m_firstCoded, strings);
     if (strings) {
-        // Field tags, and the calls' field steps, that name a field by the same texts share a
-        // lookup.
-        FieldRefNumbers tags(static_cast<size_t>(program->FieldSlots));
-        while (field >= 0) {
-            TMgInstruction& in = program->Code[static_cast<size_t>(field)];
-            field = in.FieldRef;
-            in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
-        }
-        program->FieldRefs = tags.count();
         if (!m_strings) {
             // Texts given only now: no call was decoded, the record code runs them all.
             program->Calls.resize(static_cast<size_t>(program->CallSlots));
