@@ -54,46 +54,45 @@ constexpr RunAfter kRunAfter;
 void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, int32_t lastText)
 {
     using Op = TMgInstruction::Op;
-    const size_t count = code.size();
+    TMgInstruction* const first = code.data();
+    const TMgInstruction* const stop = first + code.size();
     // The run joined last: its stretch's last piece and the table mode the marks after it set.
-    size_t nextText = SIZE_MAX;
-    size_t nextLast = 0;
+    const TMgInstruction* nextText = nullptr;
+    const TMgInstruction* nextLast = nullptr;
     int8_t nextMode = -1;
     for (int32_t t = lastText; t >= 0;) {
-        const auto i = static_cast<size_t>(t);
-        TMgInstruction& in = code[i];
+        TMgInstruction& in = first[t];
         t = in.Then;
         // Only pieces whose positions never go back, and marks that drop no text, join.
-        size_t last = i;
+        const TMgInstruction* last = &in;
         int8_t mode = -1;
-        while (last + 1 < count) {
-            const TMgInstruction& next = code[last + 1];
-            const int32_t pos = code[last].TemplatePos;
-            const bool joins = next.TemplatePos >= pos
-                && (next.Code == Op::Text
-                    || ((next.Code == Op::Mode || next.Code == Op::Skip) && next.TemplatePos == pos));
+        for (const TMgInstruction* next = last + 1; next != stop; next = last + 1) {
+            const int32_t pos = last->TemplatePos;
+            const bool joins = next->TemplatePos >= pos
+                && (next->Code == Op::Text
+                    || ((next->Code == Op::Mode || next->Code == Op::Skip) && next->TemplatePos == pos));
             if (!joins)
                 break;
-            if (last + 1 == nextText) {
+            if (next == nextText) {
                 last = nextLast;
                 mode = nextMode >= 0 ? nextMode : mode;
                 break;
             }
-            ++last;
-            if (next.Code == Op::Mode)
-                mode = next.Kind == TMgRecordKind::ModeOn ? 1 : 0;
+            last = next;
+            if (next->Code == Op::Mode)
+                mode = next->Kind == TMgRecordKind::ModeOn ? 1 : 0;
         }
-        nextText = i;
+        nextText = &in;
         nextLast = last;
         nextMode = mode;
         // The stretch starts where the instruction before leaves the reader.
-        const int32_t from = i > 0 ? code[i - 1].TemplatePos : 0;
+        const int32_t from = &in != first ? (&in)[-1].TemplatePos : 0;
         const bool known = from >= 1 && from <= in.TemplatePos;
-        const size_t end = known ? last : i;
+        const TMgInstruction* const end = known ? last : &in;
         // Nothing after the last instruction: the run is its text alone.
-        const Op after = end + 1 < count ? code[end + 1].Code : Op::Record;
-        in.TextTo = code[end].TemplatePos;
-        in.Then = static_cast<int32_t>(end + 1);
+        const Op after = end + 1 != stop ? end[1].Code : Op::Record;
+        in.TextTo = end->TemplatePos;
+        in.Then = static_cast<int32_t>(end + 1 - first);
         in.Run = in.Step = kRunAfter.Of[static_cast<size_t>(after)];
         if (known) {
             in.TextFrom = from;
@@ -246,14 +245,15 @@ int32_t giveCodeTexts(TMgProgram& program, int32_t firstCoded, const std::vector
         TMgInstruction& in = code[i];
         at = in.FieldRef;
         in.FieldRef = -1;
-        if (static_cast<uint32_t>(in.Codes) < textCount)
-            in.CodesText = texts + in.Codes;
-        if (static_cast<uint32_t>(in.Trail) < textCount)
-            in.TrailText = texts + in.Trail;
+        const auto textAt = [&](int32_t index) {
+            return static_cast<uint32_t>(index) < textCount ? texts + index : &TMgInstruction::kNoText;
+        };
+        in.CodesText = textAt(in.Codes);
+        in.TrailText = textAt(in.Trail);
         if (in.Block)
             in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
         if (in.Code == Op::Field && strings)
-            in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
+            in.FieldRef = tags.number(*textAt(in.Alias), *textAt(in.Name));
         if (in.Code == Op::ScanEnd && i > 0 && code[i - 1].Code == Op::BodyEnd
             && code[i - 1].BlockIndex == in.BlockIndex)
             code[i - 1].Then = static_cast<int32_t>(i);
