@@ -231,7 +231,7 @@ private:
 // of their codes, once the string table is final; field tags that name a field by the same texts
 // share a lookup, and a row's end and its scan's end right after it run in one step. Answers how
 // many lookups the field tags share.
-int32_t giveCodeTexts(TMgProgram& program, int32_t firstCoded, const std::vector<std::string>* strings)
+int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const std::vector<std::string>* strings)
 {
     using Op = TMgInstruction::Op;
     // An index outside the table (negative ones too) leaves the empty text every instruction has.
@@ -412,7 +412,7 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
         return nullptr;
     program->MaxBlockIndex = m_maxBlock;
     joinTextRuns(program->Code, m_lastText);
-    program->FieldRefs = giveCodeTexts(*program, m_firstCoded, strings);
+    program->FieldRefs = finishCodedInstructions(*program, m_firstCoded, strings);
     if (strings) {
         if (!m_strings) {
             // Texts given only now: no call was decoded, the record code runs them all.
