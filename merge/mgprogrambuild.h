@@ -221,7 +221,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.Format.Width = int32At(body, 20);
         in.Format.Decimals = int32At(body, 24);
         in.Slot = m_program->FieldSlots++;
-        chainCoded(i);
+        chainCoded(code.data(), i);
         if (m_strings && m_openCall != SIZE_MAX)
             addStep(kind, body, true);
         break;
@@ -237,7 +237,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.Trail = int32At(body, 4);
         in.BlockIndex = uint16At(body, 8);
         m_maxBlock = std::max(m_maxBlock, in.BlockIndex);
-        chainCoded(i);
+        chainCoded(code.data(), i);
         if (proto->Info.Form == Shape::If) {
             in.ElseBranch = int32At(body, 10) == 1;
             const OpenBranch open { static_cast<uint32_t>(i), m_blocks + 1 };
@@ -276,7 +276,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.BlockIndex = uint16At(body, 46);
         m_maxBlock = std::max(m_maxBlock, in.BlockIndex);
         in.Slot = m_program->CallSlots++;
-        chainCoded(i);
+        chainCoded(code.data(), i);
         m_openCall = i;
         if (m_strings) {
             m_program->Calls.emplace_back();
@@ -340,7 +340,7 @@ inline void TMgProgramBuilder::addFieldTag(
     in.Format.Width = format.Width;
     in.Format.Decimals = format.Decimals;
     in.Slot = m_program->FieldSlots++;
-    chainCoded(i);
+    chainCoded(code.data(), i);
 }
 
 inline void TMgProgramBuilder::chainText(TMgInstruction& in, size_t i)
@@ -349,10 +349,10 @@ inline void TMgProgramBuilder::chainText(TMgInstruction& in, size_t i)
     m_lastText = static_cast<int32_t>(i);
 }
 
-inline void TMgProgramBuilder::chainCoded(size_t i)
+inline void TMgProgramBuilder::chainCoded(TMgInstruction* code, size_t i)
 {
     if (m_lastCoded >= 0)
-        m_program->Code[static_cast<size_t>(m_lastCoded)].FieldRef = static_cast<int32_t>(i);
+        code[m_lastCoded].FieldRef = static_cast<int32_t>(i);
     else
         m_firstCoded = static_cast<int32_t>(i);
     m_lastCoded = static_cast<int32_t>(i);

@@ -138,7 +138,7 @@ private:
     // Chains for finishing: text runs from the last back through Then, and the instructions that
     // have codes in their order through FieldRef (both -1 at the end).
     void chainText(TMgInstruction& in, size_t i);
-    void chainCoded(size_t i);
+    void chainCoded(TMgInstruction* code, size_t i);
     int32_t m_lastText = -1;
     int32_t m_firstCoded = -1;
     int32_t m_lastCoded = -1;
