@@ -95,6 +95,7 @@ struct TMgBlockTexts {
 };
 
 struct TMgProgram;
+struct TMgInstruction;
 
 // A program made record by record, from records as they are framed: as the compiler writes them,
 // or as decoding reads a stream back. Both ways run the same steps, so both make the same program.
@@ -134,6 +135,13 @@ private:
     // A step of the open call group, from its record's payload.
     void addStep(TMgRecordKind kind, const char* body, bool field);
     void closeCall(size_t end, const char* frame);
+    // Chains for finishing: text runs from the last back through Then, and the instructions that
+    // have codes in their order through FieldRef (both -1 at the end).
+    void chainText(TMgInstruction& in, size_t i);
+    void chainCoded(TMgInstruction* code, size_t i);
+    int32_t m_lastText = -1;
+    int32_t m_firstCoded = -1;
+    int32_t m_lastCoded = -1;
     std::shared_ptr<TMgProgram> m_program;
     const std::vector<std::string>* m_strings = nullptr;
     // The open call group: where its steps and field steps start in the program's arrays, whether
