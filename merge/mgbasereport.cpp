@@ -240,11 +240,6 @@ template <class NameOf> void addName(uint64_t* table, size_t mask, uint32_t h, s
 
 } // namespace
 
-bool TMgBaseReport::FieldNames::current(const TMgDataSet& ds) const
-{
-    return Read && Count == static_cast<size_t>(std::max(0, ds.FieldCount())) && (!Viewed || ds.FieldsStamp() == Stamp);
-}
-
 uint64_t* TMgBaseReport::FieldNames::clearTable(size_t count)
 {
     size_t room = 8;

@@ -14,6 +14,7 @@
 #include "merge/mgtemplatereader.h"
 #include "merge/mgvars.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -237,7 +238,11 @@ private:
                           : std::string_view(Names[index]);
         }
         // Read in this run, as the data set answers now: as many fields, seen names still its own.
-        bool current(const TMgDataSet& ds) const;
+        bool current(const TMgDataSet& ds) const
+        {
+            return Read && Count == static_cast<size_t>(std::max(0, ds.FieldCount()))
+                && (!Viewed || ds.FieldsStamp() == Stamp);
+        }
         std::vector<uint64_t> Table; // the table of a data set of more fields than Near holds
         // The table of a data set of up to 32 fields, held in place: no room is made for it.
         static constexpr size_t kNearRoom = 64;
