@@ -550,17 +550,15 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         ? m_tagLookups[static_cast<size_t>(in.FieldRef)]
         : unshared;
     if (!lookup.Looked) {
-        const std::string& alias = m_records.getString(in.Alias);
-        lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
-        // Looked up once per lookup shared, the alias needs no table of its own.
-        if (lookup.Found)
-            lookup.AliasDataSet = DataSetIndexOfAlias(alias);
+        lookup.Found = FindDataSetField(m_records.getString(in.Alias), m_records.getString(in.Name),
+            lookup.DataSet, lookup.Field);
         lookup.Looked = true;
     }
-    // The run's data set of the alias, as DataSet answers it, read where the run keeps them.
+    // The run's data set of the alias (the one the lookup found), as DataSet answers it, read
+    // where the run keeps them.
     const std::span<TMgDataSet* const> dataSets = DataSets();
-    if (lookup.Found && lookup.AliasDataSet >= 0 && static_cast<size_t>(lookup.AliasDataSet) < dataSets.size()) {
-        slot.DataSet = dataSets[static_cast<size_t>(lookup.AliasDataSet)];
+    if (lookup.Found && lookup.DataSet >= 0 && static_cast<size_t>(lookup.DataSet) < dataSets.size()) {
+        slot.DataSet = dataSets[static_cast<size_t>(lookup.DataSet)];
         slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
     }
     if (slot.Field) {

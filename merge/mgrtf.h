@@ -222,13 +222,12 @@ private:
         const TMgFormatSpec& format);
     void writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
-    // FindDataSetField answered, and for a tag the data set its alias names.
+    // FindDataSetField answered (its data set is the one the alias names).
     struct FieldLookup {
         bool Looked = false;
         bool Found = false;
         int DataSet = -1;
         int Field = -1;
-        int AliasDataSet = -1;
     };
     std::span<FieldLookup> m_tagLookups;
     std::span<FieldLookup> m_callLookups;
