@@ -38,10 +38,10 @@ public:
     int32_t RecordPos = 0;
     int32_t Number = 0;
     int32_t Depth = 0;
-    uint16_t Outer = 0; // the block open around this one while it compiled, 0 for none
     int32_t EntryRecordPos = 0;
     int32_t EntryTemplatePos = 0;
     bool HasEntry = false;
+    uint16_t Outer = 0; // the block open around this one while it compiled, 0 for none
     int32_t FooterRecordPos = 0;
     int32_t FooterTemplatePos = 0;
     bool HasFooter = false;
