@@ -420,7 +420,8 @@ private:
         return Framed(kind, position, payloadSize);
     }
     void put(Framed& record); // adds the link and appends the record
-    void writeEmpty(TMgRecordKind kind);
+    void writeEmpty(TMgRecordKind kind) { writeEmptyAt(kind, m_reader.ReadPos); }
+    void writeEmptyAt(TMgRecordKind kind, int32_t position);
     void writeBytes(const char* bytes, size_t count);
     void writeInt32(int32_t v);
     void writeByte(uint8_t v);

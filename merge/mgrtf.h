@@ -135,7 +135,7 @@ private:
     void compileScanEntry(const std::string& tag, const std::string& codes);
     void compileScanFooter(const std::string& tag, const std::string& codes);
     void compileEndScan(const std::string& tag, const std::string& codes);
-    void compileCommandItems(const std::vector<std::string>& items, size_t first, const std::string& tag);
+    void compileCommandItem(std::string_view item, const std::string& tag);
     void writeBodyEnd(const TMgScanInfo& scan);
     void runScan(TMgRecordKind kind);
     void runScanEntry();
@@ -246,7 +246,7 @@ private:
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     void compileLaterItems(const std::string& tag);
-    bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
+    bool writeShortAggregate(std::string_view item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
