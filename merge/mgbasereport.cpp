@@ -223,7 +223,36 @@ char upperAscii(char c)
     return true;
 }
 
+// Enters a field under its name's hash h unless a field before it has the same name: the first
+// field of a name is the one found.
+template <class NameOf> void addName(uint64_t* table, size_t mask, uint32_t h, size_t index, NameOf nameOf)
+{
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const uint64_t entry = table[at];
+        if (entry == 0) {
+            table[at] = static_cast<uint64_t>(h) << 32 | (index + 1);
+            return;
+        }
+        if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(nameOf(static_cast<uint32_t>(entry) - 1), nameOf(index)))
+            return;
+    }
+}
+
 } // namespace
+
+uint64_t* TMgBaseReport::FieldNames::clearTable(size_t count)
+{
+    size_t room = 8;
+    while (room < 2 * count)
+        room *= 2;
+    Mask = room - 1;
+    if (room <= kNearRoom) {
+        std::fill(Near, Near + room, uint64_t { 0 });
+        return Near;
+    }
+    Table.assign(room, 0);
+    return Table.data();
+}
 
 TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
 {
@@ -233,28 +262,64 @@ TMgBaseReport::FieldNames* TMgBaseReport::fieldNamesOf(int dataSetIndex)
     if (m_fieldNames.size() < m_dataSets.size())
         m_fieldNames.resize(m_dataSets.size());
     FieldNames& names = m_fieldNames[static_cast<size_t>(dataSetIndex)];
-    const auto count = static_cast<size_t>(std::max(0, ds.FieldCount()));
-    // Within a run the names are read again when the data set's field count changed since (it
-    // was reopened).
-    if (names.Read && names.Names.size() == count)
+    // Within a run the names are read again when the data set was reopened since.
+    if (names.current(ds))
         return &names;
     names.Read = false;
+    const auto count = static_cast<size_t>(std::max(0, ds.FieldCount()));
     const uint64_t stamp = ds.FieldsStamp();
-    if (names.Valid && names.Source == &ds && stamp != 0 && stamp == names.Stamp
-        && names.Names.size() == count) {
+    if (names.Valid && names.Source == &ds && stamp != 0 && stamp == names.Stamp && names.Count == count) {
         names.Read = true;
         return &names;
     }
     return readFieldNames(names, ds, count, stamp) ? &names : nullptr;
 }
 
-// The names as the data set answers them now; the table is made again only where one differs
-// from the names kept.
 bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp)
 {
-    bool same = names.Valid && names.Names.size() == count;
+    const bool keptCopies = names.Valid && !names.Viewed;
     names.Valid = false;
     names.Source = nullptr;
+    if (!viewFieldNames(names, ds, count, stamp)
+        && !copyFieldNames(names, ds, count, keptCopies && names.Names.size() == count))
+        return false;
+    names.Count = count;
+    names.Valid = true;
+    names.Source = &ds;
+    names.Stamp = stamp;
+    names.Read = true;
+    return true;
+}
+
+// The names where a stamped data set keeps them, for as many fields as are seen in place: none is
+// copied, and the table is made anew. False, having left the names copied before as they were,
+// where the first field copies its name; false too where a later one does.
+bool TMgBaseReport::viewFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp)
+{
+    std::string_view name;
+    const TMgField* first = stamp != 0 && count > 0 && count <= std::size(names.NearViews) ? ds.Fields(0) : nullptr;
+    if (!first || !first->FieldNameView(name))
+        return false;
+    names.Names.clear();
+    names.Viewed = true;
+    uint64_t* const table = names.clearTable(count);
+    const auto nameOf = [&names](size_t index) { return names.nameAt(index); };
+    for (size_t i = 0;;) {
+        names.NearViews[i] = { name.data(), name.size() };
+        addName(table, names.Mask, upperHash(name), i, nameOf);
+        if (++i == count)
+            return true;
+        const TMgField* field = ds.Fields(static_cast<int>(i));
+        if (!field || !field->FieldNameView(name))
+            return false;
+    }
+}
+
+// The names as the data set copies them; the table is made again only where one differs from
+// the names kept (kept: they are this data set's last names, as many).
+bool TMgBaseReport::copyFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, bool kept)
+{
+    bool same = kept;
     size_t i = 0;
     // Compared in place while they are the names kept; from the first that differs (or with none
     // kept), each is taken as the data set answers it, without a name made first to be replaced.
@@ -284,43 +349,14 @@ bool TMgBaseReport::readFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
         else
             names.Names.push_back(field->FieldName());
     }
-    if (!same) {
-        size_t room = 8;
-        while (room < 2 * count)
-            room *= 2;
-        uint64_t* table = names.Near;
-        if (room <= FieldNames::kNearRoom) {
-            std::fill(names.Near, names.Near + room, uint64_t { 0 });
-        } else {
-            names.Table.assign(room, 0);
-            table = names.Table.data();
-        }
-        names.Mask = room - 1;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t h = upperHash(names.Names[i]);
-            for (size_t at = h & (room - 1);; at = (at + 1) & (room - 1)) {
-                const uint64_t entry = table[at];
-                if (entry == 0) {
-                    table[at] = static_cast<uint64_t>(h) << 32 | (i + 1);
-                    break;
-                }
-                if (static_cast<uint32_t>(entry >> 32) == h
-                    && sameUpper(names.Names[static_cast<uint32_t>(entry) - 1], names.Names[i]))
-                    break; // the first field of the name is the one found
-            }
-        }
-    }
-    names.Valid = true;
-    names.Source = &ds;
-    names.Stamp = stamp;
-    names.Read = true;
+    names.Viewed = false;
+    if (same)
+        return true;
+    uint64_t* const table = names.clearTable(count);
+    const auto nameOf = [&names](size_t index) { return names.nameAt(index); };
+    for (size_t k = 0; k < count; ++k)
+        addName(table, names.Mask, upperHash(names.Names[k]), k, nameOf);
     return true;
-}
-
-const std::vector<std::string>* TMgBaseReport::KeptFieldNames(int dataSetIndex)
-{
-    FieldNames* names = fieldNamesOf(dataSetIndex);
-    return names ? &names->Names : nullptr;
 }
 
 bool TMgBaseReport::FindDataSetField(
@@ -338,7 +374,7 @@ bool TMgBaseReport::FindDataSetField(
         && static_cast<size_t>(index) < m_dataSets.size()) {
         FieldNames& kept = m_fieldNames[static_cast<size_t>(index)];
         const TMgDataSet* ds = m_dataSets[static_cast<size_t>(index)];
-        if (kept.Read && ds && kept.Names.size() == static_cast<size_t>(std::max(0, ds->FieldCount())))
+        if (ds && kept.current(*ds))
             names = &kept;
     }
     if (!names && !position)
@@ -355,7 +391,7 @@ bool TMgBaseReport::FindDataSetField(
         if (entry == 0)
             return false;
         const uint32_t field = static_cast<uint32_t>(entry) - 1;
-        if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->Names[field], name)) {
+        if (static_cast<uint32_t>(entry >> 32) == h && sameUpper(names->nameAt(field), name)) {
             fieldIndex = static_cast<int>(field);
             return true;
         }

@@ -14,6 +14,7 @@
 #include "merge/mgtemplatereader.h"
 #include "merge/mgvars.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -125,8 +126,6 @@ public:
     int DataSetCount() const override { return static_cast<int>(m_dataSets.size()); }
     TMgDataSet* DataSet(int index) override;
     int AddFormatString(const std::string& text) override { return m_records.addString(text); }
-    // A data set answers a field's name by copying it: the names are read once per run.
-    const std::vector<std::string>* KeptFieldNames(int dataSetIndex) override;
     // As the context's lookup, through a table of each data set's names made once per run.
     bool FindDataSetField(
         const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex) override;
@@ -217,23 +216,46 @@ private:
     // run takes them as they are where the same data set object answers the same fields stamp,
     // and otherwise reads the names again, making the table anew only where a name differs.
     struct FieldNames {
-        // Made without clearing Near: its table is cleared where it is made, as far as it is used.
+        // Made without clearing Near and NearViews: each is filled as far as it is used.
         FieldNames() { }
         bool Read = false; // checked in this run
-        bool Valid = false; // Names and Table agree
+        bool Valid = false; // the names and the table agree
+        // Names seen where a stamped data set of up to 32 fields keeps them, in NearViews, valid
+        // while it answers Stamp; else copied into Names.
+        bool Viewed = false;
         const TMgDataSet* Source = nullptr;
         uint64_t Stamp = 0; // Source's fields stamp when they were read, 0 none
+        size_t Count = 0; // the fields named
         std::vector<std::string> Names;
+        struct NameView {
+            const char* Data;
+            size_t Size;
+        };
+        NameView NearViews[32];
+        std::string_view nameAt(size_t index) const
+        {
+            return Viewed ? std::string_view(NearViews[index].Data, NearViews[index].Size)
+                          : std::string_view(Names[index]);
+        }
+        // Read in this run, as the data set answers now: as many fields, seen names still its own.
+        bool current(const TMgDataSet& ds) const
+        {
+            return Read && Count == static_cast<size_t>(std::max(0, ds.FieldCount()))
+                && (!Viewed || ds.FieldsStamp() == Stamp);
+        }
         std::vector<uint64_t> Table; // the table of a data set of more fields than Near holds
         // The table of a data set of up to 32 fields, held in place: no room is made for it.
         static constexpr size_t kNearRoom = 64;
         uint64_t Near[kNearRoom];
         size_t Mask = 0; // the table's size less one
         const uint64_t* table() const { return Mask < kNearRoom ? Near : Table.data(); }
+        uint64_t* clearTable(size_t count); // room for count names, empty
     };
     std::vector<FieldNames> m_fieldNames; // by data set, read when first needed
     FieldNames* fieldNamesOf(int dataSetIndex);
     bool readFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp);
+    static bool viewFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, uint64_t stamp);
+    static bool copyFieldNames(FieldNames& names, TMgDataSet& ds, size_t count, bool kept);
 
     bool m_oneCharName = false;
 };

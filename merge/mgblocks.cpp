@@ -264,7 +264,7 @@ bool TMgRTF::writeShortCondition(std::string_view callText, uint16_t blockIndex)
 // write it: its records are written straight from the text, as the call compiler would write them.
 // False, with nothing written, for every other item (blanks, a third item, the program's functions,
 // anything the item checks would refuse), which the general way then reads.
-bool TMgRTF::writeShortAggregate(const std::string& item, uint16_t blockIndex)
+bool TMgRTF::writeShortAggregate(std::string_view item, uint16_t blockIndex)
 {
     const std::string_view text = item;
     if (text.size() < 9 || text[3] != '(' || text.back() != ')')

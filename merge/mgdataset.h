@@ -67,6 +67,14 @@ public:
     virtual ~TMgField() = default;
 
     virtual std::string FieldName() const = 0;
+    // FieldName without a copy, where the data set keeps its fields' names: valid as long as the
+    // data set answers the same FieldsStamp (not 0). False, the default, has the engine copy
+    // FieldName().
+    virtual bool FieldNameView(std::string_view& name) const
+    {
+        (void)name;
+        return false;
+    }
     virtual TMgFieldType DataType() const = 0;
     virtual bool IsNull() const = 0;
     // The value of the current row. A null answers "", 0, false, 0.0 and empty bytes.

@@ -874,12 +874,10 @@ bool textCondition(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, Fiel
 
 // A call that only joins quoted texts and text fields and changes their case or trims them, as a
 // letter writes a name: its text made as the general runner makes it (each value passes through a
-// text variable, which holds it as it is), into a result of its own (owner's spare values taken
-// first). False, having read nothing, for any other call, whose values the general runner reads
-// (and whose errors it reports).
+// text variable, which holds it as it is). False, having read nothing, for any other call, whose
+// values the general runner reads (and whose errors it reports).
 template <class FieldOf>
-bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&& fieldOf,
-    TMgCompiledCall& owner, TMgCallResult& result)
+bool joinedText(std::span<const TMgCallStep> steps, FieldOf&& fieldOf, std::string& text)
 {
     if (!isTextCallShape(steps))
         return false;
@@ -906,7 +904,7 @@ bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&&
             // The right operand was pushed first: the left one is on top.
             std::string& right = stack[top - 2];
             last += right;
-            right.swap(last);
+            right = std::move(last);
             --top;
             break;
         }
@@ -919,8 +917,20 @@ bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&&
             break;
         }
     }
-    // The result variable as the general runner makes one.
-    TakeResultVariable(ctx, owner, result).SetAsString(stack[0]);
+    text = std::move(stack[0]);
+    return true;
+}
+
+// joinedText into a result of its own (owner's spare values taken first), as the general runner
+// makes one.
+template <class FieldOf>
+bool textCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, FieldOf&& fieldOf,
+    TMgCompiledCall& owner, TMgCallResult& result)
+{
+    std::string text;
+    if (!joinedText(steps, fieldOf, text))
+        return false;
+    TakeResultVariable(ctx, owner, result).SetAsString(text);
     return true;
 }
 
@@ -1118,10 +1128,9 @@ bool RunQuickCondition(
     return fieldCondition(ctx, steps, given, truth) || textCondition(ctx, steps, given, truth);
 }
 
-bool RunQuickCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields,
-    TMgCompiledCall& owner, TMgCallResult& result)
+bool RunQuickCall(std::span<const TMgCallStep> steps, const TMgStepField* fields, std::string& text)
 {
-    return textCall(ctx, steps, GivenFields { fields }, owner, result);
+    return joinedText(steps, GivenFields { fields }, text);
 }
 
 // ---- the report's defaults -------------------------------------------------------------------

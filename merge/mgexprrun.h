@@ -76,6 +76,17 @@ struct TMgCallRoom {
     TMgCallRoom(TMgCallRoom&&) noexcept = default;
     TMgCallRoom& operator=(TMgCallRoom&&) noexcept = default;
     ~TMgCallRoom() = default;
+    // A room changes hands between an engine and its program's pool: member by member, not
+    // moved through a third room.
+    friend void swap(TMgCallRoom& a, TMgCallRoom& b) noexcept
+    {
+        a.Stack.swap(b.Stack);
+        a.Kept.swap(b.Kept);
+        a.Args.swap(b.Args);
+        a.Variables.swap(b.Variables);
+        a.SpareValues.swap(b.SpareValues);
+        a.TakenIifs.swap(b.TakenIifs);
+    }
 };
 
 struct TMgCompiledCall {
@@ -153,13 +164,12 @@ struct TMgStepField {
 TMgStepField FoundStepField(TMgEvalContext& ctx, const TMgCallStep& step);
 // Whether the steps are of such a shape, by their kinds alone.
 bool IsQuickShape(std::span<const TMgCallStep> steps);
-// The truth of such a condition, or the result of such a call (its value taken from owner's spare
-// values first), with fields[i] the field of step i. False, having done nothing, where the values
-// are not of the shape (a field not found or of another type): the call then runs its own way.
+// The truth of such a condition, or the text of such a call (the text its result variable would
+// hold), with fields[i] the field of step i. False, having done nothing, where the values are not
+// of the shape (a field not found or of another type): the call then runs its own way.
 bool RunQuickCondition(
     TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth);
-bool RunQuickCall(TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields,
-    TMgCompiledCall& owner, TMgCallResult& result);
+bool RunQuickCall(std::span<const TMgCallStep> steps, const TMgStepField* fields, std::string& text);
 
 // A kept call whose result is not used, run in place (KeptSteps) as ExecuteUnwritten runs it: by its
 // short form, or a total outside the later passes of its scan as its function runs it, fields[i]

@@ -550,17 +550,15 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
         ? m_tagLookups[static_cast<size_t>(in.FieldRef)]
         : unshared;
     if (!lookup.Looked) {
-        const std::string_view& alias = m_records.getString(in.Alias);
-        lookup.Found = FindDataSetField(alias, m_records.getString(in.Name), lookup.DataSet, lookup.Field);
-        // Looked up once per lookup shared, the alias needs no table of its own.
-        if (lookup.Found)
-            lookup.AliasDataSet = DataSetIndexOfAlias(alias);
+        lookup.Found = FindDataSetField(m_records.getString(in.Alias), m_records.getString(in.Name),
+            lookup.DataSet, lookup.Field);
         lookup.Looked = true;
     }
-    // The run's data set of the alias, as DataSet answers it, read where the run keeps them.
+    // The run's data set of the alias (the one the lookup found), as DataSet answers it, read
+    // where the run keeps them.
     const std::span<TMgDataSet* const> dataSets = DataSets();
-    if (lookup.Found && lookup.AliasDataSet >= 0 && static_cast<size_t>(lookup.AliasDataSet) < dataSets.size()) {
-        slot.DataSet = dataSets[static_cast<size_t>(lookup.AliasDataSet)];
+    if (lookup.Found && lookup.DataSet >= 0 && static_cast<size_t>(lookup.DataSet) < dataSets.size()) {
+        slot.DataSet = dataSets[static_cast<size_t>(lookup.DataSet)];
         slot.Field = slot.DataSet ? slot.DataSet->Fields(lookup.Field) : nullptr;
     }
     if (slot.Field) {
@@ -669,12 +667,7 @@ size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
             return static_cast<size_t>(in.Close) + 1;
         }
     }
-    const bool pending = m_put != nullptr;
-    if (pending)
-        closePending();
-    runCallItsWay(program, at, kept);
-    if (pending)
-        openPending();
+    closedAround([&] { runCallItsWay(program, at, kept); });
     return static_cast<size_t>(in.Close) + 1;
 }
 
@@ -749,12 +742,12 @@ bool TMgRTF::runKeptInPlace(
         m_conditionResult = truth;
         return true;
     }
-    TMgCallResult result;
-    if (!RunQuickCall(*this, kept.Steps, fields, own.Call, result))
+    // Its text is written as a result variable holding it would be: no variable is made.
+    std::string text;
+    if (!RunQuickCall(kept.Steps, fields, text))
         return false;
     m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
-    writeHeldResult(result, m_records.getString(in.Name), *in.CodesText, in.Format);
-    RecycleCallResult(own.Call, std::move(result));
+    writeTextResult(text, *in.CodesText, in.Format);
     return true;
 }
 
@@ -800,12 +793,14 @@ void TMgRTF::keptFields(const TMgKeptCall& kept, TMgStepField* fields)
 {
     for (size_t i = 0; i < kept.Steps.size(); ++i)
         fields[i] = { nullptr, nullptr };
+    // The run's data sets, as DataSet answers them, read where the run keeps them.
+    const std::span<TMgDataSet* const> dataSets = DataSets();
     for (size_t k = 0; k < kept.FieldSteps.size(); ++k) {
         FieldLookup unshared;
         const FieldLookup& lookup = callFieldLookup(kept, k, unshared);
-        TMgDataSet* ds
-            = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0 && lookup.DataSet < DataSetCount()
-            ? DataSet(lookup.DataSet)
+        TMgDataSet* ds = lookup.Found && lookup.Field >= 0 && lookup.DataSet >= 0
+                && static_cast<size_t>(lookup.DataSet) < dataSets.size()
+            ? dataSets[static_cast<size_t>(lookup.DataSet)]
             : nullptr;
         fields[kept.FieldSteps[k]] = { ds, ds ? ds->Fields(lookup.Field) : nullptr, lookup.Field };
     }
@@ -846,7 +841,7 @@ void TMgRTF::takeCallsOf(const std::shared_ptr<const TMgProgram>& program)
     if (std::unique_ptr<TMgEngineCalls> calls = program->EngineCalls.take()) {
         // Another engine's calls of the program: prepared for none of this engine's runs.
         m_callSlots.swap(calls->Slots);
-        std::swap(m_sharedCallRoom, calls->Room);
+        swap(m_sharedCallRoom, calls->Room);
         for (CallSlot& slot : m_callSlots)
             slot.Run = 0;
         if (auto* room = dynamic_cast<RunRoom*>(calls.get()))
@@ -868,7 +863,7 @@ void TMgRTF::handCallsOn() noexcept
         }
         if (m_callsBox) {
             m_callsBox->Slots.swap(m_callSlots);
-            std::swap(m_callsBox->Room, m_sharedCallRoom);
+            swap(m_callsBox->Room, m_sharedCallRoom);
             if (auto* room = dynamic_cast<RunRoom*>(m_callsBox.get()))
                 swapRunRoom(*room);
             m_callSlotsOf->EngineCalls.give(m_callsBox);
@@ -1000,12 +995,17 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, std::string_view name,
         return;
     }
     // Any other result may be written another way: what was gathered goes first.
-    const bool pending = m_put != nullptr;
-    if (pending)
-        closePending();
-    writeCallResult(result, name, codes, format);
-    if (pending)
-        openPending();
+    closedAround([&] { writeCallResult(result, name, codes, format); });
+}
+
+// A call's text written as writeHeldResult writes a text variable's result.
+void TMgRTF::writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format)
+{
+    if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT) {
+        writeValue(text, codes);
+        return;
+    }
+    closedAround([&] { OutputValue(text, format, codes); });
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

@@ -105,6 +105,11 @@ public:
     }
 
     std::string FieldName() const override { return m_column.Name; }
+    bool FieldNameView(std::string_view& name) const override
+    {
+        name = m_column.Name;
+        return true;
+    }
     TMgFieldType DataType() const override { return m_column.Type; }
     bool IsNull() const override { return !cell().has_value(); }
 

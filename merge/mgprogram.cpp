@@ -21,8 +21,11 @@ const std::string_view* textOf(const TMgStringTable* strings, int32_t index)
 }
 
 // What a text run followed by an instruction of each code runs: itself, or itself and that one.
+// The run loop jumps to each one's mode variant (TextMode, ...) for a stretch that sets the table
+// mode.
 struct RunAfter {
     TMgInstruction::Op Of[TMgInstruction::kOpCount] = {};
+    TMgInstruction::Op WithMode[TMgInstruction::kOpCount] = {};
     constexpr RunAfter()
     {
         using Op = TMgInstruction::Op;
@@ -34,70 +37,70 @@ struct RunAfter {
         Of[static_cast<size_t>(Op::Branch)] = Op::TextBranch;
         Of[static_cast<size_t>(Op::Call)] = Op::TextCall;
         Of[static_cast<size_t>(Op::ScanEnd)] = Op::TextScanEnd;
+        for (size_t k = 0; k < TMgInstruction::kOpCount; ++k) {
+            const auto run = static_cast<uint8_t>(Of[k]);
+            WithMode[k] = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
+                + (Of[k] == Op::Text ? 0 : run - static_cast<uint8_t>(Op::TextField) + 1));
+        }
     }
 };
 constexpr RunAfter kRunAfter;
 
 // A text run joins the text runs and mode marks after it that follow on in the template, and the
 // instruction after them. Every jump lands on an instruction as decoded, so one that lands inside
-// a stretch runs the rest of it from there. Read from the end, each instruction's stretch is the
-// one after it, extended.
-// The instructions are given the texts of their codes here, once the string table is final. Each
-// starts with its own step (Run and Step are its Code).
-void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, const TMgStringTable* strings)
+// a stretch runs the rest of it from there. Each starts with its own step (Run and Step are its
+// Code). The runs come from the last back (each holds the one before in Then): a stretch that
+// reaches the run after it takes that run's end, so each piece is read once.
+void joinTextRuns(TMgProgram::Array<TMgInstruction>& code, int32_t lastText)
 {
     using Op = TMgInstruction::Op;
-    const size_t count = code.size();
-    // The last piece of the stretch from each instruction on, and the table mode its marks set.
-    size_t last = count - 1;
-    int8_t mode = -1;
-    // An index outside the table (negative ones too) leaves the empty text every instruction has.
-    const std::string_view* const texts = strings ? strings->data() : nullptr;
-    const uint32_t textCount
-        = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
-    for (size_t i = count; i-- > 0;) {
-        TMgInstruction& in = code[i];
-        if (static_cast<uint32_t>(in.Codes) < textCount)
-            in.CodesText = texts + in.Codes;
-        if (static_cast<uint32_t>(in.Trail) < textCount)
-            in.TrailText = texts + in.Trail;
-        if (in.Block)
-            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
-        // A row's end and its scan's end run in one step.
-        if (in.Code == Op::BodyEnd && i + 1 < count && code[i + 1].Code == Op::ScanEnd
-            && code[i + 1].BlockIndex == in.BlockIndex)
-            in.Then = static_cast<int32_t>(i + 1);
-        if (i + 1 < count) {
-            // Only pieces whose positions never go back, and marks that drop no text, join.
-            const TMgInstruction& next = code[i + 1];
-            const bool piece = next.Code == Op::Text || next.Code == Op::Mode || next.Code == Op::Skip;
-            const bool joins = piece && next.TemplatePos >= in.TemplatePos
-                && (next.Code == Op::Text || next.TemplatePos == in.TemplatePos);
-            if (!joins) {
-                last = i;
-                mode = -1;
-            } else if (mode < 0 && next.Code == Op::Mode) {
-                mode = next.Kind == TMgRecordKind::ModeOn ? 1 : 0;
+    TMgInstruction* const first = code.data();
+    const TMgInstruction* const stop = first + code.size();
+    // The run joined last: its stretch's last piece and the table mode the marks after it set.
+    const TMgInstruction* nextText = nullptr;
+    const TMgInstruction* nextLast = nullptr;
+    int8_t nextMode = -1;
+    for (int32_t t = lastText; t >= 0;) {
+        TMgInstruction& in = first[t];
+        t = in.Then;
+        // Only pieces whose positions never go back, and marks that drop no text, join.
+        const TMgInstruction* last = &in;
+        int8_t mode = -1;
+        for (const TMgInstruction* next = last + 1; next != stop; next = last + 1) {
+            const int32_t pos = last->TemplatePos;
+            const bool joins = next->TemplatePos >= pos
+                && (next->Code == Op::Text
+                    || ((next->Code == Op::Mode || next->Code == Op::Skip) && next->TemplatePos == pos));
+            if (!joins)
+                break;
+            if (next == nextText) {
+                last = nextLast;
+                mode = nextMode >= 0 ? nextMode : mode;
+                break;
             }
+            last = next;
+            if (next->Code == Op::Mode)
+                mode = next->Kind == TMgRecordKind::ModeOn ? 1 : 0;
         }
-        if (in.Code != Op::Text)
-            continue;
+        nextText = &in;
+        nextLast = last;
+        nextMode = mode;
         // The stretch starts where the instruction before leaves the reader.
-        const bool known = i > 0 && code[i - 1].TemplatePos >= 1 && code[i - 1].TemplatePos <= in.TemplatePos;
-        const size_t end = known ? last : i;
-        in.TextFrom = known ? code[i - 1].TemplatePos : INT32_MIN;
-        in.TextTo = code[end].TemplatePos;
-        in.TableMode = known ? mode : -1;
-        in.TextSize = known ? static_cast<uint32_t>(in.TextTo - in.TextFrom) : 0;
-        in.Then = static_cast<int32_t>(end + 1);
-        if (end + 1 < count)
-            in.Run = kRunAfter.Of[static_cast<size_t>(code[end + 1].Code)];
-        in.Step = in.Run;
-        if (in.TableMode >= 0)
-            in.Step = static_cast<Op>(static_cast<uint8_t>(Op::TextMode)
-                + (in.Run == Op::Text
-                        ? 0
-                        : static_cast<uint8_t>(in.Run) - static_cast<uint8_t>(Op::TextField) + 1));
+        const int32_t from = &in != first ? (&in)[-1].TemplatePos : 0;
+        const bool known = from >= 1 && from <= in.TemplatePos;
+        const TMgInstruction* const end = known ? last : &in;
+        // Nothing after the last instruction: the run is its text alone.
+        const Op after = end + 1 != stop ? end[1].Code : Op::Record;
+        in.TextTo = end->TemplatePos;
+        in.Then = static_cast<int32_t>(end + 1 - first);
+        in.Run = in.Step = kRunAfter.Of[static_cast<size_t>(after)];
+        if (known) {
+            in.TextFrom = from;
+            in.TableMode = mode;
+            in.TextSize = static_cast<uint32_t>(in.TextTo - from);
+            if (mode >= 0)
+                in.Step = kRunAfter.WithMode[static_cast<size_t>(after)];
+        }
     }
 }
 
@@ -141,7 +144,7 @@ public:
     }
     [[gnu::always_inline]] int32_t number(std::string_view alias, std::string_view name)
     {
-        const uint32_t h = mix(mix(0x9E3779B9u, alias) ^ 0xFFu, name);
+        const uint32_t h = hashOf(alias, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
@@ -173,29 +176,27 @@ private:
             return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
         return std::memcmp(p, q, n) == 0;
     }
-    // Eight bytes at a time, the last ones read overlapping: field names are short, and only
-    // equal texts must meet.
-    [[gnu::always_inline]] static uint32_t mix(uint32_t h, std::string_view text)
+    // Of both texts their lengths and their first and last bytes, read overlapping: field names
+    // are short, equal texts must meet, and the compare tells apart the rare others that meet.
+    [[gnu::always_inline]] static uint32_t hashOf(std::string_view alias, std::string_view name)
+    {
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        const uint64_t sizes = (static_cast<uint64_t>(alias.size()) << 32) ^ name.size();
+        const uint64_t v = ((ends(alias) * kMul) ^ ends(name) ^ sizes) * kMul;
+        return static_cast<uint32_t>(v >> 32);
+    }
+    [[gnu::always_inline]] static uint64_t ends(std::string_view text)
     {
         const char* const p = text.data();
         const size_t n = text.size();
-        uint64_t v = (h ^ n) * 0x9E3779B97F4A7C15ull;
-        size_t i = 0;
-        for (; i + 8 < n; i += 8) {
-            v = (v ^ load64(p + i)) * 0x9E3779B97F4A7C15ull;
-            v ^= v >> 29;
-        }
-        uint64_t tail = 0;
-        if (n >= 8) {
-            tail = load64(p + n - 8);
-        } else if (n >= 4) {
-            tail = load32(p) | (load32(p + n - 4) << 32);
-        } else if (n > 0) {
-            tail = static_cast<uint8_t>(p[0]) | (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8)
+        if (n >= 8)
+            return load64(p) * 31 + load64(p + n - 8);
+        if (n >= 4)
+            return load32(p) | (load32(p + n - 4) << 32);
+        if (n > 0)
+            return static_cast<uint8_t>(p[0]) | (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8)
                 | (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
-        }
-        v = (v ^ tail) * 0x9E3779B97F4A7C15ull;
-        return static_cast<uint32_t>(v >> 32);
+        return 0;
     }
     static uint64_t load64(const char* p)
     {
@@ -228,6 +229,40 @@ private:
     size_t m_mask = 0;
     int32_t m_count = 0;
 };
+
+// The instructions with codes (each holds the next one's index in FieldRef) are given the texts
+// of their codes, once the string table is final; field tags that name a field by the same texts
+// share a lookup, and a row's end and its scan's end right after it run in one step. Answers how
+// many lookups the field tags share.
+int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const TMgStringTable* strings)
+{
+    using Op = TMgInstruction::Op;
+    // An index outside the table (negative ones too) leaves the empty text every instruction has.
+    const std::string_view* const texts = strings ? strings->data() : nullptr;
+    const uint32_t textCount
+        = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
+    TMgProgram::Array<TMgInstruction>& code = program.Code;
+    FieldRefNumbers tags(strings ? static_cast<size_t>(program.FieldSlots) : 0);
+    for (int32_t at = firstCoded; at >= 0;) {
+        const auto i = static_cast<size_t>(at);
+        TMgInstruction& in = code[i];
+        at = in.FieldRef;
+        in.FieldRef = -1;
+        const auto textAt = [&](int32_t index) {
+            return static_cast<uint32_t>(index) < textCount ? texts + index : &TMgInstruction::kNoText;
+        };
+        in.CodesText = textAt(in.Codes);
+        in.TrailText = textAt(in.Trail);
+        if (in.Block)
+            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+        if (in.Code == Op::Field && strings)
+            in.FieldRef = tags.number(*textAt(in.Alias), *textAt(in.Name));
+        if (in.Code == Op::ScanEnd && i > 0 && code[i - 1].Code == Op::BodyEnd
+            && code[i - 1].BlockIndex == in.BlockIndex)
+            code[i - 1].Then = static_cast<int32_t>(i);
+    }
+    return strings ? tags.count() : 0;
+}
 
 } // namespace
 
@@ -295,6 +330,9 @@ void TMgProgramBuilder::start(size_t records, const TMgStringTable* strings)
     m_ended = false;
     m_openCall = SIZE_MAX;
     m_strings = strings;
+    m_lastText = -1;
+    m_firstCoded = -1;
+    m_lastCoded = -1;
     m_stretchCount = 0;
     m_farStretches.clear();
     if (strings) {
@@ -376,15 +414,9 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
     if (!program || !m_ended)
         return nullptr;
     program->MaxBlockIndex = m_maxBlock;
-    joinTextRuns(program->Code, strings);
+    joinTextRuns(program->Code, m_lastText);
+    program->FieldRefs = finishCodedInstructions(*program, m_firstCoded, strings);
     if (strings) {
-        // Field tags, and the calls' field steps, that name a field by the same texts share a
-        // lookup.
-        FieldRefNumbers tags(static_cast<size_t>(program->FieldSlots));
-        for (TMgInstruction& in : program->Code)
-            if (in.Code == TMgInstruction::Op::Field)
-                in.FieldRef = tags.number(*textOf(strings, in.Alias), *textOf(strings, in.Name));
-        program->FieldRefs = tags.count();
         if (!m_strings) {
             // Texts given only now: no call was decoded, the record code runs them all.
             program->Calls.resize(static_cast<size_t>(program->CallSlots));

@@ -129,6 +129,9 @@ struct TMgKeptCall {
 // first time the general runner must run it, prepared again for each run of the engine (Run) with
 // the fields of that run's data sets.
 struct TMgCallSlot {
+    // Made as its members say, not zeroed first: a vector of slots is made before every first run,
+    // and the room of a call's short form is written before it is read.
+    TMgCallSlot() noexcept { }
     TMgCompiledCall Call;
     uint64_t Run = 0; // the engine's run that last prepared it
     bool Made = false;

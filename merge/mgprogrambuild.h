@@ -32,6 +32,7 @@ inline int32_t int32At(const char* bytes, size_t at)
 // What decoding does with a record's payload.
 enum class Shape : uint8_t {
     Plain, // nothing but its frame
+    Text, // a text run: its frame, joined with what follows when the program is finished
     Field, // a single field tag
     Operand, // an operand of a call
     Block, // a scan record or a block end
@@ -63,7 +64,7 @@ constexpr KindInfo kindInfoOf(TMgRecordKind kind)
         return { 0, Op::End, false, Shape::End };
     case TMgRecordKind::TextRun:
     case TMgRecordKind::CopyBlock:
-        return { 0, Op::Text, false };
+        return { 0, Op::Text, false, Shape::Text };
     case TMgRecordKind::ModeOn:
     case TMgRecordKind::ModeOff:
         return { 0, Op::Mode, false };
@@ -187,8 +188,9 @@ inline uint16_t uint16At(const char* bytes, size_t at)
 
 // Links are made as the records come: an IF learns its end at the first block end after its
 // block's nested ones, a call head its call end; a call group's steps are made as its records
-// come, and field tags take their lookups. Text runs are joined at the end, where the
-// instructions after them are known.
+// come. Text runs are joined at the end, where the instructions after them are known, and the
+// instructions with codes then take their texts (field tags their lookups): both are chained as
+// they come, so finishing visits only them.
 [[gnu::always_inline]] inline bool TMgProgramBuilder::add(TMgRecordKind kind, const char* frame, int32_t recordPos)
 {
     using Op = TMgInstruction::Op;
@@ -206,6 +208,10 @@ inline uint16_t uint16At(const char* bytes, size_t at)
     case Shape::Plain:
         m_openCall = SIZE_MAX;
         break;
+    case Shape::Text:
+        chainText(in, i);
+        m_openCall = SIZE_MAX;
+        break;
     case Shape::Field:
         in.Text = int32At(body, 0);
         in.Alias = int32At(body, 4);
@@ -215,6 +221,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.Format.Width = int32At(body, 20);
         in.Format.Decimals = int32At(body, 24);
         in.Slot = m_program->FieldSlots++;
+        chainCoded(code.data(), i);
         if (m_strings && m_openCall != SIZE_MAX)
             addStep(kind, body, true);
         break;
@@ -230,6 +237,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.Trail = int32At(body, 4);
         in.BlockIndex = uint16At(body, 8);
         m_maxBlock = std::max(m_maxBlock, in.BlockIndex);
+        chainCoded(code.data(), i);
         if (proto->Info.Form == Shape::If) {
             in.ElseBranch = int32At(body, 10) == 1;
             const OpenBranch open { static_cast<uint32_t>(i), m_blocks + 1 };
@@ -268,6 +276,7 @@ inline uint16_t uint16At(const char* bytes, size_t at)
         in.BlockIndex = uint16At(body, 46);
         m_maxBlock = std::max(m_maxBlock, in.BlockIndex);
         in.Slot = m_program->CallSlots++;
+        chainCoded(code.data(), i);
         m_openCall = i;
         if (m_strings) {
             m_program->Calls.emplace_back();
@@ -304,9 +313,12 @@ inline void TMgProgramBuilder::addTextRun(int32_t recordPos, int32_t pos)
 {
     using namespace programbuild;
     constexpr int32_t kTextRun = static_cast<int32_t>(TMgRecordKind::TextRun) - KindTable::kLow;
-    TMgInstruction& in = m_program->Code.emplace_back(kPrototypes.Table[kTextRun].First);
+    TMgProgram::Array<TMgInstruction>& code = m_program->Code;
+    const size_t i = code.size();
+    TMgInstruction& in = code.emplace_back(kPrototypes.Table[kTextRun].First);
     in.Record = recordPos;
     in.TemplatePos = pos;
+    chainText(in, i);
     m_openCall = SIZE_MAX;
 }
 
@@ -315,7 +327,9 @@ inline void TMgProgramBuilder::addFieldTag(
 {
     using namespace programbuild;
     const int32_t k = static_cast<int32_t>(kind) - KindTable::kLow;
-    TMgInstruction& in = m_program->Code.emplace_back(kPrototypes.Table[k].First);
+    TMgProgram::Array<TMgInstruction>& code = m_program->Code;
+    const size_t i = code.size();
+    TMgInstruction& in = code.emplace_back(kPrototypes.Table[k].First);
     in.Record = recordPos;
     in.TemplatePos = pos;
     in.Text = firstText;
@@ -326,6 +340,22 @@ inline void TMgProgramBuilder::addFieldTag(
     in.Format.Width = format.Width;
     in.Format.Decimals = format.Decimals;
     in.Slot = m_program->FieldSlots++;
+    chainCoded(code.data(), i);
+}
+
+inline void TMgProgramBuilder::chainText(TMgInstruction& in, size_t i)
+{
+    in.Then = m_lastText;
+    m_lastText = static_cast<int32_t>(i);
+}
+
+inline void TMgProgramBuilder::chainCoded(TMgInstruction* code, size_t i)
+{
+    if (m_lastCoded >= 0)
+        code[m_lastCoded].FieldRef = static_cast<int32_t>(i);
+    else
+        m_firstCoded = static_cast<int32_t>(i);
+    m_lastCoded = static_cast<int32_t>(i);
 }
 
 } // namespace mg

@@ -326,9 +326,9 @@ void TMgRecordStream::Framed::byte(uint8_t v)
     LastKind = record.Kind;
 }
 
-void TMgRecordStream::writeEmpty(TMgRecordKind kind)
+void TMgRecordStream::writeEmptyAt(TMgRecordKind kind, int32_t position)
 {
-    Framed record = frameAtEnd(kind, 0);
+    Framed record = frameAtEnd(kind, 0, position);
     put(record);
 }
 
@@ -341,40 +341,29 @@ void TMgRecordStream::skipRecord()
 
 void TMgRecordStream::writeTextBlockTo(int32_t pos)
 {
-    if (LastKind != TMgRecordKind::TextRun) {
-        const auto at = static_cast<size_t>(m_pos);
-        if (at == m_size && m_room - at >= Framed::kMost && at <= static_cast<size_t>(INT32_MAX)
-            && m_program.building()) [[likely]] {
-            // The most frequent record, framed and made an instruction as put does, in place.
-            char* const frame = m_data.get() + at;
-            const int32_t fields[4] = { static_cast<int32_t>(TMgRecordKind::TextRun), pos, 4, LastLink };
-            for (size_t i = 0; i < 4; ++i) {
-                uint32_t u = static_cast<uint32_t>(fields[i]);
-                if constexpr (std::endian::native == std::endian::big)
-                    u = __builtin_bswap32(u);
-                std::memcpy(frame + 4 * i, &u, 4);
-            }
-            m_program.addTextRun(static_cast<int32_t>(at), pos);
-            m_size = at + 16;
-            m_pos = static_cast<int64_t>(m_size);
-            ++m_recordCount;
-            LastLink = static_cast<int32_t>(m_pos);
-            LastKind = TMgRecordKind::TextRun;
-            return;
-        }
-        Framed record = frameAtEnd(TMgRecordKind::TextRun, 0, pos);
-        put(record);
+    if (LastKind == TMgRecordKind::TextRun) {
+        // Consecutive runs are one record: move its end to the position, in place.
+        if (m_program.building())
+            m_program.moveLastTo(pos);
+        storeInt32(m_data.get() + (m_pos - 12), pos);
         return;
     }
-    // Consecutive runs are one record: move its end to the position, in place.
-    if (m_program.building())
-        m_program.moveLastTo(pos);
-    const uint32_t u = static_cast<uint32_t>(pos);
-    char* const at = m_data.get() + (m_pos - 12);
-    at[0] = static_cast<char>(u & 0xFF);
-    at[1] = static_cast<char>((u >> 8) & 0xFF);
-    at[2] = static_cast<char>((u >> 16) & 0xFF);
-    at[3] = static_cast<char>((u >> 24) & 0xFF);
+    const auto at = static_cast<size_t>(m_pos);
+    if (at != m_size || m_room - at < Framed::kMost || at > static_cast<size_t>(INT32_MAX)
+        || !m_program.building()) [[unlikely]] {
+        writeEmptyAt(TMgRecordKind::TextRun, pos);
+        return;
+    }
+    // The most frequent record, framed and made an instruction as put does, in place.
+    char* const frame = m_data.get() + at;
+    storeFrame(frame, TMgRecordKind::TextRun, pos, 0);
+    storeInt32(frame + 12, LastLink);
+    m_program.addTextRun(static_cast<int32_t>(at), pos);
+    m_size = at + 16;
+    m_pos = static_cast<int64_t>(m_size);
+    ++m_recordCount;
+    LastLink = static_cast<int32_t>(m_pos);
+    LastKind = TMgRecordKind::TextRun;
 }
 
 void TMgRecordStream::writeStringRecord(const std::string& s)

@@ -96,6 +96,7 @@ struct TMgBlockTexts {
 };
 
 struct TMgProgram;
+struct TMgInstruction;
 
 // The texts records index, numbered in the order they are added. A text is copied into a block of
 // room that never moves, so it stays where it is while the table grows and goes with the table
@@ -196,6 +197,13 @@ private:
     // A step of the open call group, from its record's payload.
     void addStep(TMgRecordKind kind, const char* body, bool field);
     void closeCall(size_t end, const char* frame);
+    // Chains for finishing: text runs from the last back through Then, and the instructions that
+    // have codes in their order through FieldRef (both -1 at the end).
+    void chainText(TMgInstruction& in, size_t i);
+    void chainCoded(TMgInstruction* code, size_t i);
+    int32_t m_lastText = -1;
+    int32_t m_firstCoded = -1;
+    int32_t m_lastCoded = -1;
     std::shared_ptr<TMgProgram> m_program;
     const TMgStringTable* m_strings = nullptr;
     // The open call group: where its steps and field steps start in the program's arrays, whether
@@ -469,7 +477,8 @@ private:
         return Framed(kind, position, payloadSize);
     }
     void put(Framed& record); // adds the link and appends the record
-    void writeEmpty(TMgRecordKind kind);
+    void writeEmpty(TMgRecordKind kind) { writeEmptyAt(kind, m_reader.ReadPos); }
+    void writeEmptyAt(TMgRecordKind kind, int32_t position);
     void writeBytes(const char* bytes, size_t count);
     void writeInt32(int32_t v);
     void writeByte(uint8_t v);

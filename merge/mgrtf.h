@@ -135,7 +135,7 @@ private:
     void compileScanEntry(const std::string& tag, const std::string& codes);
     void compileScanFooter(const std::string& tag, const std::string& codes);
     void compileEndScan(const std::string& tag, const std::string& codes);
-    void compileCommandItems(const std::vector<std::string>& items, size_t first, const std::string& tag);
+    void compileCommandItem(std::string_view item, const std::string& tag);
     void writeBodyEnd(const TMgScanInfo& scan);
     void runScan(TMgRecordKind kind);
     void runScanEntry();
@@ -220,14 +220,14 @@ private:
     void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
     void writeHeldResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format);
+    void writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
-    // FindDataSetField answered, and for a tag the data set its alias names.
+    // FindDataSetField answered (its data set is the one the alias names).
     struct FieldLookup {
         bool Looked = false;
         bool Found = false;
         int DataSet = -1;
         int Field = -1;
-        int AliasDataSet = -1;
     };
     std::span<FieldLookup> m_tagLookups;
     std::span<FieldLookup> m_callLookups;
@@ -246,7 +246,7 @@ private:
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     void compileLaterItems(const std::string& tag);
-    bool writeShortAggregate(const std::string& item, uint16_t blockIndex);
+    bool writeShortAggregate(std::string_view item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
@@ -322,6 +322,16 @@ private:
     void openPending();
     void flushPending();
     void closePending();
+    // Runs write with the gathered output closed around it, where it is gathered.
+    template <class Write> void closedAround(Write&& write)
+    {
+        const bool pending = m_put != nullptr;
+        if (pending)
+            closePending();
+        write();
+        if (pending)
+            openPending();
+    }
     // A value's text escaped, after the language code and before the tag's codes.
     void writeValue(std::string_view text, std::string_view codes);
     void runFieldInstruction(const TMgInstruction& in);

@@ -1,6 +1,7 @@
 // Scans in pass 1: SCAN(alias[,page][,noeof][,while(...)][,items]) header SCANENTRY body
 // SCANFOOTER footer ENDSCAN, checked and written as block records and expression groups.
 
+#include "merge/mgarguments.h"
 #include "merge/mgrtf.h"
 
 namespace mg
@@ -26,24 +27,70 @@ bool equalsLower(std::string_view text, std::string_view word)
     return text.size() == word.size() && startsLower(text, word);
 }
 
-std::vector<std::string> splitItems(const std::string& tag)
+// A command's items one by one, split as SplitArguments splits its tag (a tag of no item is its
+// own one item) and read where they stand.
+class CommandItems
 {
-    std::vector<std::string> items;
-    SplitArguments(tag, items);
-    if (items.empty())
-        items.push_back(tag);
-    return items;
+public:
+    explicit CommandItems(std::string_view tag)
+        : m_rest(tag)
+    {
+    }
+    bool next(std::string_view& item);
+
+private:
+    std::string_view m_rest;
+    bool m_more = true;
+    std::string m_open; // a last item whose brackets stay open, with the comma the splitter adds
+};
+
+bool CommandItems::next(std::string_view& item)
+{
+    if (!m_more)
+        return false;
+    const TMgArgumentWalk walk = WalkArguments(m_rest, [](size_t) { return false; });
+    if (walk.StoppedBy == TMgArgumentWalk::Stop::Comma) {
+        item = m_rest.substr(0, walk.At);
+        m_rest.remove_prefix(walk.At + 1);
+        return true;
+    }
+    m_more = false;
+    if (walk.StoppedBy == TMgArgumentWalk::Stop::ExtraBracket) {
+        item = m_rest.substr(0, walk.At);
+    } else if (walk.OpenBrackets > 0 && !walk.QuoteOpen) {
+        m_open.assign(m_rest);
+        m_open.push_back(',');
+        item = m_open;
+    } else {
+        item = m_rest;
+    }
+    return true;
+}
+
+enum class ScanOption { None, Page, NoEof, While };
+
+ScanOption scanOptionOf(std::string_view trimmed)
+{
+    if (equalsLower(trimmed, "page"))
+        return ScanOption::Page;
+    if (equalsLower(trimmed, "noeof"))
+        return ScanOption::NoEof;
+    if (trimmed.size() > 7 && startsLower(trimmed, "while(") && trimmed.back() == ')')
+        return ScanOption::While;
+    return ScanOption::None;
 }
 
 } // namespace
 
 void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
 {
-    // The items are read where they stand; only the alias, the condition and the later items are kept.
-    std::vector<std::string> items = splitItems(tag);
-    const std::string_view first = TrimView(items[0]);
+    // The items are read where they stand: the options now, the other items once the block is open.
+    CommandItems items(tag);
+    std::string_view firstItem;
+    items.next(firstItem);
+    const std::string_view first = TrimView(firstItem);
     if (first.empty() || first.back() != ')')
-        throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + items[0]);
+        throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + std::string(firstItem));
     const size_t open = first.find('(');
     const std::string alias(TrimView(first.substr(open + 1, first.size() - open - 2)));
     TMgScans::Opening opening;
@@ -54,24 +101,33 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
             throw EIllegalScanUse("Scan Alias not found: " + alias);
         opening.DataSet = DataSet(index);
     }
-    // The items left for compileCommandItems are moved down after the first, in their order.
-    size_t kept = 1;
-    for (size_t i = 1; i < items.size(); ++i) {
-        const std::string_view trimmed = TrimView(items[i]);
-        if (equalsLower(trimmed, "page")) {
+    // The other items are compiled once the block is open, read where they stand: the first few
+    // are kept from this reading, any more are read from the tag again.
+    constexpr size_t kFewItems = 4;
+    std::string_view later[kFewItems];
+    size_t laterCount = 0;
+    for (std::string_view item; items.next(item);) {
+        const std::string_view trimmed = TrimView(item);
+        switch (scanOptionOf(trimmed)) {
+        case ScanOption::Page:
             opening.PageBreak = true;
-        } else if (equalsLower(trimmed, "noeof")) {
+            break;
+        case ScanOption::NoEof:
             opening.NoEof = true;
-        } else if (trimmed.size() > 7 && startsLower(trimmed, "while(") && trimmed.back() == ')') {
+            break;
+        case ScanOption::While:
             if (opening.Conditional)
                 throw EIllegalScanUse("More than one \"while\" function is not allowed in command " + tag);
             opening.Conditional = true;
             opening.Condition.assign(trimmed);
-        } else if (kept++ != i) {
-            items[kept - 1] = std::move(items[i]);
+            break;
+        case ScanOption::None:
+            if (laterCount < kFewItems)
+                later[laterCount] = item;
+            ++laterCount;
+            break;
         }
     }
-    items.resize(kept);
     if (opening.Conditional)
         writeCondition(opening.Condition, m_scans->CurrentIndex());
     const int32_t recordPos = static_cast<int32_t>(m_records.position());
@@ -84,7 +140,16 @@ void TMgRTF::compileScan(const std::string& tag, const std::string& codes)
     if (!alias.empty())
         m_scanAliases.emplace_back(block, alias);
     markLookAheadStart();
-    compileCommandItems(items, 1, tag);
+    for (size_t i = 0; i < std::min(laterCount, kFewItems); ++i)
+        compileCommandItem(later[i], tag);
+    if (laterCount <= kFewItems)
+        return;
+    CommandItems again(tag);
+    std::string_view item;
+    again.next(item); // the scan itself
+    for (size_t seen = 0; again.next(item);)
+        if (scanOptionOf(TrimView(item)) == ScanOption::None && ++seen > kFewItems)
+            compileCommandItem(item, tag);
 }
 
 void TMgRTF::compileScanEntry(const std::string& tag, const std::string& codes)
@@ -140,8 +205,13 @@ void TMgRTF::compileEndScan(const std::string& tag, const std::string& codes)
 // The items after a command's first, where its tag has any: only a comma ends an item.
 void TMgRTF::compileLaterItems(const std::string& tag)
 {
-    if (tag.find(',') != std::string::npos)
-        compileCommandItems(splitItems(tag), 1, tag);
+    if (tag.find(',') == std::string::npos)
+        return;
+    CommandItems items(tag);
+    std::string_view item;
+    items.next(item); // the command itself
+    while (items.next(item))
+        compileCommandItem(item, tag);
 }
 
 // The end of one pass of the body, and the condition that decides on the next.
@@ -152,58 +222,56 @@ void TMgRTF::writeBodyEnd(const TMgScanInfo& scan)
         writeCondition(scan.Condition, static_cast<uint16_t>(scan.Number));
 }
 
-// The items after a command's first: function calls such as VAR and the aggregates, each an
-// expression group of the innermost open block.
-void TMgRTF::compileCommandItems(const std::vector<std::string>& items, size_t first, const std::string& tag)
+// An item after a command's first: a function call such as VAR or an aggregate, an expression
+// group of the innermost open block.
+void TMgRTF::compileCommandItem(std::string_view itemView, const std::string& tag)
 {
-    for (size_t i = first; i < items.size(); ++i) {
-        const std::string& item = items[i];
-        if (writeShortAggregate(item, m_scans->CurrentIndex()))
-            continue;
-        std::string text = item;
-        TMgFormatSpec format;
-        if (ClassifyTag(text, format) != TMgTagCode::Call)
-            throw EIllegalScanUse("Cannot process expression " + item + " in scan command " + tag);
-        if (format.FormatId != 0)
-            throw EIllegalScanUse("Format function " + item + " not allowed in scan command " + tag);
-        std::vector<std::string> args;
-        TMgFunctionId id;
-        if (!ParseFunctionCall(UDFList(), text, args, id))
-            throw EIllegalFunctionUse("Function not found: " + item);
-        auto argumentCode = [&](const std::string& arg) {
-            std::string a = arg;
-            TMgFormatSpec argFormat;
-            const TMgTagCode code = ClassifyTag(a, argFormat);
-            if (argFormat.FormatId != 0)
+    if (writeShortAggregate(itemView, m_scans->CurrentIndex()))
+        return;
+    const std::string item(itemView);
+    std::string text = item;
+    TMgFormatSpec format;
+    if (ClassifyTag(text, format) != TMgTagCode::Call)
+        throw EIllegalScanUse("Cannot process expression " + item + " in scan command " + tag);
+    if (format.FormatId != 0)
+        throw EIllegalScanUse("Format function " + item + " not allowed in scan command " + tag);
+    std::vector<std::string> args;
+    TMgFunctionId id;
+    if (!ParseFunctionCall(UDFList(), text, args, id))
+        throw EIllegalFunctionUse("Function not found: " + item);
+    auto argumentCode = [&](const std::string& arg) {
+        std::string a = arg;
+        TMgFormatSpec argFormat;
+        const TMgTagCode code = ClassifyTag(a, argFormat);
+        if (argFormat.FormatId != 0)
+            throw EIllegalFunctionUse("Illegal function use: " + arg
+                + " - format function not allowed in scan command in expression " + item);
+        return code;
+    };
+    if (id == TMgFunctionId::VAR) {
+        for (const std::string& arg : args)
+            if (argumentCode(arg) != TMgTagCode::Name)
                 throw EIllegalFunctionUse("Illegal function use: " + arg
-                    + " - format function not allowed in scan command in expression " + item);
-            return code;
-        };
-        if (id == TMgFunctionId::VAR) {
-            for (const std::string& arg : args)
-                if (argumentCode(arg) != TMgTagCode::Name)
-                    throw EIllegalFunctionUse("Illegal function use: " + arg
-                        + " - report variable expected as argument in expression " + item);
-        } else if (id == TMgFunctionId::SUM || id == TMgFunctionId::CTN || id == TMgFunctionId::CTS) {
-            const TMgTagCode value = argumentCode(args.at(0));
-            if (value != TMgTagCode::DotField && value != TMgTagCode::ColonField && value != TMgTagCode::Name
-                && value != TMgTagCode::Call)
-                throw EIllegalFunctionUse("Illegal function use: " + args[0]
-                    + " - datafield, variable or UDF expected as first argument in expression " + item);
-            if (argumentCode(args.at(1)) != TMgTagCode::Name)
-                throw EIllegalFunctionUse("Illegal function use: " + args[1]
-                    + " - report variable expected as second argument in expression " + item);
-            if (args.size() > 2 && UpperText(TrimText(args[2])) != "NORESET")
-                throw EIllegalFunctionUse("Illegal function use: " + UpperText(TrimText(args[2]))
-                    + " - symbol \")\" or keyword \"NORESET\" expected as third argument in "
-                      "expression "
-                    + item);
-        }
-        // The call's text was read above: its arguments are compiled as they were split.
-        TMgCompiledCall& call = m_compileRoom;
-        CompileParsedCall(*this, id, args, call);
-        writeCallGroup(call, item, "", TMgFormatSpec(), false, false, m_scans->CurrentIndex());
+                    + " - report variable expected as argument in expression " + item);
+    } else if (id == TMgFunctionId::SUM || id == TMgFunctionId::CTN || id == TMgFunctionId::CTS) {
+        const TMgTagCode value = argumentCode(args.at(0));
+        if (value != TMgTagCode::DotField && value != TMgTagCode::ColonField && value != TMgTagCode::Name
+            && value != TMgTagCode::Call)
+            throw EIllegalFunctionUse("Illegal function use: " + args[0]
+                + " - datafield, variable or UDF expected as first argument in expression " + item);
+        if (argumentCode(args.at(1)) != TMgTagCode::Name)
+            throw EIllegalFunctionUse("Illegal function use: " + args[1]
+                + " - report variable expected as second argument in expression " + item);
+        if (args.size() > 2 && UpperText(TrimText(args[2])) != "NORESET")
+            throw EIllegalFunctionUse("Illegal function use: " + UpperText(TrimText(args[2]))
+                + " - symbol \")\" or keyword \"NORESET\" expected as third argument in "
+                  "expression "
+                + item);
     }
+    // The call's text was read above: its arguments are compiled as they were split.
+    TMgCompiledCall& call = m_compileRoom;
+    CompileParsedCall(*this, id, args, call);
+    writeCallGroup(call, item, "", TMgFormatSpec(), false, false, m_scans->CurrentIndex());
 }
 
 } // namespace mg

@@ -28,7 +28,7 @@ std::unique_ptr<TMgScans> TMgScans::clone(TMgRTF* report) const
     copy->Level = Level;
     copy->RunIndex = RunIndex;
     copy->MaxLevel = MaxLevel;
-    copy->OpenStack = OpenStack;
+    copy->Innermost = Innermost;
     copy->m_blocks = m_blocks;
     for (TMgScanInfo& block : copy->m_blocks)
         block.Report = report;
@@ -44,7 +44,7 @@ bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
     Level = kept.Level;
     RunIndex = kept.RunIndex;
     MaxLevel = kept.MaxLevel;
-    OpenStack = kept.OpenStack;
+    Innermost = kept.Innermost;
     RunPasses = 0;
     RowPasses = 0;
     for (size_t i = 0; i < m_blocks.size(); ++i) {
@@ -57,10 +57,9 @@ bool TMgScans::assignFrom(const TMgScans& kept, TMgRTF* report)
 TMgScanInfo* TMgScans::newBlock()
 {
     if (m_blocks.empty()) {
-        // A letter holds a few blocks, nested a few deep: room for them at once.
+        // A letter holds a few blocks: room for them at once.
         constexpr size_t kFewBlocks = 16;
         m_blocks.reserve(kFewBlocks);
-        OpenStack.reserve(kFewBlocks);
     }
     return &m_blocks.emplace_back();
 }
@@ -86,14 +85,8 @@ void TMgScans::Open(Opening&& opening)
     block->Conditional = opening.Conditional;
     block->Condition = std::move(opening.Condition);
     block->Kind = opening.Kind;
-    // The stack holds at least the blocks open before this one: it grows by this one, or drops
-    // what blocks closed since left above it.
-    if (OpenStack.size() < Level) {
-        OpenStack.push_back(Count);
-    } else {
-        OpenStack.resize(Level);
-        OpenStack[Level - 1u] = Count;
-    }
+    block->Outer = Innermost;
+    Innermost = Count;
 }
 
 void TMgScans::Close()
@@ -101,10 +94,10 @@ void TMgScans::Close()
     if (Level == 0)
         return;
     --Level;
-    if (Level == 0) {
+    const TMgScanInfo* closed = info(Innermost);
+    Innermost = closed ? closed->Outer : 0;
+    if (Level == 0)
         MaxLevel = 0;
-        OpenStack.clear();
-    }
 }
 
 void TMgScans::SetEntry(int32_t recordPos, int32_t templatePos)

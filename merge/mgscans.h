@@ -41,6 +41,7 @@ public:
     int32_t EntryRecordPos = 0;
     int32_t EntryTemplatePos = 0;
     bool HasEntry = false;
+    uint16_t Outer = 0; // the block open around this one while it compiled, 0 for none
     int32_t FooterRecordPos = 0;
     int32_t FooterTemplatePos = 0;
     bool HasFooter = false;
@@ -104,7 +105,7 @@ public:
     // Takes the opening's condition text.
     void Open(Opening&& opening);
     void Close();
-    uint16_t CurrentIndex() const { return Level == 0 ? 0 : OpenStack[Level - 1u]; }
+    uint16_t CurrentIndex() const { return Level == 0 ? 0 : Innermost; }
     TMgScanInfo* CurrentInfo() const { return info(CurrentIndex()); }
     void SetEntry(int32_t recordPos, int32_t templatePos);
     void SetFooter(int32_t recordPos, int32_t templatePos);
@@ -129,7 +130,8 @@ public:
     uint16_t Level = 0;
     uint16_t RunIndex = 0;
     uint16_t MaxLevel = 0;
-    std::vector<uint16_t> OpenStack;
+    // The innermost open block while a template compiles; the blocks around it are its Outer chain.
+    uint16_t Innermost = 0;
     int32_t RunPasses = 0; // over all loops of the run
     int32_t RowPasses = 0; // over all data-set scans of the run
 

@@ -105,6 +105,19 @@ std::string changeCase(std::string_view text, ByteCase byteCase, CodeCase codeCa
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // A byte below 0x80 is a character of its own: a run of them is copied whole and changed
+        // where it lies, and the reader is asked for the rest only.
+        size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+            ++end;
+        if (end > i) {
+            const size_t from = out.size();
+            out.append(text.substr(i, end - i));
+            for (size_t k = from; k < out.size(); ++k)
+                out[k] = static_cast<char>(byteCase(static_cast<unsigned char>(out[k])));
+            i = end;
+            continue;
+        }
         const TMgChar ch = ReadChar(text, i);
         if (ch.Utf8)
             AppendUtf8(out, codeCase(ch.Code));

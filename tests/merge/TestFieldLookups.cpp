@@ -3,6 +3,7 @@
 // reading every field in turn, writing every table through a stream and gathering every scan's
 // braces up front answered.
 
+#include "ForwardingField.h"
 #include "MergeTestSupport.h"
 
 #include "merge/mgmemdataset.h"
@@ -50,6 +51,27 @@ private:
     std::string m_name;
     TMgMemDataSet* m_inner;
     bool m_stamps;
+};
+
+// A stamped data set whose fields show where the data set keeps their names but for one, which
+// only copies its name: a data set made of fields of two kinds.
+class OneNameCopied : public ReopenedDataSet
+{
+public:
+    OneNameCopied(std::string name, TMgMemDataSet* inner, int copied)
+        : ReopenedDataSet(std::move(name), inner, true)
+        , m_copied(copied)
+        , m_copying(*inner->Fields(copied))
+    {
+    }
+    TMgField* Fields(int index) override
+    {
+        return index == m_copied ? &m_copying : ReopenedDataSet::Fields(index);
+    }
+
+private:
+    int m_copied;
+    ForwardingField m_copying;
 };
 
 // Runs begun and ended without a template, and the letter's tables written both ways.
@@ -198,6 +220,27 @@ TEST(FieldLookups, followADataSetReplacedByAnotherObject)
     report.begin({ others.get(), orders.get() });
     expectLookups(report, { others.get(), orders.get() }, "another");
     report.end();
+}
+
+// A data set that shows the names of some fields and copies others has all its names copied,
+// whichever field copies, run after run and between a data set that shows every name.
+TEST(FieldLookups, answerAlikeWhereSomeFieldsOnlyCopyTheirNames)
+{
+    auto people = dataSet("PEOPLE", kPeople);
+    auto orders = dataSet("ORDERS", kOrders);
+    const int last = static_cast<int>(kPeople.size()) - 1;
+    for (const int copied : { 0, 1, last }) {
+        SCOPED_TRACE("field " + std::to_string(copied) + " copies its name");
+        OneNameCopied mixed("PEOPLE", people.get(), copied);
+        LookupReport report;
+        for (TMgDataSet* first : { static_cast<TMgDataSet*>(&mixed), static_cast<TMgDataSet*>(people.get()),
+                 static_cast<TMgDataSet*>(&mixed), static_cast<TMgDataSet*>(&mixed) }) {
+            const std::vector<TMgDataSet*> sets { first, orders.get() };
+            report.begin(sets);
+            expectLookups(report, sets, first == &mixed ? "mixed" : "shown");
+            report.end();
+        }
+    }
 }
 
 // Within a run the names are read again once the data set's field count changed.

@@ -230,6 +230,11 @@ TEST_F(Scans, aggregatesStartAtTheFirstPass)
                "\\\\t\\\\",
                  "=\\lang0 13" },
              { "\\\\SCAN(c),noeof,SUM(c.NAME,none)\\\\\\\\ENDSCAN\\\\=\\\\none\\\\", "=\\lang0 0" },
+             // Every item past the scan's options counts, however many and wherever the options stand.
+             { "\\\\SCAN(b),CTN(b.PRICE,n1),noeof,SUM(b.PRICE,t1),CTN(b.PRICE,n2),NOEOF,SUM(b.PRICE,t2),"
+               "CTN(b.PRICE,n3),SUM(b.PRICE,t3)\\\\\\\\ENDSCAN\\\\=\\\\n1\\\\,\\\\t1\\\\,\\\\n2\\\\,\\\\t2\\\\,"
+               "\\\\n3\\\\,\\\\t3\\\\",
+                 "=\\lang0 3,\\lang0 6.5,\\lang0 3,\\lang0 6.5,\\lang0 3,\\lang0 6.5" },
              // An inner scan starts again on every pass of the outer one; NORESET keeps counting.
              { "\\\\SCAN(b)\\\\\\\\SCAN(a),CTS(a.NAME,t)\\\\\\\\ENDSCAN\\\\\\\\ENDSCAN\\\\=\\\\t\\\\",
                  "=\\lang0 1" },
@@ -296,6 +301,11 @@ TEST_F(Scans, misplacedOrBrokenCommandsAreRefused)
                  "Format function FNUM(SUM(b.PRICE,t)) not allowed in scan command "
                  "SCAN(b),FNUM(SUM(b.PRICE,t))" },
              { "\\\\SCAN(b),NOPE(1)\\\\\\\\ENDSCAN\\\\", "Function not found: NOPE(1)" },
+             { "\\\\SCAN(b),VAR(v1),VAR(v2),noeof,VAR(v3),VAR(v4),NOPE(5)\\\\\\\\ENDSCAN\\\\",
+                 "Function not found: NOPE(5)" },
+             // An item left open is read to the tag's end, with the comma the splitter adds.
+             { "\\\\SCAN(b),SUM(b.PRICE,t\\\\\\\\ENDSCAN\\\\",
+                 "Cannot process expression SUM(b.PRICE,t, in scan command SCAN(b),SUM(b.PRICE,t" },
              { "\\\\SCAN(b),SUM(b.PRICE,1)\\\\\\\\ENDSCAN\\\\",
                  "Illegal function use: 1 - report variable expected as second argument in expression "
                  "SUM(b.PRICE,1)" },

@@ -613,11 +613,55 @@ TEST(TypedRun, aCallGroupDecodesToOneInstruction)
     EXPECT_FALSE(kept->HasTexts); // without its strings a program is not run
 }
 
+namespace
+{
+
+enum Piece { Text, Copy, On, Off, Field };
+
+// The program of pieces written at their template positions after the open marker at 1, and a
+// close marker.
+std::shared_ptr<const TMgProgram> programOfPieces(const std::vector<std::pair<Piece, int>>& pieces)
+{
+    TemplateReader reader;
+    TMgRecordStream records { reader };
+    reader.load(std::string(40, 'x'));
+    records.create();
+    reader.ReadPos = 1;
+    records.writeOpenMarker();
+    for (const auto& [piece, pos] : pieces) {
+        reader.ReadPos = pos;
+        switch (piece) {
+        case Text:
+            records.writeTextBlock();
+            break;
+        case Copy:
+            records.writeCopyBlock();
+            break;
+        case On:
+            records.writeModeOn();
+            break;
+        case Off:
+            records.writeModeOff();
+            break;
+        case Field: {
+            TMgRowContent field;
+            field.Alias = "A";
+            field.Name = "NAME";
+            records.writeExpression(TMgRecordKind::DotField, field);
+            break;
+        }
+        }
+    }
+    records.writeCloseMarker();
+    return TMgProgram::decode(records.bytes());
+}
+
+} // namespace
+
 // Text runs, copied groups and table marks that follow on in the template are one stretch, copied
 // in one piece; a mark that drops template text, or a position that goes back, ends it there.
 TEST(TypedRun, aStretchOfTextEndsWhereItsPiecesStopFollowingOn)
 {
-    enum Piece { Text, Copy, On, Off, Field };
     const struct {
         const char* name;
         std::vector<std::pair<Piece, int>> pieces; // after the open marker at 1
@@ -633,38 +677,7 @@ TEST(TypedRun, aStretchOfTextEndsWhereItsPiecesStopFollowingOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateReader reader;
-        TMgRecordStream records { reader };
-        reader.load(std::string(40, 'x'));
-        records.create();
-        reader.ReadPos = 1;
-        records.writeOpenMarker();
-        for (const auto& [piece, pos] : c.pieces) {
-            reader.ReadPos = pos;
-            switch (piece) {
-            case Text:
-                records.writeTextBlock();
-                break;
-            case Copy:
-                records.writeCopyBlock();
-                break;
-            case On:
-                records.writeModeOn();
-                break;
-            case Off:
-                records.writeModeOff();
-                break;
-            case Field: {
-                TMgRowContent field;
-                field.Alias = "A";
-                field.Name = "NAME";
-                records.writeExpression(TMgRecordKind::DotField, field);
-                break;
-            }
-            }
-        }
-        records.writeCloseMarker();
-        const auto program = TMgProgram::decode(records.bytes());
+        const auto program = programOfPieces(c.pieces);
         ASSERT_TRUE(program);
         ASSERT_EQ(program->Code.size(), c.pieces.size() + 2);
         const TMgInstruction& first = program->Code[1];
@@ -676,6 +689,53 @@ TEST(TypedRun, aStretchOfTextEndsWhereItsPiecesStopFollowingOn)
             program->Code[static_cast<size_t>(c.then)].Code == TMgInstruction::Op::Field
                 ? TMgInstruction::Op::TextField
                 : TMgInstruction::Op::Text);
+    }
+}
+
+// Every run of a stretch copies from where it stands to the stretch's end, and sets the mode of
+// the last table mark after it; a run the reader reaches from a later position copies its own
+// piece alone.
+TEST(TypedRun, everyRunOfAStretchRunsToItsEnd)
+{
+    struct Run {
+        size_t at; // its instruction
+        int32_t textFrom;
+        int32_t textTo;
+        int32_t then;
+        int8_t tableMode;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<Piece, int>> pieces; // after the open marker at 1
+        std::vector<Run> runs;
+    } cases[] = {
+        { "runs around a mark",
+            { { Text, 5 }, { Copy, 8 }, { On, 8 }, { Text, 12 }, { Copy, 15 }, { Field, 16 } },
+            { { 1, 1, 15, 6, 1 }, { 2, 5, 15, 6, 1 }, { 4, 8, 15, 6, -1 }, { 5, 12, 15, 6, -1 } } },
+        { "a later mark sets the mode",
+            { { Text, 5 }, { On, 5 }, { Text, 9 }, { Off, 9 }, { Text, 12 }, { Field, 12 } },
+            { { 1, 1, 12, 6, 0 }, { 3, 5, 12, 6, 0 }, { 5, 9, 12, 6, -1 } } },
+        { "a run that goes back stands alone",
+            { { Text, 5 }, { Copy, 8 }, { Copy, 7 }, { Text, 9 }, { Field, 10 } },
+            { { 1, 1, 8, 3, -1 }, { 2, 5, 8, 3, -1 }, { 3, INT32_MIN, 7, 4, -1 }, { 4, 7, 9, 5, -1 } } },
+        { "runs split by a field",
+            { { Text, 5 }, { Field, 6 }, { Copy, 9 }, { On, 9 }, { Field, 9 } },
+            { { 1, 1, 5, 2, -1 }, { 3, 6, 9, 5, 1 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto program = programOfPieces(c.pieces);
+        ASSERT_TRUE(program);
+        for (const Run& run : c.runs) {
+            SCOPED_TRACE(run.at);
+            ASSERT_LT(run.at, program->Code.size());
+            const TMgInstruction& in = program->Code[run.at];
+            EXPECT_EQ(in.Code, TMgInstruction::Op::Text);
+            EXPECT_EQ(in.TextFrom, run.textFrom);
+            EXPECT_EQ(in.TextTo, run.textTo);
+            EXPECT_EQ(in.Then, run.then);
+            EXPECT_EQ(in.TableMode, run.tableMode);
+        }
     }
 }
 
