@@ -361,8 +361,9 @@ void TMgProgramBuilder::addStep(TMgRecordKind kind, const char* body, bool field
     step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(kind));
     const int32_t alias = int32At(body, 4);
     const int32_t name = int32At(body, 8);
-    step.Alias = *textOf(m_strings, alias);
-    step.Name = *textOf(m_strings, name);
+    // The step is new, its texts empty: appended, they are copied without the checks of an assign.
+    step.Alias.append(*textOf(m_strings, alias));
+    step.Name.append(*textOf(m_strings, name));
     if (field) {
         // A field already looked up (the compiler writes none) leaves the group to the record code.
         m_openSound = m_openSound && int32At(body, 34) != 1;
