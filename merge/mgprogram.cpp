@@ -251,10 +251,23 @@ int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const T
         const auto textAt = [&](int32_t index) {
             return static_cast<uint32_t>(index) < textCount ? texts + index : &TMgInstruction::kNoText;
         };
-        in.CodesText = textAt(in.Codes);
-        in.TrailText = textAt(in.Trail);
+        // A text the table lacks may hold anything.
+        bool lacking = false;
+        const auto keptText = [&](int32_t index) {
+            if (static_cast<uint32_t>(index) < textCount)
+                return texts + index;
+            lacking = lacking || index >= 0;
+            return &TMgInstruction::kNoText;
+        };
+        const std::string_view* const codes = keptText(in.Codes);
+        const std::string_view* const trail = keptText(in.Trail);
+        in.CodesText = codes;
+        in.TrailText = trail;
+        const bool none = (codes->size() | trail->size()) == 0;
         if (in.Block)
-            in.NoCodes = in.CodesText->empty() && in.TrailText->empty();
+            in.NoCodes = none;
+        // A look-ahead passes over an instruction whose kept texts are empty, as most are.
+        in.Braces = !none || lacking;
         if (in.Code == Op::Field && strings)
             in.FieldRef = tags.number(*textAt(in.Alias), *textAt(in.Name));
         if (in.Code == Op::ScanEnd && i > 0 && code[i - 1].Code == Op::BodyEnd

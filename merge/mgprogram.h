@@ -102,8 +102,12 @@ struct TMgInstruction {
     Op Step = Op::Record;
     uint32_t TextSize = 0; // TextTo - TextFrom, where TextFrom is known
     bool NoCodes = false; // a block record with neither kept codes nor codes after its paragraph
+    // Whether a look-ahead counting braces must read the instruction's texts, as they may hold
+    // one: template text, texts only its record holds, kept codes or a trail that are not empty
+    // (or that the table lacks). Most instructions hold none, and are passed over.
+    bool Braces = true;
     // Up to a power of two in size, so that the run finds an instruction by a shift of its index.
-    uint8_t Spare[9];
+    uint8_t Spare[8];
 };
 static_assert(sizeof(TMgInstruction) == 128);
 

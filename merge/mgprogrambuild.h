@@ -136,6 +136,10 @@ constexpr Prototype prototypeOf(TMgRecordKind kind, const KindInfo& info)
     p.First.Code = p.First.Run = p.First.Step = info.Code;
     p.First.Kind = kind;
     p.First.Block = info.Block;
+    // Template text, and texts only the record holds; kept codes and trails are looked at when
+    // the program is given its strings.
+    p.First.Braces = kind == TMgRecordKind::TextRun || kind == TMgRecordKind::CopyBlock
+        || kind == TMgRecordKind::String || info.Form == Shape::Operand;
     return p;
 }
 

@@ -320,7 +320,7 @@ std::string_view TMgRTF::streamCodesAt(const TMgInstruction& in)
                                             : m_records.readExpressionCodes();
 }
 
-// collectSkipBraces over the instructions from `from` on.
+// collectSkipBraces over the instructions from `from` on; open and close are block records.
 bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, std::string_view start,
     TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, std::string& braces)
 {
@@ -334,13 +334,18 @@ bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, std::string_
     for (size_t at = from;; ++at) {
         if (at >= size)
             return false;
-        const TMgRecordKind kind = code[at].Kind;
-        if (kind == TMgRecordKind::CloseMarker)
+        const TMgInstruction& in = code[at];
+        const TMgRecordKind kind = in.Kind;
+        if (in.Block) {
+            if (kind == open || kind == open2)
+                ++depth;
+            else if (kind == close && --depth == 0)
+                break;
+        } else if (kind == TMgRecordKind::CloseMarker) {
             break;
-        if (kind == open || kind == open2)
-            ++depth;
-        else if (kind == close && --depth == 0)
-            break;
+        }
+        if (!in.Braces)
+            continue; // nothing to gather
         std::string_view first, second;
         switch (lookAheadTexts(code, at, m_reader, BracelessStretch(), first, second)) {
         case Texts::Known:
@@ -412,6 +417,10 @@ bool TMgRTF::braceBalanceFrom(
     BracelessStretch plain;
     const auto count = [&](size_t at, int& braces) __attribute__((always_inline))
     {
+        if (!code[at].Braces) {
+            codes = braces = 0;
+            return true;
+        }
         std::string_view first, second;
         switch (lookAheadTexts(code, at, m_reader, plain, first, second)) {
         case Texts::Known:
@@ -440,11 +449,20 @@ bool TMgRTF::braceBalanceFrom(
     plain = scanStretch(code, from, size, scan.Number, m_reader);
     // A record way that meets the close marker inside the body reads on past it: left to it.
     for (size_t at = from;; ++at) {
-        if (at >= size || code[at].Kind == TMgRecordKind::CloseMarker)
+        if (at >= size)
             return false;
         const TMgInstruction& in = code[at];
         const TMgRecordKind kind = in.Kind;
         int braces = 0;
+        if (!in.Block) {
+            // No block to follow: a text to count, or none.
+            if (kind == TMgRecordKind::CloseMarker)
+                return false;
+            if (!count(at, braces))
+                return false;
+            total += braces;
+            continue;
+        }
         if ((kind == TMgRecordKind::ScanFooter || kind == TMgRecordKind::EndScan)
             && in.BlockIndex == scan.Number) {
             if (!count(at, braces))

@@ -32,7 +32,7 @@ inline std::string instructionFields(const mg::TMgInstruction& in, const mg::TMg
             int64_t(in.Format.Decimals), int64_t(in.Trail), int64_t(in.Close), int64_t(in.BlockIndex),
             int64_t(in.ElseBranch), int64_t(in.Nested), int64_t(in.Output), int64_t(in.Condition),
             int64_t(in.Block), int64_t(in.TextFrom), int64_t(in.TextTo), int64_t(in.Then),
-            int64_t(in.TableMode), int64_t(in.TextSize), int64_t(in.NoCodes) })
+            int64_t(in.TableMode), int64_t(in.TextSize), int64_t(in.NoCodes), int64_t(in.Braces) })
         b += std::to_string(v) + ",";
     return b + textIndex(in.CodesText, strings) + "," + textIndex(in.TrailText, strings);
 }

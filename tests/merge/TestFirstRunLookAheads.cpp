@@ -93,14 +93,24 @@ const char* const kBodies[] = {
     "\\\\SCAN(b)\\\\[\\\\b.{\\b IT}EM\\\\]\\\\ENDSCAN\\\\",
     "\\\\SCAN(b)\\\\<\\\\SCAN(c)\\\\{\\\\c.X\\\\\\\\ENDSCAN\\\\>\\\\b.ITEM\\\\\\\\ENDSCAN\\\\}}",
     "\\\\SCAN(b)\\\\ \\\\b.ITEM\\\\ \\{ \\\\ENDSCAN\\\\.",
+    // Braces just beside instructions whose texts hold none (field tags without codes, table
+    // marks, empty block records), kept codes holding a lone brace, and an escaped brace after a
+    // field tag: the look-aheads pass over the first and count the others.
+    "{\\\\IF(a.N>5)\\\\\\\\a.NAME\\\\\\\\a.N\\\\\\\\ENDIF\\\\}{x}",
+    "\\\\IF(a.B)\\\\{\\trowd\\cellx900\\intbl \\\\a.NAME\\\\\\cell\\row\\pard}\\\\ENDIF\\\\}",
+    "{\\b \\\\IF(a.B)\\\\\\\\a.NA}ME\\\\\\\\ELSE\\\\\\\\a.N{\\i }\\\\\\\\ENDIF\\\\ x",
+    "\\\\IF(a.N>1)\\\\\\\\a.NAME\\\\\\}\\\\ENDIF\\\\}",
+    "{\\\\SCAN(b)\\\\\\\\b.IT}EM\\\\\\\\ENDSCAN\\\\",
+    "\\\\SCAN(b)\\\\{\\\\SCAN(c)\\\\\\\\c.X\\\\\\\\ENDSCAN\\\\\\\\b.ITEM\\\\\\\\ENDSCAN\\\\}",
+    "\\\\SCAN(b)\\\\\\\\IF(b.QTY>3)\\\\\\\\b.ITEM\\\\\\\\ENDIF\\\\\\\\ENDSCAN\\\\{}",
 };
 
-// The blocks a compiled form learned, as text: each prepared block's braces.
+// The blocks a compiled form learned, as text: each prepared block's braces, a line each.
 std::string learnedBlocks(const TMgRTF& rtf)
 {
     const auto form = rtf.CompiledForm();
     if (!form || !form->Scans)
-        return "none";
+        return "none\n";
     std::string text;
     for (uint16_t n = 1; n <= form->Scans->Count; ++n) {
         const TMgScanInfo* block = form->Scans->Info(n);
@@ -178,4 +188,36 @@ TEST(FirstRunLookAheads, aFormCompiledRecordByRecordLearnsTheRestWhereTheyRun)
     TMgRTF typed;
     EXPECT_EQ(mergeOrError(typed, dir, body, 9), expected);
     EXPECT_EQ(mergeOrError(typed, dir, body, 9), expected);
+}
+
+// A look-ahead passes over an instruction without the brace flag unread: each such instruction
+// holds no text a look-ahead counts (no template text, nor texts only its record holds) and kept
+// codes the program knows to be empty.
+TEST(FirstRunLookAheads, instructionsWithoutTheBraceFlagHoldNoTextToCount)
+{
+    TempDir dir;
+    for (const char* body : kBodies) {
+        SCOPED_TRACE(body);
+        TMgRTF::ForgetCompiledTemplates();
+        TMgRTF rtf;
+        const std::string letter = mergeOrError(rtf, dir, body, 9);
+        const auto form = rtf.CompiledForm();
+        ASSERT_TRUE(form && form->Program) << letter;
+        const TMgStringTable& strings = *form->Strings;
+        const auto knownEmpty = [&strings](int32_t index, const std::string_view* text) {
+            return text->empty()
+                && (index < 0 || (static_cast<size_t>(index) < strings.size() && text == &strings[index]));
+        };
+        for (const TMgInstruction& in : form->Program->Code) {
+            if (in.Braces)
+                continue;
+            SCOPED_TRACE("record at " + std::to_string(in.Record));
+            EXPECT_NE(in.Code, TMgInstruction::Op::Text);
+            EXPECT_NE(in.Kind, TMgRecordKind::String);
+            EXPECT_TRUE(in.Kind == TMgRecordKind::DotField || in.Kind == TMgRecordKind::ColonField
+                || !isOperandKind(in.Kind));
+            EXPECT_TRUE(knownEmpty(in.Codes, in.CodesText));
+            EXPECT_TRUE(knownEmpty(in.Trail, in.TrailText));
+        }
+    }
 }
