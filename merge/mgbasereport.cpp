@@ -360,7 +360,7 @@ bool TMgBaseReport::copyFieldNames(FieldNames& names, TMgDataSet& ds, size_t cou
 }
 
 bool TMgBaseReport::FindDataSetField(
-    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
+    const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex)
 {
     const bool position = name.size() >= 3 && name.front() == '(' && name.back() == ')';
     // A one-letter alias as DataSetIndexOfAlias answers it first, without its call.
@@ -398,7 +398,7 @@ bool TMgBaseReport::FindDataSetField(
     }
 }
 
-int TMgBaseReport::DataSetIndexOfAlias(const std::string& alias) const
+int TMgBaseReport::DataSetIndexOfAlias(std::string_view alias) const
 {
     // Compared in place, A to Z without regard to case, as the upper-cased text would compare:
     // every field tag of a run asks. Most aliases are one letter, which names the data set of

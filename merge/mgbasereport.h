@@ -103,7 +103,7 @@ public:
     // The report variables; they live as long as the component, across runs.
     TMgVarList& VarList() override { return m_varList; }
     void SetVarList(const TMgVarList& list) { m_varList = list; }
-    int VarIndexOf(const std::string& name) const { return m_varList.VarIndexOf(name); }
+    int VarIndexOf(std::string_view name) const { return m_varList.VarIndexOf(name); }
     std::string VarValue(int index) const { return m_varList.VarValue(index); }
     TMgValueType VarDataType(int index) const { return m_varList.VarDataType(index); }
     // The component's one scratch reference, now naming the variable.
@@ -122,13 +122,13 @@ public:
     static std::string openResultText(int code);
 
     // The data set an alias names: a letter A to Z by position, or a data set's name; -1 for none.
-    int DataSetIndexOfAlias(const std::string& alias) const override;
+    int DataSetIndexOfAlias(std::string_view alias) const override;
     int DataSetCount() const override { return static_cast<int>(m_dataSets.size()); }
     TMgDataSet* DataSet(int index) override;
     int AddFormatString(const std::string& text) override { return m_records.addString(text); }
     // As the context's lookup, through a table of each data set's names made once per run.
     bool FindDataSetField(
-        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex) override;
+        const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex) override;
 
     virtual bool IsQuoteChar(unsigned char c) const = 0;
     virtual bool IsQuotePair(unsigned char open, unsigned char close) const = 0;

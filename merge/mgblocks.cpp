@@ -403,7 +403,7 @@ void appendBraces(std::string_view text, std::string& out, char prev = 0)
 // The braces of everything up to the block's own closing record, which is read but not counted.
 // Each record's texts are read where they are kept, none copied.
 std::string TMgRTF::collectSkipBraces(
-    const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close)
+    std::string_view start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close)
 {
     std::string braces;
     appendBraces(start, braces);

@@ -199,7 +199,7 @@ void TMgRTF::runBlockEnd()
     blockEnd(record.BlockIndex, *record.Codes, *record.TrailCodes);
 }
 
-void TMgRTF::blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail)
+void TMgRTF::blockEnd(uint16_t blockIndex, std::string_view codes, std::string_view trail)
 {
     m_scans->SelectRun(blockIndex);
     TMgScanInfo* block = m_scans->RunInfo();

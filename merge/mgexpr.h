@@ -46,11 +46,11 @@ public:
     virtual int DataSetCount() const = 0;
     virtual TMgDataSet* DataSet(int index) = 0;
     // The index an alias names (-1 when none); it is not checked against DataSetCount.
-    virtual int DataSetIndexOfAlias(const std::string& alias) const = 0;
+    virtual int DataSetIndexOfAlias(std::string_view alias) const = 0;
     // The field of a reference: a name (case ignored) or "(n)" for the field at position n.
     // Default: the data set of the alias, then its fields.
     virtual bool FindDataSetField(
-        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex);
+        const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex);
     // The names of a data set's fields, when the context keeps them for the run; nullptr has
     // FindDataSetField ask each field.
     virtual const std::vector<std::string>* KeptFieldNames(int /*dataSetIndex*/) { return nullptr; }

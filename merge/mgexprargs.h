@@ -35,12 +35,12 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg);
 // wrong + exprText when its type is not the wanted one.
 // The messages are made only when one is thrown.
 void Require(const TMgArg& arg, TMgValueType wanted, std::string_view unknown, std::string_view wrong,
-    const std::string& exprText);
+    std::string_view exprText);
 
 // The one-operand form: "Operand type unknown. Function "X", expression " and
 // "Operand of <typeWord> type expected. Function "X", expression ".
 void RequireOperand(const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord,
-    const std::string& exprText);
+    std::string_view exprText);
 
 // The result variable of a function with a value.
 TMgReportVariable& Result(TMgArg& result);
@@ -50,10 +50,10 @@ std::string ChangedCase(std::string&& text, bool upper);
 
 // The built-in functions other than operators and the report-variable functions.
 bool EvaluateBuiltIn(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result);
 // The date and time functions.
 bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-    const std::string& exprText, TMgReportVariable& result);
+    std::string_view exprText, TMgReportVariable& result);
 // Whether a comparison (SYS_EQ ... SYS_GTEQ) holds for two values whose order is given as
 // negative, zero or positive.
 inline bool ComparisonHolds(TMgFunctionId id, int order)
@@ -75,6 +75,6 @@ inline bool ComparisonHolds(TMgFunctionId id, int order)
 }
 // The operators (SYS_ADD ... SYS_LET).
 bool EvaluateOperator(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result);
 
 } // namespace mg::expr

@@ -25,7 +25,7 @@ struct OperandMessages {
 };
 
 void requireNth(
-    const TMgArg& arg, T type, int position, const OperandMessages& m, const std::string& exprText)
+    const TMgArg& arg, T type, int position, const OperandMessages& m, std::string_view exprText)
 {
     Require(arg, type, m.Unknown[position], m.Wrong[position], exprText);
 }
@@ -90,7 +90,7 @@ std::string padLeft(const std::string& s, int64_t width)
     return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
 }
 
-std::string str(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
+std::string str(TMgEvalContext& ctx, TMgUDFArgs& args, std::string_view exprText)
 {
     requireNth(args[0], T::Number, 0, kStr, exprText);
     const double x = Number(ctx, args[0]);
@@ -102,7 +102,7 @@ std::string str(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprTe
     // A width is a column in a letter; a template must not make the run allocate gigabytes.
     if (width > kMaxTextWidth)
         throw EMgError(
-            "Width above " + std::to_string(kMaxTextWidth) + ". Function \"STR\", expression " + exprText);
+            "Width above " + std::to_string(kMaxTextWidth) + ". Function \"STR\", expression " + std::string(exprText));
     if (args.size() == 2)
         return padLeft(FloatToStrF(x, TMgFloatFormat::Fixed, 18, 0, plain), width);
     requireNth(args[2], T::Number, 2, kStr, exprText);
@@ -148,12 +148,12 @@ double roundHalfAway(double x, int64_t places)
     return sign * (places > 0 ? r / p : r * std::pow(10.0, static_cast<double>(-places)));
 }
 
-[[noreturn]] void floatError(const char* what, const char* function, const std::string& exprText)
+[[noreturn]] void floatError(const char* what, const char* function, std::string_view exprText)
 {
-    throw EMgError(std::string(what) + ". Function \"" + function + "\", expression " + exprText);
+    throw EMgError(std::string(what) + ". Function \"" + function + "\", expression " + std::string(exprText));
 }
 
-double checkedPower(double result, const char* function, const std::string& exprText)
+double checkedPower(double result, const char* function, std::string_view exprText)
 {
     if (std::isinf(result))
         floatError("Floating point overflow", function, exprText);
@@ -162,7 +162,7 @@ double checkedPower(double result, const char* function, const std::string& expr
     return result;
 }
 
-double integerPower(double base, int64_t exponent, const char* function, const std::string& exprText)
+double integerPower(double base, int64_t exponent, const char* function, std::string_view exprText)
 {
     if (exponent == 0)
         return 1;
@@ -179,7 +179,7 @@ double integerPower(double base, int64_t exponent, const char* function, const s
     return checkedPower(exponent < 0 ? 1 / result : result, function, exprText);
 }
 
-double power(double base, double exponent, const std::string& exprText)
+double power(double base, double exponent, std::string_view exprText)
 {
     if (exponent == 0)
         return 1;
@@ -197,9 +197,9 @@ double power(double base, double exponent, const std::string& exprText)
 // ---- data sets -------------------------------------------------------------------------------
 
 TMgDataSet& dataSetArgument(
-    TMgEvalContext& ctx, const TMgArg& arg, const char* name, const std::string& exprText)
+    TMgEvalContext& ctx, const TMgArg& arg, const char* name, std::string_view exprText)
 {
-    const std::string prefix = "Illegal function use: " + exprText;
+    const std::string prefix = "Illegal function use: " + std::string(exprText);
     if (!arg.IsVariable())
         throw EIllegalFunctionUse(
             prefix + " - dataset identifier expected as argument of function \"" + name + "\"");
@@ -225,25 +225,25 @@ bool conditionValue(TMgEvalContext& ctx, const TMgArg& arg)
 
 // ---- variables -------------------------------------------------------------------------------
 
-void set(TMgUDFArgs& args, const std::string& exprText)
+void set(TMgUDFArgs& args, std::string_view exprText)
 {
     const TMgArg &target = args[0], &value = args[1];
     if (!target.IsVariable())
-        throw EIllegalFunctionUse("Illegal function use: " + exprText
+        throw EIllegalFunctionUse("Illegal function use: " + std::string(exprText)
             + " - variable expected as a first argument of function \"SET\"");
     if (target.Variable->Local() || TrimText(target.Variable->Name()).empty())
-        throw EIllegalFunctionUse("Illegal function use: " + exprText
+        throw EIllegalFunctionUse("Illegal function use: " + std::string(exprText)
             + " - variable identifier expected as a first argument of function \"SET\"");
     if (!IsTyped(value))
-        throw EMgError("Second operand type unknown. Function \"SET\", expression " + exprText);
+        throw EMgError("Second operand type unknown. Function \"SET\", expression " + std::string(exprText));
     const T type = TypeOf(value);
     if (type == T::None)
-        throw EMgError("Operand type unknown. Function \"SET\", expression " + exprText);
+        throw EMgError("Operand type unknown. Function \"SET\", expression " + std::string(exprText));
     target.Variable->VarIndex("Set variable");
     CopyArgument(value, *target.Variable, type);
 }
 
-void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMgReportVariable& result)
+void iif(TMgEvalContext& ctx, TMgUDFArgs& args, std::string_view exprText, TMgReportVariable& result)
 {
     const bool first = conditionValue(ctx, args[0]);
     const TMgArg& chosen = first ? args[1] : args[2];
@@ -253,7 +253,7 @@ void iif(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText, TMg
     }
     if (!IsTyped(chosen))
         throw EMgError(std::string(first ? "Second" : "Third")
-            + " operand type unknown. Function \"IIF\", expression " + exprText);
+            + " operand type unknown. Function \"IIF\", expression " + std::string(exprText));
     const T type = TypeOf(chosen);
     if (type == T::None)
         return;
@@ -286,7 +286,7 @@ std::string ChangedCase(std::string&& text, bool upper)
 namespace
 {
 
-bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     auto textArg = [&](const char* name) {
@@ -347,7 +347,7 @@ bool textFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const
     }
 }
 
-bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     switch (id) {
@@ -390,7 +390,7 @@ bool numberFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, con
 }
 
 bool controlFunction(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result)
 {
     switch (id) {
     case F::IF:
@@ -441,7 +441,7 @@ bool controlFunction(
 } // namespace
 
 bool EvaluateBuiltIn(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result)
 {
     if (controlFunction(ctx, id, args, exprText, result))
         return true;

@@ -16,10 +16,10 @@ namespace
 using F = TMgFunctionId;
 using T = TMgValueType;
 
-TMgDateTime stod(const std::string& s, const std::string& exprText)
+TMgDateTime stod(const std::string& s, std::string_view exprText)
 {
     if (s.size() != 8)
-        throw EMgError("Operand of string type YYYYMMDD expected. Function \"STOD\", expression " + exprText);
+        throw EMgError("Operand of string type YYYYMMDD expected. Function \"STOD\", expression " + std::string(exprText));
     return EncodeDate(static_cast<int>(StrToInt64(s.substr(0, 4))),
         static_cast<int>(StrToInt64(s.substr(4, 2))), static_cast<int>(StrToInt64(s.substr(6, 2))));
 }
@@ -33,7 +33,7 @@ std::string padded(int value, int width)
 } // namespace
 
 bool EvaluateDateFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args,
-    const std::string& exprText, TMgReportVariable& result)
+    std::string_view exprText, TMgReportVariable& result)
 {
     const TMgLocale& fs = ctx.FormatSettings();
     auto dateArg = [&](const char* name) {

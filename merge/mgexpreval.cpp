@@ -115,23 +115,23 @@ int64_t WholeNumber(TMgEvalContext& ctx, const TMgArg& arg)
 }
 
 void Require(const TMgArg& arg, TMgValueType wanted, std::string_view unknown, std::string_view wrong,
-    const std::string& exprText)
+    std::string_view exprText)
 {
     if (!IsTyped(arg))
-        throw EMgError(std::string(unknown) + exprText);
+        throw EMgError(std::string(unknown) + std::string(exprText));
     if (TypeOf(arg) != wanted)
-        throw EMgError(std::string(wrong) + exprText);
+        throw EMgError(std::string(wrong) + std::string(exprText));
 }
 
 void RequireOperand(
-    const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord, const std::string& exprText)
+    const TMgArg& arg, TMgValueType type, const char* name, const char* typeWord, std::string_view exprText)
 {
     if (!IsTyped(arg))
         throw EMgError(
-            std::string("Operand type unknown. Function \"") + name + "\", expression " + exprText);
+            std::string("Operand type unknown. Function \"") + name + "\", expression " + std::string(exprText));
     if (TypeOf(arg) != type)
         throw EMgError(std::string("Operand of ") + typeWord + " type expected. Function \"" + name
-            + "\", expression " + exprText);
+            + "\", expression " + std::string(exprText));
 }
 
 TMgReportVariable& Result(TMgArg& result)
@@ -158,11 +158,11 @@ bool isAggregate(TMgFunctionId id)
     return id == F::SUM || id == F::CTN || id == F::CTS;
 }
 
-void requireExisting(const TMgArg& arg, const char* prefix, const std::string& exprText)
+void requireExisting(const TMgArg& arg, const char* prefix, std::string_view exprText)
 {
     if (isReference(arg) && !arg.Variable->Exists())
         throw EIllegalFunctionUse(
-            prefix + exprText + " - report variable " + arg.Variable->Name() + " not found");
+            prefix + std::string(exprText) + " - report variable " + arg.Variable->Name() + " not found");
 }
 
 bool noReset(const TMgUDFArgs& args, int argCount)
@@ -171,11 +171,11 @@ bool noReset(const TMgUDFArgs& args, int argCount)
         && UpperText(TrimText(args[2].Variable->Name())) == "NORESET";
 }
 
-void declareVariables(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
+void declareVariables(TMgEvalContext& ctx, TMgUDFArgs& args, std::string_view exprText)
 {
     for (const TMgArg& arg : args)
         if (!isReference(arg) || TrimText(arg.Variable->Name()).empty())
-            throw EIllegalFunctionUse("Illegal function use: " + exprText
+            throw EIllegalFunctionUse("Illegal function use: " + std::string(exprText)
                 + " - VAR function may be used only with variable identifiers");
     for (const TMgArg& arg : args)
         if (!arg.Variable->Exists())
@@ -219,7 +219,7 @@ void aggregate(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args)
 } // namespace
 
 void PrepareFunctionVariables(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, int argCount)
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, int argCount)
 {
     if (id == F::VAR)
         declareVariables(ctx, args, exprText);
@@ -228,11 +228,11 @@ void PrepareFunctionVariables(
 }
 
 void EvaluateFunction(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result)
 {
     if (static_cast<int>(args.size()) < FunctionMinArgs(nullptr, id))
         throw EIllegalFunctionUse(
-            "Illegal function use: " + exprText + " - number of arguments is less than minimum required");
+            "Illegal function use: " + std::string(exprText) + " - number of arguments is less than minimum required");
     if (id == F::VAR)
         return;
     if (isAggregate(id)) {
@@ -243,11 +243,11 @@ void EvaluateFunction(
         return;
     if (expr::EvaluateBuiltIn(ctx, id, args, exprText, result))
         return;
-    throw EIllegalFunctionUse("Illegal function use: " + exprText + " - unknown function id "
+    throw EIllegalFunctionUse("Illegal function use: " + std::string(exprText) + " - unknown function id "
         + std::to_string(static_cast<int>(id)));
 }
 
-void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgArg& result, int argCount)
 {
     if (IsUserFunction(id)) {
@@ -264,7 +264,7 @@ void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const
     }
     if (id == F::BRACKETS) {
         if (args.empty() || !args[0].IsVariable())
-            throw EIllegalFunctionUse("Illegal brackets use in expression: " + exprText
+            throw EIllegalFunctionUse("Illegal brackets use in expression: " + std::string(exprText)
                 + " - result type udfrTMgReportVariable expected inside the brackets");
         requireExisting(args[0], "Illegal expression: ", exprText);
     }

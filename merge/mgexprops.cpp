@@ -53,18 +53,18 @@ std::string label(TMgFunctionId id)
     }
 }
 
-[[noreturn]] void unknown(TMgFunctionId id, const std::string& exprText)
+[[noreturn]] void unknown(TMgFunctionId id, std::string_view exprText)
 {
-    throw EMgError("Operand type unknown. Operation " + label(id) + ", expression " + exprText);
+    throw EMgError("Operand type unknown. Operation " + label(id) + ", expression " + std::string(exprText));
 }
 
-[[noreturn]] void mismatch(TMgFunctionId id, const std::string& exprText)
+[[noreturn]] void mismatch(TMgFunctionId id, std::string_view exprText)
 {
-    throw EMgError("Operator/operand type mismatch. Operation " + label(id) + ", expression " + exprText);
+    throw EMgError("Operator/operand type mismatch. Operation " + label(id) + ", expression " + std::string(exprText));
 }
 
 // "+" and "-": numbers, strings (for "+"), and dates with dates or numbers (as days).
-void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     const TMgArg &l = args[1], &r = args[0];
@@ -87,7 +87,7 @@ void addOrSubtract(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, cons
 }
 
 // "*", "/" and "%": numbers only.
-void multiplicative(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void multiplicative(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
@@ -101,7 +101,7 @@ void multiplicative(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, con
         return;
     }
     if (b == 0)
-        throw EMgError("Division by zero. Operation " + label(id) + ", expression " + exprText);
+        throw EMgError("Division by zero. Operation " + label(id) + ", expression " + std::string(exprText));
     // The remainder keeps the sign of the left operand, also for fractions.
     result.SetAsFloat(id == F::SYS_DIV ? a / b : a - b * std::trunc(a / b));
 }
@@ -125,7 +125,7 @@ int compare(TMgEvalContext& ctx, const TMgArg& l, const TMgArg& r, T type)
     }
 }
 
-void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
@@ -137,7 +137,7 @@ void comparison(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const s
     result.SetAsBoolean(ComparisonHolds(id, c));
 }
 
-void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     const T tl = TypeOf(args[1]), tr = TypeOf(args[0]);
@@ -150,7 +150,7 @@ void logical(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std:
     result.SetAsBoolean(id == F::SYS_AND ? (l && r) : (l || r));
 }
 
-void unary(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void unary(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgReportVariable& result)
 {
     const T t = TypeOf(args[0]);
@@ -168,18 +168,18 @@ void unary(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::s
     result.SetAsFloat(id == F::SYS_UMINUS ? -x : x);
 }
 
-void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
+void let(TMgEvalContext& ctx, TMgUDFArgs& args, std::string_view exprText)
 {
     const TMgArg &target = args[1], &value = args[0];
     if (!target.IsVariable())
-        throw EIllegalFunctionUse("Illegal expression: " + exprText
+        throw EIllegalFunctionUse("Illegal expression: " + std::string(exprText)
             + " - variable expected as a left argument of operation \":=\"");
     if (target.Variable->Local() || TrimText(target.Variable->Name()).empty())
-        throw EIllegalFunctionUse("Illegal expression: " + exprText
+        throw EIllegalFunctionUse("Illegal expression: " + std::string(exprText)
             + " - variable identifier expected as a left argument of operation \":=\"");
     const T type = IsTyped(value) ? TypeOf(value) : T::None;
     if (type == T::None)
-        throw EMgError("Right argument type unknown. Operation \":=\", expression " + exprText);
+        throw EMgError("Right argument type unknown. Operation \":=\", expression " + std::string(exprText));
     target.Variable->VarIndex("Set variable");
     CopyArgument(value, *target.Variable, type);
 }
@@ -187,7 +187,7 @@ void let(TMgEvalContext& ctx, TMgUDFArgs& args, const std::string& exprText)
 } // namespace
 
 bool EvaluateOperator(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result)
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result)
 {
     switch (id) {
     case F::SYS_ADD:

@@ -376,7 +376,7 @@ private:
 class Runner
 {
 public:
-    Runner(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+    Runner(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
         : m_ctx(ctx)
         , m_call(call)
         , m_exprText(exprText)
@@ -531,7 +531,7 @@ private:
         TMgField* f = ds ? ds->Fields(step.FieldIndex) : nullptr;
         if (!f)
             throw EIllegalFunctionUse(
-                "Illegal function use: " + m_exprText + " - dataset field " + step.Name + " not found");
+                "Illegal function use: " + std::string(m_exprText) + " - dataset field " + step.Name + " not found");
         return TMgArg::OfField(f, ds);
     }
 
@@ -659,7 +659,7 @@ private:
 
     TMgEvalContext& m_ctx;
     TMgCompiledCall& m_call;
-    const std::string& m_exprText;
+    std::string_view m_exprText;
     TMgCallRoom& m_room;
     std::vector<TMgArg> m_stack;
     std::vector<int> m_taken;
@@ -744,7 +744,7 @@ namespace
 
 // The general way: the first run of a call, and every run its short form declines.
 [[gnu::noinline]] void runGeneral(
-    TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText, TMgCallResult& result)
+    TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText, TMgCallResult& result)
 {
     result = Runner(ctx, call, exprText).run();
     if (call.Fast.Built == TMgFastProgram::State::Unbuilt)
@@ -978,7 +978,7 @@ bool startTotal(
 // the two values the general runner would hand it, a field found and a variable of the name,
 // without its stacks. False, having done nothing, for any other call.
 template <class FieldOf>
-bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, FieldOf&& fieldOf, const std::string& exprText)
+bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, FieldOf&& fieldOf, std::string_view exprText)
 {
     const std::span<const TMgCallStep> steps = call.steps();
     if (call.Fast.GeneralOnly || steps.size() != 3)
@@ -1013,7 +1013,7 @@ bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, FieldOf&& fieldOf, c
     return true;
 }
 
-[[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+[[gnu::noinline]] bool testGeneral(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
 {
     bool truth = false;
     if (fieldCondition(ctx, call.Steps, CopiedFields { ctx, call }, truth)) {
@@ -1030,7 +1030,7 @@ bool fieldTotal(TMgEvalContext& ctx, TMgCompiledCall& call, FieldOf&& fieldOf, c
 
 } // namespace
 
-TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
 {
     // A call that ran once the general way runs its short form when it has one and the values
     // fit it; the first run looks its fields up and declares its variables.
@@ -1050,7 +1050,7 @@ TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std:
     return result;
 }
 
-bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
 {
     TMgFastProgram& fast = call.Fast;
     if (fast.Built != TMgFastProgram::State::Ready) {
@@ -1073,7 +1073,7 @@ bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
     return testGeneral(ctx, call, exprText);
 }
 
-void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
 {
     TMgFastProgram& fast = call.Fast;
     if (fast.Built == TMgFastProgram::State::RanOnce)
@@ -1091,7 +1091,7 @@ void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::str
 }
 
 bool RunKeptUnwritten(
-    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, const std::string& exprText)
+    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, std::string_view exprText)
 {
     return RunFastUnwritten(ctx, call) || fieldTotal(ctx, call, GivenFields { fields }, exprText);
 }
@@ -1111,7 +1111,7 @@ void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result)
         call.Room.SpareValues.push_back(std::move(result.Value));
 }
 
-void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText)
+void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText)
 {
     Runner(ctx, call, exprText).skip(0, static_cast<TMgFunctionId>(0), -1);
 }
@@ -1142,7 +1142,7 @@ uint64_t TMgEvalContext::NextFieldsEpoch()
 }
 
 bool TMgEvalContext::FindDataSetField(
-    const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex)
+    const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex)
 {
     dataSetIndex = DataSetIndexOfAlias(alias);
     fieldIndex = -1;
@@ -1152,7 +1152,7 @@ bool TMgEvalContext::FindDataSetField(
     const int last = ds->FieldCount() - 1;
     if (name.size() >= 3 && name.front() == '(' && name.back() == ')') {
         // "(n)": the field at position n; anything else between the brackets names no field.
-        const std::string digits = name.substr(1, name.size() - 2);
+        const std::string digits(name.substr(1, name.size() - 2));
         if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
         const int n = std::stoi(digits);

@@ -140,14 +140,14 @@ bool CompileExpressionCall(TMgEvalContext& ctx, const std::string& expression, T
 
 // Runs a compiled call; exprText (the tag as written) ends every message. IIF runs only the
 // branch it chooses.
-TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+TMgCallResult ExecuteCall(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText);
 
 // Runs a call that is only tested: what its result reads as (false when it has none).
-bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText);
 
 // Runs a call whose result is not used: what ExecuteCall and giving its result back do, without
 // making the result where the short form runs.
-void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText);
 
 // ---- calls answered without the general runner, over steps kept elsewhere ----
 // A condition of one field or of two texts and a call that only joins texts and changes their
@@ -176,25 +176,25 @@ bool RunQuickCall(std::span<const TMgCallStep> steps, const TMgStepField* fields
 // the field of step i as the run found it. False, having changed nothing, where the general runner
 // must run the call from a copy of its steps.
 bool RunKeptUnwritten(
-    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, const std::string& exprText);
+    TMgEvalContext& ctx, TMgCompiledCall& call, const TMgStepField* fields, std::string_view exprText);
 
 // Gives the result of a run back to the call, whose next run takes its value again.
 void RecycleCallResult(TMgCompiledCall& call, TMgCallResult&& result);
 
 // Passes over a call without running it: only VAR declarations and aggregate set-up happen
 // (a scan skips its aggregates this way).
-void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, const std::string& exprText);
+void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText);
 
 // ---- the function executor -------------------------------------------------------------------
 
 // Runs one function on its evaluated arguments into result (an empty TMgArg for functions
 // without result).
-void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText,
+void CallFunction(TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText,
     TMgArg& result, int argCount);
 void PrepareFunctionVariables(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, int argCount);
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, int argCount);
 void EvaluateFunction(
-    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, const std::string& exprText, TMgArg& result);
+    TMgEvalContext& ctx, TMgFunctionId id, TMgUDFArgs& args, std::string_view exprText, TMgArg& result);
 
 // The value type of a field type (None for BCD, blobs and pictures).
 TMgValueType FieldValueType(TMgFieldType type);

@@ -175,7 +175,7 @@ int TMgRTF::numberFormOf(TMgFormatId id)
 // A number variable in a number format (a total under \FCUR), written from the number it keeps
 // beside its text: the text would read back as the same fifteen digits, which the format takes as
 // it takes a number field's. False, having written nothing, where its text is to be formatted.
-bool TMgRTF::writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes)
+bool TMgRTF::writeKeptNumber(int index, const TMgFormatSpec& format, std::string_view codes)
 {
     const TMgVarList& list = TMgBaseReport::VarList();
     const TMgLocale& fs = FormatSettings();
@@ -261,7 +261,7 @@ bool TMgRTF::writeCellValue(const FieldSlot& slot, const TMgInstruction& in, con
 {
     if (cell.Type == TMgCellValue::Kind::Text && slot.Way == FieldSlot::Cell::Text) {
         std::string_view text = cell.Text;
-        const std::string& codes = *in.CodesText;
+        const std::string_view& codes = *in.CodesText;
         if (cell.Plain) {
             if (char* p = leadInRoom(text.size() + codes.size())) {
                 copyBytes(p, text.data(), text.size());
@@ -358,7 +358,7 @@ void TMgRTF::runFieldInstruction(const TMgInstruction& in)
         const TMgCellValue& cell = row->Cells[slot.Column];
         if (slot.Way == FieldSlot::Cell::Text) {
             if (cell.Plain) {
-                const std::string& codes = *in.CodesText;
+                const std::string_view& codes = *in.CodesText;
                 const size_t size = cell.Text.size();
                 if (m_leadOf == Lang()) {
                     if (sizeof(m_lead) + size + codes.size() > static_cast<size_t>(m_stop - m_put)) {
@@ -429,7 +429,7 @@ void TMgRTF::runNumberSlot(const TMgInstruction& in, FieldSlot& slot, double num
         runCentsSlot(in, slot, number);
         return;
     }
-    const std::string& codes = *in.CodesText;
+    const std::string_view& codes = *in.CodesText;
     if (slot.Form >= 0 && slot.PlainNumbers && m_leadOf == Lang()
         && sizeof(m_lead) + kMgNumberTextRoom + codes.size() <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
@@ -457,7 +457,7 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
 {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    const std::string& codes = *in.CodesText;
+    const std::string_view& codes = *in.CodesText;
     char* const put = m_put;
     if (m_leadOf == Lang()) {
         if (sizeof(m_lead) + kMgShortEscapeRoom + codes.size() > static_cast<size_t>(m_stop - put)) {
@@ -476,7 +476,7 @@ void TMgRTF::runTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_
 // Any text to escape whose way is a cell's, through the general escaper where it goes.
 void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::string_view text)
 {
-    const std::string& codes = *in.CodesText;
+    const std::string_view& codes = *in.CodesText;
     if (m_leadOf == Lang()
         && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack + codes.size()
             <= static_cast<size_t>(m_stop - m_put)) {
@@ -518,7 +518,7 @@ void TMgRTF::runFieldSlot(const TMgInstruction& in, FieldSlot& slot)
             return;
         }
     }
-    const std::string& codes = *in.CodesText;
+    const std::string_view& codes = *in.CodesText;
     if (!slot.Field) {
         appendOutput(
             Options().contains(TMgRTFOption::eoClearMissedFields) ? codes : m_records.getString(in.Text));
@@ -601,7 +601,7 @@ void TMgRTF::resolveFieldSlot(const TMgInstruction& in, FieldSlot& slot)
 }
 
 // An alias names the same data set for the whole run: it is looked up once per alias text.
-int TMgRTF::aliasDataSetIndex(int32_t stringIndex, const std::string& alias)
+int TMgRTF::aliasDataSetIndex(int32_t stringIndex, std::string_view alias)
 {
     if (stringIndex < 0)
         return DataSetIndexOfAlias(alias);
@@ -686,7 +686,7 @@ const TMgKeptCall* TMgRTF::keptCallOf(const TMgProgram& program, const TMgInstru
 void TMgRTF::runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call)
 {
     m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
-    const std::string& name = m_records.getString(in.Name);
+    const std::string_view& name = m_records.getString(in.Name);
     if (in.Condition)
         m_conditionResult = ExecuteCondition(*this, call, name);
     else
@@ -955,8 +955,8 @@ TMgCompiledCall& TMgRTF::decodedCall(std::vector<std::pair<int64_t, size_t>>& un
 }
 
 void TMgRTF::runDecodedCall(TMgCompiledCall& call,
-    const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, const std::string& name,
-    const std::string& codes, const TMgFormatSpec& format, bool output, bool condition)
+    const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, std::string_view name,
+    std::string_view codes, const TMgFormatSpec& format, bool output, bool condition)
 {
     // A condition that writes nothing needs only the truth of its result.
     const bool testOnly = condition && !output;
@@ -982,7 +982,7 @@ void TMgRTF::runDecodedCall(TMgCompiledCall& call,
     RecycleCallResult(call, TMgCallResult(std::move(result)));
 }
 
-void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+void TMgRTF::writeHeldResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
     const TMgFormatSpec& format)
 {
     // A text result without format goes out as it is held, not copied twice on its way.
@@ -999,7 +999,7 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, const std::string& nam
 }
 
 // A call's text written as writeHeldResult writes a text variable's result.
-void TMgRTF::writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format)
+void TMgRTF::writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format)
 {
     if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT) {
         writeValue(text, codes);
@@ -1049,7 +1049,7 @@ TMgCompiledCall TMgRTF::readCompiledCall(std::vector<std::pair<int64_t, size_t>>
     return call;
 }
 
-void TMgRTF::writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+void TMgRTF::writeCallResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
     const TMgFormatSpec& format)
 {
     switch (result.Kind) {
@@ -1060,7 +1060,7 @@ void TMgRTF::writeCallResult(const TMgCallResult& result, const std::string& nam
         OutputValue(result.Value->GetAsString(), format, codes);
         break;
     case TMgUDFResultType::udfrTPicture:
-        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), format, name);
+        TMgPictureWriter(*this, *this).WritePicture(result.Picture.get(), format, std::string(name));
         WriteOutput(codes);
         break;
     case TMgUDFResultType::udfrTMemoryStream:

@@ -88,7 +88,7 @@ TMgPictureWriter::TMgPictureWriter(TMgBaseRTFReport& report, const TMgPictureSet
 }
 
 void TMgPictureWriter::WritePictureFile(
-    const std::string& fileName, const TMgFormatSpec& spec, const std::string& codes)
+    const std::string& fileName, const TMgFormatSpec& spec, std::string_view codes)
 {
     std::string bytes;
     if (readWholeFile(fileName, bytes))
@@ -98,7 +98,7 @@ void TMgPictureWriter::WritePictureFile(
     m_report.WriteOutput(codes);
 }
 
-void TMgPictureWriter::WritePictureField(TMgField& field, const TMgFormatSpec& spec, const std::string& codes)
+void TMgPictureWriter::WritePictureField(TMgField& field, const TMgFormatSpec& spec, std::string_view codes)
 {
     if (!isByteField(field.DataType()))
         throw EMgError("Invalid class typecast");

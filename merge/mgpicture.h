@@ -100,10 +100,10 @@ public:
 
     // FIMG of a value: the file it names. A file that cannot be read or decoded writes the text
     // "#Can't load file " and the name instead; the merge goes on. Codes follow either.
-    void WritePictureFile(const std::string& fileName, const TMgFormatSpec& spec, const std::string& codes);
+    void WritePictureFile(const std::string& fileName, const TMgFormatSpec& spec, std::string_view codes);
     // FIMG of a field, or a picture field under any format. Only byte fields hold pictures; a
     // NULL or empty one writes nothing but the codes.
-    void WritePictureField(TMgField& field, const TMgFormatSpec& spec, const std::string& codes);
+    void WritePictureField(TMgField& field, const TMgFormatSpec& spec, std::string_view codes);
     // A function's picture result (source names it in the placeholder); the caller writes codes.
     void WritePicture(const TMgPicture* picture, const TMgFormatSpec& spec, const std::string& source);
 

@@ -13,7 +13,7 @@ namespace
 
 using namespace programbuild;
 
-const std::string* textOf(const std::vector<std::string>* strings, int32_t index)
+const std::string_view* textOf(const TMgStringTable* strings, int32_t index)
 {
     if (!strings || index < 0 || static_cast<size_t>(index) >= strings->size())
         return &TMgInstruction::kNoText;
@@ -142,18 +142,18 @@ public:
         }
         m_mask = room - 1;
     }
-    [[gnu::always_inline]] int32_t number(const std::string& alias, const std::string& name)
+    [[gnu::always_inline]] int32_t number(std::string_view alias, std::string_view name)
     {
         const uint32_t h = hashOf(alias, name);
         for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
             const int32_t ref = m_table[at];
             if (ref < 0) {
                 m_table[at] = m_count;
-                m_refs[m_count] = { h, &alias, &name };
+                m_refs[m_count] = { h, alias.data(), alias.size(), name.data(), name.size() };
                 return m_count++;
             }
             const Ref& r = m_refs[static_cast<size_t>(ref)];
-            if (r.Hash == h && same(*r.Alias, alias) && same(*r.Name, name))
+            if (r.Hash == h && same({ r.Alias, r.AliasSize }, alias) && same({ r.Name, r.NameSize }, name))
                 return ref;
         }
     }
@@ -161,7 +161,7 @@ public:
 
 private:
     // Most texts are the very same string or a short one: no call to compare them.
-    [[gnu::always_inline]] static bool same(const std::string& a, const std::string& b)
+    [[gnu::always_inline]] static bool same(std::string_view a, std::string_view b)
     {
         const size_t n = a.size();
         if (n != b.size())
@@ -178,14 +178,14 @@ private:
     }
     // Of both texts their lengths and their first and last bytes, read overlapping: field names
     // are short, equal texts must meet, and the compare tells apart the rare others that meet.
-    [[gnu::always_inline]] static uint32_t hashOf(const std::string& alias, const std::string& name)
+    [[gnu::always_inline]] static uint32_t hashOf(std::string_view alias, std::string_view name)
     {
         constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
         const uint64_t sizes = (static_cast<uint64_t>(alias.size()) << 32) ^ name.size();
         const uint64_t v = ((ends(alias) * kMul) ^ ends(name) ^ sizes) * kMul;
         return static_cast<uint32_t>(v >> 32);
     }
-    [[gnu::always_inline]] static uint64_t ends(const std::string& text)
+    [[gnu::always_inline]] static uint64_t ends(std::string_view text)
     {
         const char* const p = text.data();
         const size_t n = text.size();
@@ -211,10 +211,13 @@ private:
         return w;
     }
 
+    // Plain pointers and sizes: the inline room is not filled when the numberer is made.
     struct Ref {
         uint32_t Hash;
-        const std::string* Alias;
-        const std::string* Name;
+        const char* Alias;
+        size_t AliasSize;
+        const char* Name;
+        size_t NameSize;
     };
     static constexpr size_t kInlineRoom = 128;
     int32_t m_inlineTable[kInlineRoom];
@@ -231,11 +234,11 @@ private:
 // of their codes, once the string table is final; field tags that name a field by the same texts
 // share a lookup, and a row's end and its scan's end right after it run in one step. Answers how
 // many lookups the field tags share.
-int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const std::vector<std::string>* strings)
+int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const TMgStringTable* strings)
 {
     using Op = TMgInstruction::Op;
     // An index outside the table (negative ones too) leaves the empty text every instruction has.
-    const std::string* const texts = strings ? strings->data() : nullptr;
+    const std::string_view* const texts = strings ? strings->data() : nullptr;
     const uint32_t textCount
         = strings ? static_cast<uint32_t>(std::min<size_t>(strings->size(), INT32_MAX)) : 0;
     TMgProgram::Array<TMgInstruction>& code = program.Code;
@@ -256,8 +259,8 @@ int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const s
             lacking = lacking || index >= 0;
             return &TMgInstruction::kNoText;
         };
-        const std::string* const codes = keptText(in.Codes);
-        const std::string* const trail = keptText(in.Trail);
+        const std::string_view* const codes = keptText(in.Codes);
+        const std::string_view* const trail = keptText(in.Trail);
         in.CodesText = codes;
         in.TrailText = trail;
         const bool none = (codes->size() | trail->size()) == 0;
@@ -276,7 +279,7 @@ int32_t finishCodedInstructions(TMgProgram& program, int32_t firstCoded, const s
 
 } // namespace
 
-const std::string TMgInstruction::kNoText;
+const std::string_view TMgInstruction::kNoText;
 
 namespace
 {
@@ -319,7 +322,7 @@ template <class T> struct WithRoomAllocator {
 
 } // namespace
 
-void TMgProgramBuilder::start(size_t records, const std::vector<std::string>* strings)
+void TMgProgramBuilder::start(size_t records, const TMgStringTable* strings)
 {
     // About a call for every 16 records, a step for every 4 and a field step (with its lookup)
     // for every 8.
@@ -371,8 +374,9 @@ void TMgProgramBuilder::addStep(TMgRecordKind kind, const char* body, bool field
     step.OperandKind = static_cast<TMgOperandKind>(static_cast<int32_t>(kind));
     const int32_t alias = int32At(body, 4);
     const int32_t name = int32At(body, 8);
-    step.Alias = *textOf(m_strings, alias);
-    step.Name = *textOf(m_strings, name);
+    // The step is new, its texts empty: appended, they are copied without the checks of an assign.
+    step.Alias.append(*textOf(m_strings, alias));
+    step.Name.append(*textOf(m_strings, name));
     if (field) {
         // A field already looked up (the compiler writes none) leaves the group to the record code.
         m_openSound = m_openSound && int32At(body, 34) != 1;
@@ -418,7 +422,7 @@ void TMgProgramBuilder::moveLastTo(int32_t pos)
 }
 
 std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
-    std::string_view, const std::vector<std::string>* strings)
+    std::string_view, const TMgStringTable* strings)
 {
     std::shared_ptr<TMgProgram> program = std::move(m_program);
     if (!program || !m_ended)
@@ -464,7 +468,7 @@ std::shared_ptr<const TMgProgram> TMgProgramBuilder::finish(
 }
 
 std::shared_ptr<const TMgProgram> TMgProgram::decode(
-    std::string_view records, const std::vector<std::string>* strings, size_t recordCount)
+    std::string_view records, const TMgStringTable* strings, size_t recordCount)
 {
     TMgProgramBuilder builder;
     builder.start(recordCount != 0 ? recordCount : countRecords(records), strings);

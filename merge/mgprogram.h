@@ -81,10 +81,10 @@ struct TMgInstruction {
     bool Condition = false; // a call whose result is the condition of its block
     // The texts of Codes and Trail in the kept string table, read on every row without a lookup;
     // empty until the program is given its strings.
-    const std::string* CodesText = &kNoText;
-    const std::string* TrailText = &kNoText;
+    const std::string_view* CodesText = &kNoText;
+    const std::string_view* TrailText = &kNoText;
 
-    static const std::string kNoText;
+    static const std::string_view kNoText;
 
     bool Block = false; // a record of an IF chain or a scan
     bool isBlock() const { return Block; }
@@ -302,7 +302,7 @@ struct TMgProgram {
     // and must live as long as the program.
     // recordCount: how many the stream holds, when its writer counted them (0: counted here).
     static std::shared_ptr<const TMgProgram> decode(
-        std::string_view records, const std::vector<std::string>* strings = nullptr, size_t recordCount = 0);
+        std::string_view records, const TMgStringTable* strings = nullptr, size_t recordCount = 0);
 
 private:
     size_t search(int64_t recordPos) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mg
 {
@@ -17,17 +18,58 @@ constexpr int32_t kIfBytes = 14;
 constexpr int32_t kCallBytes = 20;
 constexpr size_t kInitialSize = 1000;
 
+// The text of an operand step (its tag's backslashes, no tag) and the empty text, the same for
+// every record: the table views them where they stand.
+constexpr std::string_view kStepText = "\\\\\\\\";
+constexpr std::string_view kEmptyText = "";
+
 // An alias as the string table keeps it: upper-cased A to Z, one of a single letter as written.
-[[gnu::always_inline]] inline void addAlias(std::vector<std::string>& strings, std::string_view alias)
+[[gnu::always_inline]] inline void addAlias(TMgStringTable& strings, std::string_view alias)
 {
-    std::string& upper = strings.emplace_back(alias);
-    if (upper.size() > 1)
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+    char* const upper = strings.add(alias.size());
+    for (size_t i = 0; i < alias.size(); ++i) {
+        const char c = alias[i];
+        upper[i] = alias.size() > 1 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
 }
 
 } // namespace
+
+TMgStringTable::TMgStringTable(TMgStringTable&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TMgStringTable& TMgStringTable::operator=(TMgStringTable&& other) noexcept
+{
+    m_texts = std::move(other.m_texts);
+    m_block = std::move(other.m_block);
+    m_fullBlocks = std::move(other.m_fullBlocks);
+    m_blockSize = std::exchange(other.m_blockSize, 0);
+    m_free = std::exchange(other.m_free, m_none);
+    m_left = std::exchange(other.m_left, 0);
+    other.m_texts.clear();
+    other.m_fullBlocks.clear();
+    return *this;
+}
+
+void TMgStringTable::reserve(size_t entries, size_t bytes)
+{
+    m_texts.reserve(entries);
+    if (bytes > m_left)
+        newBlock(bytes);
+}
+
+void TMgStringTable::newBlock(size_t size)
+{
+    // The block filled so far stays: the texts in it are viewed where they stand.
+    if (m_block && m_free != m_block.get())
+        m_fullBlocks.push_back(std::move(m_block));
+    m_blockSize = std::max({ size, 2 * m_blockSize, size_t { 256 } });
+    m_block = std::make_unique_for_overwrite<char[]>(m_blockSize);
+    m_free = m_block.get();
+    m_left = m_blockSize;
+}
 
 bool isOperandKind(TMgRecordKind kind)
 {
@@ -60,8 +102,9 @@ void TMgRecordStream::create()
     m_pos = 0;
     m_recordCount = 0;
     m_frozen.reset();
+    // The texts are mostly pieces of the tags, with a few marks around them.
     m_strings.clear();
-    m_strings.reserve(length / 12 + 16);
+    m_strings.reserve(length / 12 + 16, length / 2 + 64);
     // About a record for every 30 bytes of template.
     m_program.start(length / 24 + 16, &m_strings);
     LastLink = 0;
@@ -103,25 +146,24 @@ void TMgRecordStream::rewind()
     LastLink = 0;
 }
 
-std::shared_ptr<const std::vector<std::string>> TMgRecordStream::freezeStrings()
+std::shared_ptr<const TMgStringTable> TMgRecordStream::freezeStrings()
 {
     if (!m_frozen) {
         // The program made while writing reads the table as it grows: records after this point
         // would index texts it no longer holds, so such a stream is left to decoding.
         if (m_program.building())
             m_program.drop();
-        m_frozen = std::make_shared<const std::vector<std::string>>(std::move(m_strings));
-        m_strings.clear();
+        m_frozen = std::make_shared<const TMgStringTable>(std::move(m_strings));
     }
     return m_frozen;
 }
 
-std::shared_ptr<const TMgProgram> TMgRecordStream::takeProgram(const std::vector<std::string>* strings)
+std::shared_ptr<const TMgProgram> TMgRecordStream::takeProgram(const TMgStringTable* strings)
 {
     return m_program.finish(view(), strings);
 }
 
-void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings)
+void TMgRecordStream::adopt(const std::string& bytes, std::shared_ptr<const TMgStringTable> strings)
 {
     m_size = 0;
     makeRoom(bytes.size() + Framed::kMost);
@@ -179,7 +221,7 @@ void TMgRecordStream::writeByte(uint8_t v)
     writeBytes(&byte, 1);
 }
 
-const std::string TMgRecordStream::kNoString;
+const std::string_view TMgRecordStream::kNoString;
 
 int32_t TMgRecordStream::readInt32Tail()
 {
@@ -342,8 +384,8 @@ void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockTexts& block)
 {
     const bool isIf = kind == TMgRecordKind::If;
     Framed record = frameAtEnd(kind, isIf ? kIfBytes : kBlockBytes);
-    m_strings.emplace_back(block.Codes);
-    m_strings.emplace_back(block.TrailCodes);
+    m_strings.add(block.Codes);
+    m_strings.add(block.TrailCodes);
     const int32_t trail = lastStringIndex();
     record.int32(trail - 1);
     record.int32(trail);
@@ -356,7 +398,7 @@ void TMgRecordStream::writeBlock(TMgRecordKind kind, const TMgBlockTexts& block)
 TMgBlockRecord TMgRecordStream::readBlock(TMgRecordKind kind)
 {
     const BlockView view = readBlockView(kind);
-    return { *view.Codes, *view.TrailCodes, view.BlockIndex, view.ElseBranch };
+    return { std::string(*view.Codes), std::string(*view.TrailCodes), view.BlockIndex, view.ElseBranch };
 }
 
 void TMgRecordStream::writeScanBodyEnd(uint16_t blockIndex)
@@ -385,13 +427,13 @@ uint16_t TMgRecordStream::readSpare()
     return readScanBodyEnd();
 }
 
-void TMgRecordStream::writeRow(Framed& record, TMgRowContent&& row)
+void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
 {
     // The string table numbers its entries in the order they are added.
-    const int32_t text = addString(std::move(row.Text));
-    const int32_t alias = addString(std::move(row.Alias));
-    const int32_t name = addString(std::move(row.Name));
-    const int32_t codes = addString(std::move(row.Codes));
+    const int32_t text = addString(row.Text);
+    const int32_t alias = addString(row.Alias);
+    const int32_t name = addString(row.Name);
+    const int32_t codes = addString(row.Codes);
     writeRowFields(record, { text, alias, name, codes }, row);
 }
 
@@ -424,11 +466,6 @@ void TMgRecordStream::writeRowFields(Framed& record, const RowTexts& texts, cons
     record.append(packed);
 }
 
-void TMgRecordStream::writeRow(Framed& record, const TMgRowContent& row)
-{
-    writeRow(record, TMgRowContent(row));
-}
-
 TMgRowContent TMgRecordStream::readRow()
 {
     TMgRowContent row;
@@ -453,19 +490,19 @@ TMgRecordStream::RowView TMgRecordStream::readExpressionView()
     return row;
 }
 
-const std::string& TMgRecordStream::readExpressionCodes()
+const std::string_view& TMgRecordStream::readExpressionCodes()
 {
     m_pos += 12; // Text, Alias, Name
-    const std::string& codes = getString(readInt32());
+    const std::string_view& codes = getString(readInt32());
     m_pos += kRowBytes - 16;
     readLink();
     return codes;
 }
 
-const std::string& TMgRecordStream::readFormattedFieldCodes()
+const std::string_view& TMgRecordStream::readFormattedFieldCodes()
 {
     m_pos += 12;
-    const std::string& codes = getString(readInt32());
+    const std::string_view& codes = getString(readInt32());
     m_pos += kCallHeadBytes - 16;
     readLink();
     return codes;
@@ -521,21 +558,14 @@ void TMgRecordStream::writeExpression(TMgRecordKind kind, const TMgRowContent& r
     put(record);
 }
 
-void TMgRecordStream::writeExpression(TMgRecordKind kind, TMgRowContent&& row)
-{
-    Framed record = frameAtEnd(kind, kRowBytes);
-    writeRow(record, std::move(row));
-    put(record);
-}
-
 void TMgRecordStream::writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name)
 {
     // Written from the texts where they stand: no row is filled first.
     const int32_t first = nextStringIndex();
-    m_strings.emplace_back(4, '\\');
-    m_strings.emplace_back(alias);
-    m_strings.emplace_back(name);
-    m_strings.emplace_back();
+    m_strings.addLasting(kStepText);
+    m_strings.add(alias);
+    m_strings.add(name);
+    m_strings.addLasting(kEmptyText);
     writeStepRow(kind, first);
 }
 
@@ -553,13 +583,15 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
     std::string_view name, const std::string& codes, const TMgFormatSpec& format)
 {
     const int32_t first = nextStringIndex();
-    // The tag between its two document backslashes: made at its size, the tag copied in between.
-    std::string& text = m_strings.emplace_back(rawTag.size() + 4, '\\');
+    // The tag between its two document backslashes.
+    char* const text = m_strings.add(rawTag.size() + 4);
+    std::memset(text, '\\', 2);
     if (!rawTag.empty())
-        std::memcpy(text.data() + 2, rawTag.data(), rawTag.size());
+        std::memcpy(text + 2, rawTag.data(), rawTag.size());
+    std::memset(text + 2 + rawTag.size(), '\\', 2);
     addAlias(m_strings, alias);
-    m_strings.emplace_back(name);
-    m_strings.emplace_back(codes);
+    m_strings.add(name);
+    m_strings.add(codes);
     // The fields of writeRowFields, of a row unresolved as a new one is.
     char packed[kRowBytes];
     packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 1, -1, 1, false);
@@ -589,10 +621,10 @@ void TMgRecordStream::writeOperandTag(TMgRecordKind kind, std::string_view rawTa
 void TMgRecordStream::writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name)
 {
     const int32_t first = nextStringIndex();
-    m_strings.emplace_back(4, '\\');
+    m_strings.addLasting(kStepText);
     addAlias(m_strings, alias);
-    m_strings.emplace_back(name);
-    m_strings.emplace_back();
+    m_strings.add(name);
+    m_strings.addLasting(kEmptyText);
     writeStepRow(kind, first);
 }
 
@@ -600,10 +632,10 @@ void TMgRecordStream::writeCallHead(std::string_view name, std::string_view code
     const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex)
 {
     const int32_t first = nextStringIndex();
-    m_strings.emplace_back();
-    m_strings.emplace_back();
-    m_strings.emplace_back(name);
-    m_strings.emplace_back(codes);
+    m_strings.addLasting(kEmptyText);
+    m_strings.addLasting(kEmptyText);
+    m_strings.add(name);
+    m_strings.add(codes);
     // The fields of writeRowFields, of a head: its function's id, resolved.
     char packed[kRowBytes];
     packRow(packed, { first, first + 1, first + 2, first + 3 }, format, 0, functionId, 0, true);
@@ -637,17 +669,6 @@ void TMgRecordStream::writeFormattedField(
 {
     Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
     writeRow(record, row);
-    record.int32(output ? 1 : 0);
-    record.int32(condition ? 1 : 0);
-    record.uint16(blockIndex);
-    put(record);
-}
-
-void TMgRecordStream::writeFormattedField(
-    TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex)
-{
-    Framed record = frameAtEnd(TMgRecordKind::CallHead, kCallHeadBytes);
-    writeRow(record, std::move(row));
     record.int32(output ? 1 : 0);
     record.int32(condition ? 1 : 0);
     record.uint16(blockIndex);

@@ -8,6 +8,7 @@
 #include "merge/mgconsts.h"
 #include "merge/mgtemplatereader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,67 @@ struct TMgBlockTexts {
 struct TMgProgram;
 struct TMgInstruction;
 
+// The texts records index, numbered in the order they are added. A text is copied into a block of
+// room that never moves, so it stays where it is while the table grows and goes with the table
+// when the table is moved; a template's texts take one block, and no text takes room of its own.
+class TMgStringTable
+{
+public:
+    TMgStringTable() = default;
+    // The blocks go with the texts: the table moved from is left empty, with no room.
+    TMgStringTable(TMgStringTable&& other) noexcept;
+    TMgStringTable& operator=(TMgStringTable&& other) noexcept;
+
+    // Empty; the block of room being filled is kept, to be filled again.
+    void clear()
+    {
+        m_texts.clear();
+        m_fullBlocks.clear();
+        m_free = m_block ? m_block.get() : m_none;
+        m_left = m_blockSize;
+    }
+    // Room for about this many more texts of this many bytes in all.
+    void reserve(size_t entries, size_t bytes);
+    // Room for a text of size bytes at the end of the table, for the caller to fill. Inlined: every
+    // record's texts are added.
+    [[gnu::always_inline]] char* add(size_t size)
+    {
+        if (size > m_left) [[unlikely]]
+            newBlock(size);
+        char* const at = m_free;
+        m_free += size;
+        m_left -= size;
+        m_texts.emplace_back(at, size);
+        return at;
+    }
+    [[gnu::always_inline]] void add(std::string_view text)
+    {
+        char* const at = add(text.size());
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+    }
+    // A text that lives longer than any table, such as a literal: viewed where it stands.
+    [[gnu::always_inline]] void addLasting(std::string_view text) { m_texts.push_back(text); }
+    size_t size() const { return m_texts.size(); }
+    const std::string_view& operator[](size_t index) const { return m_texts[index]; }
+    const std::string_view* data() const { return m_texts.data(); }
+    const std::string_view* begin() const { return m_texts.data(); }
+    const std::string_view* end() const { return m_texts.data() + m_texts.size(); }
+    // The same texts in the same order, wherever each is kept.
+    bool operator==(const TMgStringTable& other) const { return std::ranges::equal(*this, other); }
+
+private:
+    void newBlock(size_t size);
+    std::vector<std::string_view> m_texts;
+    std::unique_ptr<char[]> m_block; // the block being filled
+    size_t m_blockSize = 0;
+    std::vector<std::unique_ptr<char[]>> m_fullBlocks;
+    // An empty table's room is none, at a place that holds no text.
+    char* m_free = m_none;
+    size_t m_left = 0;
+    static inline char m_none[1] = {};
+};
+
 // A program made record by record, from records as they are framed: as the compiler writes them,
 // or as decoding reads a stream back. Both ways run the same steps, so both make the same program.
 class TMgProgramBuilder
@@ -105,7 +167,7 @@ public:
     // A new program of about this many records. strings: the table the records index, as it grows
     // while they are written; with it, the call groups' steps are made as their records come, so
     // finishing reads the records no more.
-    void start(size_t records, const std::vector<std::string>* strings = nullptr);
+    void start(size_t records, const TMgStringTable* strings = nullptr);
     // One record as framed (kind, template position, size, payload) starting at recordPos. False
     // for a record no program holds (a kind never written, a size not its kind's).
     bool add(const char* frame, int32_t recordPos);
@@ -123,7 +185,7 @@ public:
     // The program once its close marker came, else null; the builder is empty after. The strings
     // are the table the records index and must live as long as the program.
     std::shared_ptr<const TMgProgram> finish(
-        std::string_view records, const std::vector<std::string>* strings);
+        std::string_view records, const TMgStringTable* strings);
     void drop() { m_program.reset(); }
     bool building() const { return m_program != nullptr && !m_ended; }
 
@@ -143,7 +205,7 @@ private:
     int32_t m_firstCoded = -1;
     int32_t m_lastCoded = -1;
     std::shared_ptr<TMgProgram> m_program;
-    const std::vector<std::string>* m_strings = nullptr;
+    const TMgStringTable* m_strings = nullptr;
     // The open call group: where its steps and field steps start in the program's arrays, whether
     // the calls can run it (no field already looked up) and the function its last call runs.
     size_t m_openStep = 0;
@@ -196,17 +258,14 @@ public:
     void rewind();
 
     // A string's index in the table; every record's texts are added, so kept inline.
-    int32_t addString(const std::string& s)
+    int32_t addString(std::string_view s)
     {
-        m_strings.push_back(s);
+        m_strings.add(s);
         return lastStringIndex();
     }
-    int32_t addString(std::string&& s)
-    {
-        m_strings.push_back(std::move(s));
-        return lastStringIndex();
-    }
-    const std::string& getString(int32_t index) const
+    // The text stays where it is until the table is dropped; the reference to it is valid until
+    // a string is added.
+    const std::string_view& getString(int32_t index) const
     {
         // Read for every tag of every row: kept inline.
         if (index < 0)
@@ -230,12 +289,12 @@ public:
         return m_bytes;
     }
     std::string_view view() const { return { m_data.get(), m_size }; }
-    std::shared_ptr<const std::vector<std::string>> freezeStrings();
-    void adopt(const std::string& bytes, std::shared_ptr<const std::vector<std::string>> strings);
+    std::shared_ptr<const TMgStringTable> freezeStrings();
+    void adopt(const std::string& bytes, std::shared_ptr<const TMgStringTable> strings);
 
     // The program of the records written since create, made as they were written; null when the
     // stream was written otherwise than at its end or does not hold a whole template.
-    std::shared_ptr<const TMgProgram> takeProgram(const std::vector<std::string>* strings);
+    std::shared_ptr<const TMgProgram> takeProgram(const TMgStringTable* strings);
 
     // Writers.
     void writeOpenMarker() { writeEmpty(TMgRecordKind::OpenMarker); }
@@ -252,7 +311,6 @@ public:
     void writeScanBodyEnd(uint16_t blockIndex);
     void writeSpare(uint16_t value);
     void writeExpression(TMgRecordKind kind, const TMgRowContent& row);
-    void writeExpression(TMgRecordKind kind, TMgRowContent&& row); // its texts move into the table
     // An operand step of a call: the row of writeExpression with only its alias and name set.
     void writeOperandStep(TMgRecordKind kind, const std::string& alias, const std::string& name);
     // The row of a single-operand tag written from its texts where they stand, as writeExpression
@@ -261,7 +319,6 @@ public:
     void writeOperandTag(TMgRecordKind kind, std::string_view rawTag, std::string_view alias,
         std::string_view name, const std::string& codes, const TMgFormatSpec& format);
     void writeFormattedField(const TMgRowContent& row, bool output, bool condition, uint16_t blockIndex);
-    void writeFormattedField(TMgRowContent&& row, bool output, bool condition, uint16_t blockIndex);
     // writeOperandStep of texts where they stand, the alias put in upper case when longer than one
     // character.
     void writeOperandStepView(TMgRecordKind kind, std::string_view alias, std::string_view name);
@@ -308,17 +365,17 @@ public:
     void skipRecord(); // passes over payload and link by the record's size
     std::string readStringRecord();
     // The same text left in the string table (valid until a string is added).
-    const std::string& readStringRecordView()
+    const std::string_view& readStringRecordView()
     {
-        const std::string& s = getString(readInt32());
+        const std::string_view& s = getString(readInt32());
         readLink();
         return s;
     }
     TMgBlockRecord readBlock(TMgRecordKind kind);
     // A block record whose codes stay in the string table, as readExpressionView.
     struct BlockView {
-        const std::string* Codes = nullptr;
-        const std::string* TrailCodes = nullptr;
+        const std::string_view* Codes = nullptr;
+        const std::string_view* TrailCodes = nullptr;
         uint16_t BlockIndex = 0;
         bool ElseBranch = false;
     };
@@ -338,10 +395,10 @@ public:
     TMgRowContent readExpression();
     // An operand record whose texts stay in the string table (valid until a string is added).
     struct RowView {
-        const std::string* Text = nullptr;
-        const std::string* Alias = nullptr;
-        const std::string* Name = nullptr;
-        const std::string* Codes = nullptr;
+        const std::string_view* Text = nullptr;
+        const std::string_view* Alias = nullptr;
+        const std::string_view* Name = nullptr;
+        const std::string_view* Codes = nullptr;
         int32_t AliasIndex = -1;
         TMgFormatSpec Format;
         uint8_t Operand = 1;
@@ -352,8 +409,8 @@ public:
     RowView readExpressionView();
     // The codes of an operand record or a call head, the other fields passed over: the stream
     // stands where readExpressionView or readFormattedFieldView would leave it.
-    const std::string& readExpressionCodes();
-    const std::string& readFormattedFieldCodes();
+    const std::string_view& readExpressionCodes();
+    const std::string_view& readFormattedFieldCodes();
     // With the stream at the start of an operand record: stores a field lookup in place.
     void updateExpression(int32_t index, uint8_t missing, bool resolved);
     struct CallHead {
@@ -426,7 +483,6 @@ private:
     void writeInt32(int32_t v);
     void writeByte(uint8_t v);
     void writeRow(Framed& record, const TMgRowContent& row);
-    void writeRow(Framed& record, TMgRowContent&& row);
     // A row's string-table indexes, then the rest of the row as it stands.
     struct RowTexts {
         int32_t Text, Alias, Name, Codes;
@@ -460,7 +516,7 @@ private:
         m_pos += 1;
         return b;
     }
-    std::string readStringIndex() { return getString(readInt32()); }
+    std::string readStringIndex() { return std::string(getString(readInt32())); }
     TMgRowContent readRow();
     RowView readRowView();
 
@@ -472,7 +528,7 @@ private:
     }
     int32_t lastStringIndex() const { return nextStringIndex() - 1; }
 
-    static const std::string kNoString;
+    static const std::string_view kNoString;
 
     TemplateReader& m_reader;
     // The records up to m_size, and room made ahead for the next ones: written whole, never
@@ -484,8 +540,8 @@ private:
     mutable std::string m_bytes;
     int64_t m_pos = 0;
     size_t m_recordCount = 0;
-    std::shared_ptr<const std::vector<std::string>> m_frozen;
-    std::vector<std::string> m_strings;
+    std::shared_ptr<const TMgStringTable> m_frozen;
+    TMgStringTable m_strings;
     TMgProgramBuilder m_program;
 };
 

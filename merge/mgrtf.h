@@ -84,7 +84,7 @@ public:
         std::string Template; // the template's bytes
         std::string Settings; // what else the compile read (compileSettings)
         std::string Records;
-        std::shared_ptr<const std::vector<std::string>> Strings;
+        std::shared_ptr<const TMgStringTable> Strings;
         TMgDocumentTables Tables;
         std::unique_ptr<TMgScans> Scans;
         std::vector<std::pair<uint16_t, std::string>> ScanAliases;
@@ -126,7 +126,7 @@ private:
     int takeElsIfs();
     void runBranch();
     void runBlockEnd();
-    void blockEnd(uint16_t blockIndex, const std::string& codes, const std::string& trail);
+    void blockEnd(uint16_t blockIndex, std::string_view codes, std::string_view trail);
     const TMgInstruction* runBranchAt(
         const TMgInstruction* code, const TMgInstruction* in, TMgScanInfo& block, bool inherited);
 
@@ -147,8 +147,8 @@ private:
         const TMgProgram& program, const TMgInstruction* in, TMgScanInfo& scan, bool rows, bool selected);
     void writeBraces(int balance);
     void runScanEnd(TMgRecordKind kind);
-    void prepareScan(TMgScanInfo& scan, const std::string& trail);
-    void prepareSkipBraces(TMgScanInfo& scan, const std::string& trail);
+    void prepareScan(TMgScanInfo& scan, std::string_view trail);
+    void prepareSkipBraces(TMgScanInfo& scan, std::string_view trail);
     // The codes of a record that only the stream holds (a string record or an operand's).
     [[gnu::noinline]] std::string_view streamCodesAt(const TMgInstruction& in);
     // prepareScan's count over the kept program's instructions, which hold most records' texts:
@@ -156,11 +156,11 @@ private:
     // where the program cannot tell what the records would (the record way then reads them).
     // from: the instruction after the scan's own record.
     bool braceBalanceFrom(const TMgProgram& program, size_t from, const TMgScanInfo& scan,
-        const std::string& trail, int& balance);
+        std::string_view trail, int& balance);
     // The instruction of the record the stream stands at, in the program this run runs; npos none.
     size_t runProgramIndexHere() const;
     // runBranch's look-ahead of a branch opened by the instruction before `from`.
-    bool skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start, TMgRecordKind open,
+    bool skipBracesFrom(const TMgProgram& program, size_t from, std::string_view start, TMgRecordKind open,
         TMgRecordKind open2, TMgRecordKind close, std::string& braces);
     // In the run that compiled the form, before it runs: every branch and scan is prepared from the
     // instructions at once, so each runs its quick way from its first pass on.
@@ -218,9 +218,9 @@ private:
     bool runKeptShortForm(
         const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
     void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
-    void writeHeldResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+    void writeHeldResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format);
-    void writeTextResult(const std::string& text, const std::string& codes, const TMgFormatSpec& format);
+    void writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered (its data set is the one the alias names).
     struct FieldLookup {
@@ -235,13 +235,13 @@ private:
     const FieldLookup& callFieldLookup(const TMgKeptCall& kept, size_t k, FieldLookup& unshared);
     static constexpr int kAliasUnknown = -2;
     std::vector<int> m_aliasIndexes; // by the alias's string index, for this run
-    int aliasDataSetIndex(int32_t stringIndex, const std::string& alias);
+    int aliasDataSetIndex(int32_t stringIndex, std::string_view alias);
     void restore(const RecordCursor& at);
     // Reads the record whose frame was just read and answers the text of it that the output
     // would get: template text, kept codes, a string; block records answer their block.
     std::string recordText(TMgRecordKind kind, TMgBlockRecord* block);
     std::string collectSkipBraces(
-        const std::string& start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
+        std::string_view start, TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close);
     void selectBlock(uint16_t number);
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
@@ -311,7 +311,7 @@ private:
     }
     void appendText(std::string_view text);
     // The decoded run's own pieces, taken into its loop: kept codes, mostly empty, cost a test.
-    [[gnu::always_inline]] void appendCodes(const std::string& codes)
+    [[gnu::always_inline]] void appendCodes(std::string_view codes)
     {
         if (!codes.empty())
             appendOutput(codes);
@@ -333,7 +333,7 @@ private:
             openPending();
     }
     // A value's text escaped, after the language code and before the tag's codes.
-    void writeValue(std::string_view text, const std::string& codes);
+    void writeValue(std::string_view text, std::string_view codes);
     void runFieldInstruction(const TMgInstruction& in);
     struct FieldSlot;
     // runFieldInstruction for every value but the common ones.
@@ -370,13 +370,13 @@ private:
         std::memcpy(m_put, m_lead, sizeof(m_lead));
         return m_put + m_leadSize;
     }
-    bool writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
+    bool writeFieldText(TMgField& field, const TMgFormatSpec& format, std::string_view codes);
     void assembleOutput();
     bool segmentsFollowEachOther() const;
 
     // Value tags in pass 2.
     void RunNameTag();
-    bool writeKeptNumber(int index, const TMgFormatSpec& format, const std::string& codes);
+    bool writeKeptNumber(int index, const TMgFormatSpec& format, std::string_view codes);
     int numberFormOf(TMgFormatId id);
     void RunLiteralTag(TMgRecordKind kind);
     void RunFieldTag();
@@ -389,21 +389,21 @@ private:
     // in a run; the stream then stands after the group.
     TMgCompiledCall& decodedCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
     void runDecodedCall(TMgCompiledCall& call,
-        const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, const std::string& name,
-        const std::string& codes, const TMgFormatSpec& format, bool output, bool condition);
+        const std::vector<std::pair<int64_t, size_t>>& unresolvedFields, std::string_view name,
+        std::string_view codes, const TMgFormatSpec& format, bool output, bool condition);
     TMgCompiledCall readCompiledCall(std::vector<std::pair<int64_t, size_t>>& unresolvedFields);
-    void writeCallResult(const TMgCallResult& result, const std::string& name, const std::string& codes,
+    void writeCallResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format);
 
     // Writing values into the current output.
-    void OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes);
-    void OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
+    void OutputValue(const std::string& value, const TMgFormatSpec& format, std::string_view codes);
+    void OutputField(TMgField& field, const TMgFormatSpec& format, std::string_view codes);
     // The options of one value, valid until the next value asks for them.
     const TMgValueTextOptions& valueTextOptions(const TMgFormatSpec& format);
-    void writeText(std::string_view text, const std::string& codes);
-    void WriteHyperlink(const std::string& value, const std::string& codes);
+    void writeText(std::string_view text, std::string_view codes);
+    void WriteHyperlink(const std::string& value, std::string_view codes);
     // A date field in FDTM: its format read once per format entry; false where OutputField writes it.
-    bool writeDateField(TMgField& field, const TMgFormatSpec& format, const std::string& codes);
+    bool writeDateField(TMgField& field, const TMgFormatSpec& format, std::string_view codes);
 
     TMgTagScanner m_scanner { m_reader, m_records, m_tables };
     bool m_tableMode = false;
@@ -436,8 +436,8 @@ private:
         TMgDateFormat Steps;
     };
     std::vector<DateFormatMemo> m_dateFormats;
-    DateFormatMemo& dateFormatOf(const std::string& entry);
-    void readDateFormatEntry(const std::string& entry, DateFormatMemo& memo);
+    DateFormatMemo& dateFormatOf(std::string_view entry);
+    void readDateFormatEntry(std::string_view entry, DateFormatMemo& memo);
     std::string m_dateText;
     std::string m_langCode; // "\\langN " of m_langCodeOf
     int32_t m_langCodeOf = -1;

@@ -100,7 +100,7 @@ int braceCountOf(std::string_view text, char prev = 0)
 
 // A text of the kept string table as the instruction names it, the same as the stream's table
 // answers for its index: false where the index is the run's own (beyond the kept table).
-[[gnu::always_inline]] inline bool keptText(int32_t index, const std::string* text, std::string_view& out)
+[[gnu::always_inline]] inline bool keptText(int32_t index, const std::string_view* text, std::string_view& out)
 {
     if (index >= 0 && text == &TMgInstruction::kNoText) [[unlikely]]
         return false;
@@ -321,7 +321,7 @@ std::string_view TMgRTF::streamCodesAt(const TMgInstruction& in)
 }
 
 // collectSkipBraces over the instructions from `from` on; open and close are block records.
-bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, const std::string& start,
+bool TMgRTF::skipBracesFrom(const TMgProgram& program, size_t from, std::string_view start,
     TMgRecordKind open, TMgRecordKind open2, TMgRecordKind close, std::string& braces)
 {
     std::string gathered;
@@ -408,7 +408,7 @@ void TMgRTF::prepareBlocks(const TMgProgram& program)
 
 // prepareScan's count over the instructions from the one after the scan's record.
 bool TMgRTF::braceBalanceFrom(
-    const TMgProgram& program, size_t from, const TMgScanInfo& scan, const std::string& trail, int& balance)
+    const TMgProgram& program, size_t from, const TMgScanInfo& scan, std::string_view trail, int& balance)
 {
     const TMgInstruction* const code = program.Code.data();
     const size_t size = program.Code.size();
@@ -502,7 +502,7 @@ bool TMgRTF::braceBalanceFrom(
 }
 
 // The braces written in place of the scan when it shows nothing, read from just after its record.
-void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, const std::string& trail)
+void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, std::string_view trail)
 {
     const RecordCursor start = cursor();
     scan.SkipBraces
@@ -512,7 +512,7 @@ void TMgRTF::prepareSkipBraces(TMgScanInfo& scan, const std::string& trail)
 }
 
 // Once per compiled template: the net braces of one pass, closed before the body runs again.
-void TMgRTF::prepareScan(TMgScanInfo& scan, const std::string& trail)
+void TMgRTF::prepareScan(TMgScanInfo& scan, std::string_view trail)
 {
     const RecordCursor start = cursor();
     if (const size_t from = runProgramIndexHere();

@@ -21,7 +21,7 @@ const TMgValueTextOptions& TMgRTF::valueTextOptions(const TMgFormatSpec& format)
     options.Format.NumericFormatClearZero = Options().contains(TMgRTFOption::eoNumericFormatClearZero);
     if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::FDTM) {
         // A quoted format is the format itself; a name is the report variable that holds it.
-        const std::string entry = TrimText(m_records.getString(format.Width));
+        const std::string entry(TrimView(m_records.getString(format.Width)));
         if (IsQuotedLiteral(entry))
             options.DateFormat = entry.substr(1, entry.size() - 2);
         else if (!entry.empty())
@@ -30,7 +30,7 @@ const TMgValueTextOptions& TMgRTF::valueTextOptions(const TMgFormatSpec& format)
     return options;
 }
 
-void TMgRTF::writeText(std::string_view text, const std::string& codes)
+void TMgRTF::writeText(std::string_view text, std::string_view codes)
 {
     if (m_langCodeOf != Lang()) {
         m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
@@ -59,7 +59,7 @@ void TMgRTF::writeText(std::string_view text, const std::string& codes)
     m_workMemory->settle();
 }
 
-void TMgRTF::writeValue(std::string_view text, const std::string& codes)
+void TMgRTF::writeValue(std::string_view text, std::string_view codes)
 {
     if (m_langCodeOf != Lang()) {
         m_langCode = "\\lang" + std::to_string(Lang()) + ' ';
@@ -121,7 +121,7 @@ bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, do
     if (slot.Form < 0)
         return false; // no number of the format is written from its digits in this locale
     const TMgNumberForm& form = m_numberForms[slot.Form];
-    const std::string& codes = *in.CodesText;
+    const std::string_view& codes = *in.CodesText;
     if (slot.PlainNumbers) {
         if (char* p = leadInRoom(kMgNumberTextRoom + codes.size())) {
             const int length = NumberFormText(number, in.Format, slot.ClearZero, form, p);
@@ -144,7 +144,7 @@ bool TMgRTF::writeNumberCell(const FieldSlot& slot, const TMgInstruction& in, do
     return true;
 }
 
-void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, const std::string& codes)
+void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, std::string_view codes)
 {
     switch (static_cast<TMgFormatId>(format.FormatId)) {
     case TMgFormatId::FRTF:
@@ -162,7 +162,7 @@ void TMgRTF::OutputValue(const std::string& value, const TMgFormatSpec& format, 
     }
 }
 
-void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, std::string_view codes)
 {
     const auto id = static_cast<TMgFormatId>(format.FormatId);
     if (id == TMgFormatId::FIMG || field.DataType() == TMgFieldType::ftGraphic) {
@@ -185,7 +185,7 @@ void TMgRTF::OutputField(TMgField& field, const TMgFormatSpec& format, const std
 
 // The memo of a format entry, made the first time the engine meets the entry: a letter has a few
 // formats; an engine that merges many templates starts its list again.
-TMgRTF::DateFormatMemo& TMgRTF::dateFormatOf(const std::string& entry)
+TMgRTF::DateFormatMemo& TMgRTF::dateFormatOf(std::string_view entry)
 {
     for (DateFormatMemo& kept : m_dateFormats) {
         if (kept.Entry == entry)
@@ -209,12 +209,12 @@ TMgRTF::DateFormatMemo& TMgRTF::dateFormatOf(const std::string& entry)
 
 // As valueTextOptions reads an entry: a quoted format is the format itself, compiled here; a name
 // is the report variable that holds it.
-void TMgRTF::readDateFormatEntry(const std::string& entry, DateFormatMemo& memo)
+void TMgRTF::readDateFormatEntry(std::string_view entry, DateFormatMemo& memo)
 {
     memo.Entry = entry;
     const std::string_view trimmed = TrimView(entry);
     const bool quoted
-        = trimmed.size() == entry.size() ? IsQuotedLiteral(entry) : IsQuotedLiteral(std::string(trimmed));
+        = trimmed.size() == entry.size() ? IsQuotedLiteral(memo.Entry) : IsQuotedLiteral(std::string(trimmed));
     if (quoted) {
         memo.Literal = true;
         memo.Format.assign(trimmed.substr(1, trimmed.size() - 2));
@@ -229,7 +229,7 @@ void TMgRTF::readDateFormatEntry(const std::string& entry, DateFormatMemo& memo)
 
 // As FieldText writes a date in FDTM, the format found as valueTextOptions finds it (a variable's
 // text is read on every value), read into steps once per format text.
-bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, std::string_view codes)
 {
     const TMgFieldType type = field.DataType();
     if (type != TMgFieldType::ftDate && type != TMgFieldType::ftDateTime)
@@ -264,7 +264,7 @@ bool TMgRTF::writeDateField(TMgField& field, const TMgFormatSpec& format, const 
 
 // The common value, a text field without format, is written from the text as the data set holds
 // it. Answers false for any other value, which OutputField writes.
-bool TMgRTF::writeFieldText(TMgField& field, const TMgFormatSpec& format, const std::string& codes)
+bool TMgRTF::writeFieldText(TMgField& field, const TMgFormatSpec& format, std::string_view codes)
 {
     if (static_cast<TMgFormatId>(format.FormatId) != TMgFormatId::NOFORMAT)
         return false;
@@ -285,9 +285,9 @@ bool TMgRTF::writeFieldText(TMgField& field, const TMgFormatSpec& format, const 
 }
 
 // "address" or "address|shown text" as a hyperlink field.
-void TMgRTF::WriteHyperlink(const std::string& value, const std::string& codes)
+void TMgRTF::WriteHyperlink(const std::string& value, std::string_view codes)
 {
-    WriteOutput(HyperlinkField(value, Lang()) + codes);
+    WriteOutput(HyperlinkField(value, Lang()).append(codes));
 }
 
 } // namespace mg

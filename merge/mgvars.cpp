@@ -123,7 +123,7 @@ std::string TMgVarList::VarName(int index) const
     return text.substr(0, text.find('='));
 }
 
-int TMgVarList::VarIndexOf(const std::string& name) const
+int TMgVarList::VarIndexOf(std::string_view name) const
 {
     // Compared in place, A to Z without regard to case, as UpperText would compare them.
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };

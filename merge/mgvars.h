@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mg
@@ -52,7 +53,7 @@ public:
     // a line index found by name stays right while the number stays the same.
     uint64_t Generation() const { return m_generation; }
 
-    int VarIndexOf(const std::string& name) const; // 1-based; 0 when there is none
+    int VarIndexOf(std::string_view name) const; // 1-based; 0 when there is none
     std::string VarName(int index) const;
     std::string VarValue(int index) const;
     // What a variable naming the line reads as (GetAsString) in the locale.

@@ -36,9 +36,9 @@ public:
     bool DotAsColon() const override { return dotAsColon; }
     int DataSetCount() const override { return static_cast<int>(dataSets.size()); }
     mg::TMgDataSet* DataSet(int index) override { return dataSets.at(index); }
-    int DataSetIndexOfAlias(const std::string& alias) const override
+    int DataSetIndexOfAlias(std::string_view alias) const override
     {
-        const std::string a = mg::UpperText(mg::TrimText(alias));
+        const std::string a = mg::UpperText(std::string(mg::TrimView(alias)));
         if (a.empty())
             return -1;
         for (size_t i = 0; i < dataSets.size(); ++i)

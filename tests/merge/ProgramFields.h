@@ -6,13 +6,14 @@
 #include "merge/mgprogram.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mgtest
 {
 
 // A text of the table by its index in it, -1 for none.
-inline std::string textIndex(const std::string* text, const std::vector<std::string>* strings)
+inline std::string textIndex(const std::string_view* text, const mg::TMgStringTable* strings)
 {
     if (text == &mg::TMgInstruction::kNoText)
         return "-1";
@@ -21,7 +22,7 @@ inline std::string textIndex(const std::string* text, const std::vector<std::str
     return std::to_string(text - strings->data());
 }
 
-inline std::string instructionFields(const mg::TMgInstruction& in, const std::vector<std::string>* strings)
+inline std::string instructionFields(const mg::TMgInstruction& in, const mg::TMgStringTable* strings)
 {
     std::string b;
     for (const int64_t v :

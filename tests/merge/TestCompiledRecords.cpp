@@ -20,7 +20,7 @@ using namespace mgtest;
 namespace
 {
 
-uint64_t fnv(uint64_t h, const std::string& bytes)
+uint64_t fnv(uint64_t h, std::string_view bytes)
 {
     for (const char c : bytes) {
         h ^= static_cast<unsigned char>(c);
@@ -40,7 +40,7 @@ std::string hex(uint64_t v)
 std::string digest(const TMgRTF::CompiledTemplate& compiled, const std::string& merged)
 {
     uint64_t h = fnv(14695981039346656037ULL, compiled.Records);
-    for (const std::string& s : *compiled.Strings)
+    for (const std::string_view s : *compiled.Strings)
         h = fnv(fnv(h, std::to_string(s.size()) + ":"), s);
     return hex(h) + "/" + std::to_string(compiled.Records.size()) + "/"
         + std::to_string(compiled.Strings->size()) + "/" + hex(fnv(14695981039346656037ULL, merged));
@@ -49,11 +49,11 @@ std::string digest(const TMgRTF::CompiledTemplate& compiled, const std::string& 
 // Every field of the decoded program a run reads: instructions, their links, the kept calls' steps
 // and the numbers of the lookups tags and steps share. How text runs are joined into stretches
 // is the run's own choice, and the typed-run tables compare its output with the records'.
-std::string programDigest(const TMgProgram& program, const std::vector<std::string>& strings)
+std::string programDigest(const TMgProgram& program, const TMgStringTable& strings)
 {
     std::string b;
     auto put = [&b](int64_t v) { b += std::to_string(v) + ","; };
-    auto text = [&](const std::string* t) { put(t == &TMgInstruction::kNoText ? -1 : t - strings.data()); };
+    auto text = [&](const std::string_view* t) { put(t == &TMgInstruction::kNoText ? -1 : t - strings.data()); };
     for (const TMgInstruction& in : program.Code) {
         for (const int64_t v : { int64_t(in.Code), int64_t(in.Kind), int64_t(in.Record),
                  int64_t(in.TemplatePos), int64_t(in.Text), int64_t(in.Alias), int64_t(in.Name),

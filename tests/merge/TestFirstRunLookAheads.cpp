@@ -203,8 +203,8 @@ TEST(FirstRunLookAheads, instructionsWithoutTheBraceFlagHoldNoTextToCount)
         const std::string letter = mergeOrError(rtf, dir, body, 9);
         const auto form = rtf.CompiledForm();
         ASSERT_TRUE(form && form->Program) << letter;
-        const std::vector<std::string>& strings = *form->Strings;
-        const auto knownEmpty = [&strings](int32_t index, const std::string* text) {
+        const TMgStringTable& strings = *form->Strings;
+        const auto knownEmpty = [&strings](int32_t index, const std::string_view* text) {
             return text->empty()
                 && (index < 0 || (static_cast<size_t>(index) < strings.size() && text == &strings[index]));
         };

@@ -113,7 +113,7 @@ void everyKind(Writer& w)
 }
 
 void expectSamePrograms(const std::shared_ptr<const TMgProgram>& built,
-    const std::shared_ptr<const TMgProgram>& decoded, const std::vector<std::string>* strings)
+    const std::shared_ptr<const TMgProgram>& decoded, const TMgStringTable* strings)
 {
     ASSERT_EQ(built == nullptr, decoded == nullptr);
     if (!built)
@@ -134,7 +134,7 @@ TEST(ProgramBuilder, everyRecordKindBuildsAsItDecodes)
         Writer w;
         everyKind(w);
         const auto strings = w.records.freezeStrings();
-        const std::vector<std::string>* table = withStrings ? strings.get() : nullptr;
+        const TMgStringTable* table = withStrings ? strings.get() : nullptr;
         const std::string bytes(w.records.view());
         const auto built = w.records.takeProgram(table);
         ASSERT_TRUE(built);

@@ -87,7 +87,7 @@ TEST(RecordStreamRoom, recordsPastTheRoomMadeAheadReadBackAndNumberByTheirTexts)
     EXPECT_EQ(records.readHeader(), TMgRecordKind::CloseMarker);
 
     // Decoded, each tag shares its lookup with the first tag of the same alias and name texts.
-    const std::shared_ptr<const std::vector<std::string>> strings = records.freezeStrings();
+    const std::shared_ptr<const TMgStringTable> strings = records.freezeStrings();
     const auto program = TMgProgram::decode(records.view(), strings.get(), records.recordCount());
     ASSERT_TRUE(program);
     std::map<std::pair<std::string, std::string>, int32_t> first;
@@ -260,4 +260,39 @@ TEST(RecordStreamRoom, fieldsInCallGroupsNumberByTheirTextsAroundAGroupLeftToThe
         EXPECT_EQ(program->CallFieldRefs, static_cast<int32_t>(calls.size()));
         EXPECT_EQ(program->CallStepRefs.size(), 4u); // the decoded calls' field steps
     }
+}
+
+// The string table's texts are viewed where they were copied: outgrowing a block of room (by many
+// texts, or by one longer than a block), being moved, or taking a text it only views must leave
+// every earlier text where it stands, as written.
+TEST(RecordStreamRoom, stringTableTextsStayWhereTheyStandAsTheTableGrowsAndMoves)
+{
+    TMgStringTable table;
+    table.reserve(2, 8);
+    std::vector<std::string> written;
+    std::vector<const char*> places;
+    for (size_t i = 0; i < 300; ++i) {
+        const std::string& text = written.emplace_back(i % 41, static_cast<char>('a' + i % 26));
+        table.add(text);
+        places.push_back(table[table.size() - 1].data());
+    }
+    static constexpr std::string_view kLasting = "\\\\";
+    table.addLasting(kLasting);
+    written.emplace_back(kLasting);
+    places.push_back(kLasting.data());
+
+    const TMgStringTable moved(std::move(table));
+    EXPECT_EQ(table.size(), 0u);
+    ASSERT_EQ(moved.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i));
+        EXPECT_EQ(moved[i], written[i]);
+        EXPECT_EQ(moved[i].data(), places[i]);
+    }
+
+    // The table moved from takes texts again, of room of its own.
+    table.add("again");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0], "again");
+    EXPECT_EQ(moved[0], written[0]);
 }

@@ -330,7 +330,7 @@ class CountingReport : public TMgRTF
 {
 public:
     bool FindDataSetField(
-        const std::string& alias, const std::string& name, int& dataSetIndex, int& fieldIndex) override
+        const std::string_view& alias, const std::string_view& name, int& dataSetIndex, int& fieldIndex) override
     {
         ++lookups;
         return TMgRTF::FindDataSetField(alias, name, dataSetIndex, fieldIndex);
