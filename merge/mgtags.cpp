@@ -925,15 +925,19 @@ namespace
 {
 
 #if defined(__SSE2__)
+// The bytes of v from low to low + span, as a byte mask.
+inline __m128i bytesWithin(__m128i v, int low, int span)
+{
+    const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
+}
+
 // The bytes of the sixteen at p that cleaning does not keep as they are (kPlainTagText), as a
 // mask: every byte but 33 to 126 without the quotes, brackets, backslash, braces and "^".
 inline unsigned uncleanBytes(const char* p)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto within = [&v](int low, int span) {
-        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
-        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
-    };
+    const auto within = [&v](int low, int span) { return bytesWithin(v, low, span); };
     __m128i marks = _mm_or_si128(within('[', 3), within('}', 1)); // [ \ ] ^ and } ~
     marks = _mm_or_si128(
         marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
@@ -948,8 +952,7 @@ inline unsigned uncleanBytes(const char* p)
 inline unsigned quotedStopBytes(const char* p, char close)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(' '));
-    const __m128i ascii = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(126 - 32)), t);
+    const __m128i ascii = bytesWithin(v, ' ', 126 - 32);
     __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('^')));
     marks = _mm_or_si128(
         marks, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
