@@ -471,7 +471,8 @@ void TMgRTF::passOver(TMgRecordKind open, TMgRecordKind open2, TMgRecordKind clo
             if (kind == open || kind == open2) {
                 ++depth;
             } else if (kind == close && --depth == 0) {
-                WriteOutput(m_scans->RunInfo() ? m_scans->RunInfo()->SkipBraces : std::string());
+                if (TMgScanInfo* const ended = m_scans->RunInfo())
+                    WriteOutput(branchSkipBraces(*ended));
                 WriteOutput(*record.Codes);
                 WriteOutput(*record.TrailCodes);
                 return;

@@ -190,8 +190,6 @@ void TMgRTF::keepPreparedBlocks()
             if (info && now && !info->Prepared && now->Prepared) {
                 info->Prepared = true;
                 info->BraceBalance = now->BraceBalance;
-                if (info->Kind != TMgBlockKind::Scan)
-                    info->SkipBraces = now->SkipBraces;
             }
             if (info && now && !info->SkipBracesKnown && now->SkipBracesKnown) {
                 info->SkipBracesKnown = true;
@@ -231,8 +229,6 @@ void TMgRTF::keepPreparedBlocks()
         if (!info.Prepared && now.Prepared) {
             info.Prepared = true;
             info.BraceBalance = now.BraceBalance;
-            if (info.Kind != TMgBlockKind::Scan)
-                info.SkipBraces = now.SkipBraces;
         }
         if (!info.SkipBracesKnown && now.SkipBracesKnown) {
             info.SkipBracesKnown = true;

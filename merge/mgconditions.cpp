@@ -176,13 +176,7 @@ void TMgRTF::runBranch()
     m_scans->SelectRun(record.BlockIndex);
     TMgScanInfo& block = *m_scans->RunInfo();
     block.FirstPass = inherited;
-    if (!block.Prepared) {
-        const RecordCursor after = cursor();
-        block.SkipBraces = collectSkipBraces(
-            *record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
-        restore(after);
-        block.Prepared = true;
-    }
+    block.Prepared = true;
     block.ConditionValue = m_conditionResult;
     if (m_conditionResult == record.ElseBranch) {
         passOver(TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd, false);

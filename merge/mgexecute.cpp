@@ -149,7 +149,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
     // What passing over the records would do: each block record selects its block. Without
     // blocks inside, only the end does.
     const TMgInstruction* const end = code + in->Close;
-    const TMgScanInfo* ended = &block;
+    TMgScanInfo* ended = &block;
     if (in->Nested) {
         for (const TMgInstruction* i = in + 1; i <= end; ++i)
             if (i->isBlock())
@@ -164,7 +164,7 @@ void TMgRTF::runProgram(const TMgProgram& program)
     }
     m_reader.ReadPos = end->TemplatePos;
     if (ended)
-        appendCodes(ended->SkipBraces);
+        appendCodes(branchSkipBraces(*ended));
     if (!end->NoCodes) {
         appendCodes(*end->CodesText);
         appendCodes(*end->TrailText);

@@ -133,7 +133,7 @@ bool TMgRTF::makeRowPlan(const TMgProgram& program, const TMgInstruction* end, c
             step.Ended = close->BlockIndex != x->BlockIndex ? blockAt(close->BlockIndex) : block;
             step.Else = x->ElseBranch;
             step.Nested = x->Nested;
-            step.SkipRoom = step.Ended ? static_cast<uint32_t>(step.Ended->SkipBraces.size()) : 0;
+            step.SkipRoom = step.Ended ? static_cast<uint32_t>(branchSkipBraces(*step.Ended).size()) : 0;
             step.Skip = x->Close + 1; // an instruction until the steps are all listed
             inBranches = std::max<ptrdiff_t>(inBranches, x->Close);
             readPos = x->TemplatePos;

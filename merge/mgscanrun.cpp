@@ -393,17 +393,54 @@ void TMgRTF::prepareBlocks(const TMgProgram& program)
         const TMgInstruction& in = program.Code[at];
         if (!in.Block || in.BlockIndex != n || (in.Kind != TMgRecordKind::If && !isScanRecord(in.Kind)))
             continue;
+        // A branch learns its braces when it first shows nothing (branchSkipBraces).
+        if (in.Kind == TMgRecordKind::If) {
+            block->Prepared = true;
+            continue;
+        }
         std::string_view trail;
         if (!keptText(in.Trail, in.TrailText, trail))
             continue;
-        if (in.Kind == TMgRecordKind::If) {
-            block->Prepared = skipBracesFrom(program, at + 1, *in.TrailText, TMgRecordKind::If,
-                TMgRecordKind::If, TMgRecordKind::BlockEnd, block->SkipBraces);
-        } else {
-            block->Prepared = braceBalanceFrom(program, at + 1, *block, *in.TrailText, block->BraceBalance);
-        }
+        block->Prepared = braceBalanceFrom(program, at + 1, *block, *in.TrailText, block->BraceBalance);
     }
     restore(start);
+}
+
+const std::string& TMgRTF::branchSkipBraces(TMgScanInfo& block)
+{
+    if (block.SkipBracesKnown || block.Kind == TMgBlockKind::Scan)
+        return block.SkipBraces;
+    const RecordCursor start = cursor();
+    if (!branchSkipBracesFromProgram(block)) {
+        // The record way, from just after the branch's own record.
+        m_records.seek(block.RecordPos);
+        const TMgRecordKind kind = m_records.readHeader();
+        const TMgRecordStream::BlockView record = m_records.readBlockView(kind);
+        block.SkipBraces = collectSkipBraces(
+            *record.TrailCodes, TMgRecordKind::If, TMgRecordKind::If, TMgRecordKind::BlockEnd);
+    }
+    restore(start);
+    block.SkipBracesKnown = true;
+    return block.SkipBraces;
+}
+
+// The braces over the run's program from the branch's own instruction; false where it cannot
+// tell them.
+bool TMgRTF::branchSkipBracesFromProgram(TMgScanInfo& block)
+{
+    if (!m_runProgram)
+        return false;
+    const TMgProgram& program = *m_runProgram;
+    const size_t at = program.find(block.RecordPos);
+    if (at == TMgProgram::npos)
+        return false;
+    const TMgInstruction& in = program.Code[at];
+    std::string_view trail;
+    if (!in.Block || in.BlockIndex != block.Number || in.Kind != TMgRecordKind::If
+        || !keptText(in.Trail, in.TrailText, trail))
+        return false;
+    return skipBracesFrom(program, at + 1, trail, TMgRecordKind::If, TMgRecordKind::If,
+        TMgRecordKind::BlockEnd, block.SkipBraces);
 }
 
 // prepareScan's count over the instructions from the one after the scan's record.

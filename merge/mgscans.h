@@ -57,10 +57,10 @@ public:
     bool Conditional = false;
     std::string Condition;
     bool ConditionValue = false;
-    bool Prepared = false; // BraceBalance is known (and for a branch SkipBraces)
+    bool Prepared = false; // a scan's BraceBalance is known; a branch's run has begun
     int32_t BraceBalance = 0;
     std::string SkipBraces;
-    // A scan's SkipBraces are gathered the first time it shows nothing, which most never do.
+    // SkipBraces are gathered the first time the block shows nothing, which most never do.
     bool SkipBracesKnown = false;
     TMgBlockKind Kind = TMgBlockKind::Scan;
     // Passes of the current run of the scan; a scan without data set is stopped at a bound.
