@@ -11,12 +11,12 @@
 // Every failure raises one of the engine's errors (mgconsts.h); LastError keeps its text.
 
 #include "merge/mgbasereport.h"
-#include "merge/mgexprrun.h"
-#include "merge/mgformat.h"
+#include "merge/expr/mgexprrun.h"
+#include "merge/format/mgformat.h"
 #include "merge/mgpicture.h"
-#include "merge/mgprogram.h"
-#include "merge/mgscans.h"
-#include "merge/mgtags.h"
+#include "merge/compile/mgprogram.h"
+#include "merge/run/mgscans.h"
+#include "merge/scan/mgtags.h"
 
 #include <atomic>
 #include <cstring>
