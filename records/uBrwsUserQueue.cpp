@@ -308,10 +308,7 @@ void TfrmBrwsUserQueue::FormCreate()
 bool TfrmBrwsUserQueue::PrepareWindow()
 {
     const bool result = TfrmBaseEmbeddedClosable::PrepareWindow();
-    if (CountNeedsPrinting() > 0 && !dropWaitingMovesAsked()) {
-        UpdateControls();
-        return result;
-    }
+    // Waiting moves are kept in the database, so reading the disputes again loses none of them.
     // The rows point at the disputes: they go first.
     clearQueues();
     m_disputes.clear();
@@ -319,16 +316,6 @@ bool TfrmBrwsUserQueue::PrepareWindow()
     FillQueues();
     UpdateControls();
     return result;
-}
-
-bool TfrmBrwsUserQueue::FormCloseQuery()
-{
-    return CountNeedsPrinting() == 0 || dropWaitingMovesAsked();
-}
-
-bool TfrmBrwsUserQueue::dropWaitingMovesAsked() const
-{
-    return tsln::ui::confirm(QueueText::DropWaitingMoves, const_cast<TfrmBrwsUserQueue*>(this));
 }
 
 void TfrmBrwsUserQueue::LoadDisputes()

@@ -87,8 +87,6 @@ public:
     int SavedTop = 0;
 
 protected:
-    // Moves that wait for their letter are lost when the screen closes: the user is asked first.
-    bool FormCloseQuery() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -101,7 +99,6 @@ private:
     // After the dispute's dialog: the fields it may change are read again (not the queue fields,
     // which may hold a move waiting for its letter).
     void reloadDetails(TDispute& Dispute);
-    bool dropWaitingMovesAsked() const;
     void clearQueues();
     void placeControls();
 
@@ -116,10 +113,6 @@ namespace QueueText
 inline const QString NoCurrentQueue = QStringLiteral("No Current Queue!!!");
 inline const QString SelectItem = QStringLiteral("Please select an Item.");
 inline const QString AllBureaus = QStringLiteral("All Bureaus");
-inline const QString DropWaitingMoves
-    = QStringLiteral("Some disputes have been moved on but their letters have not been printed yet. "
-                     "If you go on, these moves are lost and the disputes stay in their queues.\n\n"
-                     "Do you want to go on without printing them?");
 QString DisputeNotFound(int Id);
 QString NoLetterForQueue(int QueueId);
 } // namespace QueueText

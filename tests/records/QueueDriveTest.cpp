@@ -118,7 +118,7 @@ TEST_F(QueueDrive, NextAndPrintPendingMoveTheDisputeAndRecordItsLetter)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(QueueDrive, ChoosingAnotherUserAsksBeforeDroppingWaitingMoves)
+TEST_F(QueueDrive, ChoosingAnotherUserKeepsTheWaitingMoves)
 {
     addDispute({ "Alpha Bank", mailA, 1 });
     TfrmMain& frm = createWindow();
@@ -130,23 +130,12 @@ TEST_F(QueueDrive, ChoosingAnotherUserAsksBeforeDroppingWaitingMoves)
     queues->actNext->trigger();
     ASSERT_EQ(queues->CountNeedsPrinting(), 1);
 
-    const auto pickAnn = [](TfrmBrwsUser* picker) {
+    test::onNextModalForm<TfrmBrwsUser>([](TfrmBrwsUser* picker) {
         picker->Query->Locate("LASTNAME", "Lee");
         picker->btnOK->click();
-    };
-    messages.clear();
-    answers = { ui::Answer::No };
-    test::onNextModalForm<TfrmBrwsUser>(pickAnn);
-    frm.UserSelectUserClick();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QueueText::DropWaitingMoves);
-    EXPECT_EQ(CurrentUserId, consumer) << "the user stays";
-    ASSERT_FALSE(queues.isNull());
-    EXPECT_EQ(queues->CountNeedsPrinting(), 1);
-
-    answers = { ui::Answer::Yes };
-    test::onNextModalForm<TfrmBrwsUser>(pickAnn);
+    });
     frm.UserSelectUserClick();
     EXPECT_EQ(CurrentUserId, userId);
     EXPECT_TRUE(queues.isNull()) << "the screen of the previous user is gone";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WAITINGMOVE")), 1);
 }

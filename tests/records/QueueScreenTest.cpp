@@ -388,7 +388,7 @@ TEST_F(QueueScreen, OpenWithoutTheDialogSaysSo)
     }
 }
 
-TEST_F(QueueScreen, WaitingMovesAreDroppedOnlyWhenTheUserSaysSo)
+TEST_F(QueueScreen, WaitingMovesOutliveTheScreenWithoutAQuestion)
 {
     addDispute({ "By mail", mailA, 1 });
     addDispute({ "By hand", hand, 1 });
@@ -397,25 +397,11 @@ TEST_F(QueueScreen, WaitingMovesAreDroppedOnlyWhenTheUserSaysSo)
     screen->actNext->trigger();
     ASSERT_EQ(screen->CountNeedsPrinting(), 1);
 
-    // Prepared again (the navigator opens the open screen once more): No keeps the move.
-    answers = { Answer::No };
+    // Prepared again (the navigator opens the open screen once more): the move is read back.
+    messages.clear();
     ASSERT_TRUE(screen->PrepareWindow());
-    EXPECT_EQ(messages.back().text, QueueText::DropWaitingMoves);
     EXPECT_EQ(screen->CountNeedsPrinting(), 1);
     EXPECT_EQ(accounts(2), QStringList({ "By mail" }));
-
-    // Closing: No keeps the screen open.
-    screen->show();
-    answers = { Answer::No };
-    EXPECT_FALSE(screen->close());
-    EXPECT_TRUE(screen->isVisible());
-
-    // Yes drops the move: the stored queues come back, and every row points at a loaded dispute.
-    answers = { Answer::Yes };
-    ASSERT_TRUE(screen->PrepareWindow());
-    EXPECT_EQ(screen->CountNeedsPrinting(), 0);
-    EXPECT_EQ(accounts(1), QStringList({ "By mail", "By hand" }));
-    EXPECT_EQ(accounts(2), QStringList());
     for (int queue = 1; queue <= 6; ++queue)
         for (int i = 0; i < screen->QueueList(queue)->topLevelItemCount(); ++i) {
             const TDispute* d = TDispute::FromListItem(*screen->QueueList(queue)->topLevelItem(i));
@@ -423,10 +409,13 @@ TEST_F(QueueScreen, WaitingMovesAreDroppedOnlyWhenTheUserSaysSo)
                 [d](const auto& loaded) { return loaded.get() == d; }));
         }
 
-    // Without waiting moves nothing is asked.
-    messages.clear();
-    ASSERT_TRUE(screen->PrepareWindow());
+    // Closed and opened anew: nothing is asked and the move still waits for its letter.
+    screen->show();
     EXPECT_TRUE(screen->close());
+    screen.reset();
+    openScreen();
+    EXPECT_EQ(screen->CountNeedsPrinting(), 1);
+    EXPECT_EQ(accounts(2), QStringList({ "By mail" }));
     EXPECT_TRUE(messages.empty());
     screen.reset();
 }
