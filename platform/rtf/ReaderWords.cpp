@@ -80,6 +80,8 @@ ListKind listKindOf(int nfc)
 bool ReaderEngine::destinationWord(const QByteArray& w)
 {
     GroupState& s = state();
+    if (s.destination == Destination::PagePart)
+        return true; // a header or footer is kept as it stands, read only on its own
     if (w == "fonttbl") {
         s.destination = Destination::FontTable;
     } else if (w == "colortbl") {

@@ -190,6 +190,25 @@ QString conditionOf(int letterId)
     return {}; // the creditor letters read the wizard's one row
 }
 
+// Runs LibreOffice on files in one go: converted to the format given, into the folder given.
+void convertWithOffice(const QString& profile, const QString& format, const QString& outDir, const QStringList& files)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
+    QProcess convert;
+    convert.start(office,
+        QStringList { QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir }
+            + files);
+    ASSERT_TRUE(convert.waitForFinished(180000)) << "LibreOffice did not finish";
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class ShippedLetters : public ::testing::Test
 {
 protected:
@@ -303,8 +322,6 @@ protected:
 // alphabet, typographic quotes and the characters RTF gives a meaning to.
 TEST_F(ShippedLetters, EveryLetterReadsTheSameInAnotherWordProcessor)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
     seed(kBeyondCp1252);
     QDir folder(m_folder.path());
     folder.mkpath(QStringLiteral("letters"));
@@ -315,18 +332,12 @@ TEST_F(ShippedLetters, EveryLetterReadsTheSameInAnotherWordProcessor)
         file.write(merge(id));
         files << file.fileName();
     }
-    QProcess convert;
-    convert.start(office,
-        QStringList { QStringLiteral("-env:UserInstallation=file://") + folder.filePath("profile"),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-            folder.filePath(QStringLiteral("text")) }
-            + files);
-    ASSERT_TRUE(convert.waitForFinished(120000)) << "LibreOffice did not finish";
+    convertWithOffice(folder.filePath(QStringLiteral("profile")), QStringLiteral("txt:Text (encoded):UTF8"),
+        folder.filePath(QStringLiteral("text")), files);
     for (int id = 1; id <= 15; ++id) {
         SCOPED_TRACE("letter " + std::to_string(id));
         QFile text(folder.filePath(QStringLiteral("text/letter%1.txt").arg(id)));
-        ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
         const QString read = QString::fromUtf8(text.readAll());
         for (const std::string& value : shownBy(id, kBeyondCp1252))
             EXPECT_TRUE(read.contains(QString::fromStdString(value))) << value << " missing in:\n"
@@ -373,25 +384,6 @@ TEST_F(ShippedLetters, OptionalLinesShowOnlyWithTheirData)
 TEST_F(ShippedLetters, EveryLetterMergesLettersBeyondTheCodePageExactly)
 {
     checkEveryLetter(kBeyondCp1252);
-}
-
-// Runs LibreOffice on files in one go: converted to the format given, into the folder given.
-void convertWithOffice(const QString& profile, const QString& format, const QString& outDir, const QStringList& files)
-{
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
-    QProcess convert;
-    convert.start(office,
-        QStringList { QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir }
-            + files);
-    ASSERT_TRUE(convert.waitForFinished(180000)) << "LibreOffice did not finish";
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Consumers edit templates in another word processor: saved there, every shipped template still

@@ -22,7 +22,7 @@ struct StructureCase {
 
 const StructureCase kCases[] = {
     { "header-footer.rtf",
-        "footer: P left «Page footer»\n"
+        "footer: P left item=1./0 «Page footer»\n"
         "header: P center «Acme Credit Help»\n"
         "P left «Body text»",
         "{\\header" },
