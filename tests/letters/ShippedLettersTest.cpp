@@ -9,7 +9,7 @@
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uTSLNObjects.h"
 #include "letters/uRichEdit.h"
 #include "platform/rtf/PageLayout.h"
 #include "platform/rtf/RtfLexer.h"
