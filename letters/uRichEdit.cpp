@@ -9,6 +9,7 @@
 #include "platform/rtf/PageLayout.h"
 #include "platform/rtf/PagePrinter.h"
 #include "platform/rtf/RichTextEdit.h"
+#include "platform/rtf/RtfFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -54,6 +55,8 @@ const QString ModifiedText = QStringLiteral("Modified");
 const char LineColFormat[] = "Line: %3d   Col: %3d";
 const QString SaveBeforeClosing = QStringLiteral("Save changes before closing?");
 const QString FileFilter = QStringLiteral("Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)");
+const QString KeptUnshown = QStringLiteral(
+    "This template holds formatting the editor does not show (%1). It is kept unchanged when you save.");
 
 constexpr double RulerScale = 4.0 / 3.0; // pixels per point
 constexpr int Gutter = 6;
@@ -644,6 +647,15 @@ void TfrmRichEdit::LoadDroppedFile(const QString& FileName)
         LoadFile(FileName);
 }
 
+void TfrmRichEdit::loadRtf(const QByteArray& rtf)
+{
+    Editor->loadRtf(rtf);
+    // What the editor cannot show is written back as it came; the user hears of it once.
+    const QStringList unshown = tsln::rtf::unshownPartsOf(*Editor->document());
+    if (!unshown.isEmpty())
+        tsln::ui::showInformation(KeptUnshown.arg(unshown.join(QStringLiteral(", "))), this);
+}
+
 void TfrmRichEdit::LoadFile(const QString& FileName)
 {
     QFile file(FileName);
@@ -655,7 +667,7 @@ void TfrmRichEdit::LoadFile(const QString& FileName)
     if (isTextFile(FileName))
         Editor->setPlainText(QString::fromUtf8(data));
     else
-        Editor->loadRtf(data);
+        loadRtf(data);
     Editor->moveCursor(QTextCursor::Start);
     Editor->setModified(false);
     SetDocumentName(FileName, true);
@@ -973,7 +985,7 @@ void TfrmRichEdit::LoadLetter(TLetter& Letter)
 {
     this->Letter = &Letter;
     LoadMergeLists(Letter.AsString(QStringLiteral("DataSet")));
-    Editor->loadRtf(Letter.Body);
+    loadRtf(Letter.Body);
     Editor->moveCursor(QTextCursor::Start);
     Editor->setModified(false);
     SetDocumentName(Letter.AsString(QStringLiteral("Title")), false);

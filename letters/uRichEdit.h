@@ -159,6 +159,7 @@ private:
     void createStatusBar();
     QAction* commandAction(const QString& caption, const QString& hint, void (TfrmRichEdit::*handler)());
     void insertMergeText(const QString& text);
+    void loadRtf(const QByteArray& rtf);
     bool saveToFile(const QString& fileName);
     QString chooseSaveFile();
     void fontNameChosen(const QString& name);

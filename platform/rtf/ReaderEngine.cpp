@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextFrame>
 
 namespace tsln::rtf
 {
@@ -81,6 +82,7 @@ bool ReaderEngine::run(const QByteArray& data)
 {
     RtfLexer lexer(data);
     m_lexer = &lexer;
+    m_data = &data;
     m_builder.expectRows(countRowWords(data));
     bool closed = false;
     while (!m_stopped) {
@@ -112,7 +114,9 @@ bool ReaderEngine::run(const QByteArray& data)
     if (m_stack.size() > 1)
         endDocumentText();
     m_builder.finish(m_lastWasParagraph);
+    storeDocumentParts();
     m_lexer = nullptr;
+    m_data = nullptr;
     return !m_stopped;
 }
 
@@ -120,7 +124,7 @@ void ReaderEngine::dispatch(const RtfToken& token)
 {
     switch (token.kind) {
     case RtfToken::GroupStart:
-        groupStart();
+        groupStart(token.offset);
         break;
     case RtfToken::GroupEnd:
         groupEnd(token.offset);
@@ -142,10 +146,11 @@ void ReaderEngine::dispatch(const RtfToken& token)
     }
 }
 
-void ReaderEngine::groupStart()
+void ReaderEngine::groupStart(qsizetype offset)
 {
     flushBytes();
     m_stack.append(m_stack.last());
+    m_stack.last().start = offset;
     m_skipCount = 0;
     m_starPending = false;
 }
@@ -162,14 +167,25 @@ void ReaderEngine::groupEnd(qsizetype offset)
     if (m_stack.size() == 2)
         endDocumentText();
     const GroupState ended = m_stack.takeLast();
+    if (ended.destination != state().destination) {
+        // The document's tables are kept as they stand: its headers and footers need them.
+        if (ended.destination == Destination::FontTable)
+            m_fontTableBytes = m_data->mid(ended.start, offset + 1 - ended.start);
+        else if (ended.destination == Destination::ColorTable)
+            m_colorTableBytes = m_data->mid(ended.start, offset + 1 - ended.start);
+        else if (ended.destination == Destination::PagePart)
+            keepPagePart(m_partWord, m_partStart, offset);
+    }
     if (ended.destination == Destination::Picture && state().destination != Destination::Picture)
         finishPicture();
     else if (ended.destination == Destination::FontTable && m_fontNumber >= 0
         && !m_fontName.trimmed().isEmpty())
         finishFontEntry();
     else if (ended.destination == Destination::ParaNumbering
-        && state().destination != Destination::ParaNumbering)
+        && state().destination != Destination::ParaNumbering) {
         state().para.list = ended.para.list;
+        state().para.listLevel = ended.para.listLevel;
+    }
 }
 
 void ReaderEngine::symbol(char c)
@@ -266,12 +282,25 @@ void ReaderEngine::word(const RtfToken& token)
     case Destination::Picture:
         m_picture.takeWord(w, token.hasParam, token.param);
         return;
-    case Destination::ParaNumbering:
-        if (w == "pnlvlblt")
-            state().para.list = ListKind::Bullet;
-        else if (w == "pndec" || w == "pnlvlbody" || w == "pnucltr" || w == "pnlcltr" || w == "pnucrm"
-            || w == "pnlcrm")
-            state().para.list = state().para.list == ListKind::Bullet ? ListKind::Bullet : ListKind::Decimal;
+    case Destination::ParaNumbering: {
+        ParaState& p = state().para;
+        static const QHash<QByteArray, ListKind> kinds = { { "pnlvlblt", ListKind::Bullet },
+            { "pndec", ListKind::Decimal }, { "pnucltr", ListKind::UpperAlpha },
+            { "pnlcltr", ListKind::LowerAlpha }, { "pnucrm", ListKind::UpperRoman },
+            { "pnlcrm", ListKind::LowerRoman } };
+        if (kinds.contains(w) && p.list != ListKind::Bullet)
+            p.list = kinds.value(w);
+        else if (w == "pnlvlbody" && p.list == ListKind::None)
+            p.list = ListKind::Decimal;
+        else if (w == "pnlvl" && token.hasParam)
+            p.listLevel = std::clamp(token.param - 1, 0, 8);
+        return;
+    }
+    case Destination::ListTable:
+        listTableWord(w, token.param);
+        return;
+    case Destination::ListOverrideTable:
+        listOverrideWord(w, token.param);
         return;
     case Destination::ShapeInstruction:
         shapeWord(w, token.param);
@@ -298,7 +327,7 @@ void ReaderEngine::word(const RtfToken& token)
         return;
     }
     if (characterWord(w, token.hasParam, token.param) || paragraphWord(w, token.hasParam, token.param)
-        || tableWord(w, token.hasParam, token.param) || breakWord(w))
+        || tableWord(w, token.hasParam, token.param) || breakWord(w) || pageWord(w, token.hasParam, token.param))
         return;
 }
 
@@ -325,6 +354,9 @@ void ReaderEngine::textBytes(const QByteArray& bytes, bool literal)
     case Destination::ParaNumbering:
     case Destination::ShapePicture:
     case Destination::ShapeInstruction:
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+    case Destination::PagePart:
         return;
     case Destination::Picture:
         m_pictureHex += data;
@@ -384,30 +416,56 @@ void ReaderEngine::emitText(const QString& text)
         m_shapeProperty += text;
         return;
     case Destination::ListText:
-        for (QChar c : text)
-            if (c.isDigit() || c.isLetter())
+        // The number written before the item tells its kind when no list table does.
+        for (QChar c : text) {
+            if (m_listTextKind != ListKind::Bullet)
+                break;
+            if (c.isDigit())
                 m_listTextKind = ListKind::Decimal;
+            else if (c.isLetter())
+                m_listTextKind = c.isUpper() ? ListKind::UpperAlpha : ListKind::LowerAlpha;
+        }
         return;
     default:
         return;
     }
 }
 
+int ReaderEngine::tableDepth() const
+{
+    const ParaState& p = state().para;
+    return p.inTable ? std::max(1, p.depth) : 0;
+}
+
+ListItem ReaderEngine::listItem() const
+{
+    const ParaState& p = state().para;
+    ListItem item;
+    item.level = p.listLevel;
+    const auto def = m_listDefs.constFind(m_listOverrides.value(p.listId, -1));
+    if (p.listId != 0 && def != m_listDefs.constEnd()) {
+        item.id = p.listId;
+        item.kind = item.level < def->kinds.size() ? def->kinds[item.level] : ListKind::Decimal;
+        return item;
+    }
+    item.kind = m_listTextSeen ? m_listTextKind : p.list;
+    item.id = item.kind == ListKind::None ? 0 : p.listId;
+    return item;
+}
+
 void ReaderEngine::prepareContent()
 {
-    m_builder.prepare(state().para.inTable, m_row);
+    m_builder.prepare(tableDepth(), m_row);
     if (m_sectionBreak && !m_builder.inTable()) {
         m_sectionBreak = false;
-        m_builder.pageBreak(blockFormat(), ListKind::None, charFormat());
+        m_builder.pageBreak(blockFormat(), ListItem(), charFormat());
     }
 }
 
 void ReaderEngine::endParagraph()
 {
     flushBytes();
-    ListKind list = state().para.list;
-    if (m_listTextSeen)
-        list = m_listTextKind;
+    const ListItem list = listItem();
     prepareContent();
     m_builder.endParagraph(blockFormat(), list, charFormat());
     m_lastWasParagraph = true;
@@ -420,25 +478,58 @@ void ReaderEngine::endDocumentText()
     if (m_lastWasParagraph || m_documentTextEnded)
         return;
     m_documentTextEnded = true;
-    m_builder.endLastParagraph(
-        blockFormat(), m_listTextSeen ? m_listTextKind : state().para.list, charFormat());
+    m_builder.endLastParagraph(blockFormat(), listItem(), charFormat());
 }
 
-void ReaderEngine::endCell()
+void ReaderEngine::endCell(bool nested)
 {
     flushBytes();
-    m_builder.prepare(true, m_row);
-    m_builder.endCell(blockFormat(), m_listTextSeen ? m_listTextKind : state().para.list, charFormat());
+    m_builder.prepare(nested ? std::max(2, tableDepth()) : 1, m_row);
+    m_builder.endCell(blockFormat(), listItem(), charFormat());
     m_lastWasParagraph = false;
     m_listTextSeen = false;
     m_listTextKind = ListKind::Bullet;
 }
 
-void ReaderEngine::endRow()
+void ReaderEngine::endRow(bool nested)
 {
     flushBytes();
-    m_builder.endRow(m_row);
+    m_builder.prepare(nested ? std::max(2, tableDepth()) : 1, m_row);
+    m_builder.endRow(nested ? m_nestedRow : m_row);
     m_lastWasParagraph = false;
+    // What follows a row stands outside the table unless it says \intbl again, as the merge
+    // engine and other word processors read it.
+    if (!nested) {
+        state().para.inTable = false;
+        state().para.depth = 0;
+    }
+}
+
+// A header or footer becomes a document of its own: the letter's font and colour tables, then
+// the part's content as it stands.
+void ReaderEngine::keepPagePart(const QByteArray& word, qsizetype from, qsizetype to)
+{
+    m_pageParts.append({ word, m_data->mid(from, to - from) });
+}
+
+void ReaderEngine::storeDocumentParts()
+{
+    QTextDocument* document = m_builder.document();
+    setPageSetup(document, m_page);
+    if (m_pageParts.isEmpty())
+        return;
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(m_documentCodePage) + "\\deff"
+        + QByteArray::number(m_defaultFont) + m_fontTableBytes + m_colorTableBytes + "\n";
+    QVariantMap parts;
+    QStringList unshown;
+    for (const auto& [word, content] : std::as_const(m_pageParts)) {
+        parts.insert(QString::fromLatin1(word), head + content + "}");
+        unshown.append(QString::fromLatin1(word));
+    }
+    QTextFrameFormat format = document->rootFrame()->frameFormat();
+    format.setProperty(RtfPageParts, parts);
+    format.setProperty(RtfUnshown, unshown);
+    document->rootFrame()->setFrameFormat(format);
 }
 
 void ReaderEngine::finishPicture()

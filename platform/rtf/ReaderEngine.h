@@ -3,6 +3,7 @@
 #include "platform/rtf/DocumentBuilder.h"
 #include "platform/rtf/ReaderState.h"
 #include "platform/rtf/RtfLexer.h"
+#include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfPicture.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ public:
 
 private:
     void dispatch(const RtfToken& token);
-    void groupStart();
+    void groupStart(qsizetype offset);
     void groupEnd(qsizetype offset);
     void word(const RtfToken& token);
     void symbol(char c);
@@ -41,6 +42,9 @@ private:
     bool paragraphWord(const QByteArray& w, bool has, int param);
     bool tableWord(const QByteArray& w, bool has, int param);
     bool breakWord(const QByteArray& w);
+    bool pageWord(const QByteArray& w, bool has, int param);
+    void listTableWord(const QByteArray& w, int param);
+    void listOverrideWord(const QByteArray& w, int param);
     void fontTableWord(const QByteArray& w, bool has, int param);
     void colorTableWord(const QByteArray& w, int param);
     void shapeWord(const QByteArray& w, int param);
@@ -51,8 +55,14 @@ private:
     void prepareContent();
     void endParagraph();
     void endDocumentText();
-    void endCell();
-    void endRow();
+    void endCell(bool nested);
+    void endRow(bool nested);
+    // The table depth of the current paragraph: 0 outside tables.
+    int tableDepth() const;
+    // The list the current paragraph is an item of.
+    ListItem listItem() const;
+    void keepPagePart(const QByteArray& word, qsizetype from, qsizetype to);
+    void storeDocumentParts();
     void finishPicture();
     void finishFontEntry();
     void startFieldResult();
@@ -86,7 +96,10 @@ private:
     QColor m_color;
     bool m_colorSet = false;
 
+    const QByteArray* m_data = nullptr;
     RowDef m_row;
+    RowDef m_nestedRow; // the row of a table inside a cell, defined at its end
+    RowDef& rowDef() { return state().nestedProps ? m_nestedRow : m_row; }
     CellDef m_cellDef;
     int m_borderSide = -1;
 
@@ -104,6 +117,22 @@ private:
     bool m_seenRtf = false;
     bool m_documentTextEnded = false;
     bool m_sectionBreak = false;
+
+    // Each list's kind per level, by \listid; and the list each \ls names.
+    struct ListDef {
+        QList<ListKind> kinds;
+    };
+    QHash<int, ListDef> m_listDefs;
+    ListDef m_listDef;
+    QHash<int, int> m_listOverrides;
+    int m_overrideListId = 0;
+
+    PageSetup m_page;
+    // Headers and footers as they stand in the data, and the tables their own documents need.
+    QList<QPair<QByteArray, QByteArray>> m_pageParts;
+    QByteArray m_partWord;
+    qsizetype m_partStart = 0;
+    QByteArray m_fontTableBytes, m_colorTableBytes;
 };
 
 } // namespace tsln::rtf

@@ -40,6 +40,11 @@ QTextCharFormat ReaderEngine::charFormat() const
     if (c.vertical != 0)
         f.setVerticalAlignment(
             c.vertical > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
+    if (c.raise != 0) {
+        // Qt raises by a share of the font's height; the half-points are kept to be written back.
+        f.setProperty(RtfRaise, c.raise);
+        f.setBaselineOffset(c.raise * 100.0 / c.halfPoints);
+    }
     const auto colour
         = [this](int index) { return index > 0 && index < m_colors.size() ? m_colors[index] : QColor(); };
     if (colour(c.foreground).isValid())
@@ -58,6 +63,13 @@ QTextBlockFormat ReaderEngine::blockFormat() const
     const ParaState& p = state().para;
     QTextBlockFormat b;
     b.setAlignment(p.align);
+    if (p.rtl) {
+        b.setLayoutDirection(Qt::RightToLeft);
+        // A right-to-left paragraph starts at the right; one aligned left or right says so of
+        // the page's sides, not of its start and end.
+        if (p.alignSet && (p.align == Qt::AlignLeft || p.align == Qt::AlignRight))
+            b.setAlignment(p.align | Qt::AlignAbsolute);
+    }
     b.setLeftMargin(twipsToDoc(p.li));
     b.setRightMargin(twipsToDoc(p.ri));
     b.setTextIndent(twipsToDoc(p.fi));
@@ -91,7 +103,7 @@ QTextBlockFormat ReaderEngine::blockFormat() const
         b.setProperty(RtfKeepNext, true);
     if (p.pageBefore)
         b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (p.list != ListKind::None || m_listTextSeen) {
+    if (listItem().kind != ListKind::None) {
         b.setProperty(RtfListFirstIndent, p.fi);
         b.setTextIndent(0);
     }

@@ -19,6 +19,8 @@ constexpr int kMaxTwips = 65535; // 45 inches
 constexpr int kMaxHalfPoints = 3276;
 // The widest table row word processors make.
 constexpr int kMaxCellsPerRow = 63;
+// The deepest table in a cell word processors make.
+constexpr int kMaxTableDepth = 8;
 
 struct FontEntry {
     QString name;
@@ -30,6 +32,7 @@ struct CharState {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int vertical = 0; // 1 superscript, -1 subscript
+    int raise = 0; // half-points up (\up) or down (\dn, negative), the size unchanged
     int foreground = -1, background = -1; // colour-table index, -1 none
 };
 
@@ -39,16 +42,26 @@ struct TabStop {
     int leader = 0;
 };
 
-enum class ListKind { None, Bullet, Decimal };
+enum class ListKind { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// The list a paragraph is an item of: its kind, the RTF list (\ls, 0 for none) and its level.
+struct ListItem {
+    ListKind kind = ListKind::None;
+    int id = 0;
+    int level = 0;
+};
 
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
+    bool alignSet = false;
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slmult = false;
     QList<TabStop> tabs;
     TabStop pendingTab;
-    bool keepNext = false, pageBefore = false, inTable = false;
+    bool keepNext = false, pageBefore = false, inTable = false, rtl = false;
+    int depth = 0; // \itap: 1 in a table, 2 in a table inside a table's cell, ...
     ListKind list = ListKind::None;
+    int listId = 0, listLevel = 0;
 };
 
 struct BorderSide {
@@ -86,6 +99,9 @@ enum class Destination {
     ShapeInstruction, // a shape's properties: only its picture counts
     ShapePropName, // {\sn ...}: the name of one shape property
     ShapePicture, // {\sv ...} of the "pib" property: the shape's picture
+    ListTable, // {\*\listtable ...}: how each list numbers its levels
+    ListOverrideTable, // {\*\listoverridetable ...}: which list each \ls number names
+    PagePart, // a header or footer: kept as RTF of its own
 };
 
 struct GroupState {
@@ -95,6 +111,8 @@ struct GroupState {
     int uc = 1;
     int field = -1; // index of the field whose group this is
     QString linkHref;
+    qsizetype start = 0; // where the group's brace stands in the data
+    bool nestedProps = false; // in {\*\nesttableprops}: the row words define a table in a cell
 };
 
 } // namespace tsln::rtf

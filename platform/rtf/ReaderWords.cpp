@@ -13,13 +13,12 @@ namespace tsln::rtf
 namespace
 {
 
-// Groups whose content is never shown: document tables we do not use, headers and footers,
-// notes, bookmarks, revision and list tables, embedded objects' data, shape fallbacks.
+// Groups whose content is never shown: document tables we do not use, notes, bookmarks,
+// revision tables, embedded objects' data, shape fallbacks and the text written for readers that
+// know no tables in cells.
 bool isSkippedDestination(const QByteArray& w)
 {
-    static const QList<QByteArray> words = { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
-        "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "listtable", "listoverridetable",
-        "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
+    static const QList<QByteArray> words = { "stylesheet", "info", "footnote", "annotation", "nonesttables", "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
         "latentstyles", "pgdsctbl", "objdata", "objclass", "fldtype", "bkmkstart", "bkmkend", "nonshppict",
         "shprslt", "template", "docvar", "pnseclvl", "userprops", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
         "atnid", "atnauthor", "xe", "tc", "txe", "private", "filetbl", "mmathPr", "defchp", "defpap", "pgdsc",
@@ -48,11 +47,41 @@ bool isBorderStyleWord(const QByteArray& w)
 
 constexpr int kDefaultBorderTwips = 15;
 
+bool isPagePart(const QByteArray& w)
+{
+    static const QList<QByteArray> words
+        = { "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf" };
+    return words.contains(w);
+}
+
+// A list level's number format (\levelnfc).
+ListKind listKindOf(int nfc)
+{
+    switch (nfc) {
+    case 1:
+        return ListKind::UpperRoman;
+    case 2:
+        return ListKind::LowerRoman;
+    case 3:
+        return ListKind::UpperAlpha;
+    case 4:
+        return ListKind::LowerAlpha;
+    case 23:
+        return ListKind::Bullet;
+    case 255:
+        return ListKind::None;
+    default:
+        return ListKind::Decimal;
+    }
+}
+
 } // namespace
 
 bool ReaderEngine::destinationWord(const QByteArray& w)
 {
     GroupState& s = state();
+    if (s.destination == Destination::PagePart)
+        return true; // a header or footer is kept as it stands, read only on its own
     if (w == "fonttbl") {
         s.destination = Destination::FontTable;
     } else if (w == "colortbl") {
@@ -86,6 +115,16 @@ bool ReaderEngine::destinationWord(const QByteArray& w)
     } else if (w == "sv") {
         s.destination = m_shapeProperty.trimmed() == QLatin1String("pib") ? Destination::ShapePicture
                                                                           : Destination::Skip;
+    } else if (isPagePart(w) && s.destination == Destination::Text) {
+        s.destination = Destination::PagePart;
+        m_partWord = w;
+        m_partStart = m_lexer->position();
+    } else if (w == "listtable") {
+        s.destination = Destination::ListTable;
+    } else if (w == "listoverridetable") {
+        s.destination = Destination::ListOverrideTable;
+    } else if (w == "nesttableprops") {
+        s.nestedProps = true;
     } else if (w == "shppict" || w == "object" || w == "result" || w == "upr" || w == "sp") {
         // transparent: their pictures and results are shown
     } else if (isSkippedDestination(w)) {
@@ -121,6 +160,51 @@ void ReaderEngine::finishFontEntry()
     m_fontNumber = -1;
     m_fontName.clear();
     m_fontCharset = -1;
+}
+
+void ReaderEngine::listTableWord(const QByteArray& w, int param)
+{
+    if (w == "list") {
+        m_listDef = ListDef();
+    } else if (w == "listlevel") {
+        m_listDef.kinds.append(ListKind::Decimal);
+    } else if ((w == "levelnfc" || w == "levelnfcn") && !m_listDef.kinds.isEmpty()) {
+        m_listDef.kinds.last() = listKindOf(param);
+    } else if (w == "listid") {
+        m_listDefs.insert(param, m_listDef); // a list's id follows its levels
+    }
+}
+
+void ReaderEngine::listOverrideWord(const QByteArray& w, int param)
+{
+    if (w == "listoverride")
+        m_overrideListId = 0;
+    else if (w == "listid")
+        m_overrideListId = param;
+    else if (w == "ls")
+        m_listOverrides.insert(param, m_overrideListId);
+}
+
+bool ReaderEngine::pageWord(const QByteArray& w, bool has, int param)
+{
+    const int v = has ? std::clamp(param, 0, kMaxTwips) : 0;
+    if (w == "paperw" || w == "pgwsxn")
+        m_page.paperWidth = v;
+    else if (w == "paperh" || w == "pghsxn")
+        m_page.paperHeight = v;
+    else if (w == "margl" || w == "marglsxn")
+        m_page.marginLeft = v;
+    else if (w == "margr" || w == "margrsxn")
+        m_page.marginRight = v;
+    else if (w == "margt" || w == "margtsxn")
+        m_page.marginTop = v;
+    else if (w == "margb" || w == "margbsxn")
+        m_page.marginBottom = v;
+    else if (w == "titlepg")
+        m_page.titlePage = !has || param != 0;
+    else
+        return false;
+    return true;
 }
 
 void ReaderEngine::colorTableWord(const QByteArray& w, int param)
@@ -179,6 +263,8 @@ bool ReaderEngine::characterWord(const QByteArray& w, bool has, int param)
         c.vertical = -1;
     else if (w == "nosupersub")
         c.vertical = 0;
+    else if (w == "up" || w == "dn")
+        c.raise = std::clamp(has ? param : 6, 0, kMaxHalfPoints) * (w == "up" ? 1 : -1);
     else if (w == "cf")
         c.foreground = has ? param : 0;
     else if (w == "cb" || w == "highlight" || w == "chcbpat")
@@ -195,14 +281,14 @@ bool ReaderEngine::paragraphWord(const QByteArray& w, bool has, int param)
     if (w == "pard") {
         p = ParaState();
         m_borderSide = -1;
-    } else if (w == "ql") {
-        p.align = Qt::AlignLeft;
-    } else if (w == "qc") {
-        p.align = Qt::AlignHCenter;
-    } else if (w == "qr") {
-        p.align = Qt::AlignRight;
-    } else if (w == "qj") {
-        p.align = Qt::AlignJustify;
+    } else if (w == "ql" || w == "qc" || w == "qr" || w == "qj") {
+        p.align = w == "ql" ? Qt::AlignLeft
+            : w == "qc"     ? Qt::AlignHCenter
+            : w == "qr"     ? Qt::AlignRight
+                            : Qt::AlignJustify;
+        p.alignSet = true;
+    } else if (w == "rtlpar" || w == "ltrpar") {
+        p.rtl = w == "rtlpar";
     } else if (w == "li") {
         p.li = v;
     } else if (w == "ri") {
@@ -236,8 +322,11 @@ bool ReaderEngine::paragraphWord(const QByteArray& w, bool has, int param)
     } else if (w == "pagebb") {
         p.pageBefore = has ? param != 0 : true;
     } else if (w == "ls") {
+        p.listId = v;
         if (p.list == ListKind::None)
             p.list = ListKind::Bullet;
+    } else if (w == "ilvl") {
+        p.listLevel = std::clamp(v, 0, 8);
     } else {
         return false;
     }
@@ -248,24 +337,27 @@ bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
 {
     const int v = has ? std::clamp(param, -kMaxTwips, kMaxTwips) : 0;
     if (w == "trowd") {
-        m_row = RowDef();
+        rowDef() = RowDef();
         m_cellDef = CellDef();
         m_borderSide = -1;
     } else if (w == "cellx") {
         m_cellDef.right = v;
         // A row's cells are defined once and every later row without \trowd repeats them, so
         // each definition costs a cell in every such row; word processors stop at 63 columns.
-        if (m_row.cells.size() < kMaxCellsPerRow)
-            m_row.cells.append(m_cellDef);
+        if (rowDef().cells.size() < kMaxCellsPerRow)
+            rowDef().cells.append(m_cellDef);
         m_cellDef = CellDef();
         m_borderSide = -1;
     } else if (w == "trgaph") {
-        m_row.gaph = v;
+        rowDef().gaph = v;
     } else if (w == "trleft") {
-        m_row.left = v;
+        rowDef().left = v;
     } else if (w == "intbl") {
         state().para.inTable = true;
+        state().para.depth = std::max(state().para.depth, 1);
     } else if (w == "itap") {
+        // Tables in cells nest no deeper than word processors make them.
+        state().para.depth = std::clamp(v, 0, kMaxTableDepth);
         state().para.inTable = v > 0;
     } else if (w == "clcbpat") {
         m_cellDef.background = v > 0 && v < m_colors.size() ? m_colors[v] : QColor();
@@ -295,10 +387,10 @@ bool ReaderEngine::tableWord(const QByteArray& w, bool has, int param)
             if (side.widthTwips <= 0)
                 side.widthTwips = kDefaultBorderTwips;
         }
-    } else if (w == "cell") {
-        endCell();
-    } else if (w == "row") {
-        endRow();
+    } else if (w == "cell" || w == "nestcell") {
+        endCell(w == "nestcell");
+    } else if (w == "row" || w == "nestrow") {
+        endRow(w == "nestrow");
     } else {
         return false;
     }
@@ -320,15 +412,15 @@ bool ReaderEngine::breakWord(const QByteArray& w)
         { "qmspace", 0x2005 },
         { "tab", u'\t' },
         { "line", 0x2028 },
-        { "nestcell", u'\t' },
-        { "nestrow", 0x2028 },
     };
     if (w == "par") {
         endParagraph();
         return true;
     }
-    if ((w == "sect" || w == "page") && m_builder.betweenRows())
+    if ((w == "sect" || w == "page") && m_builder.betweenRows()) {
         state().para.inTable = false; // breaks end a table; its rows never hold them
+        state().para.depth = 0;
+    }
     if (w == "sect") {
         endParagraph();
         // The next section starts on a new page unless its own words (\sbknone) say otherwise.
@@ -340,8 +432,8 @@ bool ReaderEngine::breakWord(const QByteArray& w)
         return true;
     }
     if (w == "page") {
-        m_builder.prepare(state().para.inTable, m_row);
-        m_builder.pageBreak(blockFormat(), ListKind::None, charFormat());
+        m_builder.prepare(tableDepth(), m_row);
+        m_builder.pageBreak(blockFormat(), ListItem(), charFormat());
         m_lastWasParagraph = true;
         return true;
     }

@@ -1,6 +1,9 @@
 #include "platform/rtf/RtfFormat.h"
 
+#include "platform/rtf/RtfReader.h"
+
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QUrl>
 #include <QtGui/qtguiglobal.h>
@@ -76,6 +79,65 @@ void copyPictureResources(const QTextDocument& from, QTextDocument* to)
                 to->addResource(QTextDocument::UserResource, original,
                     from.resource(QTextDocument::UserResource, original));
         }
+}
+
+PageSetup pageSetupOf(const QTextDocument& document)
+{
+    const QTextFrameFormat f = document.rootFrame()->frameFormat();
+    PageSetup setup;
+    setup.paperWidth = f.intProperty(RtfPaperWidth);
+    setup.paperHeight = f.intProperty(RtfPaperHeight);
+    setup.marginLeft = f.intProperty(RtfMarginLeft);
+    setup.marginRight = f.intProperty(RtfMarginRight);
+    setup.marginTop = f.intProperty(RtfMarginTop);
+    setup.marginBottom = f.intProperty(RtfMarginBottom);
+    setup.titlePage = f.boolProperty(RtfTitlePage);
+    return setup;
+}
+
+void setPageSetup(QTextDocument* document, const PageSetup& setup)
+{
+    QTextFrameFormat f = document->rootFrame()->frameFormat();
+    const auto put = [&f](int property, int value) {
+        if (value > 0)
+            f.setProperty(property, value);
+        else
+            f.clearProperty(property);
+    };
+    put(RtfPaperWidth, setup.paperWidth);
+    put(RtfPaperHeight, setup.paperHeight);
+    put(RtfMarginLeft, setup.marginLeft);
+    put(RtfMarginRight, setup.marginRight);
+    put(RtfMarginTop, setup.marginTop);
+    put(RtfMarginBottom, setup.marginBottom);
+    if (setup.titlePage)
+        f.setProperty(RtfTitlePage, true);
+    else
+        f.clearProperty(RtfTitlePage);
+    document->rootFrame()->setFrameFormat(f);
+}
+
+QMap<QString, QByteArray> pagePartsOf(const QTextDocument& document)
+{
+    QMap<QString, QByteArray> parts;
+    const QVariantMap stored = document.rootFrame()->frameFormat().property(RtfPageParts).toMap();
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        parts.insert(it.key(), it.value().toByteArray());
+    return parts;
+}
+
+bool readPagePart(const QTextDocument& document, const QString& word, QTextDocument* into)
+{
+    const QByteArray rtf = pagePartsOf(document).value(word);
+    if (rtf.isEmpty())
+        return false;
+    RtfReader().read(rtf, into);
+    return true;
+}
+
+QStringList unshownPartsOf(const QTextDocument& document)
+{
+    return document.rootFrame()->frameFormat().property(RtfUnshown).toStringList();
 }
 
 qreal pointsToDoc(qreal points)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QStringList>
 #include <QTextFormat>
 #include <QtGlobal>
 
@@ -32,7 +34,48 @@ enum FormatProperty {
     // QTextCharFormat: hidden text (\v) is kept, shown tiny and transparent; this is the
     // format it had before, to be written back with \v.
     RtfHiddenFormat,
+    // int (half-points): text raised (positive, \up) or lowered (negative, \dn) without
+    // being made smaller.
+    RtfRaise,
+    // int, on a list's format: the RTF list (\ls) it is a level of; lists with the same id
+    // number on together, each level by itself.
+    RtfListId,
+    // int, on a list's format: its level in that list, 0 for the outermost.
+    RtfListLevel,
+    // On the document's root frame format, what a letter holds beside its text:
+    // int (twips): the paper's size and margins, each only when the letter gave it.
+    RtfPaperWidth,
+    RtfPaperHeight,
+    RtfMarginLeft,
+    RtfMarginRight,
+    RtfMarginTop,
+    RtfMarginBottom,
+    // bool: the first page has a header and footer of its own (headerf, footerf).
+    RtfTitlePage,
+    // QVariantMap: the letter's headers and footers, keyed by their RTF word ("header",
+    // "footer", "headerf", "headerl", ...); each value is a whole RTF document (QByteArray)
+    // that RtfReader reads into a document of its own.
+    RtfPageParts,
+    // QStringList: what the letter holds that an editor does not show (its headers and
+    // footers); it is kept and written back unchanged.
+    RtfUnshown,
 };
+
+// What the document's root frame keeps for the page: every length in twips, 0 when the letter
+// did not say.
+struct PageSetup {
+    int paperWidth = 0, paperHeight = 0;
+    int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+    bool titlePage = false;
+};
+PageSetup pageSetupOf(const QTextDocument& document);
+void setPageSetup(QTextDocument* document, const PageSetup& setup);
+
+// The letter's headers and footers by RTF word, each a whole RTF document; and one of them read
+// into a document of its own (false when the letter has no such part).
+QMap<QString, QByteArray> pagePartsOf(const QTextDocument& document);
+bool readPagePart(const QTextDocument& document, const QString& word, QTextDocument* into);
+QStringList unshownPartsOf(const QTextDocument& document);
 
 // Qt keeps an empty paragraph before every table. Ours is made as low as a line can be, so the
 // table sits where the RTF put it; the writer does not write it.

@@ -8,9 +8,11 @@ class QTextDocument;
 namespace tsln::rtf
 {
 
-// Reads RTF bytes into a QTextDocument: text with its fonts, sizes, styles and colours,
-// paragraphs with alignment, indents, spacing and tab stops, bulleted lists, tables, hyperlinks
-// and pictures. Words it does not know are skipped. It is lenient by default: a broken document
+// Reads RTF bytes into a QTextDocument: text with its fonts, sizes, styles, colours and raised
+// or lowered runs, paragraphs with direction, alignment, indents, spacing and tab stops, lists
+// numbered by level, tables with joined cells and tables in cells, hyperlinks and pictures. The
+// paper, margins, headers and footers go on the root frame's format (RtfFormat.h). Words it does
+// not know are skipped. It is lenient by default: a broken document
 // is read as far as it goes and the first fault is kept in errorString(); in strict mode the
 // first fault stops the reading and read() answers false.
 class RtfReader

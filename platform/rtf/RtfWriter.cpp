@@ -3,6 +3,7 @@
 #include "platform/rtf/CodePage.h"
 #include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfPicture.h"
+#include "platform/rtf/RtfReader.h"
 #include "platform/rtf/WriterTables.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tsln::rtf
 {
@@ -46,52 +49,71 @@ public:
 
     QByteArray write()
     {
-        writeFrame(m_document.rootFrame());
+        writeFlow(m_document.rootFrame()->begin(), 0, "\\par\n");
         return m_out;
     }
 
 private:
-    void writeFrame(QTextFrame* frame)
+    // The paragraphs and tables of a frame or a cell at a table depth (0 outside tables); its
+    // last paragraph ends with lastEnd, the others with \par.
+    void writeFlow(QTextFrame::iterator it, int depth, const QByteArray& lastEnd)
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        for (; !it.atEnd(); ++it) {
             if (QTextFrame* child = it.currentFrame()) {
                 if (auto* table = qobject_cast<QTextTable*>(child))
-                    writeTable(table);
+                    writeTable(table, depth + 1);
                 else
-                    writeFrame(child);
-            } else {
-                QTextFrame::iterator next = it;
-                ++next;
-                const bool beforeTable = !next.atEnd() && qobject_cast<QTextTable*>(next.currentFrame());
-                if (beforeTable && it.currentBlock().length() <= 1) {
-                    // The empty paragraph Qt keeps before a table is not written, a page break
-                    // it carries is: between two tables it also keeps them apart.
-                    if (it.currentBlock().blockFormat().pageBreakPolicy()
-                        & QTextFormat::PageBreak_AlwaysBefore)
-                        m_out += "\\page\n";
-                    continue;
-                }
-                writeBlock(it.currentBlock(), false);
-                m_out += "\\par\n";
+                    writeFlow(child->begin(), depth, "\\par\n");
+                continue;
             }
+            QTextFrame::iterator next = it;
+            ++next;
+            const bool beforeTable = !next.atEnd() && qobject_cast<QTextTable*>(next.currentFrame());
+            if (beforeTable && it.currentBlock().length() <= 1) {
+                // The empty paragraph Qt keeps before a table is not written, a page break
+                // it carries is: between two tables it also keeps them apart.
+                if (depth == 0
+                    && it.currentBlock().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                    m_out += "\\page\n";
+                continue;
+            }
+            writeBlock(it.currentBlock(), depth);
+            m_out += next.atEnd() ? lastEnd : QByteArray("\\par\n");
         }
     }
 
-    void writeTable(QTextTable* table)
+    // A table at depth 1 is written as rows of cells; one inside a cell says its depth in each
+    // paragraph and defines its rows at their ends, as word processors write it.
+    void writeTable(QTextTable* table, int depth)
     {
         const QTextTableFormat format = table->format();
+        const QByteArray cellEnd = depth == 1 ? "\\cell\n" : "\\nestcell\n";
         for (int r = 0; r < table->rows(); ++r) {
-            writeRowDefinition(table, format, r);
+            if (depth == 1)
+                writeRowDefinition(table, format, r);
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
                 if (cell.row() != r || cell.column() != c) {
-                    m_out += "\\pard\\intbl\\cell\n";
+                    m_out += "\\pard" + tableWords(depth) + cellEnd;
                     continue;
                 }
-                writeCell(cell);
+                writeFlow(cell.begin(), depth, cellEnd);
             }
-            m_out += "\\row\n";
+            if (depth == 1) {
+                m_out += "\\row\n";
+                continue;
+            }
+            m_out += "{\\*\\nesttableprops";
+            writeRowDefinition(table, format, r);
+            m_out += "\\nestrow}{\\nonesttables\\par}\n";
         }
+    }
+
+    static QByteArray tableWords(int depth)
+    {
+        if (depth == 0)
+            return {};
+        return depth == 1 ? QByteArray("\\intbl ") : "\\intbl\\itap" + num(depth) + ' ';
     }
 
     void writeRowDefinition(QTextTable* table, const QTextTableFormat& format, int row)
@@ -162,26 +184,10 @@ private:
         }
     }
 
-    void writeCell(const QTextTableCell& cell)
-    {
-        QTextFrame::iterator it = cell.begin();
-        while (!it.atEnd()) {
-            QTextFrame::iterator next = it;
-            ++next;
-            if (it.currentFrame()) {
-                it = next; // nested tables are written as their text only
-                continue;
-            }
-            writeBlock(it.currentBlock(), true);
-            m_out += next.atEnd() ? "\\cell\n" : "\\par\n";
-            it = next;
-        }
-    }
-
-    void writeBlock(const QTextBlock& block, bool inTable)
+    void writeBlock(const QTextBlock& block, int depth)
     {
         m_out += "\\pard";
-        writeParagraphWords(block, inTable);
+        writeParagraphWords(block, depth);
         if (block.textList())
             writeListText(block);
         if (block.length() <= 1) {
@@ -223,18 +229,11 @@ private:
         m_lastCharWords.clear(); // the field's groups restored the formatting before it
     }
 
-    void writeParagraphWords(const QTextBlock& block, bool inTable)
+    void writeParagraphWords(const QTextBlock& block, int depth)
     {
         const QTextBlockFormat f = block.blockFormat();
-        if (inTable)
-            m_out += "\\intbl";
-        const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
-        if (align & Qt::AlignHCenter)
-            m_out += "\\qc";
-        else if (align & Qt::AlignRight)
-            m_out += "\\qr";
-        else if (align & Qt::AlignJustify)
-            m_out += "\\qj";
+        m_out += tableWords(depth).trimmed();
+        writeAlignment(f);
         int li = docToTwips(f.leftMargin());
         int fi = docToTwips(f.textIndent());
         if (const QTextList* list = block.textList()) {
@@ -258,7 +257,27 @@ private:
             m_out += "\\keepn";
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             m_out += "\\pagebb";
+        if (const QTextList* list = block.textList())
+            m_out += "\\ls" + num(m_tables.listNumber(list)) + "\\ilvl" + num(WriterTables::listLevel(list));
         m_out += ' '; // ends the last word: the text may begin with a digit
+    }
+
+    // A right-to-left paragraph starts at the right without a word for it; left and right
+    // then name the page's sides.
+    void writeAlignment(const QTextBlockFormat& f)
+    {
+        const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+        const bool rtl = f.layoutDirection() == Qt::RightToLeft;
+        if (rtl)
+            m_out += "\\rtlpar";
+        if (align & Qt::AlignHCenter)
+            m_out += "\\qc";
+        else if (align & Qt::AlignJustify)
+            m_out += "\\qj";
+        else if (rtl && (align & Qt::AlignAbsolute))
+            m_out += align & Qt::AlignRight ? "\\qr" : "\\ql";
+        else if (align & Qt::AlignRight)
+            m_out += rtl ? "\\ql" : "\\qr";
     }
 
     void writeLineHeight(const QTextBlockFormat& f)
@@ -305,13 +324,14 @@ private:
         const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
             || style == QTextListFormat::ListSquare;
         const QByteArray symbol = num(m_tables.symbolFontIndex());
+        // The list table numbers the item; this text is for readers without one.
         if (bullet) {
-            m_out += "{\\pntext\\f" + symbol + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + symbol
-                + "\\pnindent360{\\pntxtb\\'b7}}";
+            m_out += "{\\pntext\\f" + symbol + "\\'b7\\tab}";
         } else {
-            const int number = block.textList()->itemNumber(block) + 1;
-            m_out += "{\\pntext " + num(number)
-                + ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
+            m_out += "{\\pntext ";
+            for (QChar c : block.textList()->itemText(block))
+                writeChar(c, SymbolFont::None);
+            m_out += "\\tab}";
         }
         m_lastCharWords.clear();
     }
@@ -336,6 +356,8 @@ private:
             w += "\\super";
         else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
             w += "\\sub";
+        if (const int raise = f.intProperty(RtfRaise))
+            w += (raise > 0 ? "\\up" : "\\dn") + num(std::abs(raise));
         if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
             w += "\\cf" + num(m_tables.colorIndex(f.foreground().color()));
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
@@ -463,13 +485,51 @@ private:
 
 } // namespace
 
+namespace
+{
+
+QByteArray pageSetupWords(const PageSetup& page)
+{
+    QByteArray out;
+    const auto put = [&out](const char* word, int twips) {
+        if (twips > 0)
+            out += QByteArray(word) + num(twips);
+    };
+    put("\\paperw", page.paperWidth);
+    put("\\paperh", page.paperHeight);
+    put("\\margl", page.marginLeft);
+    put("\\margr", page.marginRight);
+    put("\\margt", page.marginTop);
+    put("\\margb", page.marginBottom);
+    return out.isEmpty() ? out : out + '\n';
+}
+
+} // namespace
+
 QByteArray RtfWriter::write(const QTextDocument& document) const
 {
-    const WriterTables tables(document);
+    // Headers and footers are written from documents of their own, with the letter's tables.
+    const QMap<QString, QByteArray> partsRtf = pagePartsOf(document);
+    std::vector<std::unique_ptr<QTextDocument>> parts;
+    QList<const QTextDocument*> partDocuments;
+    for (const QByteArray& rtf : partsRtf) {
+        parts.push_back(std::make_unique<QTextDocument>());
+        RtfReader().read(rtf, parts.back().get());
+        partDocuments.append(parts.back().get());
+    }
+    const WriterTables tables(document, partDocuments);
+    const PageSetup page = pageSetupOf(document);
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033";
     out += tables.fontTable();
     out += tables.colorTable();
-    out += "\n\\viewkind4\\uc1\n";
+    out += tables.listTables();
+    out += '\n' + pageSetupWords(page);
+    out += "\\viewkind4\\uc1\n";
+    if (page.titlePage)
+        out += "\\titlepg\n";
+    int i = 0;
+    for (auto it = partsRtf.begin(); it != partsRtf.end(); ++it, ++i)
+        out += "{\\" + it.key().toLatin1() + '\n' + BodyWriter(*parts[i], tables).write() + "}\n";
     out += BodyWriter(document, tables).write();
     out += "}\n";
     return out;

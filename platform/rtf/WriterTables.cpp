@@ -9,6 +9,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace tsln::rtf
 {
 
@@ -53,24 +55,53 @@ QByteArray fontNameBytes(const QString& name)
 
 } // namespace
 
-WriterTables::WriterTables(const QTextDocument& document)
+WriterTables::WriterTables(const QTextDocument& document, const QList<const QTextDocument*>& parts)
 {
     QTextCharFormat defaultFormat;
     defaultFormat.setFontFamilies(QStringList { document.defaultFont().family() });
     m_defaultFamily = rtfFamilyOf(defaultFormat);
-    bool anyList = false;
+    addDocument(document);
+    for (const QTextDocument* part : parts)
+        addDocument(*part);
+    if (m_fonts.isEmpty())
+        addFont(m_defaultFamily);
+    if (!m_lists.isEmpty())
+        addFont(QStringLiteral("Symbol"));
+}
+
+void WriterTables::addDocument(const QTextDocument& document)
+{
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        anyList = anyList || block.textList();
+        if (block.textList())
+            addList(block.textList());
         if (block.length() <= 1 && !(block.blockFormat() == tableAnchorFormat()))
             addFormat(block.charFormat()); // an empty paragraph is written with its mark's font
         for (auto it = block.begin(); !it.atEnd(); ++it)
             addFormat(it.fragment().charFormat());
     }
     addTableColors(document.rootFrame());
-    if (m_fonts.isEmpty())
-        addFont(m_defaultFamily);
-    if (anyList)
-        addFont(QStringLiteral("Symbol"));
+}
+
+int WriterTables::listLevel(const QTextList* list)
+{
+    return std::clamp(list->format().intProperty(RtfListLevel), 0, 8);
+}
+
+void WriterTables::addList(const QTextList* list)
+{
+    if (m_listNumbers.contains(list))
+        return;
+    const int readId = list->format().intProperty(RtfListId);
+    qsizetype at = -1;
+    for (qsizetype i = 0; readId != 0 && i < m_lists.size() && at < 0; ++i)
+        if (m_lists[i].readId == readId)
+            at = i;
+    if (at < 0) {
+        m_lists.append(ListEntry { readId, {} });
+        at = m_lists.size() - 1;
+    }
+    m_lists[at].styles.insert(listLevel(list), list->format().style());
+    m_listNumbers.insert(list, int(at));
 }
 
 QString WriterTables::familyOf(const QTextCharFormat& format) const
@@ -150,6 +181,66 @@ QByteArray WriterTables::fontTable() const
         out += fontNameBytes(m_fonts[i]) + ";}";
     }
     return out + '}';
+}
+
+namespace
+{
+
+// One level of a list: its number format and the text before and after the number.
+QByteArray listLevelWords(int level, int style, int symbolFont)
+{
+    const QByteArray n = QByteArray::number(level);
+    const auto number = [&](int nfc) {
+        return "\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" + QByteArray::number(nfc)
+            + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1{\\leveltext\\'02\\'0" + n
+            + ".;}{\\levelnumbers\\'01;}";
+    };
+    QByteArray out = "{\\listlevel";
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+        out += number(0);
+        break;
+    case QTextListFormat::ListUpperRoman:
+        out += number(1);
+        break;
+    case QTextListFormat::ListLowerRoman:
+        out += number(2);
+        break;
+    case QTextListFormat::ListUpperAlpha:
+        out += number(3);
+        break;
+    case QTextListFormat::ListLowerAlpha:
+        out += number(4);
+        break;
+    default:
+        out += "\\levelnfc23\\levelnfcn23\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1"
+               "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f"
+            + QByteArray::number(symbolFont);
+        break;
+    }
+    return out + "\\fi-360\\li" + QByteArray::number(720 + 360 * level) + "}";
+}
+
+} // namespace
+
+QByteArray WriterTables::listTables() const
+{
+    if (m_lists.isEmpty())
+        return {};
+    const int symbol = symbolFontIndex();
+    QByteArray lists = "{\\*\\listtable";
+    QByteArray overrides = "{\\*\\listoverridetable";
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const QByteArray id = QByteArray::number(i + 1);
+        lists += "\n{\\list\\listtemplateid" + id;
+        // Levels the document does not use number as the first one it does.
+        const int fallback = m_lists[i].styles.first();
+        for (int level = 0; level < 9; ++level)
+            lists += listLevelWords(level, m_lists[i].styles.value(level, fallback), symbol);
+        lists += "{\\listname ;}\\listid" + id + "}";
+        overrides += "\n{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+    }
+    return lists + "}\n" + overrides + "}";
 }
 
 QByteArray WriterTables::colorTable() const

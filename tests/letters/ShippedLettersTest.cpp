@@ -1,4 +1,6 @@
 #include "tests/letters/LetterMergeSupport.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/support/GuiHelpers.h"
 #include "tests/platform/rtf/DocProbe.h"
 #include "tests/support/TempFolder.h"
 
@@ -7,7 +9,10 @@
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
+#include "core/data/uTSLNObjects.h"
+#include "letters/uRichEdit.h"
 #include "platform/rtf/PageLayout.h"
+#include "platform/rtf/RtfLexer.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
@@ -15,6 +20,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -108,6 +115,100 @@ const Consumer kBeyondCp1252 {
     "Rent Ł",
 };
 
+void exec(db::Connection& connection, const QString& sql, const std::vector<std::string>& values = {})
+{
+    db::Query query(&connection);
+    query.SetSQL({ sql });
+    for (size_t i = 0; i < values.size(); ++i)
+        query.ParamByName(QStringLiteral("P%1").arg(i))->SetAsString(QString::fromStdString(values[i]));
+    query.ExecSQL();
+}
+
+// User 1 with a current and a previous address, bureau 1 with two disputes waiting for every
+// letter of the queues, a creditor with the wizard's answers, two positive accounts and the
+// report order's fee and forms of identification.
+void seed(db::Connection& connection, const Consumer& c, bool withCurrentAddress = true)
+{
+    exec(connection, QStringLiteral("INSERT INTO [USER] (USERID, FIRSTNAME, MIDDLENAME, LASTNAME, BDATE, SSN, PHONE) "
+                        "VALUES (1, :P0, :P1, :P2, '1980-07-04 00:00:00', :P3, '217-555-0100')"),
+        { c.first, c.middle, c.last, c.ssn });
+    if (withCurrentAddress)
+        exec(connection, QStringLiteral("INSERT INTO USERADDRESS (USERID, ISCURRENT, ADDRESS, CITY, STATEID, ZIP) "
+                            "VALUES (1, 1, :P0, :P1, 15, :P2)"),
+            { c.address, c.city, c.zip });
+    exec(connection, QStringLiteral("INSERT INTO USERADDRESS (USERID, ISPREVIOUS, ADDRESS, CITY, STATEID, ZIP) "
+                        "VALUES (1, 1, :P0, :P1, 15, '62702')"),
+        { c.prevAddress, c.prevCity });
+    exec(connection,
+        QStringLiteral(
+            "INSERT INTO USERBUREAU (USERBUREAUID, USERID, BUREAUID, DSPBUREAUNAME, DSPADDRESS, DSPCITY, "
+            "DSPSTATEID, DSPZIP, RPTBUREAUNAME, RPTADDRESS, RPTCITY, RPTSTATEID, RPTZIP, PSTBUREAUNAME, "
+            "PSTADDRESS, PSTCITY, PSTSTATEID, PSTZIP, FEE, FIRSTFORMID, SECONDFORMID) VALUES "
+            "(1, 1, 2, :P0, 'P.O. Box 4500', 'Allen', 44, '75013', :P0, 'P.O. Box 2002', 'Allen', 44, "
+            "'75013', :P0, 'P.O. Box 4500', 'Allen', 44, '75013', 10, 1, 5)"),
+        { c.bureau });
+    exec(connection, QStringLiteral(
+             "INSERT INTO USERDISPUTEITEM (USERDISPUTEITEMID, USERID, USERBUREAUID, REPORTSECTIONID, "
+             "ACCTNAME, ACCTNO, REASONLONG, CONSUMERSTATEMENT, DATEENTERED) VALUES "
+             "(1, 1, 1, 2, :P0, :P1, :P2, :P3, '2026-01-05 10:00:00'), "
+             "(2, 1, 1, 3, :P4, :P5, :P6, :P7, '2026-01-05 10:00:00')"),
+        { c.account1, c.number1, c.reason1, c.statement1, c.account2, c.number2, c.reason2,
+            c.statement2 });
+    for (const auto& [queue, letter] :
+        std::map<int, int> { { 2, 7 }, { 3, 8 }, { 4, 9 }, { 5, 10 }, { 6, 11 } })
+        exec(connection, QStringLiteral("INSERT INTO PRINTDISPS VALUES (%1, 1, 1, %2, 0), (%1, 1, 2, %2, 0)")
+                 .arg(letter)
+                 .arg(queue));
+    exec(connection, QStringLiteral(
+             "INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ADDRESS, CITY, STATEID, ZIP, "
+             "CONTACTNAME, ACCNODESCR) VALUES (1, 1, :P0, '1 Bank Plaza', 'Chicago', 15, '60601', "
+             "'Billing Department', :P1)"),
+        { c.creditor, c.creditorNumber });
+    exec(connection, QStringLiteral(
+             "INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID, LETTERID, DEBTTOTAL, OFFERPCT, "
+             "OFFERAMOUNT, PAYMENTAMT, INSTALLMENTS, LASTBILLDATE, CHARGEAMT, RQSTREASON1, RQSTREASON2) "
+             "VALUES (1, 1, 1, 1000, 35, 350, 116.67, 3, '2026-02-14 00:00:00', 89.95, :P0, :P1)"),
+        { c.creditorReason1, c.creditorReason2 });
+    exec(connection, QStringLiteral(
+             "INSERT INTO USERPOSITIVEACCT (USERPACCOUNTID, USERID, NAME, ADDRESS, CITY, STATEID, ZIP, "
+             "ACCTNO, ACCTTYPEID) VALUES (4, 1, :P0, '5 Tower Rd', 'Peoria', 15, '61602', 'PA-4', 8), "
+             "(9, 1, :P1, '6 Elm St', 'Peoria', 15, '61602', 'PA-9', 6), "
+             "(10, 1, 'Not Chosen Bank', '', '', 15, '', 'PA-10', 1)"),
+        { c.posAccount1, c.posAccount2 });
+}
+
+
+// The condition each letter's caller builds.
+QString conditionOf(int letterId)
+{
+    if (letterId >= 7 && letterId <= 11)
+        return QStringLiteral("USERBUREAUID=1 AND LETTERID=%1").arg(letterId);
+    if (letterId == 12)
+        return QStringLiteral("UserPAccountId in (4,9) and UserBureauId=1");
+    if (letterId >= 13)
+        return QStringLiteral("UserBureauId=1");
+    return {}; // the creditor letters read the wizard's one row
+}
+
+// Runs LibreOffice on files in one go: converted to the format given, into the folder given.
+void convertWithOffice(const QString& profile, const QString& format, const QString& outDir, const QStringList& files)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
+    QProcess convert;
+    convert.start(office,
+        QStringList { QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir }
+            + files);
+    ASSERT_TRUE(convert.waitForFinished(180000)) << "LibreOffice did not finish";
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class ShippedLetters : public ::testing::Test
 {
 protected:
@@ -120,77 +221,9 @@ protected:
 
     void exec(const QString& sql, const std::vector<std::string>& values = {})
     {
-        db::Query query(m_connection.get());
-        query.SetSQL({ sql });
-        for (size_t i = 0; i < values.size(); ++i)
-            query.ParamByName(QStringLiteral("P%1").arg(i))->SetAsString(QString::fromStdString(values[i]));
-        query.ExecSQL();
+        test::exec(*m_connection, sql, values);
     }
-
-    // User 1 with a current and a previous address, bureau 1 with two disputes waiting for every
-    // letter of the queues, a creditor with the wizard's answers, two positive accounts and the
-    // report order's fee and forms of identification.
-    void seed(const Consumer& c, bool withCurrentAddress = true)
-    {
-        exec(QStringLiteral("INSERT INTO [USER] (USERID, FIRSTNAME, MIDDLENAME, LASTNAME, BDATE, SSN, PHONE) "
-                            "VALUES (1, :P0, :P1, :P2, '1980-07-04 00:00:00', :P3, '217-555-0100')"),
-            { c.first, c.middle, c.last, c.ssn });
-        if (withCurrentAddress)
-            exec(QStringLiteral("INSERT INTO USERADDRESS (USERID, ISCURRENT, ADDRESS, CITY, STATEID, ZIP) "
-                                "VALUES (1, 1, :P0, :P1, 15, :P2)"),
-                { c.address, c.city, c.zip });
-        exec(QStringLiteral("INSERT INTO USERADDRESS (USERID, ISPREVIOUS, ADDRESS, CITY, STATEID, ZIP) "
-                            "VALUES (1, 1, :P0, :P1, 15, '62702')"),
-            { c.prevAddress, c.prevCity });
-        exec(
-            QStringLiteral(
-                "INSERT INTO USERBUREAU (USERBUREAUID, USERID, BUREAUID, DSPBUREAUNAME, DSPADDRESS, DSPCITY, "
-                "DSPSTATEID, DSPZIP, RPTBUREAUNAME, RPTADDRESS, RPTCITY, RPTSTATEID, RPTZIP, PSTBUREAUNAME, "
-                "PSTADDRESS, PSTCITY, PSTSTATEID, PSTZIP, FEE, FIRSTFORMID, SECONDFORMID) VALUES "
-                "(1, 1, 2, :P0, 'P.O. Box 4500', 'Allen', 44, '75013', :P0, 'P.O. Box 2002', 'Allen', 44, "
-                "'75013', :P0, 'P.O. Box 4500', 'Allen', 44, '75013', 10, 1, 5)"),
-            { c.bureau });
-        exec(QStringLiteral(
-                 "INSERT INTO USERDISPUTEITEM (USERDISPUTEITEMID, USERID, USERBUREAUID, REPORTSECTIONID, "
-                 "ACCTNAME, ACCTNO, REASONLONG, CONSUMERSTATEMENT, DATEENTERED) VALUES "
-                 "(1, 1, 1, 2, :P0, :P1, :P2, :P3, '2026-01-05 10:00:00'), "
-                 "(2, 1, 1, 3, :P4, :P5, :P6, :P7, '2026-01-05 10:00:00')"),
-            { c.account1, c.number1, c.reason1, c.statement1, c.account2, c.number2, c.reason2,
-                c.statement2 });
-        for (const auto& [queue, letter] :
-            std::map<int, int> { { 2, 7 }, { 3, 8 }, { 4, 9 }, { 5, 10 }, { 6, 11 } })
-            exec(QStringLiteral("INSERT INTO PRINTDISPS VALUES (%1, 1, 1, %2, 0), (%1, 1, 2, %2, 0)")
-                     .arg(letter)
-                     .arg(queue));
-        exec(QStringLiteral(
-                 "INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ADDRESS, CITY, STATEID, ZIP, "
-                 "CONTACTNAME, ACCNODESCR) VALUES (1, 1, :P0, '1 Bank Plaza', 'Chicago', 15, '60601', "
-                 "'Billing Department', :P1)"),
-            { c.creditor, c.creditorNumber });
-        exec(QStringLiteral(
-                 "INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID, LETTERID, DEBTTOTAL, OFFERPCT, "
-                 "OFFERAMOUNT, PAYMENTAMT, INSTALLMENTS, LASTBILLDATE, CHARGEAMT, RQSTREASON1, RQSTREASON2) "
-                 "VALUES (1, 1, 1, 1000, 35, 350, 116.67, 3, '2026-02-14 00:00:00', 89.95, :P0, :P1)"),
-            { c.creditorReason1, c.creditorReason2 });
-        exec(QStringLiteral(
-                 "INSERT INTO USERPOSITIVEACCT (USERPACCOUNTID, USERID, NAME, ADDRESS, CITY, STATEID, ZIP, "
-                 "ACCTNO, ACCTTYPEID) VALUES (4, 1, :P0, '5 Tower Rd', 'Peoria', 15, '61602', 'PA-4', 8), "
-                 "(9, 1, :P1, '6 Elm St', 'Peoria', 15, '61602', 'PA-9', 6), "
-                 "(10, 1, 'Not Chosen Bank', '', '', 15, '', 'PA-10', 1)"),
-            { c.posAccount1, c.posAccount2 });
-    }
-
-    // The condition each letter's caller builds.
-    static QString conditionOf(int letterId)
-    {
-        if (letterId >= 7 && letterId <= 11)
-            return QStringLiteral("USERBUREAUID=1 AND LETTERID=%1").arg(letterId);
-        if (letterId == 12)
-            return QStringLiteral("UserPAccountId in (4,9) and UserBureauId=1");
-        if (letterId >= 13)
-            return QStringLiteral("UserBureauId=1");
-        return {}; // the creditor letters read the wizard's one row
-    }
+    void seed(const Consumer& c, bool withCurrentAddress = true) { test::seed(*m_connection, c, withCurrentAddress); }
 
     // What of the consumer's data each letter must show.
     static std::vector<std::string> shownBy(int letterId, const Consumer& c)
@@ -289,8 +322,6 @@ protected:
 // alphabet, typographic quotes and the characters RTF gives a meaning to.
 TEST_F(ShippedLetters, EveryLetterReadsTheSameInAnotherWordProcessor)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) reads the letters here";
     seed(kBeyondCp1252);
     QDir folder(m_folder.path());
     folder.mkpath(QStringLiteral("letters"));
@@ -301,18 +332,12 @@ TEST_F(ShippedLetters, EveryLetterReadsTheSameInAnotherWordProcessor)
         file.write(merge(id));
         files << file.fileName();
     }
-    QProcess convert;
-    convert.start(office,
-        QStringList { QStringLiteral("-env:UserInstallation=file://") + folder.filePath("profile"),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-            folder.filePath(QStringLiteral("text")) }
-            + files);
-    ASSERT_TRUE(convert.waitForFinished(120000)) << "LibreOffice did not finish";
+    convertWithOffice(folder.filePath(QStringLiteral("profile")), QStringLiteral("txt:Text (encoded):UTF8"),
+        folder.filePath(QStringLiteral("text")), files);
     for (int id = 1; id <= 15; ++id) {
         SCOPED_TRACE("letter " + std::to_string(id));
         QFile text(folder.filePath(QStringLiteral("text/letter%1.txt").arg(id)));
-        ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
         const QString read = QString::fromUtf8(text.readAll());
         for (const std::string& value : shownBy(id, kBeyondCp1252))
             EXPECT_TRUE(read.contains(QString::fromStdString(value))) << value << " missing in:\n"
@@ -359,6 +384,121 @@ TEST_F(ShippedLetters, OptionalLinesShowOnlyWithTheirData)
 TEST_F(ShippedLetters, EveryLetterMergesLettersBeyondTheCodePageExactly)
 {
     checkEveryLetter(kBeyondCp1252);
+}
+
+// Consumers edit templates in another word processor: saved there, every shipped template still
+// merges, to the same letter as before.
+TEST_F(ShippedLetters, EveryTemplateSavedByAnotherWordProcessorMergesTheSame)
+{
+    seed(kAwkwardAscii);
+    QDir folder(m_folder.path());
+    folder.mkpath(QStringLiteral("templates"));
+    QStringList files;
+    for (int id = 1; id <= 15; ++id) {
+        QFile file(folder.filePath(QStringLiteral("templates/letter%1.rtf").arg(id)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(loadLetter(*m_connection, id).body);
+        files << file.fileName();
+    }
+    convertWithOffice(folder.filePath(QStringLiteral("profile")), QStringLiteral("rtf"),
+        folder.filePath(QStringLiteral("saved")), files);
+    for (int id = 1; id <= 15; ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        const QByteArray saved = readFile(folder.filePath(QStringLiteral("saved/letter%1.rtf").arg(id)));
+        ASSERT_FALSE(saved.isEmpty());
+        const ShippedLetter letter = loadLetter(*m_connection, id);
+        QTextDocument before, after;
+        rtf::test::readRtf(merge(id), &before);
+        try {
+            const auto view = copyViewRows(*m_connection, letter.dataSet, conditionOf(id));
+            rtf::test::readRtf(mergeTemplate(saved, *view->data, m_folder.path()), &after, false);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the saved template does not merge: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(before.toPlainText().trimmed().toStdString(), after.toPlainText().trimmed().toStdString());
+    }
+}
+
+// A merge tag in a paragraph that keeps the in-table flag after its row is read by some word
+// processors as table text and dropped on saving: every tag stands in a plain paragraph or a cell.
+TEST_F(ShippedLetters, EveryMergeTagStandsInAPlainParagraphOrACell)
+{
+    for (int id = 1; id <= 15; ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        const QByteArray body = loadLetter(*m_connection, id).body;
+        rtf::RtfLexer lexer(body);
+        QList<bool> inTable { false }; // per group: the paragraph's in-table flag
+        bool tagOutsideCell = false; // a tag in an in-table paragraph no \cell has ended yet
+        for (rtf::RtfToken token = lexer.next(); token.kind != rtf::RtfToken::End; token = lexer.next()) {
+            if (token.kind == rtf::RtfToken::GroupStart)
+                inTable.append(inTable.last());
+            else if (token.kind == rtf::RtfToken::GroupEnd && inTable.size() > 1)
+                inTable.removeLast();
+            else if (token.kind == rtf::RtfToken::Symbol && token.symbol == '\\')
+                tagOutsideCell = tagOutsideCell || inTable.last();
+            else if (token.kind == rtf::RtfToken::Word && (token.word == "intbl" || token.word == "pard"))
+                inTable.last() = token.word == "intbl";
+            else if (token.kind == rtf::RtfToken::Word && token.word == "cell")
+                tagOutsideCell = false;
+            else if (token.kind == rtf::RtfToken::Word && (token.word == "row" || token.word == "trowd"))
+                EXPECT_FALSE(tagOutsideCell) << "a tag in a table paragraph outside its cells before offset "
+                                             << token.offset;
+        }
+        EXPECT_FALSE(tagOutsideCell) << "a tag in a table paragraph at the end";
+    }
+}
+
+// The template editor on the program's own database: a shipped letter opened and saved without
+// a change keeps its structure, and merges to the same letter.
+class ShippedLettersInTheEditor : public CoreFixture
+{
+protected:
+    std::unique_ptr<TLetter> letter(int id)
+    {
+        db::Query query(&Data->DatabaseConnection());
+        query.SetSQL({ QStringLiteral("SELECT * FROM LETTER WHERE LETTERID = %1").arg(id) });
+        query.Open();
+        return std::make_unique<TLetter>(query);
+    }
+
+    QString mergedStructure(const QByteArray& body, const ShippedLetter& shipped)
+    {
+        const auto view = copyViewRows(Data->DatabaseConnection(), shipped.dataSet, conditionOf(shipped.id));
+        QTextDocument merged;
+        rtf::test::readRtf(mergeTemplate(body, *view->data, temp.path()), &merged);
+        // The letter's closing stands outside every table.
+        const QTextCursor closing = merged.find(QStringLiteral("Sincerely,"));
+        EXPECT_FALSE(closing.isNull());
+        EXPECT_EQ(closing.currentTable(), nullptr) << rtf::test::structureOf(merged).toStdString();
+        return rtf::test::structureOf(merged);
+    }
+};
+
+TEST_F(ShippedLettersInTheEditor, EveryTemplateOpenedAndSavedUnchangedKeepsItsStructure)
+{
+    seed(Data->DatabaseConnection(), kAwkwardAscii);
+    for (int id = 1; id <= 15; ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        const ShippedLetter shipped = loadLetter(Data->DatabaseConnection(), id);
+        const auto edited = letter(id);
+        onNextModal([](QWidget* modal) {
+            auto* form = qobject_cast<TfrmRichEdit*>(modal);
+            if (!form)
+                return;
+            form->CloseSaveItem->trigger();
+            if (form->isVisible())
+                form->done(QDialog::Rejected); // keeps a failing case from hanging the run
+        });
+        ASSERT_TRUE(EditLetter(*edited));
+        QTextDocument original, saved;
+        rtf::test::readRtf(shipped.body, &original);
+        rtf::test::readRtf(edited->Body, &saved);
+        EXPECT_EQ(rtf::test::structureOf(original).toStdString(), rtf::test::structureOf(saved).toStdString());
+        EXPECT_EQ(mergedStructure(shipped.body, shipped).toStdString(),
+            mergedStructure(edited->Body, shipped).toStdString());
+        EXPECT_TRUE(messages.empty()) << "no question or notice for a shipped letter";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/data/uTSLNObjects.h"
 #include "platform/db/Param.h"
 #include "platform/rtf/RichTextEdit.h"
+#include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfReader.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/letters/LetterMergeSupport.h"
@@ -504,6 +505,34 @@ TEST_F(TemplateEditorTest, EditLetterReturnsTheBodyOnlyWhenClosedSaving)
         EXPECT_EQ(text(QStringLiteral("SELECT BODY FROM LETTER WHERE LETTERID = 8")).left(6),
             QStringLiteral("{\\rtf1"));
     }
+}
+
+// A letterhead in the header is kept though the editor cannot show it; the editor says so once.
+TEST_F(TemplateEditorTest, HeaderTheEditorDoesNotShowIsKeptAndNamedOnce)
+{
+    auto l = smallLetter("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                         "{\\header\\pard\\qc Acme Letterhead\\par}\\pard Original text\\par}");
+    onNextModal([](QWidget* modal) {
+        auto* form = qobject_cast<TfrmRichEdit*>(modal);
+        if (!form)
+            return;
+        EXPECT_EQ(form->Editor->toPlainText(), QStringLiteral("Original text"));
+        form->CloseSaveItem->trigger();
+        if (form->isVisible())
+            form->done(QDialog::Rejected);
+    });
+    ASSERT_TRUE(EditLetter(*l));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+        QStringLiteral("This template holds formatting the editor does not show (header). It is kept "
+                       "unchanged when you save."));
+    QTextDocument saved;
+    rtf::RtfReader().read(l->Body, &saved);
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("Original text"));
+    QTextDocument header;
+    ASSERT_TRUE(rtf::readPagePart(saved, QStringLiteral("header"), &header)) << l->Body.toStdString();
+    EXPECT_EQ(header.toPlainText(), QStringLiteral("Acme Letterhead"));
+    EXPECT_EQ(header.begin().blockFormat().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -165,7 +165,76 @@ void summarizeFrame(QTextFrame* frame, QStringList* out, const QString& indent)
     }
 }
 
+void structureOfFlow(QTextFrame::iterator it, QStringList* out, const QString& indent)
+{
+    for (; !it.atEnd(); ++it) {
+        if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            QStringList widths;
+            for (const QTextLength& w : table->format().columnWidthConstraints())
+                widths << QString::number(twips(w.rawValue()));
+            out->append(indent
+                + QStringLiteral("TABLE %1x%2 widths=%3").arg(table->rows()).arg(table->columns()).arg(widths.join(',')));
+            for (int r = 0; r < table->rows(); ++r) {
+                out->append(indent + QStringLiteral(" ROW %1").arg(r));
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue;
+                    QString line = indent + QStringLiteral("  CELL %1").arg(c);
+                    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                        line += QStringLiteral(" span=%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+                    out->append(line);
+                    structureOfFlow(cell.begin(), out, indent + QStringLiteral("   "));
+                }
+            }
+            continue;
+        }
+        if (it.currentFrame()) {
+            structureOfFlow(it.currentFrame()->begin(), out, indent);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextBlockFormat b = block.blockFormat();
+        QString line = indent + QStringLiteral("P");
+        if (b.layoutDirection() == Qt::RightToLeft)
+            line += QStringLiteral(" rtl");
+        line += QLatin1Char(' ') + alignName(b.alignment());
+        if (b.alignment() & Qt::AlignAbsolute)
+            line += QLatin1Char('!');
+        if (const QTextList* list = block.textList())
+            line += QStringLiteral(" item=%1/%2").arg(list->itemText(block)).arg(list->format().intProperty(RtfListLevel));
+        line += QStringLiteral(" «%1»").arg(block.text());
+        for (auto f = block.begin(); !f.atEnd(); ++f)
+            if (const int raise = f.fragment().charFormat().intProperty(RtfRaise))
+                line += QStringLiteral(" raise%1«%2»").arg(raise).arg(f.fragment().text());
+        out->append(line);
+    }
+}
+
 } // namespace
+
+QString structureOf(const QTextDocument& document)
+{
+    QStringList lines;
+    const PageSetup page = pageSetupOf(document);
+    if (page.paperWidth || page.paperHeight || page.marginLeft || page.marginRight || page.marginTop
+        || page.marginBottom)
+        lines << QStringLiteral("PAGE %1x%2 margins=%3,%4,%5,%6")
+                     .arg(page.paperWidth)
+                     .arg(page.paperHeight)
+                     .arg(page.marginLeft)
+                     .arg(page.marginRight)
+                     .arg(page.marginTop)
+                     .arg(page.marginBottom);
+    const QMap<QString, QByteArray> parts = pagePartsOf(document);
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        QTextDocument part;
+        readPagePart(document, it.key(), &part);
+        lines << QStringLiteral("%1: %2").arg(it.key(), structureOf(part).replace(QLatin1Char('\n'), QLatin1String(" / ")));
+    }
+    structureOfFlow(document.rootFrame()->begin(), &lines, QString());
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString summarize(const QTextDocument& document)
 {

@@ -18,6 +18,11 @@ namespace tsln::rtf::test
 // two documents that a round trip should keep equal give the same summary.
 QString summarize(const QTextDocument& document);
 
+// The letter's structure in a few words: paper and margins, headers and footers, each paragraph
+// with its direction, alignment, list number and raised text, each table with its column
+// widths and every row's cells with their spans, tables in cells indented under their cell.
+QString structureOf(const QTextDocument& document);
+
 // The character format of the first fragment that contains the text; invalid when none does.
 QTextCharFormat formatOf(const QTextDocument& document, const QString& text);
 QList<QTextTable*> tablesOf(const QTextDocument& document);
