@@ -3,11 +3,14 @@
 //   BM_ReadRtfTable/N  reading a letter whose table of disputed items has N rows of four cells
 //   BM_LayOutPages/N   laying a letter of N paragraphs out in pages at the printer's resolution
 //   BM_ShowFirstPage/N laying out and drawing the first page for the preview
+//   BM_LayOutLetter/0  laying out the shipped follow-up letter as it stands (its tags as text)
+//   BM_LayOutLetter/1  the same letter merged with 19 disputed items: a table over two pages
 
 #include "platform/rtf/PageLayout.h"
 #include "platform/rtf/RtfReader.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
@@ -101,6 +104,31 @@ void BM_ShowFirstPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShowFirstPage)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+QByteArray fileBytes(const char* path)
+{
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", path);
+    return file.readAll();
+}
+
+void BM_LayOutLetter(benchmark::State& state)
+{
+    const char* const letters[] = { TSLN_SOURCE_DIR "/resources/letters/08-follow-up-dispute-letter.rtf",
+        TSLN_SOURCE_DIR "/tests/fixtures/rtf/layout/follow_up_19_items.rtf" };
+    QTextDocument document;
+    tsln::rtf::RtfReader().read(fileBytes(letters[state.range(0)]), &document);
+    int pages = 0;
+    for (auto _ : state) {
+        tsln::rtf::PageLayout layout;
+        layout.setPaper(QPageSize(QPageSize::Letter), QPageLayout::Portrait, 1200);
+        layout.layout(document);
+        pages = layout.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_LayOutLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/rtf/PageLayout.h"
 
+#include "platform/rtf/PageLayoutRules.h"
 #include "platform/rtf/RtfFormat.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,9 +11,12 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -54,26 +58,41 @@ void removeHiddenText(QTextDocument* document)
     }
 }
 
-// Collects each laid-out line's text under the page it falls on.
-QStringList textsByPage(QTextDocument* document, qreal pageHeight, int pages)
+int pageOf(qreal y, qreal pageHeight, int pages)
 {
-    std::vector<std::multimap<qreal, QString>> lines(std::max(pages, 1));
+    return std::clamp(int(std::floor(y / pageHeight)), 0, std::max(pages, 1) - 1);
+}
+
+// Every laid-out line with the page it falls on, in the order of the document.
+QList<PageLayout::Line> linesOf(QTextDocument* document, qreal pageHeight, int pages)
+{
+    QList<PageLayout::Line> lines;
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF box = layout->blockBoundingRect(block);
         const QTextLayout* text = block.layout();
+        const bool inTable = qobject_cast<QTextTable*>(document->frameAt(block.position())) != nullptr;
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
-            const qreal y = box.top() + line.y();
-            const int page = std::clamp(int(std::floor((y + line.height() / 2) / pageHeight)), 0, pages - 1);
+            const QRectF lineBox = line.rect().translated(box.topLeft());
+            const int page = pageOf(lineBox.center().y(), pageHeight, pages);
             QString part = block.text().mid(line.textStart(), line.textLength());
             part.replace(QChar::LineSeparator, QLatin1Char(' '));
             part.remove(QChar::ObjectReplacementCharacter);
-            lines[page].emplace(y + box.left() / 1e6, part.trimmed());
+            lines.append({ page, lineBox.translated(0, -page * pageHeight), withoutBreakMarks(part).trimmed(), inTable });
         }
     }
+    return lines;
+}
+
+// Each page's lines from top to bottom and left to right, one text line each.
+QStringList textsByPage(const QList<PageLayout::Line>& lines, int pages)
+{
+    std::vector<std::multimap<qreal, QString>> byPage(std::max(pages, 1));
+    for (const PageLayout::Line& line : lines)
+        byPage[line.page].emplace(line.box.top() + line.box.left() / 1e6, line.text);
     QStringList texts;
-    for (const auto& page : lines) {
+    for (const auto& page : byPage) {
         QStringList parts;
         for (const auto& [y, text] : page)
             if (!text.isEmpty())
@@ -143,19 +162,31 @@ void PageLayout::layout(const QTextDocument& source)
 {
     m_pages.clear();
     m_texts.clear();
+    m_lines.clear();
     // The document's layout keeps a pointer to its paint device: both live as long as the pages.
     m_device = std::make_shared<PagePicture>(m_dpi);
     m_laidOut.reset(source.clone());
+    m_laidOut->setUndoRedoEnabled(false);
     copyPictureResources(source, m_laidOut.get());
-    removeHiddenText(m_laidOut.get());
-    scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
+    {
+        // One edit block: the copy is laid out once after all the changes, not after each.
+        QTextCursor edits(m_laidOut.get());
+        edits.beginEditBlock();
+        removeHiddenText(m_laidOut.get());
+        scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
+        allowBreaksAfterHyphens(m_laidOut.get());
+        keepSpaceBeforeParagraphsAfterTables(m_laidOut.get());
+        edits.endEditBlock();
+    }
     m_laidOut->documentLayout()->setPaintDevice(m_device.get());
     m_laidOut->setDocumentMargin(0);
     const QSizeF box = letterBoxPixels().size();
     m_laidOut->setPageSize(box);
+    splitRowsAtPageBreaks(m_laidOut.get(), box.height());
     const int count = std::max(1, m_laidOut->pageCount());
     m_pages.resize(size_t(count));
-    m_texts = textsByPage(m_laidOut.get(), box.height(), count);
+    m_lines = linesOf(m_laidOut.get(), box.height(), count);
+    m_texts = textsByPage(m_lines, count);
 }
 
 const PagePicture& PageLayout::page(int index) const
@@ -190,6 +221,14 @@ void PageLayout::drawPage(QPainter* painter, int index) const
     context.palette.setColor(QPalette::Text, Qt::black);
     m_laidOut->documentLayout()->draw(painter, context);
     painter->restore();
+}
+
+QList<PageLayout::Line> PageLayout::pageLines(int index) const
+{
+    QList<Line> lines;
+    std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines),
+        [index](const Line& line) { return line.page == index; });
+    return lines;
 }
 
 } // namespace tsln::rtf

@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QList>
 #include <QRect>
 #include <QStringList>
 
@@ -52,6 +53,17 @@ public:
     // The text that each page shows, line by line, as laid out.
     QString pageText(int index) const { return m_texts.value(index); }
 
+    // A laid-out line: its box in pixels of the layout's resolution, from the top-left corner
+    // of its page's letter box.
+    struct Line {
+        int page = 0;
+        QRectF box;
+        QString text;
+        bool inTable = false;
+    };
+    // The page's lines in the order of the letter (a table's cells one after the other).
+    QList<Line> pageLines(int index) const;
+
     int resolution() const { return m_dpi; }
     QSizeF paperSizeInches() const;
     QSize paperSizePixels() const;
@@ -67,6 +79,7 @@ private:
     std::shared_ptr<QTextDocument> m_laidOut; // the letter as laid out for the pages
     mutable std::vector<std::optional<PagePicture>> m_pages; // recorded on demand
     QStringList m_texts;
+    QList<Line> m_lines;
 };
 
 } // namespace tsln::rtf

@@ -2,6 +2,14 @@
 
 #include "platform/rtf/PageLayout.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -19,6 +27,49 @@ PageLayout layOut(const QTextDocument& document, QPageSize::PageSizeId paper = Q
     pages.setPaper(QPageSize(paper), QPageLayout::Portrait, 600);
     pages.layout(document);
     return pages;
+}
+
+// Pixels of the layout (600 dpi) in one pixel of a drawn page.
+constexpr int kDrawnScale = 4;
+
+// Rows of the page, drawn at a quarter of the layout's resolution, where a rule runs across at
+// least half the letter box; in pixels of the layout from the letter box's top.
+QList<qreal> rulesOn(const PageLayout& pages, int page)
+{
+    const QSize box = pages.letterBoxPixels().size() / kDrawnScale;
+    QImage image(box, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(1.0 / kDrawnScale, 1.0 / kDrawnScale);
+    pages.drawPage(&painter, page);
+    painter.end();
+    QList<qreal> rules;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 224; // a rule at the page's edge is drawn half
+        if (dark > image.width() / 2)
+            rules.append(qreal(y * kDrawnScale));
+    }
+    return rules;
+}
+
+// The first laid-out line on the page that starts with the text.
+PageLayout::Line lineStarting(const PageLayout& pages, const QString& start)
+{
+    for (int i = 0; i < pages.pageCount(); ++i)
+        for (const PageLayout::Line& line : pages.pageLines(i))
+            if (line.text.startsWith(start))
+                return line;
+    ADD_FAILURE() << "no line starts with " << start.toStdString();
+    return {};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
 }
 
 QStringList allLines(const PageLayout& pages)
@@ -138,4 +189,124 @@ TEST(PageLayout, HiddenTextIsKeptButNotLaidOut)
     EXPECT_TRUE(document.toPlainText().contains(QLatin1String("hidden")));
     EXPECT_EQ("Visible text and more end", layOut(document).pageText(0).toStdString());
     EXPECT_TRUE(document.toPlainText().contains(QLatin1String("hidden"))); // the source is untouched
+}
+
+// A paragraph that asks for space before it keeps that space after a table: the gap between the
+// table's bottom border and the paragraph's first line is the space asked for.
+TEST(PageLayout, SpaceBeforeAParagraphAfterATableIsKept)
+{
+    const struct {
+        const char* letter;
+        const char* after; // the paragraph after the table, which asks for 240 twips before it
+    } cases[] = {
+        { "resources/letters/01-hardship-settlement-offer.rtf", "I offer to pay" },
+        { "resources/letters/02-debt-validation-request.rtf", "Please send me the name" },
+        { "resources/letters/03-billing-error-dispute.rtf", "Please correct the error" },
+        { "resources/letters/04-account-closure-request.rtf", "I understand that I remain" },
+        { "resources/letters/05-installment-payment-plan-offer.rtf", "I offer to pay" },
+        { "resources/letters/06-lump-sum-payoff-offer.rtf", "If you accept" },
+        { "tests/fixtures/rtf/layout/follow_up_19_items.rtf", "The Fair Credit Reporting Act" },
+    };
+    const qreal asked = 240 / 1440.0 * 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        QTextDocument letter;
+        readRtf(readFile(QStringLiteral(TSLN_SOURCE_DIR "/") + QLatin1String(c.letter)), &letter, false);
+        const PageLayout pages = layOut(letter);
+        const PageLayout::Line paragraph = lineStarting(pages, QLatin1String(c.after));
+        const QList<qreal> rules = rulesOn(pages, paragraph.page);
+        const auto below = std::find_if(
+            rules.crbegin(), rules.crend(), [&](qreal y) { return y < paragraph.box.top(); });
+        ASSERT_NE(below, rules.crend()) << "no table border above the paragraph";
+        EXPECT_NEAR(asked, paragraph.box.top() - (*below + kDrawnScale), kDrawnScale + 2);
+    }
+}
+
+// A line in a narrow cell ends after a hyphen before a digit or at a space; a word is split
+// only when it fits on no line alone.
+TEST(PageLayout, NarrowCellsBreakAtSpacesAndAfterHyphens)
+{
+    const struct {
+        int cellTwips;
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        { 1350, "4111-2222-3333-4444", { "4111-2222-", "3333-4444" } },
+        { 900, "4111-2222-3333-4444", { "4111-", "2222-", "3333-", "4444" } },
+        { 1350, "Inquiry of 03/02/2026", { "Inquiry of", "03/02/2026" } },
+        { 900, "Inquiry of 03-02-2026", { "Inquiry", "of 03-", "02-", "2026" } },
+        { 2400, "SSN 123-45-6789, account -42", { "SSN 123-45-6789,", "account -42" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\f0\\fs22 Above\\par"
+                               "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10 \\cellx"
+            + QByteArray::number(c.cellTwips) + "\\pard\\intbl " + c.text + "\\cell\\row\\pard Below\\par}";
+        QTextDocument document;
+        readRtf(rtf, &document);
+        const PageLayout pages = layOut(document);
+        QStringList cell;
+        qreal left = -1;
+        for (const PageLayout::Line& line : pages.pageLines(0)) {
+            if (!line.inTable)
+                continue;
+            cell.append(line.text);
+            EXPECT_TRUE(left < 0 || qFuzzyCompare(left, line.box.left())) << line.text.toStdString();
+            left = line.box.left();
+        }
+        EXPECT_EQ(c.lines, cell);
+        EXPECT_EQ(QStringList({ "Above" }) + c.lines + QStringList({ "Below" }), allLines(pages));
+    }
+}
+
+// A row that runs over a page break is split there as other word processors split it: the
+// letter takes as many pages as theirs, and each page closes and opens the split row's borders.
+TEST(PageLayout, TableRowsSplitAtThePageBreakWithTheirBorders)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (scripts/deps.sh installs it) gives the page counts";
+    const struct {
+        const char* fixture;
+        const char* before; // the row's last line on the first page
+        const char* after; // its first line on the next (cells in order, an empty one skipped)
+    } cases[] = {
+        { "layout/follow_up_19_items.rtf", "The account is reported as late, but every payment", "4455" },
+        { "layout/tall_row.rtf", "Line 11 of a tall cell", "Line 12 of a tall cell" },
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString source = QStringLiteral(TSLN_FIXTURES_DIR "/rtf/") + QLatin1String(c.fixture);
+        QTextDocument document;
+        readRtf(readFile(source), &document);
+        const PageLayout pages = layOut(document);
+        ASSERT_EQ(2, pages.pageCount());
+
+        QProcess convert;
+        convert.start(office,
+            { QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                QStringLiteral("--outdir"), folder.path(), source });
+        ASSERT_TRUE(convert.waitForFinished(120000));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"),
+            { folder.filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".pdf")) });
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+
+        const PageLayout::Line last = pages.pageLines(0).last(); // the table ends the first page
+        const QList<PageLayout::Line> next = pages.pageLines(1);
+        const PageLayout::Line first
+            = *std::find_if(next.begin(), next.end(), [](const PageLayout::Line& l) { return !l.text.isEmpty(); });
+        EXPECT_TRUE(last.inTable && first.inTable);
+        EXPECT_EQ(c.before, last.text.toStdString());
+        EXPECT_EQ(c.after, first.text.toStdString());
+        const QList<qreal> closing = rulesOn(pages, 0);
+        ASSERT_FALSE(closing.isEmpty());
+        EXPECT_GT(closing.last(), last.box.bottom()) << "the row is not closed at the foot of page 1";
+        const QList<qreal> opening = rulesOn(pages, 1);
+        ASSERT_FALSE(opening.isEmpty());
+        EXPECT_LT(opening.first(), first.box.top()) << "the row is not opened at the top of page 2";
+    }
 }

@@ -159,3 +159,26 @@ TEST_F(PagePrinterTest, APrinterThatCannotOpenIsAClearFailure)
     EXPECT_EQ(PagePrinter::Result::Failed, pagePrinter.print(pages, nullptr, QStringLiteral("None")));
     EXPECT_EQ("No printer was given.", pagePrinter.errorString().toStdString());
 }
+
+// Printed to a file, the merged letter shows what the layout gave: its pages, account numbers
+// broken after a hyphen and never inside a group of digits, and no break marks in the text.
+TEST_F(PagePrinterTest, PrintedLetterBreaksAccountNumbersAfterHyphens)
+{
+    const QString pdf = m_folder.file(QStringLiteral("follow-up.pdf"));
+    auto printer = pdfPrinter(pdf);
+    const PageLayout pages = layOutFixture(QStringLiteral("layout/follow_up_19_items.rtf"), printer.get());
+    ASSERT_EQ(PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Letter")));
+    const QStringList pdfPages = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
+                                     .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.pageCount(), pdfPages.size());
+    const QString text = pdfPages.join(QLatin1Char('\n'));
+    EXPECT_FALSE(text.contains(QChar(0x200B)));
+    EXPECT_FALSE(text.contains(QStringLiteral("3333-444"))) << text.toStdString();
+    // Each of the 19 numbers ends its first line with "3333-" and has its last group below.
+    const QRegularExpression number(QStringLiteral("4111-2222-3333-\\s.*\\n\\s*(44\\d\\d)\\s"));
+    int found = 0;
+    for (auto match = number.globalMatch(text); match.hasNext(); match.next())
+        ++found;
+    EXPECT_EQ(19, found) << text.toStdString();
+    EXPECT_TRUE(pdfPages.last().contains(QStringLiteral("Enclosures: Copy of my earlier letter")));
+}
