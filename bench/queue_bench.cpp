@@ -6,10 +6,10 @@
 // Figures before and after the changes: bench/queue_figures.md
 
 #include "bench/BigDatabase.h"
-#include "core/uConsts.h"
-#include "core/uData.h"
-#include "core/uMy.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
+#include "core/data/uMy.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "platform/sys/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
 #include "records/uBrwsUserQueue.h"

@@ -1,7 +1,7 @@
 #include "letters/uPrintMerge.h"
 
-#include "core/uConsts.h"
-#include "core/uData.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
 #include "letters/MergeDataSet.h"
 #include "letters/PictureDecoder.h"
 #include "merge/mgrtf.h"

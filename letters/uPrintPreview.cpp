@@ -1,8 +1,8 @@
 #include "letters/uPrintPreview.h"
 
-#include "core/uConsts.h"
-#include "core/uData.h"
-#include "core/uError.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
+#include "core/data/ErrorReporting.h"
 #include "letters/LetterPrinter.h"
 #include "letters/PrintHistory.h"
 #include "platform/rtf/PrintPreviewWidget.h"

@@ -4,7 +4,7 @@
 // and recorded in the print history (one USERPRINTHIST row with the letter, one USERPRINTHISTITEM
 // row per owner). Reached through TPrintQueItem::ShowPreview and TPrintQueItem::PrintMerged.
 
-#include "core/uBase.h"
+#include "core/forms/uBase.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/rtf/PageLayout.h"
 

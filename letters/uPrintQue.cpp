@@ -1,6 +1,6 @@
 #include "letters/uPrintQue.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/ui/IdCombo.h"
 #include "letters/uPrintQueItem.h"
 #include "ui_PrintQue.h"

@@ -1,8 +1,8 @@
 #include "letters/uPrintQueItem.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/rtf/LoadRichText.h"
-#include "core/uError.h"
+#include "core/data/ErrorReporting.h"
 #include "letters/uPrintMerge.h"
 #include "letters/uPrintPreview.h"
 #include "platform/db/Connection.h"

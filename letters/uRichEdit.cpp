@@ -1,7 +1,7 @@
 #include "letters/uRichEdit.h"
 
-#include "core/uData.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"

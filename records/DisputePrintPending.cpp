@@ -4,9 +4,9 @@
 
 #include "records/uBrwsUserQueue.h"
 
-#include "core/uConsts.h"
-#include "core/uData.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNObjects.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/Connection.h"

@@ -2,13 +2,13 @@
 // the demonstration mode, failures, the pages in the PDF, and the preview window itself.
 #include "tests/letters/LettersFixture.h"
 
-#include "core/CoreForms.h"
-#include "core/uDocViewer.h"
+#include "core/views/CoreForms.h"
+#include "core/views/uDocViewer.h"
 #include "letters/LetterForms.h"
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQueItem.h"
 #include "letters/uRichEdit.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/rtf/PrintPreviewWidget.h"
 #include "tests/core/DocumentRows.h"
 

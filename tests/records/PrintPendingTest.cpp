@@ -2,7 +2,7 @@
 // once, and the disputes saved in their new queues only for what was printed.
 #include "tests/records/QueueFixture.h"
 
-#include "core/uConsts.h"
+#include "core/data/uConsts.h"
 
 #include <QFileInfo>
 
