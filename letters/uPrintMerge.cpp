@@ -82,7 +82,8 @@ QString itemOfRow(tsln::db::Query& DataSet, int row)
 {
     const tsln::db::Field* name = DataSet.FindField(QStringLiteral("ITEMNAME"));
     const QString text = name ? name->AsString().trimmed() : QString();
-    return text.isEmpty() ? QStringLiteral("item %1").arg(row) : QStringLiteral("item %1: %2").arg(row).arg(text);
+    return text.isEmpty() ? QStringLiteral("item %1").arg(row)
+                          : QStringLiteral("item %1: %2").arg(row).arg(text);
 }
 
 std::unique_ptr<TfrmPrintMerge> showMergeWindow()
@@ -258,9 +259,10 @@ bool TfrmPrintMerge::CheckTestData()
     if (Where != kTestData || !DataSet->IsEmpty())
         return true;
     hide();
-    tsln::ui::showInformation(QStringLiteral("Merge Test merges the letter with your own data in %1, and you have "
-                                             "none there yet, so there is nothing to show.")
-                                  .arg(DataSetName));
+    tsln::ui::showInformation(
+        QStringLiteral("Merge Test merges the letter with your own data in %1, and you have "
+                       "none there yet, so there is nothing to show.")
+            .arg(DataSetName));
     return false;
 }
 

@@ -191,8 +191,8 @@ using Printer = std::function<void(QWidget* Parent, const QTextDocument& Text, c
 void SetPrinter(Printer Print);
 
 // "Merge Test..": previews the body (unsaved edits included) merged with the current user's rows
-// of the data set, for the letter of the id (0 when not yet saved), and records no print history. While it
-// is not set, the command is disabled.
+// of the data set, for the letter of the id (0 when not yet saved), and records no print
+// history. While it is not set, the command is disabled.
 using MergeTest
     = std::function<void(QWidget* Parent, int LetterId, const QByteArray& Body, const QString& DataSet)>;
 void SetMergeTest(MergeTest Test);

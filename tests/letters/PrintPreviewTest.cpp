@@ -421,7 +421,8 @@ TEST_F(Printing, MergeTestShowsOnlyTheCurrentUsersData)
         int user;
         bool previewed;
     };
-    const Case cases[] = { { "a user with rows", tester, true }, { "a user with none", addConsumer(QStringLiteral("New"), QStringLiteral("User")), false } };
+    const Case cases[] = { { "a user with rows", tester, true },
+        { "a user with none", addConsumer(QStringLiteral("New"), QStringLiteral("User")), false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentUserId = c.user;

@@ -41,8 +41,9 @@ protected:
                             "CONSUMERSTATEMENT = 'Paid on time.' WHERE ACCTNAME = 'First Bank'"));
         exec(QStringLiteral("UPDATE USERDISPUTEITEM SET ACCTNO = 'SB-2', REASONLONG = 'Not mine.', "
                             "CONSUMERSTATEMENT = 'Never opened.' WHERE ACCTNAME = 'Second Bank'"));
-        insert(QStringLiteral("INSERT INTO USERDISPUTEITEM (USERID, USERBUREAUID, ACCTNAME, ACCTNO, REASONLONG, "
-                              "CONSUMERSTATEMENT) VALUES (?1, ?2, 'Third Card', 'TC-3', 'Closed.', 'Closed.')"),
+        insert(
+            QStringLiteral("INSERT INTO USERDISPUTEITEM (USERID, USERBUREAUID, ACCTNAME, ACCTNO, REASONLONG, "
+                           "CONSUMERSTATEMENT) VALUES (?1, ?2, 'Third Card', 'TC-3', 'Closed.', 'Closed.')"),
             { userId, secondBureauId });
         // Each queue letter waits for every disputed item, at its own bureau.
         exec(QStringLiteral("INSERT INTO PRINTDISPS SELECT Q.LETTERID, D.USERBUREAUID, D.USERDISPUTEITEMID, "
@@ -57,13 +58,15 @@ protected:
                    "(?1, ?2, 1, 1000, 40, 400, 100, 4, '2026-02-14 00:00:00', 89.95, 'I lost my job.')"),
             { userId, creditor });
         firstAccount = insert(
-            QStringLiteral("INSERT INTO USERPOSITIVEACCT (USERID, NAME, ADDRESS, CITY, STATEID, ZIP, ACCTNO, "
-                           "ACCTTYPEID) VALUES (?1, 'Rent Co', '5 Tower Rd', 'Peoria', 15, '61602', 'PA-4', 8)"),
+            QStringLiteral(
+                "INSERT INTO USERPOSITIVEACCT (USERID, NAME, ADDRESS, CITY, STATEID, ZIP, ACCTNO, "
+                "ACCTTYPEID) VALUES (?1, 'Rent Co', '5 Tower Rd', 'Peoria', 15, '61602', 'PA-4', 8)"),
             { userId });
-        secondAccount = insert(
-            QStringLiteral("INSERT INTO USERPOSITIVEACCT (USERID, NAME, ADDRESS, CITY, STATEID, ZIP, ACCTNO, "
-                           "ACCTTYPEID) VALUES (?1, 'Phone Co', '6 Elm St', 'Peoria', 15, '61602', 'PA-9', 6)"),
-            { userId });
+        secondAccount
+            = insert(QStringLiteral(
+                         "INSERT INTO USERPOSITIVEACCT (USERID, NAME, ADDRESS, CITY, STATEID, ZIP, ACCTNO, "
+                         "ACCTTYPEID) VALUES (?1, 'Phone Co', '6 Elm St', 'Peoria', 15, '61602', 'PA-9', 6)"),
+                { userId });
     }
 
     // Each letter to the first bureau (or the creditor), as its caller merges it.
@@ -73,8 +76,8 @@ protected:
         for (int id = 1; id <= 6; ++id)
             cases.push_back({ id, QString(), QStringLiteral("Acme Bank") });
         for (int id = 7; id <= 11; ++id)
-            cases.push_back(
-                { id, QStringLiteral("USERBUREAUID=%1 AND LETTERID=%2").arg(userBureauId).arg(id), "Equifax" });
+            cases.push_back({ id, QStringLiteral("USERBUREAUID=%1 AND LETTERID=%2").arg(userBureauId).arg(id),
+                "Equifax" });
         cases.push_back({ 12,
             QStringLiteral("UserPAccountId in (%1,%2) and UserBureauId=%3")
                 .arg(firstAccount)
@@ -182,9 +185,9 @@ TEST_F(ShippedLetterChecks, AQueueLetterWhoseSecondItemLacksItsTextIsRefusedNami
         exec(QStringLiteral("UPDATE USERDISPUTEITEM SET %1 = '' WHERE ACCTNAME = 'Second Bank'")
                  .arg(QLatin1String(c.column)));
         messages.clear();
-        const LetterCase letter
-            = { c.letterId, QStringLiteral("USERBUREAUID=%1 AND LETTERID=%2").arg(userBureauId).arg(c.letterId),
-                  QStringLiteral("Equifax") };
+        const LetterCase letter = { c.letterId,
+            QStringLiteral("USERBUREAUID=%1 AND LETTERID=%2").arg(userBureauId).arg(c.letterId),
+            QStringLiteral("Equifax") };
         EXPECT_TRUE(merge(letter).isEmpty());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, refusal(letter, { QString::fromUtf8(c.missing) }));
@@ -196,8 +199,8 @@ TEST_F(ShippedLetterChecks, AQueueLetterWhoseSecondItemLacksItsTextIsRefusedNami
 TEST_F(ShippedLetterChecks, AFieldThatNoItemHasIsListedOnce)
 {
     exec(QStringLiteral("UPDATE USERDISPUTEITEM SET REASONLONG = NULL"));
-    const LetterCase letter
-        = { 7, QStringLiteral("USERBUREAUID=%1 AND LETTERID=7").arg(userBureauId), QStringLiteral("Equifax") };
+    const LetterCase letter = { 7, QStringLiteral("USERBUREAUID=%1 AND LETTERID=7").arg(userBureauId),
+        QStringLiteral("Equifax") };
     EXPECT_TRUE(merge(letter).isEmpty());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, refusal(letter, { "Why the information of a disputed item is wrong" }));

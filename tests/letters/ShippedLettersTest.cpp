@@ -377,7 +377,8 @@ TEST_F(ShippedLetters, FiguresAndDatesReadAsAPersonWritesThem)
         { "fractional percentage", 5, QStringLiteral("UPDATE USERCREDITORCOMM SET OFFERPCT = 12.5"),
             "(12.5% of the balance)", "12.50%" },
         { "statement date", 3, QString(), "The statement dated February 14, 2026 shows", "02/14/2026" },
-        { "no letter printed yet", 8, QString(), "I wrote to you earlier to dispute the items below", "had written" },
+        { "no letter printed yet", 8, QString(), "I wrote to you earlier to dispute the items below",
+            "had written" },
         { "each item's first letter", 8,
             firstLetters
                 + QStringLiteral("INSERT INTO USERPRINTHISTITEM VALUES (1, 1, 'DISPUTE'), (2, 2, 'DISPUTE'), "
