@@ -23,8 +23,8 @@ void PreviewDocument(const QByteArray& Rtf, const QString& Title)
     item.ShowPreview();
 }
 
-// The template editor's test: the edited body merged with the whole data set and previewed; a
-// test item is never recorded in the print history.
+// The template editor's test: the edited body merged with the current user's rows of the data
+// set and previewed; a test item is never recorded in the print history.
 void MergeTestTemplate(QWidget*, int LetterId, const QByteArray& Body, const QString& DataSet)
 {
     TPrintQueItem::CreateForMergeTest(LetterId, Body, DataSet)->Preview();

@@ -1,5 +1,6 @@
 #include "letters/uPrintMerge.h"
 
+#include "core/data/uConsts.h"
 #include "core/data/uData.h"
 #include "letters/MergeDataSet.h"
 #include "letters/PictureDecoder.h"
@@ -23,6 +24,8 @@
 
 namespace
 {
+
+const QLatin1String kTestData("TESTDATA");
 
 // Merges run one at a time: the engine's run and the window's steps are not re-entrant.
 bool g_merging = false;
@@ -62,6 +65,27 @@ QString schemaName(tsln::db::Connection& connection, const QString& name)
     return find.step() ? find.columnValue(0).toString() : QString();
 }
 
+// The condition of the template editor's test: the current user's rows, so that no other
+// consumer's data shows in it. A data set without a USERID column holds nobody's own data and is
+// taken whole.
+QString testDataCondition(tsln::db::Connection& connection, const QString& name)
+{
+    tsln::db::Statement columns(connection,
+        QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = 'USERID' COLLATE NOCASE"));
+    columns.bind(1, name);
+    return columns.step() ? QStringLiteral("USERID=%1").arg(CurrentUserId) : QString();
+}
+
+// How the missing-data warning names a row of a data set that lists items: its number and, where
+// the data set has one, its ITEMNAME.
+QString itemOfRow(tsln::db::Query& DataSet, int row)
+{
+    const tsln::db::Field* name = DataSet.FindField(QStringLiteral("ITEMNAME"));
+    const QString text = name ? name->AsString().trimmed() : QString();
+    return text.isEmpty() ? QStringLiteral("item %1").arg(row)
+                          : QStringLiteral("item %1: %2").arg(row).arg(text);
+}
+
 std::unique_ptr<TfrmPrintMerge> showMergeWindow()
 {
     std::unique_ptr<TfrmPrintMerge> form(CreateForm<TfrmPrintMerge>());
@@ -69,18 +93,29 @@ std::unique_ptr<TfrmPrintMerge> showMergeWindow()
     return form;
 }
 
+// The steps from the data set on, shared by both merges; Merged stays empty when a check refused.
+void mergeChecked(TfrmPrintMerge& form, const QString& lastStep, QByteArray& Merged)
+{
+    form.SetStatus(QStringLiteral("Opening Dataset"));
+    form.OpenDataSet();
+    if (!form.CheckTestData() || !form.CheckRequired())
+        return;
+    form.SetStatus(QStringLiteral("Merging Letter"));
+    form.DoMerge();
+    form.SetStatus(lastStep);
+    Merged = form.Body;
+}
+
 } // namespace
 
 QStringList MergeDataSetSql(const QString& DataSetName, const QString& Where)
 {
     QStringList sql { QStringLiteral("SELECT * FROM ") + tsln::db::quoteIdentifier(DataSetName) };
-    // The template editor's test merges with the whole data set.
-    const QString condition = Where == QLatin1String("TESTDATA") ? QString() : Where;
-    if (!condition.isEmpty()) {
-        if (condition.toUpper().contains(QLatin1String("WHERE")))
-            sql << condition;
+    if (!Where.isEmpty()) {
+        if (Where.toUpper().contains(QLatin1String("WHERE")))
+            sql << Where;
         else
-            sql << QStringLiteral(" WHERE ") + condition;
+            sql << QStringLiteral(" WHERE ") + Where;
     }
     return sql;
 }
@@ -173,7 +208,7 @@ void TfrmPrintMerge::OpenDataSet()
                 .arg(DataSetName)
                 .toStdString());
     DataSet->SetConnection(&connection);
-    DataSet->SetSQL(MergeDataSetSql(name, Where));
+    DataSet->SetSQL(MergeDataSetSql(name, Where == kTestData ? testDataCondition(connection, name) : Where));
     DataSet->Open();
 }
 
@@ -185,9 +220,23 @@ QStringList MissingRequiredFields(const QStringList& RequiredFields, tsln::db::Q
         const QString name = (equals < 0 ? line : line.left(equals)).trimmed();
         const QString description = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
         const tsln::db::Field* field = DataSet.FindField(name);
-        if (field && field->AsString().trimmed().isEmpty())
-            missing << description;
+        if (!field)
+            continue;
+        // A letter that scans its rows prints every one of them: each must be complete.
+        QStringList items;
+        int rows = 0;
+        for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+            ++rows;
+            if (field->AsString().trimmed().isEmpty())
+                items << itemOfRow(DataSet, rows);
+        }
+        if (items.size() == rows)
+            missing << description; // none has it (or there is no row): said once
+        else
+            for (const QString& item : items)
+                missing << description + QStringLiteral(" (") + item + QLatin1Char(')');
     }
+    DataSet.First();
     return missing;
 }
 
@@ -202,6 +251,18 @@ bool TfrmPrintMerge::CheckRequired()
     hide();
     tsln::ui::showWarning(Title + QStringLiteral(" for ") + RcpName
         + QStringLiteral(" cannot be completed due to the following missing information:") + missing);
+    return false;
+}
+
+bool TfrmPrintMerge::CheckTestData()
+{
+    if (Where != kTestData || !DataSet->IsEmpty())
+        return true;
+    hide();
+    tsln::ui::showInformation(
+        QStringLiteral("Merge Test merges the letter with your own data in %1, and you have "
+                       "none there yet, so there is nothing to show.")
+            .arg(DataSetName));
     return false;
 }
 
@@ -251,14 +312,7 @@ void MergeLetter(int LetterId, const QString& Where, const QString& RcpName, QBy
     form->Where = Where;
     form->SetStatus(QStringLiteral("Opening Letter"));
     form->LoadLetter();
-    form->SetStatus(QStringLiteral("Opening Dataset"));
-    form->OpenDataSet();
-    if (form->CheckRequired()) {
-        form->SetStatus(QStringLiteral("Merging Letter"));
-        form->DoMerge();
-        form->SetStatus(QStringLiteral("Merging Complete"));
-        Merged = form->Body;
-    }
+    mergeChecked(*form, QStringLiteral("Merging Complete"), Merged);
 }
 
 void MergeDocument(const QByteArray& Body, const QString& DataSet, const QString& Where, QByteArray& Merged,
@@ -272,12 +326,5 @@ void MergeDocument(const QByteArray& Body, const QString& DataSet, const QString
     form->Body = Body;
     form->DataSetName = DataSet;
     form->Where = Where;
-    form->SetStatus(QStringLiteral("Opening Dataset"));
-    form->OpenDataSet();
-    if (form->CheckRequired()) {
-        form->SetStatus(QStringLiteral("Merging Letter"));
-        form->DoMerge();
-        form->SetStatus(QStringLiteral("Merge Complete"));
-        Merged = form->Body;
-    }
+    mergeChecked(*form, QStringLiteral("Merge Complete"), Merged);
 }

@@ -45,12 +45,16 @@ void MergeDocument(const QByteArray& Body, const QString& DataSet, const QString
     const QString& RcpName);
 
 // The SQL lines a merge data set is opened with: its name quoted after "SELECT * FROM", and the
-// condition as a second line with " WHERE " in front unless it holds WHERE already. "TESTDATA"
-// (the template editor's test) and an empty condition select the whole data set.
+// condition as a second line with " WHERE " in front unless it holds WHERE already. An empty
+// condition selects the whole data set. (The merge itself turns "TESTDATA", the template editor's
+// test, into the current user's rows.)
 QStringList MergeDataSetSql(const QString& DataSetName, const QString& Where);
 
-// The descriptions of the required fields (lines FIELD=Description) that are empty on the data
-// set's current row, in the list's order; a field the data set lacks is passed over.
+// The descriptions of the required fields (lines FIELD=Description) that are empty, in the list's
+// order, checked on every row of the open data set, which is left on its first row. A field empty
+// on every row, or on a data set with no row, is listed once; one empty on some rows only is
+// listed for each of them, naming the item: "Description (item 2: NAME)", NAME being the row's
+// ITEMNAME where the data set has that column. A field the data set lacks is passed over.
 QStringList MissingRequiredFields(const QStringList& RequiredFields, tsln::db::Query& DataSet);
 
 class TfrmPrintMerge : public TfrmBase
@@ -66,6 +70,9 @@ public:
     void LoadLetter();
     void OpenDataSet();
     bool CheckRequired();
+    // The template editor's test with no rows of the current user: says so (and fails) rather
+    // than showing an empty letter.
+    bool CheckTestData();
     void DoMerge();
     void SetStatus(const QString& Text);
 

@@ -80,7 +80,7 @@ std::unique_ptr<TPrintQueItem> TPrintQueItem::CreateForMergeTest(
     item->Body = Body;
     item->DataSet = DataSet;
     item->Where = kTestData;
-    // A test runs on any row of the data set, maybe another consumer's: it is no printed letter.
+    // A test is no letter sent: it is never recorded.
     item->PrintItemType.clear();
     return item;
 }

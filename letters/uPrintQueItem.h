@@ -53,14 +53,14 @@ public:
     // An item of a LETTER row: its title, print item type and data set (empty when no row has
     // the id).
     static std::unique_ptr<TPrintQueItem> CreateForLetter(int LetterId);
-    // The template editor's test of an edited template: merged with the whole data set, and
-    // never recorded in the print history, whatever the letter's item type.
+    // The template editor's test of an edited template: merged with the current user's rows of
+    // the data set, and never recorded in the print history, whatever the letter's item type.
     static std::unique_ptr<TPrintQueItem> CreateForMergeTest(
         int LetterId, const QByteArray& Body, const QString& DataSet);
 
     int LetterId = 0;
     QString DataSet;
-    QString Where; // with or without WHERE; empty or "TESTDATA" for the whole data set
+    QString Where; // with or without WHERE; empty for the whole data set, "TESTDATA" for the user's rows
     QString RcpName;
     QString Title;
     QString PrintItemType; // empty: printing writes no history

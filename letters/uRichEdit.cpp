@@ -261,8 +261,9 @@ void TfrmRichEdit::createMenus()
     FilePrintItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MergeTestItem = commandAction(QStringLiteral("Merge Test.."),
         QStringLiteral("Print Preview a Merged Letter"), &TfrmRichEdit::MergeTest);
-    CloseLooseItem = commandAction(QStringLiteral("Close - Loose Changes"),
-        QStringLiteral("Close and loose any changes made to the template"), &TfrmRichEdit::CloseLooseChanges);
+    CloseLooseItem = commandAction(QStringLiteral("Close - Discard Changes"),
+        QStringLiteral("Close and discard any changes made to the template"),
+        &TfrmRichEdit::CloseLooseChanges);
     CloseSaveItem = commandAction(QStringLiteral("Close - Save Changes"),
         QStringLiteral("Close and Save changes made to the template."), &TfrmRichEdit::CloseSaveChanges);
     CloseSaveItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));

@@ -191,9 +191,9 @@ void SetFileChooser(FileChooser Chooser);
 using Printer = std::function<void(QWidget* Parent, const QTextDocument& Text, const QString& Title)>;
 void SetPrinter(Printer Print);
 
-// "Merge Test..": previews the body (unsaved edits included) merged with every row of the data
-// set, for the letter of the id (0 when not yet saved), and records no print history. While it
-// is not set, the command is disabled.
+// "Merge Test..": previews the body (unsaved edits included) merged with the current user's rows
+// of the data set, for the letter of the id (0 when not yet saved), and records no print
+// history. While it is not set, the command is disabled.
 using MergeTest
     = std::function<void(QWidget* Parent, int LetterId, const QByteArray& Body, const QString& DataSet)>;
 void SetMergeTest(MergeTest Test);

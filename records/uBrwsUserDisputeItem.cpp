@@ -23,14 +23,14 @@ constexpr int ResolvedQueue = 6;
 TFrmBrwsUserDisputeItem::TFrmBrwsUserDisputeItem(QObject* AOwner)
     : TfrmBaseEmbeddedClosableDBBrowse(AOwner)
 {
-    SetCaption(QStringLiteral(" Disputes"));
+    SetCaption(QStringLiteral("Disputes"));
     BaseTable = QStringLiteral("USERDISPUTEITEM");
     EditFormClass = FormClass<TFrmEdtUserDisputeItem>();
     Query->SetSQL({ QStringLiteral("select * from TitledUserDisputeItem"),
         QStringLiteral("where userid = :currentuserid") });
     DBGrid->setColumns({ pixelColumn(QStringLiteral("dspBureauName"), QStringLiteral("Bureau Name"), 117),
         pixelColumn(QStringLiteral("StatusTitle"), QStringLiteral("Status"), 91),
-        pixelColumn(QStringLiteral("AcctName"), QStringLiteral("Accoount Name"), 131),
+        pixelColumn(QStringLiteral("AcctName"), QStringLiteral("Account Name"), 131),
         pixelColumn(QStringLiteral("Acctno"), QStringLiteral("Account Number"), 110),
         pixelColumn(QStringLiteral("QueueTitle"), QStringLiteral("Queue"), 103) });
     List->hooks.mayDelete = [this] { return MayDeleteCurrent(); };

@@ -6,7 +6,7 @@
 TFrmSelDisputeReasonLong::TFrmSelDisputeReasonLong(QObject* AOwner)
     : TfrmSelLibraryText(AOwner)
 {
-    SetCaption(QStringLiteral(" Dispute Reason"));
+    SetCaption(QStringLiteral("Dispute Reason"));
     BaseTable = QStringLiteral("DISPUTEREASONLONG");
     EditFormClass = FormClass<TfrmEdtDisputeReasonLong>();
     Query->SetSQL(

@@ -271,8 +271,9 @@ void TfrmWizardCreditorComm::SetLetterRoute(int LetterId)
         routes = { { pgCreditor, pgWelcome, pgPrint }, { pgPrint, pgCreditor, -1 } };
         break;
     case 3:
-        routes = { { pgCreditor, pgWelcome, pgCharge }, { pgCharge, pgCreditor, pgPrint },
-            { pgPrint, pgCharge, -1 } };
+        // A billing-error notice must say why the charge is wrong: the reasons page follows.
+        routes = { { pgCreditor, pgWelcome, pgCharge }, { pgCharge, pgCreditor, pgReasons },
+            { pgReasons, pgCharge, pgPrint }, { pgPrint, pgReasons, -1 } };
         break;
     case 5:
         routes = { { pgCreditor, pgWelcome, pgReasons }, { pgReasons, pgCreditor, pgOffer },

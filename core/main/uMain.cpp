@@ -283,7 +283,7 @@ void TfrmMain::ShowDate()
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     StatusBar->SetPanelText(
-        0, QStringLiteral("Today is ") + us.toString(Clock::today(), QStringLiteral("dddd, MMMM dd,yyyy")));
+        0, QStringLiteral("Today is ") + us.toString(Clock::today(), QStringLiteral("dddd, MMMM d, yyyy")));
 }
 
 void TfrmMain::ShowCurrentUser(int UserId)

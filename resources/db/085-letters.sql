@@ -38,7 +38,10 @@ LEFT JOIN STATE PS ON PS.STATEID = P.STATEID;
 
 -- The disputes Print Pending prints: one row per PRINTDISPS row. A letter is merged with the
 -- condition USERBUREAUID=n AND LETTERID=n and scans the rows, one per dispute of that bureau
--- entering that queue. The recipient is the bureau's dispute address.
+-- entering that queue. The recipient is the bureau's dispute address. ITEMNAME names the dispute
+-- in the letter merge's warnings. FIRSTLETTERDATE is the day by which every dispute of the letter
+-- had had its first letter printed (the latest of their first print dates), from which the
+-- bureau's time to reinvestigate runs; empty when one of them has none.
 CREATE VIEW PRINTUSERDISPUTE AS
 SELECT PD.LETTERID,
        PD.USERBUREAUID,
@@ -68,7 +71,15 @@ SELECT PD.LETTERID,
        D.ACCTNO,
        D.REASONLONG,
        D.CONSUMERSTATEMENT,
-       D.DATEENTERED
+       D.DATEENTERED,
+       TRIM(COALESCE(D.ACCTNAME, '') || ' ' || COALESCE(D.ACCTNO, '')) AS ITEMNAME,
+       (SELECT CASE WHEN COUNT(F.PRINTED) = COUNT(*) THEN MAX(F.PRINTED) END
+        FROM (SELECT (SELECT MIN(H.PRINTDATE)
+                      FROM USERPRINTHISTITEM HI
+                      JOIN USERPRINTHIST H ON H.USERPRINTHISTID = HI.USERPRINTHISTID
+                      WHERE HI.ITEMTYPE = 'DISPUTE' AND HI.ITEMID = G.USERDISPUTEITEMID) AS PRINTED
+              FROM PRINTDISPS G
+              WHERE G.USERBUREAUID = PD.USERBUREAUID AND G.LETTERID = PD.LETTERID) F) AS FIRSTLETTERDATE
 FROM PRINTDISPS PD
 JOIN USERDISPUTEITEM D ON D.USERDISPUTEITEMID = PD.USERDISPUTEITEMID
 LEFT JOIN USERBUREAU UB ON UB.USERBUREAUID = PD.USERBUREAUID
@@ -145,7 +156,8 @@ JOIN LETTERSENDER SND ON SND.USERID = UB.USERID;
 
 -- The positive-account letter: one row per positive account and bureau of the same consumer,
 -- merged with "UserPAccountId in (...) and UserBureauId=n" and scanning the accounts. The
--- recipient is the bureau's positive-information address.
+-- recipient is the bureau's positive-information address. ITEMNAME names the account in the
+-- letter merge's warnings.
 CREATE VIEW PRINTPOSITIVEACCT AS
 SELECT PA.USERPACCOUNTID,
        UB.USERBUREAUID,
@@ -174,7 +186,8 @@ SELECT PA.USERPACCOUNTID,
        PA.ZIP AS ACCTZIP,
        PA.PHONE AS ACCTPHONE,
        PA.ACCTNO,
-       T.TITLE AS ACCTTYPE
+       T.TITLE AS ACCTTYPE,
+       TRIM(COALESCE(PA.NAME, '') || ' ' || COALESCE(PA.ACCTNO, '')) AS ITEMNAME
 FROM USERPOSITIVEACCT PA
 JOIN USERBUREAU UB ON UB.USERID = PA.USERID
 LEFT JOIN STATE RS ON RS.STATEID = UB.PSTSTATEID
@@ -183,9 +196,11 @@ LEFT JOIN POSITIVEACCOUNTTYPE T ON T.POSITIVEACCOUNTTYPEID = PA.ACCTTYPEID
 JOIN LETTERSENDER SND ON SND.USERID = PA.USERID
 ORDER BY PA.NAME, PA.USERPACCOUNTID;
 
--- The consumer's whole name is computed; every other column keeps its table's type.
+-- The computed columns; every other column keeps its table's type.
 INSERT INTO COLUMNTYPES (COLUMNNAME, TYPENAME) VALUES
-  ('FULLNAME', 'TEXT');
+  ('FULLNAME', 'TEXT'),
+  ('ITEMNAME', 'TEXT'),
+  ('FIRSTLETTERDATE', 'DATETIME');
 
 -- The letters. Ids are fixed: 1-6 choose the creditor wizard's page routes (1 reasons and
 -- offer, 2 and 4 no questions, 3 a disputed charge, 5 reasons, offer and instalments, 6 a pay-off
@@ -199,6 +214,9 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number
 RQSTREASON1=Your reason
 DEBTTOTAL=The total debt
@@ -210,6 +228,9 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number',
  RESOURCEFILE('letters/02-debt-validation-request.rtf')),
 (3, 320, 'Billing Error Dispute', 1, 'PRINTCREDITORCOMM', 'CREDITOR',
@@ -218,9 +239,13 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number
 LASTBILLDATE=The date of the statement
-CHARGEAMT=The amount of the disputed charge',
+CHARGEAMT=The amount of the disputed charge
+RQSTREASON1=Why the charge is wrong',
  RESOURCEFILE('letters/03-billing-error-dispute.rtf')),
 (4, 320, 'Account Closure Request', 1, 'PRINTCREDITORCOMM', 'CREDITOR',
 'ADDRESS=Your current address
@@ -228,6 +253,9 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number',
  RESOURCEFILE('letters/04-account-closure-request.rtf')),
 (5, 320, 'Installment Payment Plan Offer', 1, 'PRINTCREDITORCOMM', 'CREDITOR',
@@ -236,6 +264,9 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number
 RQSTREASON1=Your reason
 DEBTTOTAL=The total debt
@@ -249,6 +280,9 @@ CITY=The city of your current address
 STATE=The state of your current address
 ZIP=The ZIP code of your current address
 RCPADDRESS=The creditor''s address
+RCPCITY=The city of the creditor''s address
+RCPSTATE=The state of the creditor''s address
+RCPZIP=The ZIP code of the creditor''s address
 ACCNODESCR=The account number
 OFFERAMOUNT=The amount you offer',
  RESOURCEFILE('letters/06-lump-sum-payoff-offer.rtf')),
@@ -259,7 +293,13 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s dispute address',
+RCPADDRESS=The bureau''s dispute address
+RCPCITY=The city of the bureau''s dispute address
+RCPSTATE=The state of the bureau''s dispute address
+RCPZIP=The ZIP code of the bureau''s dispute address
+ACCTNAME=The account name of a disputed item
+ACCTNO=The account number of a disputed item
+REASONLONG=Why the information of a disputed item is wrong',
  RESOURCEFILE('letters/07-first-dispute-letter.rtf')),
 (8, 310, 'Follow-Up Dispute Letter', 1, 'PRINTUSERDISPUTE', 'DISPUTE',
 'ADDRESS=Your current address
@@ -268,7 +308,13 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s dispute address',
+RCPADDRESS=The bureau''s dispute address
+RCPCITY=The city of the bureau''s dispute address
+RCPSTATE=The state of the bureau''s dispute address
+RCPZIP=The ZIP code of the bureau''s dispute address
+ACCTNAME=The account name of a disputed item
+ACCTNO=The account number of a disputed item
+REASONLONG=Why the information of a disputed item is wrong',
  RESOURCEFILE('letters/08-follow-up-dispute-letter.rtf')),
 (9, 310, 'Demand Letter', 1, 'PRINTUSERDISPUTE', 'DISPUTE',
 'ADDRESS=Your current address
@@ -277,7 +323,13 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s dispute address',
+RCPADDRESS=The bureau''s dispute address
+RCPCITY=The city of the bureau''s dispute address
+RCPSTATE=The state of the bureau''s dispute address
+RCPZIP=The ZIP code of the bureau''s dispute address
+ACCTNAME=The account name of a disputed item
+ACCTNO=The account number of a disputed item
+REASONLONG=Why the information of a disputed item is wrong',
  RESOURCEFILE('letters/09-demand-letter.rtf')),
 (10, 310, 'Notice of Complaint (FTC Letter)', 1, 'PRINTUSERDISPUTE', 'DISPUTE',
 'ADDRESS=Your current address
@@ -286,7 +338,13 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s dispute address',
+RCPADDRESS=The bureau''s dispute address
+RCPCITY=The city of the bureau''s dispute address
+RCPSTATE=The state of the bureau''s dispute address
+RCPZIP=The ZIP code of the bureau''s dispute address
+ACCTNAME=The account name of a disputed item
+ACCTNO=The account number of a disputed item
+REASONLONG=Why the information of a disputed item is wrong',
  RESOURCEFILE('letters/10-notice-of-complaint.rtf')),
 (11, 310, 'Consumer Statement Request', 1, 'PRINTUSERDISPUTE', 'DISPUTE',
 'ADDRESS=Your current address
@@ -296,7 +354,12 @@ ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
 RCPADDRESS=The bureau''s dispute address
-CONSUMERSTATEMENT=Your consumer statement',
+RCPCITY=The city of the bureau''s dispute address
+RCPSTATE=The state of the bureau''s dispute address
+RCPZIP=The ZIP code of the bureau''s dispute address
+ACCTNAME=The account name of a disputed item
+ACCTNO=The account number of a disputed item
+CONSUMERSTATEMENT=Your statement on a disputed item',
  RESOURCEFILE('letters/11-consumer-statement-request.rtf')),
 (12, 330, 'Positive Account Letter', 1, 'PRINTPOSITIVEACCT', 'POSACCT',
 'ADDRESS=Your current address
@@ -305,7 +368,12 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s address for account information',
+RCPADDRESS=The bureau''s address for account information
+RCPCITY=The city of the bureau''s address for account information
+RCPSTATE=The state of the bureau''s address for account information
+RCPZIP=The ZIP code of the bureau''s address for account information
+ACCTNAME=The creditor of an account
+ACCTNO=The account number of an account',
  RESOURCEFILE('letters/12-positive-account-letter.rtf')),
 (13, 340, 'Free Report Request after a Denial of Credit', 1, 'PRINTREPORTREQUEST', 'BUREAU',
 'ADDRESS=Your current address
@@ -314,7 +382,10 @@ STATE=The state of your current address
 ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
-RCPADDRESS=The bureau''s report request address',
+RCPADDRESS=The bureau''s report request address
+RCPCITY=The city of the bureau''s report request address
+RCPSTATE=The state of the bureau''s report request address
+RCPZIP=The ZIP code of the bureau''s report request address',
  RESOURCEFILE('letters/13-free-report-after-denial.rtf')),
 (14, 340, 'Free Annual Report Request', 1, 'PRINTREPORTREQUEST', 'BUREAU',
 'ADDRESS=Your current address
@@ -333,5 +404,8 @@ ZIP=The ZIP code of your current address
 SSN=Your Social Security number
 BDATE=Your date of birth
 RCPADDRESS=The bureau''s report request address
+RCPCITY=The city of the bureau''s report request address
+RCPSTATE=The state of the bureau''s report request address
+RCPZIP=The ZIP code of the bureau''s report request address
 FEE=The fee you enclose',
  RESOURCEFILE('letters/15-paid-report-request.rtf'));

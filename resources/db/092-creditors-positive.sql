@@ -29,7 +29,7 @@ INSERT INTO DOCUMENT (DOCUMENTID, SECTIONID, SUBSECTIONID, SEQ, TITLE, TYPE, NAV
 (3420, 2, 99, 0, 'PAGE1', 'frmWizardPositiveAcct', 'HELP', '', 1, '',
 'Your Bureaus
 
-Check every bureau you want to add your accounts. The wizard prints one letter for each of them, sent to the bureau''s address for account information.
+Check every bureau you want to add your accounts to. The wizard prints one letter for each of them, sent to the bureau''s address for account information.
 
 Click Add to add a bureau that is not in the list yet.'),
 (3421, 2, 99, 0, 'PAGE2', 'frmWizardPositiveAcct', 'HELP', '', 1, '',

@@ -82,7 +82,9 @@ Then choose the letter. The wizard asks only what that letter needs.'),
 (3541, 2, 99, 0, 'PAGE2', 'frmWizardCreditorComm', 'HELP', '', 1, '',
 'Your Reasons
 
-Explain briefly and honestly why you make this request: a job loss, an illness, a divorce, or another hardship. A creditor is more willing to agree when it understands your situation.'),
+Explain briefly and honestly why you make this request. For an offer, tell of the hardship behind it: a job loss, an illness, a divorce. A creditor is more willing to agree when it understands your situation.
+
+For a billing error, say why the charge is wrong: for example, you did not make it, it is not the amount you agreed to, or you never received the goods or returned them.'),
 (3542, 2, 99, 0, 'PAGE3', 'frmWizardCreditorComm', 'HELP', '', 1, '',
 'Your Offer
 

@@ -478,8 +478,8 @@ TEST_F(MainWindow, DateIsWrittenInUsEnglishWhateverTheLocale)
         QDate date;
         const char* text;
     } cases[] = {
-        { QDate(2024, 3, 5), "Today is Tuesday, March 05,2024" },
-        { QDate(2026, 12, 31), "Today is Thursday, December 31,2026" },
+        { QDate(2024, 3, 5), "Today is Tuesday, March 5, 2024" },
+        { QDate(2026, 12, 31), "Today is Thursday, December 31, 2026" },
     };
     for (const auto& c : cases) {
         Clock::set([&c] { return QDateTime(c.date, QTime(9, 0)); });

@@ -116,17 +116,21 @@ TEST_F(LetterContent, WithoutACurrentAddressEveryLetterMissesTheAddress)
     exec(
         QStringLiteral("INSERT INTO USERADDRESS (USERID, ISCURRENT, ISPREVIOUS, ADDRESS, CITY, STATEID, ZIP) "
                        "VALUES (1, 0, 1, '1 Old St', 'Peoria', 15, '61602')"));
-    exec(QStringLiteral("INSERT INTO USERBUREAU (USERBUREAUID, USERID, BUREAUID, DSPBUREAUNAME, DSPADDRESS, "
-                        "RPTBUREAUNAME, RPTADDRESS, PSTBUREAUNAME, PSTADDRESS, FEE) VALUES "
-                        "(1, 1, 2, 'Experian', 'P.O. Box 4500', 'Experian', 'P.O. Box 2002', 'Experian', "
-                        "'P.O. Box 4500', 10)"));
+    exec(
+        QStringLiteral("INSERT INTO USERBUREAU (USERBUREAUID, USERID, BUREAUID, DSPBUREAUNAME, DSPADDRESS, "
+                       "DSPCITY, DSPSTATEID, DSPZIP, RPTBUREAUNAME, RPTADDRESS, RPTCITY, RPTSTATEID, RPTZIP, "
+                       "PSTBUREAUNAME, PSTADDRESS, PSTCITY, PSTSTATEID, PSTZIP, FEE) VALUES "
+                       "(1, 1, 2, 'Experian', 'P.O. Box 4500', 'Allen', 44, '75013', 'Experian', "
+                       "'P.O. Box 2002', 'Allen', 44, '75013', 'Experian', 'P.O. Box 4500', 'Allen', 44, "
+                       "'75013', 10)"));
     exec(QStringLiteral(
         "INSERT INTO USERDISPUTEITEM (USERDISPUTEITEMID, USERID, USERBUREAUID, ACCTNAME, ACCTNO, "
         "REASONLONG, CONSUMERSTATEMENT) VALUES (1, 1, 1, 'Acme', '12', 'Not mine.', 'I dispute it.')"));
     exec(QStringLiteral("INSERT INTO PRINTDISPS VALUES (7, 1, 1, 2, 0), (8, 1, 1, 3, 0), (9, 1, 1, 4, 0), "
                         "(10, 1, 1, 5, 0), (11, 1, 1, 6, 0)"));
-    exec(QStringLiteral("INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ADDRESS, ACCNODESCR) "
-                        "VALUES (1, 1, 'Acme', '1 Bank Plaza', '77')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERCREDITOR (USERCREDITORID, USERID, NAME, ADDRESS, CITY, STATEID, "
+        "ZIP, ACCNODESCR) VALUES (1, 1, 'Acme', '1 Bank Plaza', 'Chicago', 15, '60601', '77')"));
     exec(QStringLiteral(
         "INSERT INTO USERCREDITORCOMM (USERID, USERCREDITORID, LETTERID, DEBTTOTAL, OFFERAMOUNT, "
         "PAYMENTAMT, INSTALLMENTS, LASTBILLDATE, CHARGEAMT, RQSTREASON1) VALUES "

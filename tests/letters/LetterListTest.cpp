@@ -400,6 +400,9 @@ protected:
                             "DSPSTATEID = 44, DSPZIP = '75013' WHERE USERBUREAUID = %1")
                  .arg(userBureauId));
         disputeId = int(scalar(QStringLiteral("SELECT MIN(USERDISPUTEITEMID) FROM USERDISPUTEITEM")));
+        exec(QStringLiteral("UPDATE USERDISPUTEITEM SET ACCTNO = 'FB-1', REASONLONG = 'Not mine.' "
+                            "WHERE USERDISPUTEITEMID = %1")
+                 .arg(disputeId));
         exec(QStringLiteral("INSERT INTO PRINTDISPS VALUES (7, %1, %2, 2, 0)")
                  .arg(userBureauId)
                  .arg(disputeId));

@@ -82,7 +82,8 @@ TEST_F(LetterMerge, ConditionsBecomeTheSqlThatRuns)
             { from, QStringLiteral("WHERE USERID=%1").arg(other) }, 1 },
         { QStringLiteral("where USERID=%1").arg(other),
             { from, QStringLiteral("where USERID=%1").arg(other) }, 1 },
-        { QStringLiteral("TESTDATA"), { from }, 3 },
+        // The template editor's test: the current user's rows only.
+        { QStringLiteral("TESTDATA"), { from, QStringLiteral(" WHERE USERID=%1").arg(userId) }, 2 },
         { QString(), { from }, 3 },
         { QStringLiteral("USERBUREAUID=%1 AND ACCTNAME='Second Bank'").arg(mine),
             { from, QStringLiteral(" WHERE USERBUREAUID=%1 AND ACCTNAME='Second Bank'").arg(mine) }, 1 },

@@ -29,6 +29,26 @@ namespace
 {
 
 // An owner whose follow-up fails; the ones after it must still be recorded and told.
+// Closes every print preview that shows while it lives, keeping the text it showed.
+class PreviewCatcher : public QObject
+{
+public:
+    PreviewCatcher() { qApp->installEventFilter(this); }
+    ~PreviewCatcher() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* form = qobject_cast<TfrmPrintPreview*>(watched)) {
+                texts << form->RichEdit->toPlainText();
+                QTimer::singleShot(0, form, [form] { form->btn2->click(); });
+            }
+        return false;
+    }
+
+    QStringList texts;
+};
+
 class FailingOwner : public TPrintQueItemOwner
 {
 public:
@@ -371,6 +391,62 @@ TEST_F(Printing, TheTemplateEditorsMergeTestPreviewsTheEditedLetterAndRecordsNot
     editor.MergeTestItem->trigger();
     EXPECT_EQ(shown.trimmed(), QStringLiteral("Dear Ann"));
     EXPECT_EQ(printerAsked, 1);
+    EXPECT_EQ(count("USERPRINTHIST"), 0);
+    RichEditHooks::SetMergeTest(nullptr);
+    ClearFormRegistry();
+}
+
+// Merge Test of a shipped letter merges the current user's rows only: with another consumer's
+// row first in the letter's view, the test shows the current user's name and nothing of the
+// other's; a user with no rows there is told so and shown no empty letter.
+TEST_F(Printing, MergeTestShowsOnlyTheCurrentUsersData)
+{
+    RegisterLetterForms();
+    exec(QStringLiteral("UPDATE [USER] SET SSN = '111-22-3333' WHERE USERID = %1").arg(userId));
+    const int tester = addConsumer(QStringLiteral("Cyd"), QStringLiteral("Moreau"));
+    const int testerBureau = insert(
+        QStringLiteral("INSERT INTO USERBUREAU (USERID, DSPBUREAUNAME) VALUES (?1, 'Experian')"), { tester });
+    insert(QStringLiteral(
+               "INSERT INTO USERDISPUTEITEM (USERID, USERBUREAUID, ACCTNAME) VALUES (?1, ?2, 'Tester Bank')"),
+        { tester, testerBureau });
+    exec(QStringLiteral("INSERT INTO PRINTDISPS SELECT 7, USERBUREAUID, USERDISPUTEITEMID, 2, 0 "
+                        "FROM USERDISPUTEITEM ORDER BY USERDISPUTEITEMID"));
+    db::Query query(&Data->DatabaseConnection());
+    query.SetSQL({ QStringLiteral("SELECT * FROM LETTER WHERE LETTERID = 7") });
+    query.Open();
+    TLetter letter(query);
+
+    struct Case {
+        const char* name;
+        int user;
+        bool previewed;
+    };
+    const Case cases[] = { { "a user with rows", tester, true },
+        { "a user with none", addConsumer(QStringLiteral("New"), QStringLiteral("User")), false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUserId = c.user;
+        messages.clear();
+        TfrmRichEdit editor;
+        editor.LoadLetter(letter);
+        PreviewCatcher previews;
+        editor.MergeTestItem->trigger();
+        ASSERT_EQ(previews.texts.size(), c.previewed ? 1 : 0);
+        if (c.previewed) {
+            const QString shown = previews.texts.front();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Cyd Moreau"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("Tester Bank"))) << shown.toStdString();
+            for (const char* other : { "Ann", "111-22-3333", "First Bank", "Equifax" })
+                EXPECT_FALSE(shown.contains(QString::fromUtf8(other))) << other;
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].kind, ui::MessageKind::Information);
+            EXPECT_EQ(messages[0].text,
+                QStringLiteral("Merge Test merges the letter with your own data in PRINTUSERDISPUTE, and you "
+                               "have none there yet, so there is nothing to show."));
+        }
+    }
     EXPECT_EQ(count("USERPRINTHIST"), 0);
     RichEditHooks::SetMergeTest(nullptr);
     ClearFormRegistry();

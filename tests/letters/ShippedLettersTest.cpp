@@ -232,7 +232,7 @@ protected:
         auto add = [&shown](std::initializer_list<std::string> more) { shown.insert(shown.end(), more); };
         if (letterId <= 6)
             add({ c.creditor, c.creditorNumber });
-        if (letterId == 1 || letterId == 5)
+        if (letterId == 1 || letterId == 3 || letterId == 5)
             add({ c.creditorReason1, c.creditorReason2 });
         if (letterId >= 7 && letterId <= 15)
             add({ c.ssn, c.bureau, c.prevAddress, c.prevCity });
@@ -378,6 +378,53 @@ TEST_F(ShippedLetters, OptionalLinesShowOnlyWithTheirData)
         if (c.notShown) {
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.notShown))) << text.toStdString();
         }
+    }
+}
+
+// Figures and dates as a person writes them: a whole percentage without decimals, one form of
+// the statement date, and the date of the first letter that the follow-up's 30 days run from.
+TEST_F(ShippedLetters, FiguresAndDatesReadAsAPersonWritesThem)
+{
+    seed(kAwkwardAscii);
+    const QString firstLetters = QStringLiteral(
+        "INSERT INTO USERPRINTHIST (USERPRINTHISTID, USERID, TITLE, PRINTDATE) VALUES "
+        "(1, 1, 'First Dispute Letter', '2026-01-05 09:00:00'), (2, 1, 'First Dispute Letter', "
+        "'2026-01-07 09:00:00'), (3, 1, 'Follow-Up Dispute Letter', '2026-02-20 09:00:00');");
+    const struct {
+        const char* name;
+        int letterId;
+        QString change;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {
+        { "whole percentage", 1, QStringLiteral("UPDATE USERCREDITORCOMM SET OFFERPCT = 40"),
+            "which is 40% of the balance", "40.00%" },
+        { "fractional percentage", 5, QStringLiteral("UPDATE USERCREDITORCOMM SET OFFERPCT = 12.5"),
+            "(12.5% of the balance)", "12.50%" },
+        { "statement date", 3, QString(), "The statement dated February 14, 2026 shows", "02/14/2026" },
+        { "no letter printed yet", 8, QString(), "I wrote to you earlier to dispute the items below",
+            "had written" },
+        { "each item's first letter", 8,
+            firstLetters
+                + QStringLiteral("INSERT INTO USERPRINTHISTITEM VALUES (1, 1, 'DISPUTE'), (2, 2, 'DISPUTE'), "
+                                 "(3, 1, 'DISPUTE'), (1, 1, 'BUREAU')"),
+            "By January 7, 2026, I had written to you to dispute the items below", "I wrote to you earlier" },
+        { "an item without a first letter", 8,
+            firstLetters + QStringLiteral("INSERT INTO USERPRINTHISTITEM VALUES (1, 1, 'DISPUTE')"),
+            "I wrote to you earlier to dispute the items below", "had written" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("SAVEPOINT change"));
+        for (const QString& statement : c.change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            exec(statement);
+        QTextDocument document;
+        rtf::test::readRtf(merge(c.letterId), &document);
+        const QString text = document.toPlainText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.notShown))) << text.toStdString();
+        exec(QStringLiteral("ROLLBACK TO change"));
+        exec(QStringLiteral("RELEASE change"));
     }
 }
 

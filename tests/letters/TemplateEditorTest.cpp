@@ -430,13 +430,13 @@ TEST_F(TemplateEditorTest, EditLetterReturnsTheBodyOnlyWhenClosedSaving)
 {
     const auto edit = [](TfrmRichEdit& f) { typeAtEnd(f, QStringLiteral(" edited")); };
     const CloseCase cases[] = {
-        { "Close - Loose Changes, answer No",
+        { "Close - Discard Changes, answer No",
             [&](TfrmRichEdit& f) {
                 edit(f);
                 f.CloseLooseItem->trigger();
             },
             { ui::Answer::No }, 1, false },
-        { "Close - Loose Changes, answer Yes saves",
+        { "Close - Discard Changes, answer Yes saves",
             [&](TfrmRichEdit& f) {
                 edit(f);
                 f.CloseLooseItem->trigger();
@@ -691,6 +691,24 @@ TEST_F(TemplateEditorTest, StatusBarShowsCaretModifiedAndHints)
     QApplication::sendEvent(form->FontSize, &tip);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Select font size"));
     EXPECT_EQ(form->FontSize->toolTip(), QStringLiteral("Font Size"));
+}
+
+// The File menu as the user reads it, each command with its status-bar text.
+TEST_F(TemplateEditorTest, TheFileMenuNamesItsCommands)
+{
+    TfrmRichEdit form;
+    const QMenu* file = form.findChild<QMenu*>(QStringLiteral("FileMenu"));
+    ASSERT_NE(file, nullptr);
+    QStringList commands;
+    for (QAction* a : file->actions())
+        if (!a->isSeparator())
+            commands << a->text() + QStringLiteral(" | ") + a->statusTip();
+    EXPECT_EQ(commands,
+        QStringList({ "&New | Clears the current letter", "Load from File.. | Open an existing file",
+            "Save to File.. | Save current letter to a file.", "&Print | Print the letter template",
+            "Merge Test.. | Print Preview a Merged Letter",
+            "Close - Discard Changes | Close and discard any changes made to the template",
+            "Close - Save Changes | Close and Save changes made to the template." }));
 }
 
 TEST_F(TemplateEditorTest, MergeTestAndPrintGetTheEditedTextOfTheLetter)

@@ -132,7 +132,7 @@ TEST_F(CreditorWizard, EachLetterTakesItsRouteAndBackGoesItInReverse)
     const Case cases[] = {
         { 1, { 2, 3, 7 }, { 3, 2, 1, 0 } },
         { 2, { 7 }, { 1, 0 } },
-        { 3, { 4, 7 }, { 4, 1, 0 } },
+        { 3, { 4, 2, 7 }, { 2, 4, 1, 0 } },
         { 4, { 7 }, { 1, 0 } },
         { 5, { 2, 3, 5, 7 }, { 5, 3, 2, 1, 0 } },
         { 6, { 6, 7 }, { 6, 1, 0 } },

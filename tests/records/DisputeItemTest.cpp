@@ -200,7 +200,7 @@ TEST_F(DisputeItem, PickingAReasonReplacesTheTypedTextAndCancelKeepsIt)
         d->btnOK->click();
     });
     ASSERT_TRUE(AddRecord(&source, FormClass<TFrmEdtUserDisputeItem>()));
-    EXPECT_EQ(pickerTitles, QStringList({ " Dispute Reason", "Paid" }));
+    EXPECT_EQ(pickerTitles, QStringList({ "Dispute Reason", "Paid" }));
     EXPECT_EQ(section, "Collection Accounts");
     EXPECT_EQ(reasons, QStringList({ "typed by hand", "This collection was paid." }));
     EXPECT_EQ(text("SELECT REASONLONG FROM USERDISPUTEITEM"), "This collection was paid.");
@@ -262,7 +262,7 @@ TEST_F(DisputeItem, TheListShowsTheUsersDisputesAndTheFormsAreRegistered)
              .arg(other));
     std::unique_ptr<TFrmBrwsUserDisputeItem> form(CreateForm<TFrmBrwsUserDisputeItem>());
     form->PrepareWindow();
-    EXPECT_EQ(form->Caption(), " Disputes");
+    EXPECT_EQ(form->Caption(), "Disputes");
     ASSERT_EQ(form->Query->RecordCount(), 1);
     QAbstractItemModel* model = form->DBGrid->model();
     QStringList headers;
@@ -271,7 +271,7 @@ TEST_F(DisputeItem, TheListShowsTheUsersDisputesAndTheFormsAreRegistered)
         headers << model->headerData(column, Qt::Horizontal).toString();
         row << model->index(0, column).data().toString();
     }
-    EXPECT_EQ(headers, QStringList({ "Bureau Name", "Status", "Accoount Name", "Account Number", "Queue" }));
+    EXPECT_EQ(headers, QStringList({ "Bureau Name", "Status", "Account Name", "Account Number", "Queue" }));
     EXPECT_EQ(row, QStringList({ "Equifax", "On Track", "Acme", "A1", "First Letter" }));
 
     ClearFormRegistry();
@@ -318,7 +318,7 @@ TEST_F(DisputeItem, TheNavigatorOpensTheListAndItsAddFilesADispute)
         p->btnCancel->click();
     });
     Data->actNodeActionExecute(reasons);
-    EXPECT_EQ(caption, " Dispute Reason");
+    EXPECT_EQ(caption, "Dispute Reason");
 
     CloseAllOpenForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
