@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   poppler-utils xvfb xauth
+  desktop-file-utils appstream
   libreoffice-writer-nogui
 )
 if [ "${1:-}" = "sanitize" ]; then

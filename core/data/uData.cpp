@@ -6,16 +6,22 @@
 #include "core/data/uMy.h"
 #include "core/data/uTSLNActionDoc.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseLoader.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/sys/ProgramFolder.h"
 #include "platform/sys/SettingsStore.h"
+#include "platform/sys/UserDataFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/FieldCheck.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QWidget>
+
+#include <cstdio>
 
 using tsln::db::Query;
 
@@ -25,6 +31,7 @@ bool ReportErrors = true;
 namespace
 {
 const int AppId = 1;
+const QString DatabaseName = QStringLiteral("TSLN.MDB");
 
 Query* makeQuery(QObject* owner, const QString& name, const QStringList& sql)
 {
@@ -63,19 +70,37 @@ TData::~TData()
         Data = nullptr;
 }
 
+namespace
+{
+QString dbPathSetting()
+{
+    if (!My)
+        return {};
+    My->OpenAppKey();
+    const QString folder = My->GetRegistry().value(QStringLiteral("DBPath")).toString();
+    My->CloseRegistry();
+    return folder;
+}
+} // namespace
+
 QString TData::DatabaseFileName()
 {
-    QString folder;
-    if (My) {
-        My->OpenAppKey();
-        folder = My->GetRegistry().value(QStringLiteral("DBPath")).toString();
-        My->CloseRegistry();
+    return tsln::sys::databaseFolder(dbPathSetting()) + DatabaseName;
+}
+
+QString TData::PrepareDatabaseFile()
+{
+    const QString file = DatabaseFileName();
+    const QString schema = tsln::sys::programFolder() + QStringLiteral("db");
+    if (dbPathSetting().isEmpty()) {
+        const QString moved = tsln::sys::carryOverDatabase(tsln::sys::executableFolder() + DatabaseName, file);
+        if (!moved.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(moved));
+        if (!QFileInfo::exists(file))
+            tsln::db::createDatabase(file, schema);
     }
-    if (folder.isEmpty())
-        folder = My ? My->AppPath : QString();
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("TSLN.MDB");
+    tsln::db::upgradeDatabase(file, schema);
+    return file;
 }
 
 void TData::Connect(const QString& databaseFile)
@@ -89,7 +114,7 @@ void TData::Connect(const QString& databaseFile)
 void TData::DataModuleCreate()
 {
     try {
-        Connect(DatabaseFileName());
+        Connect(PrepareDatabaseFile());
         InitializeActionDocList();
         LoadActions();
         QString value;

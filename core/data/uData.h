@@ -49,13 +49,17 @@ public:
     explicit TData(QObject* parent = nullptr);
     ~TData() override;
 
-    // Connects to the database file of the settings (or the program folder), loads the actions and
-    // the start-up settings. A failure is shown and start-up goes on without a database.
+    // Connects to the database file (see PrepareDatabaseFile), loads the actions and the start-up
+    // settings. A failure is shown and start-up goes on without a database.
     void DataModuleCreate();
     // Connects to a given file (tests, tools); raises on failure.
     void Connect(const QString& databaseFile);
-    // The database file the connection string names: "DBPath" folder, else the program folder.
+    // The database file: in the "DBPath" folder, else in the user's data folder.
     static QString DatabaseFileName();
+    // The database file, brought to this build's schema. Without "DBPath" a file an earlier build
+    // kept beside the program is moved into the user's data folder, and on the first start the file
+    // is created there; a missing file in the "DBPath" folder is an error, never a new empty one.
+    static QString PrepareDatabaseFile();
 
     bool Connected() const { return static_cast<bool>(m_connection); }
     // The connection; a clear exception when there is none.

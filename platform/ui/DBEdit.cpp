@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tsln::ui
 {
 namespace
@@ -48,7 +50,14 @@ QString DBEdit::valueToStore() const
 
 void DBEdit::checkInput() const
 {
-    if (m_oldMask.isEmpty() || valueToStore().isEmpty() || hasAcceptableInput())
+    // A letter cannot print a control character the same in every reader, and a line break in a
+    // one-line value would break the letter's line.
+    const QString value = valueToStore();
+    if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        throw FieldInputError(const_cast<DBEdit*>(this),
+            QStringLiteral("%1 holds a control character (such as a line break or a tab). Please remove it.")
+                .arg(fieldCaption(this)));
+    if (m_oldMask.isEmpty() || value.isEmpty() || hasAcceptableInput())
         return;
     throw FieldInputError(
         const_cast<DBEdit*>(this), QStringLiteral("%1 is not complete.").arg(fieldCaption(this)));

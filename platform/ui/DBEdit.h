@@ -25,8 +25,9 @@ public:
     void setReadOnly(bool readOnly);
     // The value the edit would store now ("" for NULL).
     QString valueToStore() const;
-    // Raises FieldInputError when the input is not in the field's format (a masked value with
-    // positions left open); an empty input passes: whether it is required is checked elsewhere.
+    // Raises FieldInputError when the input holds a control character (a line break, a tab, NUL,
+    // ESC, DEL...) or is not in the field's format (a masked value with positions left open); an
+    // empty input passes: whether it is required is checked elsewhere.
     virtual void checkInput() const;
 
 protected:

@@ -31,6 +31,8 @@ protected:
     {
         sys::setProgramFolderOverride(temp.path());
         QDir(temp.path()).mkpath(QStringLiteral("images"));
+        for (const QString& content : { QStringLiteral("db"), QStringLiteral("letters") })
+            QFile::link(QStringLiteral(TSLN_SOURCE_DIR "/resources/") + content, temp.file(content));
         QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"),
             temp.file(QStringLiteral("ToolTips.xml")));
         delete My;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTextCursor>
@@ -168,6 +169,8 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
 {
     test::TempFolder temp;
     sys::setProgramFolderOverride(temp.path());
+    QDir(temp.path()).mkpath("elsewhere");
+    sys::SettingsStore(QStringLiteral("Torvane"), QStringLiteral("Tessaline")).setValue("DBPath", temp.file("elsewhere"));
     delete My;
     My = nullptr;
     InitializeMy();
@@ -187,7 +190,8 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     });
     data.DataModuleCreate();
     EXPECT_FALSE(data.Connected());
-    EXPECT_FALSE(QFile::exists(temp.file("TSLN.MDB"))) << "a missing database must not be created empty";
+    EXPECT_FALSE(QFile::exists(temp.file("elsewhere/TSLN.MDB")))
+        << "a missing database in the DBPath folder must not be created empty";
     EXPECT_EQ(reportedAt, "TData.Database.Connect");
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(CurrentUserId, 0);
@@ -197,6 +201,53 @@ TEST(DataModuleWithoutDatabase, FailedConnectIsShownAndLaterWorkFailsClearly)
     ui::setMessageAnswerer(nullptr);
     Data = nullptr;
     sys::setProgramFolderOverride(QString());
+}
+
+// Without "DBPath" the database lives in the user's data folder: made there on the first start,
+// and a file an earlier build kept beside the program is moved there once.
+class DatabaseInUserDataFolder : public CoreFixture
+{
+protected:
+    void restart()
+    {
+        delete Data;
+        Data = new TData;
+        Data->DataModuleCreate();
+        ASSERT_TRUE(Data->Connected());
+    }
+    QString dataFile() const { return temp.file("data/Torvane/Tessaline/TSLN.MDB"); }
+};
+
+TEST_F(DatabaseInUserDataFolder, TheFileBesideTheProgramIsMovedOnceAndKeptPrivate)
+{
+    addUser("Ann", "Lee");
+    restart();
+    EXPECT_EQ(TData::DatabaseFileName(), dataFile());
+    EXPECT_FALSE(QFile::exists(dbPath));
+    EXPECT_EQ(text("SELECT FIRSTNAME FROM [USER]"), "Ann");
+    // Nobody else may read the file or enter its folder (group and others have no bits).
+    for (const QString& path : { dataFile(), temp.file("data/Torvane/Tessaline") })
+        EXPECT_EQ(QFile::permissions(path) & 0x00FF, QFileDevice::Permissions()) << path.toStdString();
+
+    // Another file left beside the program later is neither taken nor put over the user's.
+    delete Data;
+    Data = nullptr;
+    db::createDatabase(dbPath, QStringLiteral(TSLN_SOURCE_DIR "/resources/db"));
+    restart();
+    EXPECT_EQ(text("SELECT FIRSTNAME FROM [USER]"), "Ann");
+    EXPECT_TRUE(QFile::exists(dbPath));
+}
+
+TEST_F(DatabaseInUserDataFolder, TheFirstStartCreatesTheNewestSchema)
+{
+    delete Data;
+    Data = nullptr;
+    QFile::remove(dbPath);
+    restart();
+    EXPECT_EQ(Data->DatabaseConnection().path(), dataFile());
+    EXPECT_EQ(scalar("PRAGMA user_version"), db::newestSchemaVersion(temp.file("db")));
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM LETTER"), 0);
+    EXPECT_FALSE(QFile::exists(dbPath));
 }
 
 TEST(LoadRichText, RtfIsShownFormattedAndOtherTextPlain)

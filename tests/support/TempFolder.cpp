@@ -1,25 +1,33 @@
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
 
 namespace tsln::test
 {
 
 TempFolder::TempFolder()
-    : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
-    , m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    : m_configHome(pointInside("XDG_CONFIG_HOME", QStringLiteral("config")))
+    , m_dataHome(pointInside("XDG_DATA_HOME", QStringLiteral("data")))
 {
-    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+}
+
+TempFolder::SavedVariable TempFolder::pointInside(const char* variable, const QString& folder)
+{
+    const SavedVariable saved { variable, qgetenv(variable), qEnvironmentVariableIsSet(variable) };
+    QDir(m_dir.path()).mkpath(folder);
+    qputenv(variable, QFile::encodeName(m_dir.filePath(folder)));
+    return saved;
 }
 
 TempFolder::~TempFolder()
 {
-    if (m_hadConfigHome)
-        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+    for (const SavedVariable* saved : { &m_dataHome, &m_configHome }) {
+        if (saved->wasSet)
+            qputenv(saved->name, saved->value);
+        else
+            qunsetenv(saved->name);
+    }
 }
 
 } // namespace tsln::test

@@ -7,8 +7,9 @@
 namespace tsln::test
 {
 
-// A temporary folder owned by a test fixture; it also becomes XDG_CONFIG_HOME for the test's
-// lifetime, so settings written by the code under test land inside it and vanish with it.
+// A temporary folder owned by a test fixture; it also becomes XDG_CONFIG_HOME and XDG_DATA_HOME
+// for the test's lifetime, so settings and the database written by the code under test land
+// inside it and vanish with it.
 class TempFolder
 {
 public:
@@ -19,9 +20,16 @@ public:
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
 private:
+    struct SavedVariable {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    SavedVariable pointInside(const char* variable, const QString& folder);
+
     QTemporaryDir m_dir;
-    QByteArray m_oldConfigHome;
-    bool m_hadConfigHome;
+    SavedVariable m_configHome;
+    SavedVariable m_dataHome;
 };
 
 } // namespace tsln::test

@@ -279,6 +279,41 @@ TEST_F(DataAwareEdit, InvalidDateStopsThePostNamingTheFieldNotTheText)
     EXPECT_EQ(person.State(), db::DataSetState::Edit);
 }
 
+// Pasted or typed control characters would reach the letter raw: a one-line field refuses them,
+// naming the field by its label, and the stored value stays as it was.
+TEST_F(DataAwareEdit, ControlCharactersAreRefusedNamingTheField)
+{
+    const char16_t refused[] = { 0x00, 0x01, 0x07, 0x09, 0x0A, 0x0D, 0x1B, 0x7F, 0x85 };
+    for (const char16_t c : refused) {
+        SCOPED_TRACE(int(c));
+        openPerson(1);
+        QDialog form;
+        auto* label = new QLabel("Creditor &name:", &form);
+        auto* edit = new DBEdit(&form);
+        label->setBuddy(edit);
+        bind(*edit, "NAME");
+        edit->selectAll();
+        edit->insert(QStringLiteral("Acme") + QChar(c) + QStringLiteral("Bank")); // as a paste does
+        try {
+            person.Post();
+            ADD_FAILURE() << "the post went through";
+        } catch (const ui::FieldInputError& e) {
+            EXPECT_EQ(e.message(),
+                "Creditor name holds a control character (such as a line break or a tab). Please remove it.");
+        }
+        person.Cancel();
+        EXPECT_EQ(stored("NAME", 1).toString(), "Ann");
+    }
+    // Letters of any alphabet and typographic marks are not control characters.
+    openPerson(1);
+    DBEdit edit;
+    bind(edit, "NAME");
+    edit.selectAll();
+    edit.insert(QStringLiteral("Zoë «Ō» – ‘x’"));
+    person.Post();
+    EXPECT_EQ(stored("NAME", 1).toString(), QStringLiteral("Zoë «Ō» – ‘x’"));
+}
+
 TEST_F(DataAwareEdit, DateEditKeepsTheTimeOfDayOfTheField)
 {
     connection->exec("UPDATE PERSON SET BDATE = '1980-03-07 14:30:00' WHERE PERSONID = 1");
