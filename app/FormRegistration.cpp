@@ -1,8 +1,8 @@
 #include "app/FormRegistration.h"
 
-#include "core/CoreForms.h"
-#include "core/FormRegistry.h"
-#include "core/uData.h"
+#include "core/views/CoreForms.h"
+#include "core/forms/FormRegistry.h"
+#include "core/data/uData.h"
 #include "letters/LetterForms.h"
 #include "records/RecordForms.h"
 

@@ -1,11 +1,11 @@
 // The program block: the shared objects in their start-up order, the data module, the main
 // window, and the event loop. Nothing is saved at exit: settings are written when they change.
 #include "app/FormRegistration.h"
-#include "core/uData.h"
-#include "core/uMain.h"
-#include "core/uMy.h"
-#include "core/uTSLNActionDoc.h"
-#include "core/uZEPHLINMSGS.h"
+#include "core/data/uData.h"
+#include "core/main/uMain.h"
+#include "core/data/uMy.h"
+#include "core/data/uTSLNActionDoc.h"
+#include "core/main/uZEPHLINMSGS.h"
 #include "platform/ui/Application.h"
 
 int main(int argc, char* argv[])

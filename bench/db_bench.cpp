@@ -21,7 +21,7 @@
 // probeCount its RecordCount asked afterwards.
 
 #include "bench/BigDatabase.h"
-#include "core/uDataStatus.h"
+#include "core/data/uDataStatus.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -4,9 +4,9 @@
 //   BM_EngineOverView/N    only opening the view and the engine's run over it, N items
 // The cost of one more item row is the slope between two sizes: (time(200) - time(50)) / 150.
 
-#include "core/uConsts.h"
-#include "core/uData.h"
-#include "core/uMy.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
+#include "core/data/uMy.h"
 #include "letters/MergeDataSet.h"
 #include "letters/PictureDecoder.h"
 #include "letters/uPrintMerge.h"

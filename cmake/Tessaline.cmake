@@ -38,6 +38,20 @@ function(tsln_library name)
   tsln_warnings(${name})
 endfunction()
 
+# A folder of the application core: its sources, globbed (several people work on separate units at
+# once), and the folders below it in LIBS. A program that links the whole library and nothing else
+# checks the arrows: a unit that calls into a folder above its own leaves a symbol undefined, and
+# the build fails.
+function(tsln_core_layer name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  tsln_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+  add_executable(${name}_arrows ${PROJECT_SOURCE_DIR}/cmake/LayerLinkCheck.cpp)
+  target_link_libraries(${name}_arrows PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_target_properties(${name}_arrows PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/arrows)
+  tsln_warnings(${name}_arrows)
+endfunction()
+
 # A GoogleTest program. Its main (tests/support) creates the QApplication on the offscreen
 # platform; each test case runs as its own ctest entry, so one failure hides nothing.
 # LEAK_CHECK: in a sanitizer build, leaks fail its tests too.

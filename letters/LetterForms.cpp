@@ -1,9 +1,9 @@
 #include "letters/LetterForms.h"
 
-#include "core/FormRegistry.h"
-#include "core/StoredLetterPreview.h"
-#include "core/uData.h"
-#include "core/uDocViewer.h"
+#include "core/forms/FormRegistry.h"
+#include "core/forms/StoredLetterPreview.h"
+#include "core/data/uData.h"
+#include "core/views/uDocViewer.h"
 #include "letters/uBrwsLetter.h"
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uEdtLetter.h"

@@ -1,9 +1,9 @@
 #include "letters/uBrwsLetter.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
-#include "core/uDBMessages.h"
-#include "core/uData.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
+#include "core/forms/uDBMessages.h"
+#include "core/data/uData.h"
 #include "letters/uEdtLetter.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // Every letter template, by section and then by its place in the section, embedded in the main
 // window. Add and Open run the letter dialog; the letters the program prints by itself cannot be

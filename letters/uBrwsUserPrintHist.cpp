@@ -1,9 +1,9 @@
 #include "letters/uBrwsUserPrintHist.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
-#include "core/uData.h"
-#include "core/uError.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
+#include "core/data/uData.h"
+#include "core/data/ErrorReporting.h"
 #include "letters/PrintHistory.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/Field.h"

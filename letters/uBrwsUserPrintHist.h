@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // Every letter printed for the current user, newest first: Open shows the stored letter in the
 // print preview (printing it again writes no new history), Delete removes the letter with the

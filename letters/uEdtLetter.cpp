@@ -1,7 +1,7 @@
 #include "letters/uEdtLetter.h"
 
-#include "core/uData.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNObjects.h"
 #include "letters/uRichEdit.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -1,6 +1,6 @@
 #include "letters/uPrintMerge.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "letters/MergeDataSet.h"
 #include "letters/PictureDecoder.h"
 #include "merge/mgrtf.h"

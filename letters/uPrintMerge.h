@@ -10,7 +10,7 @@
 // Failures (a data set the database lacks, a condition it rejects, a broken template) raise;
 // the caller reports them.
 
-#include "core/uBase.h"
+#include "core/forms/uBase.h"
 
 #include <QByteArray>
 #include <QString>

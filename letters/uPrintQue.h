@@ -9,7 +9,7 @@
 //   queue->ExecuteWindow();
 //   delete queue;                // frees the items too when OwnsItems is set
 
-#include "core/uBase.h"
+#include "core/forms/uBase.h"
 
 #include <QList>
 

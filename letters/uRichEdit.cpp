@@ -1,7 +1,7 @@
 #include "letters/uRichEdit.h"
 
-#include "core/uData.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
@@ -678,7 +678,9 @@ bool TfrmRichEdit::saveToFile(const QString& fileName)
 {
     QSaveFile file(fileName);
     const QByteArray data = isTextFile(fileName) ? Editor->toPlainText().toUtf8() : Editor->saveRtf();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // A merged letter holds the consumer's SSN: the file is the user's alone.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(data) != data.size() || !file.commit()) {
         tsln::ui::showError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()), this);
         return false;
     }

@@ -1,8 +1,8 @@
 #include "records/LibraryTexts.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
-#include "core/uError.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
+#include "core/data/ErrorReporting.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/uBaseBrowseSelect.h"
-#include "core/uBaseDialogDBEdit.h"
+#include "core/forms/uBaseBrowseSelect.h"
+#include "core/forms/uBaseDialogDBEdit.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,7 +1,7 @@
 #include "records/RecordFormHelpers.h"
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
-#include "core/uData.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

@@ -1,7 +1,7 @@
 #include "records/RecordForms.h"
 
-#include "core/FormRegistry.h"
-#include "core/uData.h"
+#include "core/forms/FormRegistry.h"
+#include "core/data/uData.h"
 #include "records/uBrwsBureau.h"
 #include "records/uBrwsUser.h"
 #include "records/uBrwsUserBureau.h"

@@ -1,6 +1,6 @@
 #include "records/WizardHelpers.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "records/RecordFormHelpers.h"

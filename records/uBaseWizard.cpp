@@ -1,8 +1,8 @@
 #include "records/uBaseWizard.h"
 
-#include "core/uDBMessages.h"
-#include "core/uData.h"
-#include "core/uMy.h"
+#include "core/forms/uDBMessages.h"
+#include "core/data/uData.h"
+#include "core/data/uMy.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "ui_BaseWizard.h"

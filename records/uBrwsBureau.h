@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // The system's directory of credit bureaus, embedded in the main window.
 class TfrmBrwsBureau : public TfrmBaseEmbeddedClosableDBBrowse

@@ -1,9 +1,9 @@
 #include "records/uBrwsUser.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
-#include "core/uConsts.h"
-#include "core/uData.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

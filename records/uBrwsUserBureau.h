@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // The current user's credit bureaus, embedded in the main window.
 class TFrmBrwsUserBureau : public TfrmBaseEmbeddedClosableDBBrowse

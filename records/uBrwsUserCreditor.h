@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // The current user's creditors by name, embedded in the main window.
 class TFrmBrwsUserCreditor : public TfrmBaseEmbeddedClosableDBBrowse

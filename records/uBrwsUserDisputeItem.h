@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // The current user's disputed items, embedded in the main window. A dispute may be deleted only
 // before its first letter went out or once it is resolved.

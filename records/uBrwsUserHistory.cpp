@@ -1,8 +1,8 @@
 #include "records/uBrwsUserHistory.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
-#include "core/StoredLetterPreview.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
+#include "core/forms/StoredLetterPreview.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

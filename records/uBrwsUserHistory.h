@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseDBBrowse.h"
+#include "core/forms/uBaseDBBrowse.h"
 
 #include <QString>
 

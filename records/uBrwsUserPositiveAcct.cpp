@@ -1,6 +1,6 @@
 #include "records/uBrwsUserPositiveAcct.h"
 
-#include "core/GridList.h"
+#include "core/forms/GridList.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 
 // The current user's positive accounts by name, embedded in the main window. An account whose
 // letter was printed stays, as the record of what was asked.

@@ -4,7 +4,7 @@
 // letter, follow-up, demand, FTC, consumer statement, resolved), the moves on the selected one,
 // a bureau filter, and Print Pending for the moves that wait for their letter.
 
-#include "core/uBaseEmbeddedClosable.h"
+#include "core/forms/uBaseEmbeddedClosable.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "records/uCalcDTI.h"
 
-#include "core/uDBMessages.h"
+#include "core/forms/uDBMessages.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
 #include "ui_CalcDTI.h"

@@ -1,6 +1,6 @@
 #include "records/uCalcInterest.h"
 
-#include "core/uDBMessages.h"
+#include "core/forms/uDBMessages.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/MessageBox.h"
 #include "records/uCalcDTI.h"

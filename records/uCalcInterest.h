@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBase.h"
+#include "core/forms/uBase.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "records/uEdtUser.h"
 
-#include "core/BrowseSupport.h"
-#include "core/GridList.h"
+#include "core/forms/BrowseSupport.h"
+#include "core/forms/GridList.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

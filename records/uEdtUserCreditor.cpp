@@ -1,6 +1,6 @@
 #include "records/uEdtUserCreditor.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "records/uBrwsUserHistory.h"

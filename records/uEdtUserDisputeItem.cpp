@@ -1,8 +1,8 @@
 #include "records/uEdtUserDisputeItem.h"
 
-#include "core/Clock.h"
-#include "core/uBaseBrowseSelect.h"
-#include "core/uData.h"
+#include "core/data/Clock.h"
+#include "core/forms/uBaseBrowseSelect.h"
+#include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBLookupComboBox.h"

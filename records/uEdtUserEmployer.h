@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseDialogDBEdit.h"
+#include "core/forms/uBaseDialogDBEdit.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "records/uEdtUserPositiveAcct.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "records/RecordFormHelpers.h"

@@ -1,6 +1,6 @@
 #include "records/uSelBureau.h"
 
-#include "core/BrowseSupport.h"
+#include "core/forms/BrowseSupport.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormComponents.h"

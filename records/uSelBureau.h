@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseBrowseSelect.h"
+#include "core/forms/uBaseBrowseSelect.h"
 
 // The picker of a system bureau for a new user's bureau; "New" asks for a bureau typed in by hand.
 class TfrmSelBureau : public TfrmBaseBrowseSelect

@@ -1,8 +1,8 @@
 #include "records/uToolExemptions.h"
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/ui/IdCombo.h"
-#include "core/uError.h"
+#include "core/data/ErrorReporting.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "ui_ToolExemptions.h"

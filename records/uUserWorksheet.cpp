@@ -1,7 +1,7 @@
 #include "records/uUserWorksheet.h"
 
-#include "core/uConsts.h"
-#include "core/uData.h"
+#include "core/data/uConsts.h"
+#include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"

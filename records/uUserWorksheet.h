@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBaseEmbeddedClosable.h"
+#include "core/forms/uBaseEmbeddedClosable.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "records/uWizCreditorComm.h"
 
-#include "core/uBaseDialogDBEdit.h"
-#include "core/uDBMessages.h"
-#include "core/uData.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/forms/uBaseDialogDBEdit.h"
+#include "core/forms/uDBMessages.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/DataSource.h"

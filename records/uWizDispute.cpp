@@ -1,9 +1,9 @@
 #include "records/uWizDispute.h"
 
-#include "core/uDBMessages.h"
-#include "core/uData.h"
-#include "core/uError.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/forms/uDBMessages.h"
+#include "core/data/uData.h"
+#include "core/data/ErrorReporting.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -1,8 +1,8 @@
 #include "records/uWizOrderReport.h"
 
-#include "core/uDBMessages.h"
-#include "core/uData.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/forms/uDBMessages.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/db/Query.h"

@@ -1,8 +1,7 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uAbout.h"
-#include "core/uMain.h"
-#include "core/MainHooks.h"
+#include "core/views/uAbout.h"
+#include "core/main/uMain.h"
 #include "tests/support/GuiHelpers.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uBaseBrowseSelect.h"
-#include "core/uBaseEmbeddedClosableDBBrowse.h"
+#include "core/forms/uBaseBrowseSelect.h"
+#include "core/forms/uBaseEmbeddedClosableDBBrowse.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSetModel.h"

@@ -1,6 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uCalculator.h"
+#include "core/views/uCalculator.h"
 
 #include <QApplication>
 #include <QClipboard>

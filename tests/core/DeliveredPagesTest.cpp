@@ -1,12 +1,12 @@
 #include "tests/core/ViewerFixture.h"
 
-#include "core/uCalculator.h"
-#include "core/uDocViewer.h"
-#include "core/uDocViewerHTML.h"
-#include "core/uMain.h"
-#include "core/uWebBrowser.h"
-#include "core/uWelcome.h"
-#include "core/ZephlinMsg.h"
+#include "core/views/uCalculator.h"
+#include "core/views/uDocViewer.h"
+#include "core/views/uDocViewerHTML.h"
+#include "core/main/uMain.h"
+#include "core/views/uWebBrowser.h"
+#include "core/views/uWelcome.h"
+#include "core/views/ZephlinMsg.h"
 
 #include <QAction>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/core/DocumentRows.h"
 
-#include "core/uBase.h"
+#include "core/forms/uBase.h"
 #include "platform/ui/Application.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "tests/core/DisputeFixture.h"
 
-#include "core/uConsts.h"
-#include "core/uError.h"
+#include "core/data/uConsts.h"
+#include "core/data/ErrorReporting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLoader.h"
 #include "platform/db/Field.h"

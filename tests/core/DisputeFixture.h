@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/uData.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/Clock.h"
+#include "core/data/uData.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempFolder.h"
 

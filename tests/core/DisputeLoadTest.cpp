@@ -1,7 +1,7 @@
 // The queue screen reads its disputes with one statement and keeps the values as stored; a dispute
 // read that way must answer every question as one read through a data set does.
-#include "core/uConsts.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uConsts.h"
+#include "core/data/uTSLNObjects.h"
 #include "tests/core/DisputeFixture.h"
 
 #include <QPixmap>

@@ -1,5 +1,5 @@
-#include "core/uConsts.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uConsts.h"
+#include "core/data/uTSLNObjects.h"
 #include "tests/core/DisputeFixture.h"
 
 #include <QPixmap>

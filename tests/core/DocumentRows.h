@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uData.h"
+#include "core/data/uData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 

@@ -1,8 +1,8 @@
 #include "tests/core/SupportDialogs.h"
 
-#include "core/Webservices.h"
-#include "core/uError.h"
-#include "core/uErrorContact.h"
+#include "core/service/Webservices.h"
+#include "core/service/uError.h"
+#include "core/service/uErrorContact.h"
 #include "platform/ui/Application.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "tests/core/SupportDialogs.h"
 
-#include "core/uError.h"
+#include "core/service/uError.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uBaseDialog.h"
-#include "core/uDBMessages.h"
-#include "core/uQuickHelp.h"
+#include "core/forms/uBaseDialog.h"
+#include "core/forms/uDBMessages.h"
+#include "core/forms/uQuickHelp.h"
 #include "platform/ui/FormComponents.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/core/DocumentRows.h"
 
-#include "core/ZephlinMsg.h"
-#include "core/uBase.h"
-#include "core/uMain.h"
-#include "core/uZEPHLINMSGS.h"
+#include "core/views/ZephlinMsg.h"
+#include "core/forms/uBase.h"
+#include "core/main/uMain.h"
+#include "core/main/uZEPHLINMSGS.h"
 #include "tests/platform/net/QStringPrinter.h"
 
 #include <QList>

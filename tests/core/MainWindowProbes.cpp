@@ -1,6 +1,6 @@
 #include "tests/core/MainWindowProbes.h"
 
-#include "core/uTSLNActionDoc.h"
+#include "core/data/uTSLNActionDoc.h"
 
 namespace tsln::test
 {

@@ -1,12 +1,12 @@
 #include "tests/core/MainWindowFixture.h"
 #include "tests/core/MainWindowProbes.h"
 
-#include "core/Clock.h"
-#include "core/MainNavigator.h"
-#include "core/MainStatusBar.h"
-#include "core/uBaseDialogDBEdit.h"
-#include "core/uCalendar.h"
-#include "core/uThreadUpdate.h"
+#include "core/data/Clock.h"
+#include "core/main/MainNavigator.h"
+#include "core/main/MainStatusBar.h"
+#include "core/forms/uBaseDialogDBEdit.h"
+#include "core/views/uCalendar.h"
+#include "core/data/uThreadUpdate.h"
 #include "platform/ui/Mnemonics.h"
 
 #include <QCalendarWidget>

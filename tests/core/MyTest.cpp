@@ -1,7 +1,7 @@
-#include "core/Config.h"
-#include "core/uConsts.h"
-#include "core/uMy.h"
-#include "core/uVersionInfo.h"
+#include "core/data/Config.h"
+#include "core/data/uConsts.h"
+#include "core/data/uMy.h"
+#include "core/data/uVersionInfo.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>

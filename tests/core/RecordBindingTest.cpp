@@ -1,7 +1,7 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/LookupLists.h"
-#include "core/uBaseDialogDBEdit.h"
+#include "core/forms/LookupLists.h"
+#include "core/forms/uBaseDialogDBEdit.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBLookupComboBox.h"

@@ -1,6 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
-#include "core/uBaseDialogDBEdit.h"
+#include "core/forms/uBaseDialogDBEdit.h"
 #include "platform/db/DataSource.h"
 #include "tests/support/GuiHelpers.h"
 

@@ -3,7 +3,7 @@
 // Helpers for the tests of the dialogs that talk to support: steps run on modal dialogs, and the
 // fields of a request as the service read them.
 
-#include "core/uConsts.h"
+#include "core/data/uConsts.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tests/support/soap/SoapTestServer.h"

@@ -1,7 +1,7 @@
 #include "tests/core/SupportDialogs.h"
 
-#include "core/Webservices.h"
-#include "core/uSubmitSupportMsg.h"
+#include "core/service/Webservices.h"
+#include "core/service/uSubmitSupportMsg.h"
 
 #include <QApplication>
 #include <QLabel>

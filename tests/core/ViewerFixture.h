@@ -3,10 +3,10 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/core/DocumentRows.h"
 
-#include "core/CoreForms.h"
-#include "core/PageView.h"
-#include "core/uWebPager.h"
-#include "core/uZEPHLINMSGS.h"
+#include "core/views/CoreForms.h"
+#include "core/views/PageView.h"
+#include "core/views/uWebPager.h"
+#include "core/main/uZEPHLINMSGS.h"
 
 #include <QApplication>
 #include <QFile>

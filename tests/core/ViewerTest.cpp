@@ -1,9 +1,9 @@
 #include "tests/core/ViewerFixture.h"
 
-#include "core/uDocViewer.h"
-#include "core/uDocViewerHTML.h"
-#include "core/uWebBrowser.h"
-#include "core/uWelcome.h"
+#include "core/views/uDocViewer.h"
+#include "core/views/uDocViewerHTML.h"
+#include "core/views/uWebBrowser.h"
+#include "core/views/uWelcome.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "tests/core/ViewerFixture.h"
 
-#include "core/uDocViewer.h"
+#include "core/views/uDocViewer.h"
 #include "platform/sys/SettingsStore.h"
 
 #include <QDir>

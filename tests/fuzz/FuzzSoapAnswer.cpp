@@ -8,7 +8,7 @@
 
 #include "FuzzQtApp.h"
 
-#include "core/Webservices.h"
+#include "core/service/Webservices.h"
 #include "platform/net/HttpPost.h"
 #include "platform/net/SoapAnswerReader.h"
 #include "platform/net/SoapError.h"

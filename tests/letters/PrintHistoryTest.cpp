@@ -3,7 +3,7 @@
 // letter with its owner rows in one go.
 #include "tests/letters/LettersFixture.h"
 
-#include "core/uTSLNActionDoc.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "letters/LetterForms.h"
 #include "letters/uBrwsUserPrintHist.h"
 #include "letters/uPrintPreview.h"

@@ -2,13 +2,13 @@
 // the demonstration mode, failures, the pages in the PDF, and the preview window itself.
 #include "tests/letters/LettersFixture.h"
 
-#include "core/CoreForms.h"
-#include "core/uDocViewer.h"
+#include "core/views/CoreForms.h"
+#include "core/views/uDocViewer.h"
 #include "letters/LetterForms.h"
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQueItem.h"
 #include "letters/uRichEdit.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/rtf/PrintPreviewWidget.h"
 #include "tests/core/DocumentRows.h"
 
@@ -135,7 +135,7 @@ TEST_F(Printing, TheDemonstrationModeRecordsWithoutPrinting)
     auto item = mergedItem();
     item->AddOwner(std::make_unique<TPrintQueItemOwner>(41, QStringLiteral("DISPUTE")));
     int pagesSent = 0;
-    letters::SetPageSink([&pagesSent](const rtf::PageLayout&, QPrinter&, const QString&,
+    letters::SetPageSink([&pagesSent](const letters::Letters&, QPrinter&, const QString&,
                              const rtf::PagePrinter::Hooks&, QString&) {
         ++pagesSent;
         return rtf::PagePrinter::Result::Printed;
@@ -272,7 +272,7 @@ TEST_F(Printing, TheStatusBarTellsThePrintingAndTheHourglassShowsMeanwhile)
     auto item = mergedItem();
     QStringList shown;
     bool busy = false;
-    letters::SetPageSink([&](const rtf::PageLayout&, QPrinter&, const QString& title,
+    letters::SetPageSink([&](const letters::Letters&, QPrinter&, const QString& title,
                              const rtf::PagePrinter::Hooks& hooks, QString&) {
         EXPECT_EQ(title, QStringLiteral("Dispute Letter"));
         QStatusBar* bar = nullptr;

@@ -1,6 +1,6 @@
 #include "letters/uRichEdit.h"
 
-#include "core/uTSLNObjects.h"
+#include "core/data/uTSLNObjects.h"
 #include "platform/db/Param.h"
 #include "platform/rtf/RichTextEdit.h"
 #include "platform/rtf/RtfReader.h"

@@ -1,6 +1,6 @@
 #include "tests/records/RecordsFixture.h"
 
-#include "core/FormRegistry.h"
+#include "core/forms/FormRegistry.h"
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUserCreditor.h"

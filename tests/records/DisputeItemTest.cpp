@@ -2,10 +2,10 @@
 // and the list's delete rule by queue.
 #include "tests/records/RecordsFixture.h"
 
-#include "core/Clock.h"
-#include "core/FormRegistry.h"
-#include "core/GridList.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/data/Clock.h"
+#include "core/forms/FormRegistry.h"
+#include "core/forms/GridList.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"

@@ -1,9 +1,9 @@
 #include "tests/records/RecordsFixture.h"
 
-#include "core/CoreForms.h"
-#include "core/FormRegistry.h"
-#include "core/uDocViewer.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/views/CoreForms.h"
+#include "core/forms/FormRegistry.h"
+#include "core/views/uDocViewer.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "records/RecordForms.h"
 #include "records/uToolExemptions.h"
 #include "ui_ToolExemptions.h"

@@ -1,6 +1,6 @@
 #include "tests/records/RecordsFixture.h"
 
-#include "core/Clock.h"
+#include "core/data/Clock.h"
 #include "records/uBrwsBureau.h"
 #include "records/uEdtBureau.h"
 #include "records/uEdtUser.h"

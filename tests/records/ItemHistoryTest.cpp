@@ -2,7 +2,7 @@
 // printed letter opens as it was stored, without a new merge or a new history line.
 #include "tests/records/RecordsFixture.h"
 
-#include "core/StoredLetterPreview.h"
+#include "core/forms/StoredLetterPreview.h"
 #include "letters/LetterForms.h"
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQueItem.h"

@@ -6,8 +6,8 @@
 
 #include "tests/records/RecordsFixture.h"
 
-#include "core/FormRegistry.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/forms/FormRegistry.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "letters/LetterPrinter.h"
 #include "records/RecordForms.h"
 

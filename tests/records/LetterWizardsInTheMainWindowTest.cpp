@@ -2,9 +2,9 @@
 #include "tests/records/LetterWizardFixture.h"
 #include "tests/support/MainWindowDrive.h"
 
-#include "core/ZephlinMsg.h"
-#include "core/uMain.h"
-#include "core/uZEPHLINMSGS.h"
+#include "core/views/ZephlinMsg.h"
+#include "core/main/uMain.h"
+#include "core/main/uZEPHLINMSGS.h"
 #include "records/uWizCreditorComm.h"
 #include "records/uWizOrderReport.h"
 #include "ui_WizardCreditorComm.h"

@@ -1,8 +1,8 @@
 #include "tests/platform/net/QStringPrinter.h"
 #include "tests/records/LetterWizardFixture.h"
 
-#include "core/FormRegistry.h"
-#include "core/uTSLNActionDoc.h"
+#include "core/forms/FormRegistry.h"
+#include "core/data/uTSLNActionDoc.h"
 #include "letters/LetterForms.h"
 #include "letters/LetterPrinter.h"
 #include "letters/uPrintQue.h"

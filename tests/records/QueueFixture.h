@@ -5,8 +5,8 @@
 // by hand, disputes added per test, a fixed clock, scripted answers to the questions, and the
 // letters printed into a PDF file of the test folder.
 
-#include "core/Clock.h"
-#include "core/uTSLNObjects.h"
+#include "core/data/Clock.h"
+#include "core/data/uTSLNObjects.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
 #include "records/uBrwsUserQueue.h"

@@ -1,8 +1,8 @@
 // The dispute queue screen: loading, the bureau filter, the enable rules and the moves.
 #include "tests/records/QueueFixture.h"
 
-#include "core/uBaseDialogDBEdit.h"
-#include "core/uConsts.h"
+#include "core/forms/uBaseDialogDBEdit.h"
+#include "core/data/uConsts.h"
 #include "platform/db/Query.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // as a keyboard user would: each input and button is reached, in reading order.
 #include "tests/records/RecordsFixture.h"
 
-#include "core/GridList.h"
-#include "core/uBaseDialogDBEdit.h"
+#include "core/forms/GridList.h"
+#include "core/forms/uBaseDialogDBEdit.h"
 #include "records/RecordForms.h"
 #include "records/uSelBureau.h"
 

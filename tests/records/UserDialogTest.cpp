@@ -1,6 +1,6 @@
 #include "tests/records/RecordsFixture.h"
 
-#include "core/UserForms.h"
+#include "core/forms/UserForms.h"
 #include "platform/ui/DBGrid.h"
 #include "records/RecordForms.h"
 #include "records/uBrwsUser.h"

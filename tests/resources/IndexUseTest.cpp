@@ -1,4 +1,4 @@
-#include "core/uDataStatus.h"
+#include "core/data/uDataStatus.h"
 #include "tests/resources/DeliveredDatabase.h"
 
 #include <map>

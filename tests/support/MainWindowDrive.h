@@ -3,8 +3,8 @@
 // Driving the main window as the user does. Header only: the support library links no part of the
 // program, and only the tests that link the core include this.
 
-#include "core/uGetAdThread.h"
-#include "core/uMain.h"
+#include "core/service/uGetAdThread.h"
+#include "core/main/uMain.h"
 
 #include <QString>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/Webservices.h"
-#include "core/uGetAdThread.h"
+#include "core/service/Webservices.h"
+#include "core/service/uGetAdThread.h"
 #include "platform/net/SoapError.h"
 #include "tests/platform/net/QStringPrinter.h"
 #include "tests/platform/net/WireXml.h"

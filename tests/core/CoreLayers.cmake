@@ -1,0 +1,31 @@
+# Checks that the folders of the application core include one another one way only:
+#   main -> views, service -> forms -> data
+# A circle of includes between two folders needs an arrow that points up, so this finds it too.
+# Run as: cmake -DROOT=<source folder> -P CoreLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_data "data")
+set(allowed_forms "data;forms")
+set(allowed_service "data;forms;service")
+set(allowed_views "data;forms;views")
+set(allowed_main "data;forms;service;views;main")
+
+set(faults "")
+foreach(layer data forms service views main)
+  file(GLOB files ${ROOT}/core/${layer}/*.h ${ROOT}/core/${layer}/*.cpp)
+  if(NOT files)
+    string(APPEND faults "core/${layer} has no sources\n")
+  endif()
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^#include \"core/")
+    foreach(line ${includes})
+      string(REGEX MATCH "core/([a-z]+)/" _ "${line}")
+      if(NOT CMAKE_MATCH_1 IN_LIST allowed_${layer})
+        file(RELATIVE_PATH name ${ROOT} ${file})
+        string(APPEND faults "${name}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Includes that point up between the core's folders:\n${faults}")
+endif()
