@@ -1,10 +1,13 @@
-// The service client against a service that sends far more than the answer cap: how much the
-// client reads and how far the process's peak memory grows while it refuses the answer.
+// The service client against a service that sends far more than the answer cap, or headers
+// without end, and the answer reader on an answer of many small elements under the cap: how much
+// the client takes and how far the process's peak memory grows while it refuses the answer.
 //   build/bench/net_bench
-// Counters: received (bytes the client read off the connection), peak_growth (growth of the
+// Counters: received (bytes the client handed to the reader), peak_growth (growth of the
 // process's peak resident size over the run, bytes), cap (the answer cap, bytes).
 
-#include "platform/net/BlockingPost.h"
+#include "platform/net/HttpPost.h"
+#include "platform/net/SoapClient.h"
+#include "platform/net/SoapEnvelope.h"
 #include "platform/net/SoapError.h"
 
 #include <QCoreApplication>
@@ -84,9 +87,9 @@ void run(benchmark::State& state, const QByteArray& head, const QByteArray& piec
     for (auto _ : state) {
         FloodingServer server(head, piece);
         const long before = peakResidentBytes();
-        tsln::net::HttpPost post({ server.url(), {}, "<Ping/>" }, std::chrono::seconds(60));
+        tsln::net::HttpPost post({ server.url(), {}, "<Ping/>" }, tsln::net::kDefaultSoapTimeout);
         try {
-            post.run();
+            post.run([](QByteArrayView) { return true; });
         } catch (const tsln::net::SoapError&) {
         }
         received = post.bytesReceived();
@@ -110,6 +113,39 @@ void BM_GigabyteUntilClose(benchmark::State& state)
     run(state, "HTTP/1.1 200 OK\r\n\r\n", QByteArray(64 * 1024, 'x'));
 }
 BENCHMARK(BM_GigabyteUntilClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Headers that never end, at the speed of the loopback, until the call's time-out.
+void BM_EndlessHeaders(benchmark::State& state)
+{
+    run(state, "HTTP/1.1 200 OK\r\n", "X-Filler: " + QByteArray(100, 'f') + "\r\n");
+}
+BENCHMARK(BM_EndlessHeaders)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EndlessHeaderLine(benchmark::State& state)
+{
+    run(state, "HTTP/1.1 200 OK\r\nX-Filler: ", QByteArray(64 * 1024, 'f'));
+}
+BENCHMARK(BM_EndlessHeaderLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 500,000 empty elements in a result: 2 MB, under the cap.
+void BM_ManyEmptyElements(benchmark::State& state)
+{
+    const QByteArray answer = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                              "<OpResponse><OpResult>"
+        + QByteArray("<a/>").repeated(500000) + "</OpResult></OpResponse></s:Body></s:Envelope>";
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = peakResidentBytes();
+        try {
+            benchmark::DoNotOptimize(tsln::net::readBodyContent(answer));
+        } catch (const tsln::net::SoapError&) {
+        }
+        growth = std::max(growth, peakResidentBytes() - before);
+    }
+    state.counters["peak_growth"] = double(growth);
+    state.counters["answer"] = double(answer.size());
+}
+BENCHMARK(BM_ManyEmptyElements)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

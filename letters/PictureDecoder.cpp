@@ -1,9 +1,10 @@
 #include "letters/PictureDecoder.h"
 
+#include "platform/rtf/RtfPicture.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 
 #include <csetjmp>
 #include <cstdio>
@@ -55,7 +56,8 @@ bool readJpegSize(const unsigned char* data, unsigned long size, int& width, int
 bool decodeJpeg(std::string_view bytes, mg::TMgDecodedPicture& out)
 {
     int width = 0, height = 0;
-    if (!readJpegSize(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), width, height))
+    if (!readJpegSize(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), width, height)
+        || !rtf::isPictureSizeAllowed(width, height))
         return false;
     out.Width = width;
     out.Height = height;
@@ -85,13 +87,9 @@ bool decodeWithQt(mg::TMgPictureKind kind, std::string_view bytes, mg::TMgDecode
     const char* format = qtFormat(kind);
     if (!format)
         return false;
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer source(&data);
-    source.open(QIODevice::ReadOnly);
     // The format was chosen by the first bytes; nothing else may take the data over.
-    QImageReader reader(&source, format);
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QImage image = rtf::readBoundedImage(
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), format);
     if (image.isNull())
         return false;
     out.Width = image.width();

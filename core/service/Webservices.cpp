@@ -91,7 +91,7 @@ class ServiceSoapClient final : public ServiceSoap
 {
 public:
     explicit ServiceSoapClient(const ServiceAccess& access)
-        : m_client({ QUrl(access.URL.trimmed()), access.Namespace, access.Timeout })
+        : m_client({ QUrl(access.URL.trimmed()), access.Namespace, access.Timeout, access.Network })
     {
     }
 

@@ -56,11 +56,13 @@ QString DefaultServiceNamespace();
 inline constexpr std::chrono::milliseconds kServiceTimeout = tsln::net::kDefaultSoapTimeout;
 
 // What a caller needs to reach the service: the address (WebServiceURL), the time-out of each
-// call, and the service namespace.
+// call, the service namespace, and the network manager that carries the calls (null: each call
+// makes its own; tests and fuzzing put in their own).
 struct ServiceAccess {
     QString URL;
     std::chrono::milliseconds Timeout = kServiceTimeout;
     QString Namespace = DefaultServiceNamespace();
+    QNetworkAccessManager* Network = nullptr;
 };
 
 // The service's operations. Every one blocks until the answer or the time-out, and throws

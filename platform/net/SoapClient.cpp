@@ -1,6 +1,7 @@
 #include "platform/net/SoapClient.h"
 
-#include "platform/net/BlockingPost.h"
+#include "platform/net/HttpPost.h"
+#include "platform/net/SoapAnswerReader.h"
 #include "platform/net/SoapEnvelope.h"
 #include "platform/net/SoapError.h"
 
@@ -29,29 +30,29 @@ HttpRequest requestFor(const SoapEndpoint& endpoint, const QString& operation, Q
         std::move(envelope) };
 }
 
-[[noreturn]] void httpFailed(const HttpAnswer& answer)
+[[noreturn]] void httpFailed(const HttpStatus& status)
 {
-    const QString status = (QString::number(answer.status) + u' ' + answer.reason).trimmed();
+    const QString line = (QString::number(status.code) + u' ' + status.reason).trimmed();
     throw SoapError(
-        SoapError::Kind::Http, QStringLiteral("The web service answered with HTTP status %1.").arg(status));
+        SoapError::Kind::Http, QStringLiteral("The web service answered with HTTP status %1.").arg(line));
 }
 
 // A fault comes with status 500; any other status without one is an HTTP failure.
-SoapElement bodyContentOf(const HttpAnswer& answer)
+SoapElement bodyContentOf(const HttpStatus& status, SoapAnswerReader& reader)
 {
     std::optional<SoapElement> content;
     try {
-        content = readBodyContent(answer.body);
+        content = reader.finish();
     } catch (const SoapError&) {
-        if (answer.status != 200)
-            httpFailed(answer);
+        if (status.code != 200)
+            httpFailed(status);
         throw;
     }
     if (content->name == u"Fault")
         throw SoapError(SoapError::Kind::Fault,
             QStringLiteral("The web service reported an error: %1").arg(faultMessage(*content)));
-    if (answer.status != 200)
-        httpFailed(answer);
+    if (status.code != 200)
+        httpFailed(status);
     return std::move(*content);
 }
 
@@ -67,11 +68,12 @@ std::optional<SoapElement> SoapClient::call(
 {
     checkAddress(m_endpoint.address);
     const SoapElement request { operation, {}, std::move(parameters) };
-    const HttpAnswer answer = postBlocking(
-        requestFor(m_endpoint, operation, writeRequestEnvelope(m_endpoint.serviceNamespace, request)),
-        m_endpoint.timeout);
+    SoapAnswerReader reader;
+    HttpPost post(requestFor(m_endpoint, operation, writeRequestEnvelope(m_endpoint.serviceNamespace, request)),
+        m_endpoint.timeout, kMaxAnswerBytes, m_endpoint.network);
+    const HttpStatus status = post.run([&](QByteArrayView bytes) { return reader.feed(bytes); });
 
-    SoapElement content = bodyContentOf(answer);
+    SoapElement content = bodyContentOf(status, reader);
     if (content.name != operation + QStringLiteral("Response")) {
         throw SoapError(SoapError::Kind::BadResponse,
             QStringLiteral("The web service's answer to %1 was %2.").arg(operation, content.name));

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QNetworkAccessManager;
+
 namespace tsln::net
 {
 
@@ -20,12 +22,14 @@ struct SoapEndpoint {
     QUrl address;
     QString serviceNamespace; // also the prefix of every SOAPAction
     std::chrono::milliseconds timeout = kDefaultSoapTimeout;
+    // The manager that carries the calls; null (the program) for one of each call's own.
+    QNetworkAccessManager* network = nullptr;
 };
 
 // A SOAP 1.1 document/literal client. Each call POSTs one envelope to the endpoint with
-// Content-Type "text/xml; charset=utf-8" and SOAPAction "<namespace><operation>" (quoted), and
-// waits for the answer at most the endpoint's time-out (see postBlocking for threads). https
-// addresses get the default certificate checks. Every failure throws SoapError.
+// Content-Type "text/xml; charset=utf-8" and SOAPAction "<namespace><operation>" (quoted), reads
+// the answer as it arrives (see HttpPost and SoapAnswerReader for its bounds and threads) and
+// waits for it at most the endpoint's time-out. Every failure throws SoapError.
 class SoapClient
 {
 public:

@@ -1,16 +1,12 @@
 #include "platform/net/SoapEnvelope.h"
 
-#include "platform/net/SoapError.h"
-
-#include <QXmlStreamReader>
+#include "platform/net/SoapAnswerReader.h"
 
 namespace tsln::net
 {
 
 namespace
 {
-
-constexpr int kMaxDepth = 64; // far deeper than any answer of ours; bounds the recursion
 
 const char kEnvelopeStart[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                               "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
@@ -65,64 +61,6 @@ void writeElement(QString& out, const SoapElement& element)
     out += QStringLiteral("</") + element.name + u'>';
 }
 
-[[noreturn]] void unreadable(const QString& why)
-{
-    throw SoapError(SoapError::Kind::BadResponse,
-        QStringLiteral("The web service's answer could not be read: %1.").arg(why));
-}
-
-bool isNil(const QXmlStreamReader& reader)
-{
-    const QStringView nil = reader.attributes().value(
-        QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("nil"));
-    return nil == u"true" || nil == u"1";
-}
-
-// Reads the element the reader stands on, up to and including its end tag.
-SoapElement readElement(QXmlStreamReader& reader, int depth)
-{
-    if (depth > kMaxDepth)
-        unreadable(QStringLiteral("elements nested too deeply"));
-    SoapElement element;
-    element.name = reader.name().toString();
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (isNil(reader))
-                reader.skipCurrentElement();
-            else
-                element.children.push_back(readElement(reader, depth + 1));
-            break;
-        case QXmlStreamReader::Characters:
-            element.text += reader.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            return element;
-        case QXmlStreamReader::DTD:
-            unreadable(QStringLiteral("it carries a document type declaration"));
-        default:
-            break;
-        }
-    }
-    unreadable(reader.hasError() ? reader.errorString() : QStringLiteral("it ends early"));
-}
-
-SoapElement readRoot(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            return readElement(reader, 0);
-        case QXmlStreamReader::DTD:
-            unreadable(QStringLiteral("it carries a document type declaration"));
-        default:
-            break;
-        }
-    }
-    unreadable(reader.hasError() ? reader.errorString() : QStringLiteral("it holds no XML"));
-}
-
 } // namespace
 
 QByteArray writeRequestEnvelope(const QString& serviceNamespace, const SoapElement& operation)
@@ -137,13 +75,9 @@ QByteArray writeRequestEnvelope(const QString& serviceNamespace, const SoapEleme
 
 SoapElement readBodyContent(const QByteArray& envelope)
 {
-    SoapElement root = readRoot(envelope);
-    if (root.name != u"Envelope")
-        unreadable(QStringLiteral("it is not a SOAP envelope"));
-    const SoapElement* body = root.child(u"Body");
-    if (!body || body->children.empty())
-        unreadable(QStringLiteral("its envelope has no body"));
-    return body->children.front();
+    SoapAnswerReader reader;
+    reader.feed(envelope);
+    return reader.finish();
 }
 
 QString faultMessage(const SoapElement& fault)

@@ -14,9 +14,7 @@ namespace tsln::net
 // references; characters XML 1.0 cannot carry are left out.
 QByteArray writeRequestEnvelope(const QString& serviceNamespace, const SoapElement& operation);
 
-// The first element inside the envelope's Body, read by local names. Elements marked
-// xsi:nil="true" are left out, as if absent. Throws SoapError(BadResponse) when the bytes are not
-// a SOAP envelope with a body element.
+// The first element inside the envelope's Body, read whole by a SoapAnswerReader.
 SoapElement readBodyContent(const QByteArray& envelope);
 
 // The message of a Fault body element: its faultstring, with the faultcode in brackets.

@@ -1,6 +1,7 @@
 #include "platform/rtf/RtfPicture.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
@@ -75,9 +76,7 @@ QImage fromDib(const QByteArray& dib)
     qToLittleEndian<quint32>(quint32(14 + dib.size()), header.data());
     qToLittleEndian<quint32>(14 + headerSize + paletteBytes, header.data() + 8);
     file += header + dib;
-    QImage image;
-    image.loadFromData(file, "BMP");
-    return image;
+    return readBoundedImage(file, "BMP");
 }
 
 QImage fromDeviceBitmap(const PictureData& pic)
@@ -86,7 +85,7 @@ QImage fromDeviceBitmap(const PictureData& pic)
     const int stride = pic.wbmwidthbytes;
     // Each row must hold its pixels, and the rows must be in the data.
     if (width <= 0 || height <= 0 || stride <= 0 || qint64(stride) * height > pic.bytes.size()
-        || qint64(width) * pic.wbmbitspixel > qint64(stride) * 8)
+        || qint64(width) * pic.wbmbitspixel > qint64(stride) * 8 || !isPictureSizeAllowed(width, height))
         return {};
     const auto* bits = reinterpret_cast<const uchar*>(pic.bytes.constData());
     QImage image(width, height, QImage::Format_RGB32);
@@ -218,13 +217,36 @@ bool PictureData::takeWord(const QByteArray& word, bool hasParam, int param)
     return false;
 }
 
+bool isPictureSizeAllowed(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxPicturePixels / height;
+}
+
+QImage readBoundedImage(const QByteArray& bytes, const char* format)
+{
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize declared = reader.size();
+    if (declared.isValid() && !isPictureSizeAllowed(declared.width(), declared.height()))
+        return {};
+    // Formats that tell no size before decoding still allocate no more than the bound.
+    reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    const QImage image = reader.read();
+    if (image.isNull() || !isPictureSizeAllowed(image.width(), image.height()))
+        return {};
+    return image;
+}
+
 QImage decodePicture(const PictureData& pic)
 {
     QImage image;
     if (pic.kind == "pngblip")
-        image.loadFromData(pic.bytes, "PNG");
+        image = readBoundedImage(pic.bytes, "PNG");
     else if (pic.kind == "jpegblip")
-        image.loadFromData(pic.bytes, "JPEG");
+        image = readBoundedImage(pic.bytes, "JPEG");
     else if (pic.kind == "dibitmap")
         image = fromDib(pic.bytes);
     else if (pic.kind == "wbitmap")

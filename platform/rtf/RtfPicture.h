@@ -29,6 +29,16 @@ struct PictureData {
     bool takeWord(const QByteArray& word, bool hasParam, int param);
 };
 
+// Pictures in letters are logos, signatures and scans of a page at most (a page at 400 dots per
+// inch fits). A picture that declares more pixels, which a file of a few bytes can, is refused
+// before its pixels are allocated.
+inline constexpr qint64 kMaxPicturePixels = 4096 * 4096;
+bool isPictureSizeAllowed(qint64 width, qint64 height);
+
+// Decodes bytes of the named format (never guessed from the data); a null image when they cannot
+// be read or declare a size beyond the bound.
+QImage readBoundedImage(const QByteArray& bytes, const char* format);
+
 // The picture as an image (cropped), or a null image when the data cannot be decoded. A
 // metafile becomes an empty frame of its size: nothing here draws metafiles.
 QImage decodePicture(const PictureData& picture);

@@ -6,6 +6,12 @@
 
 #include <QGuiApplication>
 
+// Fontconfig keeps its caches for the life of the process; they are no leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace fuzz
 {
 

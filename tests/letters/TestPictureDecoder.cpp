@@ -4,6 +4,7 @@
 #include "letters/PictureDecoder.h"
 
 #include "merge/mgrtf.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/TempFolder.h"
 
 #include <QBuffer>
@@ -99,6 +100,19 @@ TEST(PictureDecoder, unreadableDataIsRefused)
         SCOPED_TRACE(c.name);
         TMgDecodedPicture out;
         EXPECT_FALSE(decoder.Decode(c.kind, c.bytes, out));
+    }
+}
+
+// A header may declare any size: a picture of more pixels than any letter's picture is refused
+// before it is allocated, whatever its format.
+TEST(PictureDecoder, hugeDeclaredSizesAreRefused)
+{
+    const PictureDecoder decoder;
+    for (const tsln::test::OversizedPicture& picture : tsln::test::oversizedPictures()) {
+        SCOPED_TRACE(picture.format);
+        const std::string bytes = picture.file.toStdString();
+        TMgDecodedPicture out;
+        EXPECT_FALSE(decoder.Decode(mg::SniffPicture(bytes), bytes, out));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "platform/net/BlockingPost.h"
-#include "platform/net/HttpAnswerReader.h"
+#include "platform/net/HttpPost.h"
+#include "platform/net/SoapClient.h"
 #include "platform/net/SoapError.h"
 #include "tests/platform/net/QStringPrinter.h"
 
@@ -79,14 +79,12 @@ public:
         while (::recv(m_fd, buffer, sizeof buffer, 0) > 0) { }
     }
 
-    qint64 sent() const { return m_sent; }
-
 private:
     int m_fd;
     qint64 m_sent = 0;
 };
 
-// A one-connection service on 127.0.0.1 that reads the request and then follows a script.
+// A service on 127.0.0.1 that reads each request and then follows a script.
 class ScriptedServer
 {
 public:
@@ -103,15 +101,19 @@ public:
         EXPECT_EQ(::listen(m_listener, 1), 0);
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
         m_port = ntohs(address.sin_port);
+        // Every connection gets the script: Qt tries once more where a server hung up at once.
         m_thread = std::thread([this, script = std::move(script)] {
-            const int fd = ::accept(m_listener, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            Peer peer(fd);
-            m_request = peer.readRequest();
-            script(peer);
-            m_sent = peer.sent();
-            ::close(fd);
+            for (bool first = true;; first = false) {
+                const int fd = ::accept(m_listener, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                Peer peer(fd);
+                const QByteArray request = peer.readRequest();
+                if (first)
+                    m_request = request;
+                script(peer);
+                ::close(fd);
+            }
         });
     }
 
@@ -139,7 +141,6 @@ private:
     quint16 m_port = 0;
     std::thread m_thread;
     QByteArray m_request;
-    std::atomic<qint64> m_sent { 0 };
 };
 
 ScriptedServer::Script answerWith(const QByteArray& bytes)
@@ -154,11 +155,35 @@ HttpRequest requestTo(const QUrl& url)
 }
 
 constexpr qint64 kGigabyte = qint64(1) << 30;
+// Qt's connection thread reads headers for as long as they come, even after the call gave up:
+// the server stops after this many so that the test ends.
+constexpr qint64 kEndlessHeaderBytes = 4 * 1024 * 1024;
+
+// What the post answered, with the whole body it handed over.
+struct Received {
+    HttpStatus status;
+    QByteArray body;
+};
+
+Received runPost(HttpPost& post)
+{
+    Received received;
+    received.status = post.run([&](QByteArrayView bytes) {
+        received.body += bytes;
+        return true;
+    });
+    return received;
+}
+
+Received runPost(HttpPost&& post)
+{
+    return runPost(post);
+}
 
 } // namespace
 
-// The request goes out as HTTP/1.1 with the path and query, the host, the given headers, the body's
-// length and a closing connection; the answer is read whichever way its body is framed.
+// The request goes out as HTTP/1.1 with the path and query, the host, the given headers and the
+// body's length; the answer is read whichever way its body is framed.
 TEST(HttpPost, RequestIsSentAndAnswersAreRead)
 {
     const struct {
@@ -187,15 +212,15 @@ TEST(HttpPost, RequestIsSentAndAnswersAreRead)
         SCOPED_TRACE(c.name);
         ScriptedServer server(answerWith(c.wire));
         HttpPost post(requestTo(server.url()), 20s);
-        const HttpAnswer answer = post.run();
-        EXPECT_EQ(answer.status, c.status);
-        EXPECT_EQ(answer.reason, QString::fromLatin1(c.reason));
+        const Received answer = runPost(post);
+        EXPECT_EQ(answer.status.code, c.status);
+        EXPECT_EQ(answer.status.reason, QString::fromLatin1(c.reason));
         EXPECT_EQ(answer.body, c.body);
 
         const QByteArray request = server.finishedRequest();
         EXPECT_TRUE(request.startsWith("POST /svc/call.asmx?x=1 HTTP/1.1\r\n")) << request.toStdString();
         for (const QByteArray& line : { QByteArray("\r\nHost: 127.0.0.1:"),
-                 QByteArray("\r\nContent-Length: 7\r\n"), QByteArray("\r\nConnection: close\r\n"),
+                 QByteArray("\r\nContent-Length: 7\r\n"),
                  QByteArray("\r\nContent-Type: text/xml; charset=utf-8\r\n"),
                  QByteArray("\r\nSOAPAction: \"urn:t/Ping\"\r\n") })
             EXPECT_TRUE(request.contains(line)) << line.toStdString();
@@ -239,13 +264,13 @@ TEST(HttpPost, OversizedAnswersStopAtTheCap)
         ScriptedServer server(c.script);
         HttpPost post(requestTo(server.url()), 60s);
         try {
-            post.run();
+            runPost(post);
             ADD_FAILURE() << "the call succeeded";
         } catch (const SoapError& e) {
             EXPECT_EQ(e.kind(), SoapError::Kind::BadResponse);
             EXPECT_TRUE(e.message().startsWith("The web service at http://127.0.0.1:")) << e.what();
         }
-        EXPECT_LE(post.bytesReceived(), kMaxAnswerBytes + 2 * 64 * 1024 + HttpAnswerReader::kMaxHeaderBytes);
+        EXPECT_LE(post.bytesReceived(), kMaxAnswerBytes);
         server.finishedRequest(); // the server's writes fail once the client has hung up
     }
 }
@@ -265,10 +290,10 @@ TEST(HttpPost, CapHoldsAtItsEdge)
             ScriptedServer server(answerWith(chunked ? inChunks : withLength));
             HttpPost post(requestTo(server.url()), 20s, 1000);
             if (size == 1000) {
-                EXPECT_EQ(post.run().body, body);
+                EXPECT_EQ(runPost(post).body, body);
             } else {
                 try {
-                    post.run();
+                    runPost(post);
                     ADD_FAILURE() << "the call succeeded";
                 } catch (const SoapError& e) {
                     EXPECT_EQ(e.message(),
@@ -280,13 +305,14 @@ TEST(HttpPost, CapHoldsAtItsEdge)
     }
 }
 
-// What is not HTTP, or breaks its own framing, is refused with a clear error, not read on.
+// What is not HTTP, or breaks its own framing, never reaches the caller as an answer: Qt refuses
+// it, waits for more until the time-out, or hands over a body that is no envelope.
 TEST(HttpPost, MalformedAnswersAreRefused)
 {
     const struct {
         const char* name;
         QByteArray wire;
-        const char* why;
+        const char* why; // what is wrong with it
     } cases[] = {
         { "not http", "ICY 200 OK\r\n\r\n", "its status line is not HTTP" },
         { "four-digit status", "HTTP/1.1 2000 OK\r\n\r\n", "its status line is not HTTP" },
@@ -323,20 +349,14 @@ TEST(HttpPost, MalformedAnswersAreRefused)
             p.send(c.wire);
             p.waitForClose();
         });
-        try {
-            HttpPost(requestTo(server.url()), 20s).run();
-            ADD_FAILURE() << "the call succeeded";
-        } catch (const SoapError& e) {
-            EXPECT_EQ(e.kind(), SoapError::Kind::BadResponse);
-            EXPECT_EQ(e.message(),
-                "The web service at " + server.url().toDisplayString()
-                    + " sent an answer that is not HTTP: " + QString::fromLatin1(c.why) + ".");
-        }
+        const SoapClient client({ server.url(), "urn:t/", 300ms });
+        EXPECT_THROW(client.call("Ping", {}), SoapError);
     }
 }
 
-// Headers that never end are refused at their own limit, fast or slow; a server that goes
-// quiet holds the call only until its time-out; one that hangs up early gives no answer.
+// Headers that never end hold the call only until its time-out (Qt keeps no more of them than a
+// small buffer: net_bench), and so does a server that goes quiet; one that hangs up early gives
+// no answer.
 TEST(HttpPost, EndlessSilentAndBrokenAnswersFail)
 {
     const struct {
@@ -348,15 +368,15 @@ TEST(HttpPost, EndlessSilentAndBrokenAnswersFail)
         { "headers never ending",
             [](Peer& p) {
                 p.send("HTTP/1.1 200 OK\r\n");
-                p.sendRepeated("X-Filler: " + QByteArray(100, 'f') + "\r\n", kGigabyte);
+                p.sendRepeated("X-Filler: " + QByteArray(100, 'f') + "\r\n", kEndlessHeaderBytes);
             },
-            SoapError::Kind::BadResponse, "its headers run past 65536 bytes." },
+            SoapError::Kind::Timeout, "did not answer within 0.3 seconds." },
         { "a header line never ending",
             [](Peer& p) {
                 p.send("HTTP/1.1 200 OK\r\nX-Filler: ");
-                p.sendRepeated(QByteArray(4096, 'f'), kGigabyte);
+                p.sendRepeated(QByteArray(4096, 'f'), kEndlessHeaderBytes);
             },
-            SoapError::Kind::BadResponse, "its headers run past 65536 bytes." },
+            SoapError::Kind::Timeout, "did not answer within 0.3 seconds." },
         { "silent after the status line",
             [](Peer& p) {
                 p.send("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n");
@@ -387,7 +407,7 @@ TEST(HttpPost, EndlessSilentAndBrokenAnswersFail)
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.script);
         try {
-            HttpPost(requestTo(server.url()), 300ms).run();
+            runPost(HttpPost(requestTo(server.url()), 300ms));
             ADD_FAILURE() << "the call succeeded";
         } catch (const SoapError& e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
@@ -404,5 +424,25 @@ TEST(HttpPost, HeaderWithLineBreakIsNotSent)
     ScriptedServer server(answerWith("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
     HttpRequest request = requestTo(server.url());
     request.headers.append(qMakePair(QByteArray("X-Note"), QByteArray("one\r\nX-Injected: 1")));
-    EXPECT_THROW(HttpPost(request, 20s).run(), SoapError);
+    EXPECT_THROW(runPost(HttpPost(request, 20s)), SoapError);
+}
+
+// Compressed answers are read, and the cap counts the bytes they unpack to.
+TEST(HttpPost, CompressedAnswersAreReadWithinTheCap)
+{
+    const auto deflated = [](const QByteArray& body) { return qCompress(body).sliced(4); }; // zlib stream
+    for (const qint64 size : { qint64(1000), qint64(1001) }) {
+        SCOPED_TRACE(size);
+        const QByteArray body(size, 'b');
+        const QByteArray packed = deflated(body);
+        ScriptedServer server(answerWith("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(packed.size()) + "\r\n\r\n" + packed));
+        HttpPost post(requestTo(server.url()), 20s, 1000);
+        if (size == 1000) {
+            EXPECT_EQ(runPost(post).body, body);
+            EXPECT_TRUE(server.finishedRequest().toLower().contains("\r\naccept-encoding: "));
+        } else {
+            EXPECT_THROW(runPost(post), SoapError);
+        }
+    }
 }

@@ -34,6 +34,9 @@ TEST(SoapEnvelope, BrokenAnswersAreUnreadable)
         { "cut short", kStart + "<GetOneLineAdResponse><GetOneLineAdResult><Title>Sa" },
         { "document type", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + kStart + "<R>&a;</R>" + kEnd },
         { "nested too deeply", nested(200) },
+        { "more elements than the bound", kStart + "<R>" + QByteArray("<a/>").repeated(10000) + "</R>" + kEnd },
+        { "500,000 empty elements", kStart + "<R>" + QByteArray("<a/>").repeated(500000) + "</R>" + kEnd },
+        { "not an envelope", "<Other><Body><R/></Body></Other>" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +48,13 @@ TEST(SoapEnvelope, BrokenAnswersAreUnreadable)
             EXPECT_TRUE(e.message().startsWith("The web service's answer could not be read: ")) << e.what();
         }
     }
+}
+
+// Elements up to the bound are read, the envelope's and the body's included.
+TEST(SoapEnvelope, ElementsUpToTheBoundAreRead)
+{
+    const SoapElement content = readBodyContent(kStart + "<R>" + QByteArray("<a/>").repeated(9997) + "</R>" + kEnd);
+    EXPECT_EQ(content.children.size(), 9997u);
 }
 
 TEST(SoapEnvelope, ReadsByLocalNamesWhateverThePrefixes)

@@ -2,6 +2,7 @@
 
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
+#include "tests/support/OversizedPictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -62,6 +63,27 @@ TEST(RtfHostileInput, DeclaredPictureSizesAreBounded)
         EXPECT_GT(pictures[0].sizePoints.width(), 0);
         EXPECT_LE(pictures[0].sizePoints.width(), c.maxPoints.width());
         EXPECT_LE(pictures[0].sizePoints.height(), c.maxPoints.height());
+    }
+}
+
+// Pixels declared in a picture's own header are bounded too: a picture that would need more than
+// any letter's picture is not read, and the document stays without it.
+TEST(RtfHostileInput, PicturesDeclaringHugeSizesAreRefused)
+{
+    for (const tsln::test::OversizedPicture& picture : tsln::test::oversizedPictures()) {
+        const QByteArray format(picture.format);
+        if (format == "GIF")
+            continue; // RTF carries no GIF
+        SCOPED_TRACE(picture.format);
+        const QByteArray kind = format == "PNG" ? "pngblip" : format == "JPEG" ? "jpegblip" : "dibitmap0";
+        // A DIB is a bitmap file without its 14-byte file header.
+        const QByteArray data = format == "BMP" ? picture.file.sliced(14) : picture.file;
+        QTextDocument document;
+        RtfReader reader;
+        reader.read("{\\rtf1 a{\\pict\\" + kind + " " + data.toHex() + "}b}", &document);
+        EXPECT_TRUE(reader.errorString().contains(QLatin1String("picture cannot be read"))) << reader.errorString().toStdString();
+        EXPECT_TRUE(picturesOf(document).isEmpty());
+        EXPECT_EQ(document.toPlainText(), "ab");
     }
 }
 

@@ -95,6 +95,8 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
         out += "Content-Type: " + answer.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (!answer.location.isEmpty())
+            out += "Location: " + answer.location + "\r\n";
         out += "Connection: close\r\n\r\n";
         out += answer.body;
         m_socket->write(out);
@@ -204,6 +206,12 @@ void SoapTestServer::setMode(Mode mode)
     m_mode = mode;
 }
 
+void SoapTestServer::setRedirect(const QUrl& to)
+{
+    QMutexLocker lock(&m_mutex);
+    m_redirect = to;
+}
+
 void SoapTestServer::setDelay(std::chrono::milliseconds delay)
 {
     QMutexLocker lock(&m_mutex);
@@ -238,6 +246,8 @@ SoapTestServer::Answer SoapTestServer::handle(RecordedRequest request)
     const QString operation = operationOf(request.body);
     QMutexLocker lock(&m_mutex);
     m_requests.append(std::move(request));
+    if (m_redirect.isValid())
+        return { 307, "Temporary Redirect", "text/plain", {}, m_delay, m_redirect.toEncoded() };
     switch (m_mode) {
     case Mode::Fault:
         return { 500, "Internal Server Error", "text/xml; charset=utf-8", kFaultEnvelope, m_delay };

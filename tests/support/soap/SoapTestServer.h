@@ -29,7 +29,7 @@ struct RecordedRequest {
 // (so a client blocking the test's thread is still answered), records every request and answers
 // by the operation element in the request's body: the canned answer set for that operation, or
 // an empty <Op>Response. Switches make it answer with a SOAP fault, HTTP 500, a page that is not
-// XML, or only after a delay. It can also listen for https with a self-signed certificate.
+// XML, or a redirect, or only after a delay. It can also listen for https with a self-signed certificate.
 class SoapTestServer
 {
 public:
@@ -58,6 +58,8 @@ public:
     // An answer whose <Op>Result holds this XML (in the given namespace, no prefixes).
     void setResult(const QString& operation, const QString& serviceNamespace, const QByteArray& resultXml);
     void setMode(Mode mode);
+    // Answers every request with 307 Temporary Redirect to this address.
+    void setRedirect(const QUrl& to);
     void setDelay(std::chrono::milliseconds delay);
 
     QList<RecordedRequest> requests() const;
@@ -75,6 +77,7 @@ public:
         QByteArray contentType;
         QByteArray body;
         std::chrono::milliseconds delay;
+        QByteArray location = {};
     };
     // Records the request and decides its answer; called on the server's thread.
     Answer handle(RecordedRequest request);
@@ -83,6 +86,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QByteArray> m_answers;
     Mode m_mode = Mode::Normal;
+    QUrl m_redirect;
     std::chrono::milliseconds m_delay { 0 };
     QList<RecordedRequest> m_requests;
     Transport m_transport;
