@@ -31,6 +31,8 @@ class Query;
 // getters read it directly. Names are shared by the records read together.
 class TIndependantRecord
 {
+    friend class TDisputeReader;
+
 public:
     // An empty key name becomes the table name + "Id".
     TIndependantRecord(const QString& TableName, const QString& KeyField);
@@ -149,6 +151,8 @@ protected:
 // plus "CurrentQId" (the queue it is shown in) and "NeedsPrinting" (its move waits for a letter).
 class TDispute : public TIndependantRecord
 {
+    friend class TDisputeReader;
+
 public:
     explicit TDispute(const tsln::db::Query& DataSet);
 
@@ -198,6 +202,24 @@ private:
     void addHistory(const QString& Title) const;
 };
 
+// Reads disputes of TITLEDUSERDISPUTEITEM with their values as stored: the statement and its
+// columns are looked at once, then each dispute costs only its row.
+class TDisputeReader
+{
+public:
+    // Condition follows "where" and has one parameter, ?1.
+    explicit TDisputeReader(const QString& Condition);
+    ~TDisputeReader();
+
+    std::vector<std::unique_ptr<TDispute>> ReadAll(qint64 Parameter);
+    // The first dispute the condition finds; nullptr for none.
+    std::unique_ptr<TDispute> ReadFirst(qint64 Parameter);
+
+private:
+    struct Columns;
+    std::unique_ptr<Columns> m;
+};
+
 // A row of a queue list that shows its dispute: texts and state image are made from the dispute
 // when the list asks for them (it draws a screenful of its thousands of rows), so they always
 // show the dispute as it is now. Redraw tells the list that the dispute changed.
@@ -209,8 +231,13 @@ public:
     QVariant data(int Column, int Role) const override;
     void Redraw() { emitDataChanged(); }
 
+protected:
+    // For a row whose dispute is read when the list first asks for it.
+    explicit TDisputeListItem(const QList<QIcon>& StateImages);
+    virtual TDispute& dispute() const { return *m_dispute; }
+
 private:
-    TDispute& m_dispute;
+    TDispute* m_dispute = nullptr;
     const QList<QIcon>& m_stateImages;
 };
 
