@@ -3,6 +3,12 @@
 //   BM_DisputeLetter           one letter with five disputed items
 //   BM_DisputeLetters1000Rows  a batch: one letter for each of 1,000 consumers
 //   BM_DisputeItems1000Rows    one letter whose item table has 1,000 rows
+//   BM_NestedConditions/N      compile and merge a template of IF blocks nested N deep; "per level"
+//                              is the time per level, which stays flat as N grows when nesting
+//                              costs linear time. Instruction counts of one merge:
+//     valgrind --tool=callgrind --toggle-collect='*mergeNested*' build/bench/merge_bench
+//       --benchmark_filter='BM_NestedConditions/1000$'
+//   and the inclusive cost of mergeNested divided by its calls.
 
 #include "merge/mgmemdataset.h"
 #include "merge/mgrtf.h"
@@ -127,6 +133,42 @@ void BM_DisputeItems1000Rows(benchmark::State& state)
     mergeLetters(state, 1, 1000);
 }
 BENCHMARK(BM_DisputeItems1000Rows)->Unit(benchmark::kMillisecond);
+
+// IF blocks nested depth deep, each opening a group, around one IF ... ELSE ... ENDIF.
+std::string nestedConditions(int depth)
+{
+    std::string body = "{\\rtf1 ";
+    for (int level = 0; level < depth; ++level)
+        body += "\\\\IF(a.N>0)\\\\{";
+    body += "\\\\IF(a.N>1)\\\\x\\\\ELSE\\\\y\\\\ENDIF\\\\";
+    for (int level = 0; level < depth; ++level)
+        body += "}\\\\ENDIF\\\\";
+    return body + "}";
+}
+
+// One merge with nothing kept: a fresh engine compiles the template and runs it.
+[[gnu::noinline]] size_t mergeNested(const std::string& name, TMgMemDataSet& row)
+{
+    TMgRTF::ForgetCompiledTemplates();
+    TMgRTF rtf;
+    rtf.SetInFile(name);
+    MemoryStream out;
+    rtf.ExecuteToStream({ &row }, out);
+    return out.size();
+}
+
+void BM_NestedConditions(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    TemplateFile file(nestedConditions(depth));
+    TMgMemDataSet row("Q", { { "N", TMgFieldType::ftInteger } });
+    row.AppendRow({ int64_t { 1 } });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mergeNested(file.name(), row));
+    state.counters["per level"] = benchmark::Counter(static_cast<double>(depth) * state.iterations(),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NestedConditions)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 //   BM_PrepareQueueScreen   the screen created and prepared: disputes read, the bureau filter
 //                           filled, the six lists filled (heap_bytes: memory the open screen holds)
 //   BM_FilterQueues         the lists filled again for a change of the bureau filter
+//   BM_SaveWaitingMoves     one printed letter's moves saved for 1k, 10k and 100k disputes (rows
+//                           added for the run and rolled back, so the database stays as it was)
 // Figures before and after the changes: bench/queue_figures.md
 //
 // The probes measure one step on a database of one user with N disputes, made once beforehand:
@@ -16,7 +18,11 @@
 #include "core/data/uConsts.h"
 #include "core/data/uData.h"
 #include "core/data/uMy.h"
+#include "core/data/uTSLNObjects.h"
 #include "core/data/uTSLNActionDoc.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "platform/sys/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
 #include "records/uBrwsUserQueue.h"
@@ -79,6 +85,47 @@ void BM_FilterQueues(benchmark::State& state)
     state.counters["bureaus"] = filter->count() - 1;
 }
 BENCHMARK(BM_FilterQueues)->Unit(benchmark::kMillisecond);
+
+// Disputes of the first user moving from the first queue to the second, each waiting for the one
+// printed letter that covers them all.
+int addWaitingDisputes(tsln::db::Connection& connection, int count)
+{
+    const auto run = [&connection](const QString& sql, const QVariantList& values = {}) {
+        tsln::db::Statement statement(connection, sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values.at(i));
+        statement.step();
+    };
+    run(QStringLiteral("CREATE TEMP TABLE BENCHKEYS (ID INTEGER PRIMARY KEY)"));
+    run(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?2) "
+                       "INSERT INTO USERDISPUTEITEM (USERID, ACCTNAME, QUEUEID, STATUSID) "
+                       "SELECT ?1, 'Bench ' || I, 1, 1 FROM N"),
+        { tsln::bench::firstUserId(), count });
+    run(QStringLiteral("INSERT INTO BENCHKEYS SELECT USERDISPUTEITEMID FROM USERDISPUTEITEM "
+                       "ORDER BY USERDISPUTEITEMID DESC LIMIT ?1"),
+        { count });
+    run(QStringLiteral("INSERT INTO WAITINGMOVE (USERDISPUTEITEMID, CURRENTQID, STATUSID, QUEUEID, RESOLVEDID, "
+                       "DATEDUE) SELECT ID, 2, 1, 1, 1, '2026-04-10 09:00:00' FROM BENCHKEYS"));
+    run(QStringLiteral("INSERT INTO USERPRINTHIST (USERID, TITLE, ITEMTYPE) VALUES (?1, 'Bench', 'DISPUTE')"),
+        { tsln::bench::firstUserId() });
+    const int hist = int(connection.lastInsertRowId());
+    run(QStringLiteral("INSERT INTO USERPRINTHISTITEM SELECT ?1, ID, 'DISPUTE' FROM BENCHKEYS"), { hist });
+    run(QStringLiteral("DROP TABLE BENCHKEYS"));
+    return hist;
+}
+
+void BM_SaveWaitingMoves(benchmark::State& state)
+{
+    tsln::db::Connection& connection = Data->DatabaseConnection();
+    tsln::db::Transaction added(connection); // rolled back at the end
+    const int hist = addWaitingDisputes(connection, int(state.range(0)));
+    for (auto _ : state) {
+        tsln::db::Transaction save(connection); // a savepoint, rolled back for the next round
+        TDispute::SaveWaitingMoves(hist);
+    }
+    state.counters["disputes"] = double(state.range(0));
+}
+BENCHMARK(BM_SaveWaitingMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // noipa: the probes must stay functions of their own for --toggle-collect.
 [[gnu::noipa]] std::unique_ptr<TfrmBrwsUserQueue> probeQueueScreen()

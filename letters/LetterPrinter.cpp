@@ -1,5 +1,7 @@
 #include "letters/LetterPrinter.h"
 
+#include "platform/sys/OwnerOnly.h"
+
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -67,13 +69,19 @@ void SetPageSink(PageSink sink)
     sinkSlot() = std::move(sink);
 }
 
-rtf::PagePrinter::Result PrintPages(const rtf::PageLayout& pages, QPrinter& printer, const QString& jobTitle,
+rtf::PagePrinter::Result PrintPages(const Letters& letters, QPrinter& printer, const QString& jobTitle,
     const rtf::PagePrinter::Hooks& hooks, QString& error)
 {
     if (sinkSlot())
-        return sinkSlot()(pages, printer, jobTitle, hooks, error);
+        return sinkSlot()(letters, printer, jobTitle, hooks, error);
+    // The file is made private before a byte of a letter reaches it.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty() && !sys::ensurePrivateFile(file)) {
+        error = QStringLiteral("The file \"%1\" could not be written.").arg(file);
+        return rtf::PagePrinter::Result::Failed;
+    }
     rtf::PagePrinter pagePrinter;
-    const auto result = pagePrinter.print(pages, &printer, jobTitle, hooks);
+    const auto result = pagePrinter.print(letters, &printer, jobTitle, hooks);
     error = pagePrinter.errorString();
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -27,11 +28,13 @@ using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
 void SetPrinterChooser(PrinterChooser chooser); // empty: the print dialog again
 bool ChoosePrinter(QPrinter& printer, QWidget* parent);
 
-// Sends laid-out pages to the printer. By default PagePrinter.
-using PageSink = std::function<rtf::PagePrinter::Result(const rtf::PageLayout& pages, QPrinter& printer,
+// Sends the letters' laid-out pages to the printer as one job, each letter from a new page. By
+// default PagePrinter; a PDF file is made readable by its owner alone (letters hold the SSN).
+using Letters = std::vector<const rtf::PageLayout*>;
+using PageSink = std::function<rtf::PagePrinter::Result(const Letters& letters, QPrinter& printer,
     const QString& jobTitle, const rtf::PagePrinter::Hooks& hooks, QString& error)>;
 void SetPageSink(PageSink sink); // empty: PagePrinter again
-rtf::PagePrinter::Result PrintPages(const rtf::PageLayout& pages, QPrinter& printer, const QString& jobTitle,
+rtf::PagePrinter::Result PrintPages(const Letters& letters, QPrinter& printer, const QString& jobTitle,
     const rtf::PagePrinter::Hooks& hooks, QString& error);
 
 } // namespace tsln::letters

@@ -5,6 +5,8 @@
 #include "core/data/ErrorReporting.h"
 #include "letters/LetterPrinter.h"
 #include "letters/PrintHistory.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtf/PrintPreviewWidget.h"
 #include "ui_PrintPreview.h"
 
@@ -19,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <exception>
 #include <stdexcept>
 
 namespace
@@ -177,41 +180,65 @@ void TfrmPrintPreview::PrintPreviewZoomChange()
 
 void TfrmPrintPreview::actPrintExecute()
 {
-    Cancelled = false;
+    Cancelled = !PrintLetters({ this }, ShowPrintDialog, this);
+}
+
+bool TfrmPrintPreview::PrintLetters(const std::vector<TfrmPrintPreview*>& Forms, bool ShowDialog, QWidget* Parent)
+{
+    if (Forms.empty())
+        return true;
     QPrinter& printer = tsln::letters::ChosenPrinter();
-    if (ShowPrintDialog)
-        Cancelled = !tsln::letters::ChoosePrinter(printer, this);
-    if (Cancelled)
-        return;
-    // In the demonstration mode nothing reaches the printer; the letter is recorded all the same.
+    if (ShowDialog && !tsln::letters::ChoosePrinter(printer, Parent))
+        return false;
+    // In the demonstration mode nothing reaches the printer; the letters are recorded all the same.
     if (!DemonstrationMode) {
-        followPrinterPaper();
-        tsln::rtf::PagePrinter::Hooks hooks;
-        hooks.begin = [this] {
-            StatusBar1->showMessage(QStringLiteral("Printing..."));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        };
-        hooks.progress = [this](int page, int count) {
-            StatusBar1->showMessage(QStringLiteral("Printing page %1 of %2 (%%3 done)...")
-                                        .arg(page)
-                                        .arg(count)
-                                        .arg(100 * page / count));
-            StatusBar1->repaint();
-        };
-        hooks.end = [this] {
-            QApplication::restoreOverrideCursor();
-            StatusBar1->clearMessage();
-        };
-        QString error;
-        const auto result = tsln::letters::PrintPages(m_pages, printer, PrintJobTitle, hooks, error);
-        if (result == tsln::rtf::PagePrinter::Result::Cancelled) {
-            Cancelled = true;
-            return;
+        tsln::letters::Letters letters;
+        for (TfrmPrintPreview* form : Forms) {
+            form->followPrinterPaper();
+            letters.push_back(&form->m_pages);
         }
+        QString error;
+        const auto result = tsln::letters::PrintPages(
+            letters, printer, Forms.front()->PrintJobTitle, Forms.front()->printingHooks(), error);
+        if (result == tsln::rtf::PagePrinter::Result::Cancelled)
+            return false;
         if (result == tsln::rtf::PagePrinter::Result::Failed)
             throw std::runtime_error(error.toStdString());
     }
-    recordPrinted();
+    // Every letter is on paper now: each is recorded, even when another's record fails.
+    std::exception_ptr failure;
+    for (TfrmPrintPreview* form : Forms) {
+        try {
+            form->recordPrinted();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+tsln::rtf::PagePrinter::Hooks TfrmPrintPreview::printingHooks()
+{
+    tsln::rtf::PagePrinter::Hooks hooks;
+    hooks.begin = [this] {
+        StatusBar1->showMessage(QStringLiteral("Printing..."));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progress = [this](int page, int count) {
+        StatusBar1->showMessage(QStringLiteral("Printing page %1 of %2 (%%3 done)...")
+                                    .arg(page)
+                                    .arg(count)
+                                    .arg(100 * page / count));
+        StatusBar1->repaint();
+    };
+    hooks.end = [this] {
+        QApplication::restoreOverrideCursor();
+        StatusBar1->clearMessage();
+    };
+    return hooks;
 }
 
 void TfrmPrintPreview::recordPrinted()
@@ -225,8 +252,15 @@ void TfrmPrintPreview::recordPrinted()
     }
     const tsln::letters::PrintedLetter letter
         = tsln::letters::PrintedLetterOf(*Item, CurrentUserId, QDateTime::currentDateTime());
-    // The letter and its owner rows are stored together; the item counts as printed only then.
-    Item->PrintHistId = tsln::letters::WritePrintHistory(Data->DatabaseConnection(), letter);
+    // The letter, its owner rows and what its printing changes are stored together; the item
+    // counts as printed only then.
+    tsln::db::Connection& connection = Data->DatabaseConnection();
+    tsln::db::Transaction transaction(connection);
+    const int histId = tsln::letters::WritePrintHistory(connection, letter);
+    if (Item->RecordAlongWith)
+        Item->RecordAlongWith(histId);
+    transaction.commit();
+    Item->PrintHistId = histId;
     for (int i = 0; i < Item->OwnerCount(); ++i) {
         try {
             Item->GetOwners(i)->Printed();

@@ -7,8 +7,10 @@
 #include "core/forms/uBase.h"
 #include "letters/uPrintQueItem.h"
 #include "platform/rtf/PageLayout.h"
+#include "platform/rtf/PagePrinter.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -42,6 +44,11 @@ public:
     // Asks for the printer (when ShowPrintDialog), prints unless in demonstration mode, and
     // records the item. Raises when printing or recording fails; Cancelled tells a cancel.
     void actPrintExecute();
+    // Asks for the printer (when ShowDialog) and prints the forms' letters as one job, each from
+    // a new page (in demonstration mode nothing reaches the printer). Each item is recorded only
+    // once all the pages were written; false for a cancel, when nothing is recorded. Raises when
+    // printing fails (nothing is recorded) or a record fails (the others are recorded).
+    static bool PrintLetters(const std::vector<TfrmPrintPreview*>& Forms, bool ShowDialog, QWidget* Parent);
     void actCloseExecute();
 
     // The page number follows the preview once this is connected.
@@ -76,6 +83,8 @@ public:
 private:
     // Lays the pages out again when the printer's paper is not the one they were laid out on.
     void followPrinterPaper();
+    // The status bar and the hourglass follow the printing.
+    tsln::rtf::PagePrinter::Hooks printingHooks();
     void recordPrinted();
 
     std::unique_ptr<Ui::frmPrintPreview> ui;

@@ -138,22 +138,18 @@ void TfrmPrintQue::btnPrintClick()
 
 void TfrmPrintQue::btnPrintAllClick()
 {
-    // The printer is asked for once: for the first letter that gets printed and recorded.
-    bool askPrinter = true;
+    // One job for the letters not printed yet, so a file printer keeps them all; the printer is
+    // asked for once.
+    std::vector<TPrintQueItem*> waiting;
     for (int i = 0; i < PrintQue->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = PrintQue->topLevelItem(i);
-        if (row->text(kPrintedColumn) == kYes)
-            continue;
         TPrintQueItem* item = ItemOfRow(row);
-        if (!item)
-            continue;
-        if (!item->Print(askPrinter))
-            break;
-        if (item->PrintHistId != 0) {
-            askPrinter = false;
-            markPrinted(item);
-        }
+        if (item && row->text(kPrintedColumn) != kYes)
+            waiting.push_back(item);
     }
+    TPrintQueItem::PrintAll(waiting, true);
+    for (TPrintQueItem* item : waiting)
+        markPrinted(item);
 }
 
 void TfrmPrintQue::btnCloseClick()

@@ -159,3 +159,23 @@ bool TPrintQueItem::PrintMerged(bool ShowDialog)
         return false;
     }
 }
+
+bool TPrintQueItem::PrintAll(const std::vector<TPrintQueItem*>& Items, bool ShowDialog)
+{
+    for (TPrintQueItem* item : Items)
+        if (item->Merged.isEmpty() && !item->Merge())
+            return false;
+    try {
+        std::vector<std::unique_ptr<TfrmPrintPreview>> forms;
+        for (TPrintQueItem* item : Items)
+            if (!item->Merged.isEmpty()) // a merge refused for missing data prints nothing
+                forms.push_back(previewFor(*item));
+        std::vector<TfrmPrintPreview*> letters;
+        for (const auto& form : forms)
+            letters.push_back(form.get());
+        return TfrmPrintPreview::PrintLetters(letters, ShowDialog, nullptr);
+    } catch (...) {
+        ShowError(kClassName, QStringLiteral("PrintAll"));
+        return false;
+    }
+}

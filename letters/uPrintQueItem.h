@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     int PrintHistId = 0;
     QTreeWidgetItem* ListItem = nullptr; // its row in a print queue, not owned
     int SourceHistId = 0; // the history row a reprint or an attachment came from
+    // Rows that change because the letter is printed, written in the transaction of its history
+    // rows (given the new key); raising undoes the record.
+    std::function<void(int PrintHistId)> RecordAlongWith;
 
     void AddOwner(std::unique_ptr<TPrintQueItemOwner> Owner);
     TPrintQueItemOwner* GetOwners(int Index) const;
@@ -88,6 +92,11 @@ public:
     bool ShowPreview();
     // The merged letter printed through the print preview without showing it.
     bool PrintMerged(bool ShowDialog);
+    // Merges the items not merged yet and prints them as one job, each letter from a new page, in
+    // their order; the printer is asked for once (when ShowDialog). Items whose merge was refused
+    // are left out. False when the user cancelled or something failed (reported); an item counts
+    // as printed by its PrintHistId.
+    static bool PrintAll(const std::vector<TPrintQueItem*>& Items, bool ShowDialog);
 
 private:
     std::vector<std::unique_ptr<TPrintQueItemOwner>> m_owners;

@@ -678,7 +678,9 @@ bool TfrmRichEdit::saveToFile(const QString& fileName)
 {
     QSaveFile file(fileName);
     const QByteArray data = isTextFile(fileName) ? Editor->toPlainText().toUtf8() : Editor->saveRtf();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // A merged letter holds the consumer's SSN: the file is the user's alone.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(data) != data.size() || !file.commit()) {
         tsln::ui::showError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()), this);
         return false;
     }

@@ -1,7 +1,7 @@
 #include "merge/mgbasereport.h"
 
-#include "merge/mgtags.h"
-#include "merge/mgworkfile.h"
+#include "merge/scan/mgtags.h"
+#include "merge/output/mgworkfile.h"
 
 #include <algorithm>
 #include <cerrno>

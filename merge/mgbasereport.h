@@ -7,12 +7,12 @@
 #include "merge/mgbytestream.h"
 #include "merge/mgconsts.h"
 #include "merge/mgdataset.h"
-#include "merge/mgexpr.h"
+#include "merge/expr/mgexpr.h"
 #include "merge/mgfunc.h"
-#include "merge/mgrecordstream.h"
-#include "merge/mgrtfstream.h"
-#include "merge/mgtemplatereader.h"
-#include "merge/mgvars.h"
+#include "merge/compile/mgrecordstream.h"
+#include "merge/output/mgrtfstream.h"
+#include "merge/scan/mgtemplatereader.h"
+#include "merge/run/mgvars.h"
 
 #include <algorithm>
 #include <filesystem>

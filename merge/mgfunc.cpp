@@ -1,7 +1,7 @@
 #include "merge/mgfunc.h"
 
 #include "merge/mgconsts.h"
-#include "merge/mgexpr.h"
+#include "merge/expr/mgexpr.h"
 
 #include <stdexcept>
 

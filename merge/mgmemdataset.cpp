@@ -1,8 +1,8 @@
 #include "merge/mgmemdataset.h"
 
-#include "merge/mgdatetext.h"
-#include "merge/mgexpr.h"
-#include "merge/mgnumtext.h"
+#include "merge/format/mgdatetext.h"
+#include "merge/expr/mgexpr.h"
+#include "merge/format/mgnumtext.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,12 +11,12 @@
 // Every failure raises one of the engine's errors (mgconsts.h); LastError keeps its text.
 
 #include "merge/mgbasereport.h"
-#include "merge/mgexprrun.h"
-#include "merge/mgformat.h"
+#include "merge/expr/mgexprrun.h"
+#include "merge/format/mgformat.h"
 #include "merge/mgpicture.h"
-#include "merge/mgprogram.h"
-#include "merge/mgscans.h"
-#include "merge/mgtags.h"
+#include "merge/compile/mgprogram.h"
+#include "merge/run/mgscans.h"
+#include "merge/scan/mgtags.h"
 
 #include <atomic>
 #include <cstring>
@@ -149,6 +149,10 @@ private:
     void runScanEnd(TMgRecordKind kind);
     void prepareScan(TMgScanInfo& scan, std::string_view trail);
     void prepareSkipBraces(TMgScanInfo& scan, std::string_view trail);
+    // The braces a branch that shows nothing leaves in its place, learned the first time one is
+    // needed: preparing every branch at once would walk each nested branch's body again.
+    const std::string& branchSkipBraces(TMgScanInfo& block);
+    bool branchSkipBracesFromProgram(TMgScanInfo& block);
     // The codes of a record that only the stream holds (a string record or an operand's).
     [[gnu::noinline]] std::string_view streamCodesAt(const TMgInstruction& in);
     // prepareScan's count over the kept program's instructions, which hold most records' texts:

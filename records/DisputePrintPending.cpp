@@ -1,6 +1,6 @@
 // Print Pending of the dispute queue screen: the letters of the moves that wait for printing, one
 // per letter and bureau, with the disputes' earlier letters attached, shown in the print queue;
-// what was printed is then saved in its new queue.
+// each letter is recorded together with the moves of the disputes it covers.
 
 #include "records/uBrwsUserQueue.h"
 
@@ -15,9 +15,11 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
-#include <QSet>
+#include <QTreeWidget>
 
+#include <deque>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace
 {
@@ -25,13 +27,12 @@ namespace
 // One letter to one bureau, covering the disputes of that bureau entering the same queue.
 struct LetterGroup {
     TPrintQueItem* item;
-    int bureauId;
-    int letterId;
+    std::vector<TDispute*> disputes;
 };
 
 struct PrintRun {
     std::vector<std::unique_ptr<TPrintQueItem>> items; // letters and attachments in queue order
-    std::vector<LetterGroup> groups;
+    std::deque<LetterGroup> groups; // a group stays where it is while others are added
 };
 
 void appendAttachments(PrintRun& run, tsln::db::Query& printHistory, int disputeId)
@@ -73,7 +74,9 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
     tsln::db::Connection& connection = Data->DatabaseConnection();
 
     // The waiting disputes, in load order, with the letter of the queue each one enters.
+    std::unordered_map<int, TDispute*> waiting;
     {
+        std::unordered_map<int, int> letterOfQueue;
         tsln::db::Transaction transaction(connection);
         tsln::db::Statement(connection, QStringLiteral("DELETE FROM PRINTDISPS")).step();
         tsln::db::Statement insert(
@@ -81,12 +84,17 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
         for (const auto& dispute : m_disputes) {
             if (!dispute->NeedsPrinting())
                 continue;
+            const int queue = dispute->CurrentQueue();
+            auto letter = letterOfQueue.find(queue);
+            if (letter == letterOfQueue.end())
+                letter = letterOfQueue.emplace(queue, LetterForQueue(queue)).first;
             insert.reset();
-            insert.bind(1, LetterForQueue(dispute->CurrentQueue()));
+            insert.bind(1, letter->second);
             insert.bind(2, dispute->AsInteger(QStringLiteral("UserBureauId")));
             insert.bind(3, dispute->KeyValue());
-            insert.bind(4, dispute->CurrentQueue());
+            insert.bind(4, queue);
             insert.step();
+            waiting.emplace(dispute->KeyValue(), dispute.get());
         }
         transaction.commit();
     }
@@ -113,7 +121,7 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
         bureauLetters.Open();
         int curBureau = 0;
         int curLetter = 0;
-        TPrintQueItem* group = nullptr;
+        LetterGroup* group = nullptr;
         for (bureauLetters.First(); !bureauLetters.Eof(); bureauLetters.Next()) {
             const int letterId = int(bureauLetters.FieldByName(QStringLiteral("LETTERID"))->AsInteger());
             const int bureauId = int(bureauLetters.FieldByName(QStringLiteral("USERBUREAUID"))->AsInteger());
@@ -127,11 +135,14 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
                 item->Where = QStringLiteral("USERBUREAUID=%1 AND LETTERID=%2").arg(curBureau).arg(curLetter);
                 item->RcpName = bureauLetters.FieldByName(QStringLiteral("DSPBUREAUNAME"))->AsString();
                 item->AddOwner(std::make_unique<TPrintQueItemOwner>(curBureau, QStringLiteral("BUREAU")));
-                group = item.get();
-                run.groups.push_back({ group, curBureau, curLetter });
+                // The letter is recorded together with the moves it lets go on.
+                item->RecordAlongWith = [](int printHistId) { TDispute::SaveWaitingMoves(printHistId); };
+                run.groups.push_back({ item.get(), {} });
+                group = &run.groups.back();
                 run.items.push_back(std::move(item));
             }
-            group->AddOwner(std::make_unique<TPrintQueItemOwner>(disputeId, QStringLiteral("DISPUTE")));
+            group->item->AddOwner(std::make_unique<TPrintQueItemOwner>(disputeId, QStringLiteral("DISPUTE")));
+            group->disputes.push_back(waiting.at(disputeId));
             if (enters > 2 && enters < TDispute::ResolvedQueue)
                 appendAttachments(run, printHistory, disputeId);
         }
@@ -149,53 +160,14 @@ void TfrmBrwsUserQueue::btnPrintPendingClick()
         queue->ExecuteWindow();
     }
 
-    // A group letter printed and recorded marks its disputes printed.
-    {
-        tsln::db::Transaction transaction(connection);
-        tsln::db::Statement mark(connection,
-            QStringLiteral(
-                "UPDATE PRINTDISPS SET PRINTHISTID = ?1 WHERE USERBUREAUID = ?2 AND LETTERID = ?3"));
-        for (const LetterGroup& group : run.groups) {
-            if (group.item->PrintHistId == 0 || group.item->SourceHistId != 0)
-                continue;
-            mark.reset();
-            mark.bind(1, group.item->PrintHistId);
-            mark.bind(2, group.bureauId);
-            mark.bind(3, group.letterId);
-            mark.step();
-        }
-        transaction.commit();
+    // The moves of each recorded letter were saved with it; the screen follows.
+    for (const LetterGroup& group : run.groups) {
+        if (group.item->PrintHistId == 0)
+            continue;
+        for (TDispute* dispute : group.disputes)
+            dispute->WaitingMoveSaved();
     }
-
-    // Each printed dispute is saved in its new queue; one whose save fails keeps waiting (the
-    // failure has been reported) and is offered again by the next run.
-    tsln::db::Query printed(&connection);
-    printed.SetSQL(
-        { QStringLiteral("SELECT USERDISPUTEITEMID,PRINTHISTID FROM PRINTDISPS WHERE PRINTHISTID <> 0") });
-    printed.Open();
-    try {
-        for (printed.First(); !printed.Eof(); printed.Next()) {
-            TDispute* dispute = FindDispute(int(printed.Fields(0)->AsInteger()));
-            std::function<void()> history;
-            if (dispute->AsInteger(QStringLiteral("StatusId")) == StatusResolved) {
-                const int key = dispute->KeyValue();
-                const QString title = QStringLiteral("Dispute Resolved ")
-                    + dispute->AsString(QStringLiteral("ResolvedTitle"));
-                history = [key, title] {
-                    Data->AddUserHistory(QStringLiteral("DISPUTE"), key, title, QString());
-                };
-            } else {
-                dispute->SetInteger(QStringLiteral("StatusId"), StatusOnTrack);
-                dispute->SetString(QStringLiteral("StatusTitle"), QStringLiteral("On Track"));
-            }
-            dispute->SetInteger(QStringLiteral("QueueId"), dispute->CurrentQueue());
-            if (dispute->Update(history))
-                dispute->SetBoolean(QStringLiteral("NeedsPrinting"), false);
-            redrawRow(*dispute);
-        }
-    } catch (...) {
-        UpdateControls();
-        throw;
-    }
+    for (QTreeWidget* list : QueueLists)
+        list->viewport()->update();
     UpdateControls();
 }

@@ -369,6 +369,14 @@ void TfrmBrwsUserQueue::LoadDisputes()
     while (places.step())
         m_slots.push_back({ int(places.columnInt64(0)), int(places.columnInt64(1)),
             int(places.columnInt64(2)), nullptr });
+    // Moves kept waiting for their letters (by an earlier run) are read now: their disputes show in
+    // the queue they move to, and Print Pending counts them.
+    tsln::db::Statement waiting(Data->DatabaseConnection(),
+        QStringLiteral("SELECT W.USERDISPUTEITEMID FROM WAITINGMOVE W JOIN USERDISPUTEITEM D "
+                       "ON D.USERDISPUTEITEMID = W.USERDISPUTEITEMID WHERE D.USERID = ?1"));
+    waiting.bind(1, CurrentUserId);
+    while (waiting.step())
+        FindDispute(int(waiting.columnInt64(0)));
 
     tsln::db::Query bureaus(&Data->DatabaseConnection());
     bureaus.SetSQL(

@@ -384,21 +384,40 @@ QString TIndependantRecord::baselineValue(const QString& name) const
 
 bool TIndependantRecord::Update(const std::function<void()>& AlongWith)
 {
-    try {
-        // The row and what is written along with it (its history) are saved together or not at all.
-        tsln::db::Transaction transaction(Data->DatabaseConnection());
+    // The row and what is written along with it (its history) are saved together or not at all.
+    const bool saved = saveReported([this, &AlongWith] {
         writeChangedQueueFields();
+        // A move saved now replaces one that waited for its letter.
+        tsln::db::Statement dropWaiting(Data->DatabaseConnection(),
+            QStringLiteral("DELETE FROM WAITINGMOVE WHERE USERDISPUTEITEMID = ?1"));
+        dropWaiting.bind(1, KeyValue());
+        dropWaiting.step();
         if (AlongWith)
             AlongWith();
+    });
+    if (saved)
+        acceptAsStored();
+    return saved;
+}
+
+bool TIndependantRecord::saveReported(const std::function<void()>& Save)
+{
+    try {
+        tsln::db::Transaction transaction(Data->DatabaseConnection());
+        Save();
         transaction.commit();
-        m_baseline.reset();
-        m_baselineSize = m_cells.size();
         return true;
     } catch (const std::exception&) {
         tsln::ui::showError(DisputeText::UpdateFailed);
         ShowError(ClassName(), QStringLiteral("TIndependantRecord.Update"));
         return false;
     }
+}
+
+void TIndependantRecord::acceptAsStored()
+{
+    m_baseline.reset();
+    m_baselineSize = m_cells.size();
 }
 
 // The statement names only fixed columns; every value travels as a bound parameter.
@@ -648,12 +667,146 @@ std::unique_ptr<TDispute> TDisputeReader::ReadFirst(qint64 parameter)
     std::unique_ptr<TDispute> dispute = m->statement.step() ? m->readRow() : nullptr;
     // No read stays open between disputes: the moves write on the same connection.
     m->statement.reset();
+    if (dispute)
+        dispute->applyWaitingMove();
     return dispute;
 }
 
 std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
 {
-    return TDisputeReader(QStringLiteral("UserId = ?1 Order By DateDue, DateEntered")).ReadAll(userId);
+    std::vector<std::unique_ptr<TDispute>> disputes
+        = TDisputeReader(QStringLiteral("UserId = ?1 Order By DateDue, DateEntered")).ReadAll(userId);
+    applyWaitingMoves(userId, disputes);
+    return disputes;
+}
+
+namespace
+{
+// The columns of WAITINGMOVE after its key, with the lines they keep.
+struct WaitingColumn {
+    const char* line;
+    bool dateTime;
+};
+constexpr WaitingColumn WaitingColumns[] = {
+    { "CurrentQId", false },
+    { "StatusId", false },
+    { "StatusTitle", false },
+    { "QueueId", false },
+    { "ResolvedId", false },
+    { "ResolvedTitle", false },
+    { "DateDue", true },
+    { "DateHoldDue", true },
+    { "DateComplete", true },
+};
+} // namespace
+
+void TDispute::applyWaitingMoves(int userId, const std::vector<std::unique_ptr<TDispute>>& disputes)
+{
+    tsln::db::Statement waiting(Data->DatabaseConnection(),
+        QStringLiteral("SELECT W.* FROM WAITINGMOVE W JOIN USERDISPUTEITEM D "
+                       "ON D.USERDISPUTEITEMID = W.USERDISPUTEITEMID WHERE D.USERID = ?1"));
+    waiting.bind(1, userId);
+    std::unordered_map<int, TDispute*> byKey;
+    while (waiting.step()) {
+        if (byKey.empty())
+            for (const auto& dispute : disputes)
+                byKey.emplace(dispute->KeyValue(), dispute.get());
+        const auto found = byKey.find(int(waiting.columnInt64(0)));
+        if (found != byKey.end())
+            found->second->applyWaitingRow(waiting);
+    }
+}
+
+void TDispute::applyWaitingMove()
+{
+    tsln::db::Statement waiting(Data->DatabaseConnection(),
+        QStringLiteral("SELECT * FROM WAITINGMOVE WHERE USERDISPUTEITEMID = ?1"));
+    waiting.bind(1, KeyValue());
+    if (waiting.step())
+        applyWaitingRow(waiting);
+}
+
+void TDispute::applyWaitingRow(const tsln::db::Statement& waiting)
+{
+    for (int i = 0; i < int(std::size(WaitingColumns)); ++i) {
+        const QString line = QString::fromLatin1(WaitingColumns[i].line);
+        const QString text = waiting.columnValue(i + 1).toString();
+        if (waiting.columnType(i + 1) == SQLITE_NULL)
+            SetNull(line);
+        else if (WaitingColumns[i].dateTime)
+            SetDateTime(line, tsln::db::parseStoredDateTime(text));
+        else
+            SetString(line, text);
+    }
+    SetBoolean(NeedsPrintingLine, true);
+}
+
+void TDispute::writeWaitingMove() const
+{
+    tsln::db::Statement keep(Data->DatabaseConnection(),
+        QStringLiteral("INSERT OR REPLACE INTO WAITINGMOVE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    keep.bind(1, KeyValue());
+    for (int i = 0; i < int(std::size(WaitingColumns)); ++i) {
+        const QString line = QString::fromLatin1(WaitingColumns[i].line);
+        if (IsNull(line))
+            keep.bind(i + 2, QVariant());
+        else if (WaitingColumns[i].dateTime)
+            keep.bind(i + 2, tsln::db::storedDateTime(fullDateTime(line)));
+        else
+            keep.bind(i + 2, AsString(line));
+    }
+    keep.step();
+}
+
+void TDispute::waitForLetter()
+{
+    SetBoolean(NeedsPrintingLine, true);
+    saveReported([this] { writeWaitingMove(); });
+}
+
+void TDispute::SaveWaitingMoves(int printHistId)
+{
+    tsln::db::Connection& connection = Data->DatabaseConnection();
+    const QString moves = QStringLiteral(
+        "(SELECT W.* FROM WAITINGMOVE W JOIN USERPRINTHISTITEM H ON H.ITEMID = W.USERDISPUTEITEMID "
+        "WHERE H.USERPRINTHISTID = ?1 AND H.ITEMTYPE = 'DISPUTE')");
+    tsln::db::Statement history(connection,
+        QStringLiteral("INSERT INTO USERHISTORY (USERID, ITEMID, TYPE, TITLE, DESCR, ITEMDATE) "
+                       "SELECT ?2, M.USERDISPUTEITEMID, 'DISPUTE', 'Dispute Resolved ' || IFNULL(M.RESOLVEDTITLE, ''), "
+                       "'', ?3 FROM %1 M WHERE M.STATUSID = ?4 ORDER BY M.USERDISPUTEITEMID")
+            .arg(moves));
+    history.bind(1, printHistId);
+    history.bind(2, CurrentUserId);
+    history.bind(3, tsln::db::storedDateTime(Clock::now()));
+    history.bind(4, StatusResolved);
+    history.step();
+
+    tsln::db::Statement move(connection,
+        QStringLiteral("UPDATE USERDISPUTEITEM SET QUEUEID = M.CURRENTQID, "
+                       "STATUSID = CASE WHEN M.STATUSID = ?2 THEN M.STATUSID ELSE ?3 END, "
+                       "RESOLVEDID = M.RESOLVEDID, DATEDUE = M.DATEDUE, DATEHOLDDUE = M.DATEHOLDDUE, "
+                       "DATECOMPLETE = M.DATECOMPLETE FROM %1 M "
+                       "WHERE USERDISPUTEITEM.USERDISPUTEITEMID = M.USERDISPUTEITEMID")
+            .arg(moves));
+    move.bind(1, printHistId);
+    move.bind(2, StatusResolved);
+    move.bind(3, StatusOnTrack);
+    move.step();
+
+    tsln::db::Statement done(connection,
+        QStringLiteral("DELETE FROM WAITINGMOVE WHERE USERDISPUTEITEMID IN (SELECT ITEMID FROM "
+                       "USERPRINTHISTITEM WHERE USERPRINTHISTID = ?1 AND ITEMTYPE = 'DISPUTE')"));
+    done.bind(1, printHistId);
+    done.step();
+}
+
+void TDispute::WaitingMoveSaved()
+{
+    if (AsInteger(QStringLiteral("StatusId")) != StatusResolved)
+        setOnTrack();
+    SetInteger(QStringLiteral("QueueId"), CurrentQueue());
+    SetBoolean(NeedsPrintingLine, false);
+    acceptAsStored();
 }
 
 QString TDispute::listDateName() const
@@ -796,8 +949,8 @@ int TDispute::MoveToNextQueue(bool printLetter)
     setDueDate(QStringLiteral("DateDue"));
     if (AsBoolean(QStringLiteral("RPTMail")) && printLetter) {
         // Saved by Print Pending once the letter is printed.
-        SetBoolean(NeedsPrintingLine, true);
         SetString(QStringLiteral("StatusTitle"), QStringLiteral("Needs Printing"));
+        waitForLetter();
         return CurrentQueue();
     }
     // No letter to wait for: the move is saved now, with a fresh due date and so on track.
@@ -871,7 +1024,9 @@ int TDispute::Resolve()
     SetInteger(CurrentQId, ResolvedQueue);
 
     // With a consumer statement to print, Print Pending saves the resolution after printing it.
-    if (!NeedsPrinting())
+    if (NeedsPrinting())
+        waitForLetter();
+    else
         Update([this, resolvedTitle] { addHistory(QStringLiteral("Dispute Resolved ") + resolvedTitle); });
     return AsInteger(QStringLiteral("QueueId"));
 }

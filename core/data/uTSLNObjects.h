@@ -20,6 +20,7 @@
 namespace tsln::db
 {
 class Query;
+class Statement;
 }
 
 // One database row taken out of its data set: lines NAME=value (names compared without regard to
@@ -106,6 +107,10 @@ protected:
     // Takes the lines as read by a statement; the first BaselineSize of them are the baseline.
     void setCells(const QList<LineName>& Names, std::vector<Cell>&& Cells, std::vector<QString>&& Texts,
         size_t BaselineSize);
+    // The lines as they are become the baseline: they are what the database holds now.
+    void acceptAsStored();
+    // Runs Save in a transaction; a failure is shown to the user and answered false.
+    bool saveReported(const std::function<void()>& Save);
 
     virtual QString ClassName() const { return QStringLiteral("TIndependantRecord"); }
     // The value with its time of day; invalid for a null value.
@@ -189,6 +194,13 @@ public:
     int CurrentQueue() const { return AsInteger(QStringLiteral("CurrentQId")); }
     bool NeedsPrinting() const { return AsBoolean(QStringLiteral("NeedsPrinting")); }
 
+    // Saves the moves that waited for the letter of the history row: the disputes it was printed
+    // for take their new queue (with a history row when resolved) and wait no longer. Run in the
+    // transaction that records the letter, so a letter and its moves are stored together.
+    static void SaveWaitingMoves(int PrintHistId);
+    // The screen's side of SaveWaitingMoves: the dispute shows its move as saved.
+    void WaitingMoveSaved();
+
 protected:
     QString ClassName() const override { return QStringLiteral("TDispute"); }
 
@@ -199,6 +211,15 @@ private:
     QString listDateName() const;
     void setOnTrack();
     void setDueDate(const QString& Name);
+    // The move waits for its letter; it is kept in the database so that it outlives the program.
+    void waitForLetter();
+    void writeWaitingMove() const;
+    // Shows the moves kept waiting for their letters on the disputes they belong to.
+    static void applyWaitingMoves(int UserId, const std::vector<std::unique_ptr<TDispute>>& Disputes);
+    // The same for this dispute alone, read on its own.
+    void applyWaitingMove();
+    // Takes the move of a WAITINGMOVE row, its key first.
+    void applyWaitingRow(const tsln::db::Statement& Waiting);
     void addHistory(const QString& Title) const;
 };
 

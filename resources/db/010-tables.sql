@@ -200,6 +200,22 @@ CREATE TABLE USERPRINTHISTITEM (
 CREATE INDEX USERPRINTHISTITEM_HIST ON USERPRINTHISTITEM (USERPRINTHISTID);
 CREATE INDEX USERPRINTHISTITEM_ITEM ON USERPRINTHISTITEM (ITEMTYPE, ITEMID);
 
+-- A dispute's move that waits for its letter (Next or Resolve on a bureau written to by mail):
+-- the values the dispute shows meanwhile. Print Pending saves the move in the transaction that
+-- records the printed letter and deletes the row; a move saved any other way deletes it too.
+CREATE TABLE WAITINGMOVE (
+  USERDISPUTEITEMID INTEGER PRIMARY KEY,
+  CURRENTQID        INTEGER,
+  STATUSID          INTEGER,
+  STATUSTITLE       TEXT COLLATE NOCASE,
+  QUEUEID           INTEGER,
+  RESOLVEDID        INTEGER,
+  RESOLVEDTITLE     TEXT COLLATE NOCASE,
+  DATEDUE           DATETIME,
+  DATEHOLDDUE       DATETIME,
+  DATECOMPLETE      DATETIME
+);
+
 -- Scratch list of Print Pending. Inserted by position: keep the column order.
 CREATE TABLE PRINTDISPS (
   LETTERID          INTEGER,

@@ -2,6 +2,7 @@
 #   main -> views, service -> forms -> data
 # A circle of includes between two folders needs an arrow that points up, so this finds it too.
 # Run as: cmake -DROOT=<source folder> -P CoreLayers.cmake
+cmake_minimum_required(VERSION 3.25)
 set(allowed_data "data")
 set(allowed_forms "data;forms")
 set(allowed_service "data;forms;service")

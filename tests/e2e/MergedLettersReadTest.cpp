@@ -1,6 +1,6 @@
 // Every merged letter of the engine's golden cases is read by the program's own RTF reader in
 // strict mode: what the engine writes, the preview and the printer can show.
-#include "merge/mghyperlink.h"
+#include "merge/output/mghyperlink.h"
 #include "platform/rtf/RtfReader.h"
 
 #include <QDir>

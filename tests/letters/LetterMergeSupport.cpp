@@ -4,7 +4,7 @@
 #include "merge/mgbytestream.h"
 #include "merge/mgfunc.h"
 #include "merge/mgrtf.h"
-#include "merge/mgvars.h"
+#include "merge/run/mgvars.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

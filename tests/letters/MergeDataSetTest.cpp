@@ -3,7 +3,7 @@
 #include "tests/letters/LettersFixture.h"
 
 #include "letters/MergeDataSet.h"
-#include "merge/mgformat.h"
+#include "merge/format/mgformat.h"
 #include "merge/mgrtf.h"
 #include "platform/db/Query.h"
 #include "tests/merge/ForwardingField.h"

@@ -135,7 +135,7 @@ TEST_F(Printing, TheDemonstrationModeRecordsWithoutPrinting)
     auto item = mergedItem();
     item->AddOwner(std::make_unique<TPrintQueItemOwner>(41, QStringLiteral("DISPUTE")));
     int pagesSent = 0;
-    letters::SetPageSink([&pagesSent](const rtf::PageLayout&, QPrinter&, const QString&,
+    letters::SetPageSink([&pagesSent](const letters::Letters&, QPrinter&, const QString&,
                              const rtf::PagePrinter::Hooks&, QString&) {
         ++pagesSent;
         return rtf::PagePrinter::Result::Printed;
@@ -272,7 +272,7 @@ TEST_F(Printing, TheStatusBarTellsThePrintingAndTheHourglassShowsMeanwhile)
     auto item = mergedItem();
     QStringList shown;
     bool busy = false;
-    letters::SetPageSink([&](const rtf::PageLayout&, QPrinter&, const QString& title,
+    letters::SetPageSink([&](const letters::Letters&, QPrinter&, const QString& title,
                              const rtf::PagePrinter::Hooks& hooks, QString&) {
         EXPECT_EQ(title, QStringLiteral("Dispute Letter"));
         QStatusBar* bar = nullptr;

@@ -5,6 +5,7 @@
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
+#include "tests/support/WrittenFiles.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,10 +50,10 @@ protected:
         LettersFixture::TearDown();
     }
 
-    // An item of the test letter; without a type its print is not recorded.
-    TPrintQueItem* item(const QString& recipient, bool recorded = true)
+    // An item of the test letter (or another); without a type its print is not recorded.
+    TPrintQueItem* item(const QString& recipient, bool recorded = true, int letterId = 0)
     {
-        auto made = TPrintQueItem::CreateForLetter(letter);
+        auto made = TPrintQueItem::CreateForLetter(letterId ? letterId : letter);
         made->Where = QStringLiteral("USERBUREAUID=%1").arg(userBureauId);
         made->RcpName = recipient;
         if (!recorded)
@@ -110,8 +111,9 @@ TEST_F(PrintQueue, PrintAllAsksForThePrinterOnceAndStopsAtACancel)
         { "ask once", { true, true, true }, false, { true }, { "Yes", "Yes", "Yes" }, 1, 3 },
         { "first printed alone, second cancelled", { true, true, true }, true, { true, false },
             { "Yes", "No", "No" }, 2, 1 },
-        { "unrecorded first letter keeps asking, second cancelled", { false, true, true }, false,
-            { true, false }, { "No", "No", "No" }, 2, 0 },
+        { "unrecorded first letter goes out with the others", { false, true, true }, false, { true },
+            { "No", "Yes", "Yes" }, 1, 2 },
+        { "cancelled", { true, true, true }, false, { false }, { "No", "No", "No" }, 1, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +131,43 @@ TEST_F(PrintQueue, PrintAllAsksForThePrinterOnceAndStopsAtACancel)
         EXPECT_EQ(printerAsked, c.asked);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM USERPRINTHIST")), c.historyRows);
     }
+}
+
+// Print All into a PDF file: one job, so the file holds every letter, each from a new page, in
+// the queue's order, and each letter is recorded only once the file was written.
+TEST_F(PrintQueue, PrintAllIntoAFileKeepsEveryLetterInOrderAndRecordsThemOnlyThen)
+{
+    QList<TPrintQueItem*> list;
+    for (const char* bureau : { "Equifax", "Experian", "TransUnion" }) {
+        const QByteArray text = QByteArray("Letter to ") + bureau;
+        list << item(QString::fromLatin1(bureau), true, addLetter(QString::fromLatin1(text), rtfLetter(text)));
+    }
+    queue->Load(list);
+    queue->btnPrintAll->click();
+
+    EXPECT_EQ(printerAsked, 1);
+    EXPECT_EQ(printedColumn(), QStringList({ "Yes", "Yes", "Yes" }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM USERPRINTHIST")), 3);
+    const QStringList pages = test::pdfPageTexts(pdfPath);
+    ASSERT_EQ(pages.size(), 3) << pages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Letter to Equifax")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Letter to Experian")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Letter to TransUnion")));
+    // The letters hold the consumer's SSN and birth date: the file is the user's alone.
+    EXPECT_EQ(test::fileMode(pdfPath), 0600);
+}
+
+TEST_F(PrintQueue, PrintAllIntoAFileThatCannotBeWrittenRecordsNothingAndSaysSo)
+{
+    pdfPath = temp.file(QStringLiteral("no such folder/letters.pdf"));
+    queue->Load({ item(QStringLiteral("Equifax")), item(QStringLiteral("Experian")) });
+    queue->btnPrintAll->click();
+
+    EXPECT_EQ(printedColumn(), QStringList({ "No", "No" }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM USERPRINTHIST")), 0);
+    const std::vector<QString> errors = errorTexts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(pdfPath)) << errors[0].toStdString();
 }
 
 TEST_F(PrintQueue, PrintAllOverPrintedLettersDoesNothing)

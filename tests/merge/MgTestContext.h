@@ -3,7 +3,7 @@
 // A running report for the engine's tests: variables, true/false texts, a UDF list, in-memory
 // data sets with their aliases, a fixed clock and a string table.
 
-#include "merge/mgexprrun.h"
+#include "merge/expr/mgexprrun.h"
 #include "merge/mgmemdataset.h"
 
 #include <memory>

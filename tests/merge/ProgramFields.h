@@ -3,7 +3,7 @@
 // Every field of a decoded program as text, instruction by instruction, so that two programs made
 // two ways compare with the first instruction that differs named.
 
-#include "merge/mgprogram.h"
+#include "merge/compile/mgprogram.h"
 
 #include <string>
 #include <string_view>

@@ -5,8 +5,8 @@
 
 #include "MergeTestSupport.h"
 #include "MgTestContext.h"
-#include "merge/mgexprfast.h"
-#include "merge/mgnumtext.h"
+#include "merge/expr/mgexprfast.h"
+#include "merge/format/mgnumtext.h"
 
 #include <gtest/gtest.h>
 

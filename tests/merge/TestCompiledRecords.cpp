@@ -7,7 +7,7 @@
 #include "ProgramFields.h"
 
 #include "merge/mgmemdataset.h"
-#include "merge/mgtags.h"
+#include "merge/scan/mgtags.h"
 
 #include <gtest/gtest.h>
 

@@ -154,6 +154,41 @@ TEST_F(Conditions, aPassedOverBranchLeavesItsGroupsBalanced)
     EXPECT_EQ(merge(0, body), "{\\b }{ end}");
 }
 
+// A template may nest conditions as deep as it likes: a passed-over branch learns the braces it
+// leaves only when it is passed over, so nesting costs the run no walk per level. Both ways of
+// running (the decoded program and the records) and a second run of the kept template agree.
+TEST_F(Conditions, deeplyNestedConditionsMergeWhole)
+{
+    for (const int depth : { 2500, 20000 }) {
+        std::string body;
+        for (int level = 0; level < depth; ++level)
+            body += "\\\\IF(a.N>0)\\\\{";
+        body += "\\\\IF(a.N>1)\\\\x\\\\ELSE\\\\y\\\\ENDIF\\\\";
+        for (int level = 0; level < depth; ++level)
+            body += "}\\\\ENDIF\\\\";
+        const std::string open(static_cast<size_t>(depth), '{');
+        const std::string close(static_cast<size_t>(depth), '}');
+        // A branch passed over leaves its groups' braces, one pair that opens and closes at once
+        // dropped.
+        const struct {
+            int n;
+            std::string merged;
+        } cases[] = {
+            { 2, open + "x" + close },
+            { 1, open + "y" + close },
+            { 0, open.substr(1) + close.substr(1) },
+        };
+        for (const bool typed : { true, false }) {
+            rtf.SetTypedRun(typed);
+            for (const auto& c : cases) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", N = " + std::to_string(c.n)
+                    + (typed ? ", program" : ", records"));
+                EXPECT_EQ(merge(c.n, body), c.merged);
+            }
+        }
+    }
+}
+
 TEST_F(Conditions, elseifIsAnElse)
 {
     EXPECT_EQ(merge(0, "\\\\IF(a.N=1)\\\\one\\\\ELSEIF(a.N>1)\\\\more\\\\ENDIF\\\\"), "more");

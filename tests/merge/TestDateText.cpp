@@ -1,6 +1,6 @@
 // Date-time values: days since 1899-12-30, the format letters and reading dates back.
 
-#include "merge/mgdatetext.h"
+#include "merge/format/mgdatetext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Document tables: read from the template, written back into the letter.
 
-#include "merge/mgrtfstream.h"
+#include "merge/output/mgrtfstream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // parser and the call reader of format functions.
 
 #include "MgTestContext.h"
-#include "merge/mgarguments.h"
+#include "merge/scan/mgarguments.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "MgTestContext.h"
 
-#include "merge/mgexprargs.h"
-#include "merge/mgtext.h"
+#include "merge/expr/mgexprargs.h"
+#include "merge/output/mgtext.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "MergeTestSupport.h"
 
 #include "TestLocales.h"
-#include "merge/mgformat.h"
+#include "merge/format/mgformat.h"
 #include "merge/mgmemdataset.h"
-#include "merge/mgrtfstream.h"
+#include "merge/output/mgrtfstream.h"
 
 #include <gtest/gtest.h>
 

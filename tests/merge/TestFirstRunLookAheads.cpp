@@ -1,7 +1,7 @@
-// The run that compiles a template prepares its branches and scans from the program's
-// instructions before it starts: the braces a skipped branch leaves, and the net braces of a
-// scan's pass. What it prepares must be what the record way reads from the records where each
-// block first runs, and the letters the same.
+// The run that compiles a template prepares its scans from the program's instructions before it
+// starts (the net braces of a scan's pass), and a branch learns the braces it leaves from them
+// where it is first passed over. What it learns must be what the record way reads from the
+// records, and the letters the same.
 
 #include "MergeTestSupport.h"
 
@@ -124,7 +124,7 @@ std::string learnedBlocks(const TMgRTF& rtf)
 
 } // namespace
 
-// Each letter merged the record way, then compiled by a typed run (which prepares every block up
+// Each letter merged the record way, then compiled by a typed run (which prepares every scan up
 // front), merged again and by a fresh engine: the same letters, for values that show and skip
 // every branch; the blocks the typed run prepared as the record way prepared those it reached.
 TEST(FirstRunLookAheads, blocksPreparedFromTheProgramAsTheRecordsTellThem)
@@ -144,7 +144,7 @@ TEST(FirstRunLookAheads, blocksPreparedFromTheProgramAsTheRecordsTellThem)
             TMgRTF typed;
             EXPECT_EQ(mergeOrError(typed, dir, body, n), expected);
             const std::string typedBlocks = learnedBlocks(typed);
-            // Every block the record way reached is prepared alike; the typed run prepared them all.
+            // Every block the record way learned is learned alike; the typed run learned at least as much.
             size_t at = 0;
             while (at < genericBlocks.size()) {
                 const size_t end = genericBlocks.find('\n', at);

@@ -1,7 +1,7 @@
 // The text of values and fields under the format functions.
 
 #include "MgTestContext.h"
-#include "merge/mgformat.h"
+#include "merge/format/mgformat.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "MergeTestSupport.h"
 
-#include "merge/mgdatetext.h"
+#include "merge/format/mgdatetext.h"
 #include "merge/mgmemdataset.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "MergeTestSupport.h"
 
-#include "merge/mghyperlink.h"
+#include "merge/output/mghyperlink.h"
 #include "merge/mgmemdataset.h"
 
 using namespace mg;

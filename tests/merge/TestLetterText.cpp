@@ -6,7 +6,7 @@
 #include "MgTestContext.h"
 
 #include "merge/mgmemdataset.h"
-#include "merge/mgrtfstream.h"
+#include "merge/output/mgrtfstream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Locales the number tests format in besides the default one.
 
-#include "merge/mgformat.h"
+#include "merge/format/mgformat.h"
 
 namespace mgtest
 {

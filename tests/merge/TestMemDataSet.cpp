@@ -1,6 +1,6 @@
 // The in-memory data set: typed values and NULLs, navigation flags and bookmarks.
 
-#include "merge/mgdatetext.h"
+#include "merge/format/mgdatetext.h"
 #include "merge/mgmemdataset.h"
 
 #include <gtest/gtest.h>

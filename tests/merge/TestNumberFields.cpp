@@ -7,7 +7,7 @@
 #include "MgTestContext.h"
 
 #include "TestLocales.h"
-#include "merge/mgformat.h"
+#include "merge/format/mgformat.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // printing that double: the digits, the rounding and the texts must be what the double gives.
 
 #include "TestLocales.h"
-#include "merge/mgexpr.h"
-#include "merge/mgformat.h"
-#include "merge/mgnumtext.h"
+#include "merge/expr/mgexpr.h"
+#include "merge/format/mgformat.h"
+#include "merge/format/mgnumtext.h"
 
 #include <gtest/gtest.h>
 

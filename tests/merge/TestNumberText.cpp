@@ -1,7 +1,7 @@
 // Number text: the shortest form, the fixed, number, currency and exponent forms with their
 // rounding on decimal digits, and reading numbers back.
 
-#include "merge/mgnumtext.h"
+#include "merge/format/mgnumtext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "ProgramFields.h"
 
-#include "merge/mgprogram.h"
-#include "merge/mgrecordstream.h"
+#include "merge/compile/mgprogram.h"
+#include "merge/compile/mgrecordstream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The compiled form of a template: records written in pass 1 read back alike in pass 2.
 
-#include "merge/mgrecordstream.h"
+#include "merge/compile/mgrecordstream.h"
 
 #include <gtest/gtest.h>
 

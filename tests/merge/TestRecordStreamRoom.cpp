@@ -2,8 +2,8 @@
 // references by their texts: a template with more records than its text promised, and more
 // distinct fields than the numberer keeps inline, must read back and number as written.
 
-#include "merge/mgprogram.h"
-#include "merge/mgrecordstream.h"
+#include "merge/compile/mgprogram.h"
+#include "merge/compile/mgrecordstream.h"
 
 #include <gtest/gtest.h>
 

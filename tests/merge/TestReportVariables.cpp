@@ -3,7 +3,7 @@
 
 #include "MgTestContext.h"
 
-#include "merge/mgnumtext.h"
+#include "merge/format/mgnumtext.h"
 
 #include <gtest/gtest.h>
 

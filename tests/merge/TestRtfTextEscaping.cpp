@@ -1,8 +1,8 @@
 // Text values are escaped stretch by stretch; every byte must come out as the byte-by-byte escaper
 // (kept below as it was) wrote it.
 
-#include "merge/mgrtfstream.h"
-#include "merge/mgtext.h"
+#include "merge/output/mgrtfstream.h"
+#include "merge/output/mgtext.h"
 
 #include <gtest/gtest.h>
 

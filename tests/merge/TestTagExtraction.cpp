@@ -1,7 +1,7 @@
 // Tag extraction: finding tags among RTF codes, cleaning and classifying them, and the
 // paragraph look-ahead of block commands.
 
-#include "merge/mgtags.h"
+#include "merge/scan/mgtags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "MergeTestSupport.h"
 
 #include "merge/mgmemdataset.h"
-#include "merge/mgprogram.h"
+#include "merge/compile/mgprogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The list of user-defined functions: name rules, argument counts, lookup and copies.
 
 #include "merge/mgconsts.h"
-#include "merge/mgexpr.h"
+#include "merge/expr/mgexpr.h"
 #include "merge/mgfunc.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "tests/records/QueueFixture.h"
 
 #include "core/data/uConsts.h"
+#include "tests/support/WrittenFiles.h"
 
 #include <QFileInfo>
 
@@ -149,30 +150,92 @@ TEST_F(PrintPending, ACancelledPrintSavesNothingAndOffersTheDisputesAgain)
     EXPECT_FALSE(screen->btnPrintPending->isEnabled());
 }
 
-TEST_F(PrintPending, AFailedSaveKeepsTheDisputeWaitingAndReports)
+// A letter and the moves it covers are one change: a move that cannot be saved leaves its letter
+// unrecorded (the next run prints it again), while the other bureau's letter goes through.
+TEST_F(PrintPending, AMoveThatCannotBeSavedLeavesItsLetterUnrecordedAndReports)
 {
     const int a = addDispute({ "Alpha Bank", mailA, 1 });
     const int b = addDispute({ "Beta Card", mailA, 1 });
+    const int c = addDispute({ "Gamma Loans", mailB, 1 });
     openScreen();
-    next({ { 1, "Alpha Bank" }, { 1, "Beta Card" } });
+    next({ { 1, "Alpha Bank" }, { 1, "Beta Card" }, { 1, "Gamma Loans" } });
     exec(QStringLiteral(
         "CREATE TRIGGER NOWRITE BEFORE UPDATE ON USERDISPUTEITEM WHEN OLD.USERDISPUTEITEMID = %1 "
         "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
              .arg(a));
     printPending();
-    EXPECT_EQ(stored(a), (StoredQueue { 1, 1, 1 }));
-    EXPECT_EQ(stored(b), (StoredQueue { 2, StatusOnTrack, 1 })) << "the loop goes on";
-    EXPECT_TRUE(screen->FindDispute(a)->NeedsPrinting());
-    EXPECT_FALSE(screen->FindDispute(b)->NeedsPrinting());
+    for (int id : { a, b }) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(stored(id), (StoredQueue { 1, 1, 1 }));
+        EXPECT_TRUE(screen->FindDispute(id)->NeedsPrinting());
+    }
+    EXPECT_EQ(stored(c), (StoredQueue { 2, StatusOnTrack, 1 }));
+    EXPECT_FALSE(screen->FindDispute(c)->NeedsPrinting());
+    EXPECT_EQ(printedLetters(), 1);
     EXPECT_TRUE(waitingImage(rowOf(2, "Alpha Bank")));
     EXPECT_TRUE(screen->btnPrintPending->isEnabled());
     const auto shown = errors();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), DisputeText::UpdateFailed), shown.end());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("disk is full"))) << shown[0].toStdString();
 
-    // Once the file takes writes again, the next run saves it.
+    // Once the file takes writes again, the next run prints and saves it, once.
     exec(QStringLiteral("DROP TRIGGER NOWRITE"));
     printPending();
     EXPECT_EQ(stored(a), (StoredQueue { 2, StatusOnTrack, 1 }));
+    EXPECT_EQ(printedLetters(), 2);
+}
+
+// With no printer set up the letters go to a PDF file: one job, so the file keeps the letter of
+// every bureau, in the queue's order, and the disputes move on only with their letters on disk.
+TEST_F(PrintPending, LettersToThreeBureausPrintedToAFileAreAllInIt)
+{
+    const int mailC = addBureau(QStringLiteral("Western Files"), 3);
+    const int a = addDispute({ "Alpha Bank", mailA, 1 });
+    const int b = addDispute({ "Beta Card", mailB, 1 });
+    const int c = addDispute({ "Gamma Loans", mailC, 1 });
+    openScreen();
+    next({ { 1, "Alpha Bank" }, { 1, "Beta Card" }, { 1, "Gamma Loans" } });
+    ASSERT_EQ(printPending().size(), 3);
+
+    const QString text = test::pdfPageTexts(pdfPath).join(QLatin1Char('\f'));
+    const auto first = text.indexOf(QStringLiteral("Mailhouse Credit"));
+    const auto second = text.indexOf(QStringLiteral("Northern Reporting"));
+    const auto third = text.indexOf(QStringLiteral("Western Files"));
+    EXPECT_TRUE(first >= 0 && first < second && second < third) << text.toStdString();
+    EXPECT_EQ(printedLetters(), 3);
+    for (int id : { a, b, c })
+        EXPECT_EQ(stored(id).queue, 2) << id;
+    EXPECT_EQ(test::fileMode(pdfPath), 0600);
+}
+
+// A move waiting for its letter is kept in the database: a screen loaded afresh (as after a quit)
+// shows it waiting, and Print Pending prints and saves it.
+TEST_F(PrintPending, AWaitingMoveOutlivesTheScreenThatMadeIt)
+{
+    const int a = addDispute({ "Alpha Bank", mailA, 1 });
+    openScreen();
+    next({ { 1, "Alpha Bank" } });
+    screen.reset();
+    EXPECT_EQ(stored(a), (StoredQueue { 1, 1, 1 }));
+
+    openScreen();
+    EXPECT_EQ(accounts(2), QStringList({ "Alpha Bank" }));
+    EXPECT_TRUE(screen->FindDispute(a)->NeedsPrinting());
+    EXPECT_TRUE(waitingImage(rowOf(2, "Alpha Bank")));
+    EXPECT_TRUE(screen->btnPrintPending->isEnabled());
+    ASSERT_EQ(printPending().size(), 1);
+    EXPECT_EQ(stored(a), (StoredQueue { 2, StatusOnTrack, 1 }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WAITINGMOVE")), 0);
+
+    // Moved back before printing, nothing waits any longer.
+    select(2, "Alpha Bank");
+    screen->actNext->trigger();
+    select(3, "Alpha Bank");
+    screen->actBack->trigger();
+    screen.reset();
+    openScreen();
+    EXPECT_FALSE(screen->FindDispute(a)->NeedsPrinting());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WAITINGMOVE")), 0);
 }
 
 TEST_F(PrintPending, AConsumerStatementSavesTheResolutionWithItsHistory)

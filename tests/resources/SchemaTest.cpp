@@ -43,6 +43,7 @@ TEST_F(Schema, EveryTableHasItsKeyOrNone)
         {"USERPRINTHIST", "USERPRINTHISTID"},
         {"USERPRINTHISTITEM", ""},
         {"USERWSITEM", "USERWSITEMID"},
+        {"WAITINGMOVE", "USERDISPUTEITEMID"},
     };
     EXPECT_EQ(objects("table"), namesOf(keys));
 
