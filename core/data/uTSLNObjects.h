@@ -232,8 +232,10 @@ public:
     explicit TDisputeReader(const QString& Condition);
     ~TDisputeReader();
 
+    // Every dispute the condition finds, as stored: LoadUserDisputes adds the waiting moves of
+    // them all at once.
     std::vector<std::unique_ptr<TDispute>> ReadAll(qint64 Parameter);
-    // The first dispute the condition finds; nullptr for none.
+    // The first dispute the condition finds, with its waiting move; nullptr for none.
     std::unique_ptr<TDispute> ReadFirst(qint64 Parameter);
 
 private:
