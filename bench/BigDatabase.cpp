@@ -143,7 +143,10 @@ DisputeShape shapeOf(int i)
 
 } // namespace
 
-QString generateBigDatabase()
+namespace
+{
+
+QString generateDatabase(int users, int disputesPerUser)
 {
     static int count = 0;
     if (!folder().isValid())
@@ -172,9 +175,11 @@ QString generateBigDatabase()
     Inserter letterItem(
         raw, "INSERT INTO USERPRINTHISTITEM (USERPRINTHISTID, ITEMID, ITEMTYPE) VALUES (?, ?, 'DISPUTE')");
 
+    // Each database keeps the proportions of the big one: two history rows per dispute and a
+    // printed letter for one dispute in five.
     const int historyPerDispute = BenchHistoryRows / (BenchUsers * BenchDisputesPerUser);
-    const int lettersPerUser = BenchLetters / BenchUsers;
-    for (int u = 0; u < BenchUsers; ++u) {
+    const int lettersPerUser = disputesPerUser * BenchLetters / (BenchUsers * BenchDisputesPerUser);
+    for (int u = 0; u < users; ++u) {
         const long long userId = (user << ("First" + std::to_string(u)) << ("Last" + std::to_string(u))
                                        << std::string("1970-05-0" + std::to_string(1 + u % 9) + " 00:00:00")
                                        << std::string("123-45-67" + std::to_string(10 + u)))
@@ -182,7 +187,7 @@ QString generateBigDatabase()
         long long bureaus[3];
         for (int b = 0; b < 3; ++b)
             bureaus[b] = (bureau << userId << (b + 1) << ("Bureau " + std::to_string(b + 1))).run();
-        for (int i = 0; i < BenchDisputesPerUser; ++i) {
+        for (int i = 0; i < disputesPerUser; ++i) {
             const DisputeShape shape = shapeOf(i);
             const long long id
                 = (dispute << userId << bureaus[i % 3] << ("Creditor " + std::to_string(i % 250))
@@ -205,6 +210,18 @@ QString generateBigDatabase()
     }
     exec(raw, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
     return path;
+}
+
+} // namespace
+
+QString generateBigDatabase()
+{
+    return generateDatabase(BenchUsers, BenchDisputesPerUser);
+}
+
+QString generateOneUserDatabase(int disputes)
+{
+    return generateDatabase(1, disputes);
 }
 
 QString sharedBigDatabase()

@@ -21,6 +21,10 @@ constexpr int BenchLetters = 20000;
 // changes on BenchToday.
 QString generateBigDatabase();
 
+// A fresh database of one user with the given number of disputes, spread as in the big one: the
+// sizes at which a screen must not grow with everything the user ever had.
+QString generateOneUserDatabase(int Disputes);
+
 // One generated database shared by the benchmarks of a run that only read it (or leave it as
 // they found it).
 QString sharedBigDatabase();

@@ -8,6 +8,7 @@
 //   BM_OpenDisputeList/N      a list of N disputes opened and its first screen of cells read
 //                             (heap_bytes: memory the open list holds)
 //   BM_CountDisputeList/N     a list of N disputes opened and its RecordCount asked
+//   BM_OpenSortedDisputeList  one user's disputes by due date opened and its first screen read
 //   BM_DeleteRuleCount        the rule that keeps a bureau with disputes from being deleted
 //   BM_OpenAfterKilledRun     opening the database and its first query after a run that was
 //                             killed while writing (wal_bytes: the log left on disk after the open)
@@ -19,6 +20,8 @@
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep probe
 // probeFirstOpen is the first list of a run, probeOpenList one opened again as the benchmark does,
 // probeCount its RecordCount asked afterwards.
+// --probe-sorted <path> opens the first user's disputes by due date (probeSortedList), on the
+// one-user databases of queue_bench --save-db as on this one.
 
 #include "bench/BigDatabase.h"
 #include "core/data/uDataStatus.h"
@@ -107,6 +110,14 @@ void setDisputeList(Query& query, qint64 rows)
         query.ParamByName(QStringLiteral("USERID"))->SetAsInteger(tsln::bench::firstUserId());
 }
 
+// A user's disputes in the queue screen's order, as a list sorted by due date opens them.
+void setSortedDisputeList(Query& query)
+{
+    query.SetSQL({ QStringLiteral("SELECT * FROM TITLEDUSERDISPUTEITEM WHERE USERID = :USERID"),
+        QStringLiteral("ORDER BY DATEDUE, DATEENTERED") });
+    query.ParamByName(QStringLiteral("USERID"))->SetAsInteger(tsln::bench::firstUserId());
+}
+
 void BM_OpenDisputeList(benchmark::State& state)
 {
     auto connection = Connection::openExisting(sharedBigDatabase());
@@ -144,6 +155,21 @@ void BM_CountDisputeList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CountDisputeList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSortedDisputeList(benchmark::State& state)
+{
+    auto connection = Connection::openExisting(sharedBigDatabase());
+    Query query(connection.get());
+    setSortedDisputeList(query);
+    for (auto _ : state) {
+        query.Open();
+        readFirstScreen(query);
+        state.PauseTiming();
+        query.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSortedDisputeList)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRuleCount(benchmark::State& state)
 {
@@ -218,6 +244,25 @@ BENCHMARK(BM_OpenAfterKilledRun)->Unit(benchmark::kMillisecond)->Iterations(3);
     return query.RecordCount();
 }
 
+[[gnu::noipa]] void probeSortedList(Query& query)
+{
+    query.Open();
+    readFirstScreen(query);
+}
+
+int probeSorted(const QString& path)
+{
+    auto connection = Connection::openExisting(path);
+    Query query(connection.get());
+    setSortedDisputeList(query);
+    // The first open of a run opens the reader connection: the probe is the second.
+    query.Open();
+    query.Close();
+    probeSortedList(query);
+    std::printf("first due %s\n", qPrintable(query.FieldByName(QStringLiteral("DATEDUE"))->AsString()));
+    return 0;
+}
+
 int probeOpen(qint64 rows, const QString& path)
 {
     auto connection = Connection::openExisting(path);
@@ -243,6 +288,8 @@ int main(int argc, char** argv)
         return QFile::copy(tsln::bench::generateBigDatabase(), args[2]) ? 0 : 1;
     if (args.size() == 4 && args[1] == QStringLiteral("--probe-open"))
         return probeOpen(args[2].toLongLong(), args[3]);
+    if (args.size() == 3 && args[1] == QStringLiteral("--probe-sorted"))
+        return probeSorted(args[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

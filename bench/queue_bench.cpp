@@ -6,6 +6,13 @@
 //   BM_SaveWaitingMoves     one printed letter's moves saved for 1k, 10k and 100k disputes (rows
 //                           added for the run and rolled back, so the database stays as it was)
 // Figures before and after the changes: bench/queue_figures.md
+//
+// The probes measure one step on a database of one user with N disputes, made once beforehand:
+//   build/bench/queue_bench --save-db 10000 /tmp/queue10k.db
+//   valgrind --tool=callgrind --toggle-collect='*probe*' build/bench/queue_bench --probe-screen /tmp/queue10k.db
+//   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep probe
+// --probe-screen: the screen created, prepared and painted (heap_bytes: what it holds then);
+// --probe-next: one Next press on the first dispute of the follow-up queue.
 
 #include "bench/BigDatabase.h"
 #include "core/data/uConsts.h"
@@ -28,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <malloc.h>
 
 #include <memory>
@@ -119,12 +127,47 @@ void BM_SaveWaitingMoves(benchmark::State& state)
 }
 BENCHMARK(BM_SaveWaitingMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// noipa: the probes must stay functions of their own for --toggle-collect.
+[[gnu::noipa]] std::unique_ptr<TfrmBrwsUserQueue> probeQueueScreen()
+{
+    std::unique_ptr<TfrmBrwsUserQueue> screen(CreateForm<TfrmBrwsUserQueue>());
+    screen->PrepareWindow();
+    screen->resize(640, 560);
+    // Drawing asks the lists for the rows they show.
+    benchmark::DoNotOptimize(screen->grab());
+    return screen;
+}
+
+[[gnu::noipa]] void probeNextPress(TfrmBrwsUserQueue& screen)
+{
+    screen.actNext->trigger();
+}
+
+int probeScreen(bool nextPress)
+{
+    const size_t before = heapInUse();
+    std::unique_ptr<TfrmBrwsUserQueue> screen = probeQueueScreen();
+    std::printf("rows %d heap_bytes %zu\n", loadedRows(*screen), heapInUse() - before);
+    if (!nextPress)
+        return 0;
+    QTreeWidget* followUp = screen->QueueList(2);
+    if (followUp->topLevelItemCount() == 0)
+        return 1;
+    followUp->setCurrentItem(followUp->topLevelItem(0));
+    probeNextPress(*screen);
+    std::printf("waiting moves %d\n", screen->CountNeedsPrinting());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QStringLiteral("--save-db"))
+        return QFile::copy(tsln::bench::generateOneUserDatabase(args[2].toInt()), args[3]) ? 0 : 1;
     QTemporaryDir folder;
     tsln::sys::setProgramFolderOverride(folder.path());
     QFile::copy(QStringLiteral(TSLN_SOURCE_DIR "/resources/ToolTips.xml"),
@@ -137,13 +180,19 @@ int main(int argc, char** argv)
     Data = &data;
     // TSLN_BENCH_DATABASE keeps the generated database in a file for later runs (a run under
     // callgrind then measures the screen, not the generation).
-    QString database = qEnvironmentVariable("TSLN_BENCH_DATABASE");
+    const bool probe = args.size() == 3 && args[1].startsWith(QStringLiteral("--probe-"));
+    QString database = probe ? args[2] : qEnvironmentVariable("TSLN_BENCH_DATABASE");
     if (database.isEmpty())
         database = tsln::bench::sharedBigDatabase();
     else if (!QFile::exists(database))
         QFile::copy(tsln::bench::generateBigDatabase(), database);
     data.Connect(database);
     CurrentUserId = tsln::bench::firstUserId();
+    if (probe) {
+        const int result = probeScreen(args[1] == QStringLiteral("--probe-next"));
+        Data = nullptr;
+        return result;
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

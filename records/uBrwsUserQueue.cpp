@@ -7,6 +7,7 @@
 #include "core/data/uTSLNObjects.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/IdCombo.h"
 #include "platform/ui/MessageBox.h"
 
@@ -82,6 +83,32 @@ QList<QIcon> makeStateImages()
         images << QIcon(pixmap);
     }
     return images;
+}
+
+// A row of a queue list: its dispute is read when the list first shows it (a list draws a
+// screenful of its thousands of rows) or a move needs it.
+class QueueRow : public TDisputeListItem
+{
+public:
+    QueueRow(const TfrmBrwsUserQueue& Screen, TfrmBrwsUserQueue::DisputeSlot& Slot)
+        : TDisputeListItem(Screen.StateImages)
+        , m_screen(Screen)
+        , m_slot(Slot)
+    {
+    }
+    TfrmBrwsUserQueue::DisputeSlot& slot() const { return m_slot; }
+
+protected:
+    TDispute& dispute() const override { return m_screen.DisputeOf(m_slot); }
+
+private:
+    const TfrmBrwsUserQueue& m_screen;
+    TfrmBrwsUserQueue::DisputeSlot& m_slot;
+};
+
+TfrmBrwsUserQueue::DisputeSlot& slotOf(QTreeWidgetItem& row)
+{
+    return static_cast<QueueRow&>(row).slot();
 }
 
 void setTextOrNull(TDispute& dispute, const tsln::db::Query& query, const QString& name)
@@ -309,8 +336,9 @@ bool TfrmBrwsUserQueue::PrepareWindow()
 {
     const bool result = TfrmBaseEmbeddedClosable::PrepareWindow();
     // Waiting moves are kept in the database, so reading the disputes again loses none of them.
-    // The rows point at the disputes: they go first.
+    // The rows point at the slots, the slots at the disputes: they go in that order.
     clearQueues();
+    m_slots.clear();
     m_disputes.clear();
     LoadDisputes();
     FillQueues();
@@ -320,7 +348,22 @@ bool TfrmBrwsUserQueue::PrepareWindow()
 
 void TfrmBrwsUserQueue::LoadDisputes()
 {
-    m_disputes = TDispute::LoadUserDisputes(CurrentUserId);
+    // Where each dispute stands, from an index in load order; the rows are read as they are shown.
+    tsln::db::Statement places(Data->DatabaseConnection(),
+        QStringLiteral("SELECT USERDISPUTEITEMID, QUEUEID, USERBUREAUID FROM USERDISPUTEITEM "
+                       "WHERE USERID = ?1 ORDER BY DATEDUE, DATEENTERED"));
+    places.bind(1, CurrentUserId);
+    while (places.step())
+        m_slots.push_back({ int(places.columnInt64(0)), int(places.columnInt64(1)),
+            int(places.columnInt64(2)), nullptr });
+    // Moves kept waiting for their letters (by an earlier run) are read now: their disputes show in
+    // the queue they move to, and Print Pending counts them.
+    tsln::db::Statement waiting(Data->DatabaseConnection(),
+        QStringLiteral("SELECT W.USERDISPUTEITEMID FROM WAITINGMOVE W JOIN USERDISPUTEITEM D "
+                       "ON D.USERDISPUTEITEMID = W.USERDISPUTEITEMID WHERE D.USERID = ?1"));
+    waiting.bind(1, CurrentUserId);
+    while (waiting.step())
+        FindDispute(int(waiting.columnInt64(0)));
 
     tsln::db::Query bureaus(&Data->DatabaseConnection());
     bureaus.SetSQL(
@@ -345,29 +388,43 @@ void TfrmBrwsUserQueue::FillQueues()
     clearQueues();
     const int bureau = std::max(0, tsln::ui::selectedId(cmbxBureauId));
     std::array<QList<QTreeWidgetItem*>, QueueCount> rows;
-    for (const auto& dispute : m_disputes) {
-        if (bureau != 0 && dispute->AsInteger(QStringLiteral("UserBureauId")) != bureau)
+    for (DisputeSlot& slot : m_slots) {
+        const TDispute* dispute = slot.dispute;
+        if (bureau != 0 && (dispute ? dispute->AsInteger(QStringLiteral("UserBureauId")) : slot.bureau) != bureau)
             continue;
-        const int queue = dispute->CurrentQueue();
+        const int queue = dispute ? dispute->CurrentQueue() : slot.queue;
         if (queue < 1 || queue > QueueCount)
             continue;
-        // The row's texts are made when it is drawn; a date that cannot be read stops the
-        // filling here, as it did when every text was made up front.
-        dispute->ListDate();
-        rows[queue - 1] << new TDisputeListItem(*dispute, StateImages);
+        rows[queue - 1] << new QueueRow(*this, slot);
     }
     for (int queue = 1; queue <= QueueCount; ++queue)
         QueueList(queue)->addTopLevelItems(rows[queue - 1]);
 }
 
-void TfrmBrwsUserQueue::addToQueue(TDispute& dispute)
+void TfrmBrwsUserQueue::addToQueue(DisputeSlot& slot)
 {
+    const TDispute& dispute = DisputeOf(slot);
     const int queue = dispute.CurrentQueue();
     if (queue < 1 || queue > QueueCount)
         return;
-    QueueList(queue)->addTopLevelItem(new TDisputeListItem(dispute, StateImages));
+    QueueList(queue)->addTopLevelItem(new QueueRow(*this, slot));
     // A date of the new queue that cannot be read is reported now, not when the row is drawn.
     dispute.ListDate();
+}
+
+TDispute& TfrmBrwsUserQueue::DisputeOf(DisputeSlot& slot) const
+{
+    if (slot.dispute)
+        return *slot.dispute;
+    if (!m_reader)
+        m_reader = std::make_unique<TDisputeReader>(QStringLiteral("UserDisputeItemId = ?1"));
+    std::unique_ptr<TDispute> dispute = m_reader->ReadFirst(slot.id);
+    if (!dispute)
+        throw std::runtime_error(QueueText::DisputeNotFound(slot.id).toStdString());
+    // A row read after the list was filled and never read before holds what was stored.
+    slot.dispute = dispute.get();
+    m_disputes.push_back(std::move(dispute));
+    return *slot.dispute;
 }
 
 void TfrmBrwsUserQueue::Q1Enter(QTreeWidget* list)
@@ -404,14 +461,14 @@ TDispute* TfrmBrwsUserQueue::SelectedDispute() const
     const QList<QTreeWidgetItem*> selected = CurrentQueue->selectedItems();
     if (selected.isEmpty())
         throw TNonReportableException(QueueText::SelectItem);
-    return TDispute::FromListItem(*selected.first());
+    return &DisputeOf(slotOf(*selected.first()));
 }
 
 TDispute* TfrmBrwsUserQueue::FindDispute(int id) const
 {
-    for (const auto& dispute : m_disputes)
-        if (dispute->KeyValue() == id)
-            return dispute.get();
+    for (DisputeSlot& slot : m_slots)
+        if (slot.id == id)
+            return &DisputeOf(slot);
     throw std::runtime_error(QueueText::DisputeNotFound(id).toStdString());
 }
 
@@ -428,26 +485,22 @@ QTreeWidgetItem* TfrmBrwsUserQueue::rowOf(const TDispute& dispute) const
         return nullptr;
     QTreeWidget* list = QueueList(queue);
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (TDispute::FromListItem(*list->topLevelItem(i)) == &dispute)
+        if (slotOf(*list->topLevelItem(i)).dispute == &dispute)
             return list->topLevelItem(i);
     return nullptr;
 }
 
 void TfrmBrwsUserQueue::redrawRow(const TDispute& dispute)
 {
-    if (QTreeWidgetItem* row = rowOf(dispute)) {
-        if (auto* shown = dynamic_cast<TDisputeListItem*>(row))
-            shown->Redraw();
-        else
-            dispute.FillListItem(*row, StateImages);
-    }
+    if (QTreeWidgetItem* row = rowOf(dispute))
+        static_cast<QueueRow*>(row)->Redraw();
 }
 
 void TfrmBrwsUserQueue::finishMove(TDispute& dispute, bool moved)
 {
     if (moved) {
         QTreeWidgetItem* row = CurrentQueue->selectedItems().value(0);
-        addToQueue(dispute);
+        addToQueue(slotOf(*row));
         delete row;
     } else {
         redrawRow(dispute);

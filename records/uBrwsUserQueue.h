@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDispute;
+class TDisputeReader;
 
 class TfrmBrwsUserQueue : public TfrmBaseEmbeddedClosable
 {
@@ -44,6 +45,7 @@ public:
     void UpdateControls();
     // The dispute of the current queue's selected row; raises when there is none.
     TDispute* SelectedDispute() const;
+    // Reads the dispute when the screen has not read it yet; raises for a dispute not listed.
     TDispute* FindDispute(int Id) const;
     int CountNeedsPrinting() const;
     // The LETTERID printed when a dispute enters the queue.
@@ -61,7 +63,7 @@ public:
     void actSkipNextExecute();
     void btnPrintPendingClick();
 
-    // The disputes as loaded, in load order (due date, then date entered).
+    // The disputes read so far: a row's dispute is read when the list shows it or a move needs it.
     const std::vector<std::unique_ptr<TDispute>>& DisputeList() const { return m_disputes; }
     QTreeWidget* QueueList(int QueueId) const { return QueueLists[QueueId - 1]; }
 
@@ -86,12 +88,23 @@ public:
     QTreeWidget* CurrentQueue = nullptr;
     int SavedTop = 0;
 
+    // A dispute of the user as the lists place it: the queue and bureau as stored until its row
+    // is read (whose values then count), in load order (due date, then date entered).
+    struct DisputeSlot {
+        int id = 0;
+        int queue = 0;
+        int bureau = 0;
+        TDispute* dispute = nullptr;
+    };
+    // The slot's dispute, read the first time it is needed.
+    TDispute& DisputeOf(DisputeSlot& Slot) const;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void buildLayout();
-    void addToQueue(TDispute& Dispute);
+    void addToQueue(DisputeSlot& Slot);
     // Moves the selected row to the list of the dispute's queue when Moved, redraws it otherwise.
     void finishMove(TDispute& Dispute, bool Moved);
     QTreeWidgetItem* rowOf(const TDispute& Dispute) const;
@@ -102,7 +115,10 @@ private:
     void clearQueues();
     void placeControls();
 
-    std::vector<std::unique_ptr<TDispute>> m_disputes;
+    // Reading a row on demand changes nothing shown: the slots and disputes are mutable.
+    mutable std::vector<DisputeSlot> m_slots;
+    mutable std::vector<std::unique_ptr<TDispute>> m_disputes;
+    mutable std::unique_ptr<TDisputeReader> m_reader;
     QIcon m_glyphDown;
     QIcon m_glyphUp;
 };

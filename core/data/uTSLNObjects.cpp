@@ -530,30 +530,43 @@ TDispute::TDispute(const QList<LineName>& names, std::vector<Cell>&& cells, std:
     setCells(names, std::move(cells), std::move(texts), baselineSize);
 }
 
-std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
-{
-    tsln::db::Connection& connection = Data->DatabaseConnection();
-    tsln::db::Statement statement(connection,
-        QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
-                       "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
-                       "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail "
-                       "from TitledUserDisputeItem Where UserId = ?1 Order By DateDue, DateEntered"));
-    statement.bind(1, userId);
+// The columns of a dispute, looked at once for every row a statement reads: their names as the
+// lines show them, the types a data set would give them, and the texts of the joined tables,
+// shared between rows.
+struct TDisputeReader::Columns {
+    explicit Columns(const QString& condition);
 
-    // The columns once: names as the lines show them, and the types a data set would give them.
-    const int columns = statement.columnCount();
-    QList<LineName> names;
+    std::unique_ptr<TDispute> readRow();
+    TIndependantRecord::Cell cellOf(int column, std::vector<QString>& texts);
+    QString textOf(int column, QByteArrayView bytes);
+
+    tsln::db::Statement statement;
+    int count = 0;
+    QList<TIndependantRecord::LineName> names;
     std::vector<tsln::db::FieldType> types;
     std::vector<bool> shared;
     int queueColumn = -1;
     size_t textColumns = 0; // those that hold text, for reserving
-    for (int i = 0; i < columns; ++i) {
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> sharedTexts;
+};
+
+TDisputeReader::Columns::Columns(const QString& condition)
+    : statement(Data->DatabaseConnection(),
+          QStringLiteral("select UserDisputeItemId, AcctName, DateComplete, DateDue, DateEntered, "
+                         "dspBureauName, QueueId, QueueTitle, ResolvedId, ResolvedTitle, StatusId, "
+                         "StatusTitle, UserBureauId, DateHoldDue,BureauId,RPTMail "
+                         "from TitledUserDisputeItem Where ")
+              + condition)
+    , count(statement.columnCount())
+{
+    const tsln::db::Connection& connection = Data->DatabaseConnection();
+    for (int i = 0; i < count; ++i) {
         const QString name = statement.columnName(i).toUpper();
         const QString declared = statement.columnDeclaredType(i);
         tsln::db::FieldType type = tsln::db::fieldTypeOfDeclared(declared);
         if (type == tsln::db::FieldType::Unknown && declared.isEmpty())
             type = connection.mappedColumnType(name).value_or(tsln::db::FieldType::Unknown);
-        names.append(lineName(name));
+        names.append(TIndependantRecord::lineName(name));
         types.push_back(type);
         // Titles and bureau names come from the joined tables and repeat from row to row.
         shared.push_back(type == tsln::db::FieldType::String
@@ -565,67 +578,104 @@ std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
             || type == tsln::db::FieldType::Unknown)
             ++textColumns;
     }
-    names.append(lineName(CurrentQId));
-    names.append(lineName(NeedsPrintingLine));
+    names.append(TIndependantRecord::lineName(CurrentQId));
+    names.append(TIndependantRecord::lineName(NeedsPrintingLine));
+}
 
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> sharedTexts;
-    const auto textOfColumn = [&](int column, QByteArrayView bytes) {
-        if (!shared[size_t(column)])
-            return QString::fromUtf8(bytes);
-        const std::string_view key(bytes.data(), size_t(bytes.size()));
-        auto found = sharedTexts.find(key);
-        if (found == sharedTexts.end())
-            found = sharedTexts.emplace(std::string(key), QString::fromUtf8(bytes)).first;
-        return found->second;
-    };
-    const auto cellOf = [&](int column, std::vector<QString>& texts) {
-        Cell cell;
-        cell.type = types[size_t(column)];
-        switch (statement.columnType(column)) {
-        case SQLITE_INTEGER:
-            cell.kind = Cell::Kind::StoredInteger;
-            cell.number = statement.columnInt64(column);
-            break;
-        case SQLITE_FLOAT:
-            cell.kind = Cell::Kind::StoredFloat;
-            cell.number = std::bit_cast<qint64>(statement.columnDouble(column));
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            // A blob reads as its UTF-8 text: no column of the list holds bytes.
-            const QByteArrayView bytes = statement.columnBytes(column);
-            if (cell.type == tsln::db::FieldType::DateTime) {
-                if (const std::optional<PackedDate> date = packedDate(bytes)) {
-                    cell.kind = date->withTime ? Cell::Kind::StoredDateTime : Cell::Kind::StoredDay;
-                    cell.number = date->seconds;
-                    break;
-                }
+QString TDisputeReader::Columns::textOf(int column, QByteArrayView bytes)
+{
+    if (!shared[size_t(column)])
+        return QString::fromUtf8(bytes);
+    const std::string_view key(bytes.data(), size_t(bytes.size()));
+    auto found = sharedTexts.find(key);
+    if (found == sharedTexts.end())
+        found = sharedTexts.emplace(std::string(key), QString::fromUtf8(bytes)).first;
+    return found->second;
+}
+
+TIndependantRecord::Cell TDisputeReader::Columns::cellOf(int column, std::vector<QString>& texts)
+{
+    using Cell = TIndependantRecord::Cell;
+    Cell cell;
+    cell.type = types[size_t(column)];
+    switch (statement.columnType(column)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Kind::StoredInteger;
+        cell.number = statement.columnInt64(column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Kind::StoredFloat;
+        cell.number = std::bit_cast<qint64>(statement.columnDouble(column));
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // A blob reads as its UTF-8 text: no column of the list holds bytes.
+        const QByteArrayView bytes = statement.columnBytes(column);
+        if (cell.type == tsln::db::FieldType::DateTime) {
+            if (const std::optional<PackedDate> date = packedDate(bytes)) {
+                cell.kind = date->withTime ? Cell::Kind::StoredDateTime : Cell::Kind::StoredDay;
+                cell.number = date->seconds;
+                break;
             }
-            cell = textCell(texts, textOfColumn(column, bytes), Cell::Kind::StoredText);
-            cell.type = types[size_t(column)];
-            break;
         }
-        default:
-            cell.kind = Cell::Kind::StoredNull;
-            break;
-        }
-        return cell;
-    };
-
-    std::vector<std::unique_ptr<TDispute>> disputes;
-    while (statement.step()) {
-        std::vector<Cell> cells;
-        std::vector<QString> texts;
-        cells.reserve(size_t(columns) + 2);
-        texts.reserve(textColumns + 1);
-        for (int i = 0; i < columns; ++i)
-            cells.push_back(cellOf(i, texts));
-        // "CurrentQId" starts as the stored queue; the move waits for no letter yet.
-        cells.push_back(queueColumn >= 0 ? cells[size_t(queueColumn)] : textCell(texts, NullText));
-        cells.push_back(textCell(texts, FalseText));
-        disputes.push_back(std::unique_ptr<TDispute>(
-            new TDispute(names, std::move(cells), std::move(texts), size_t(columns))));
+        cell = TIndependantRecord::textCell(texts, textOf(column, bytes), Cell::Kind::StoredText);
+        cell.type = types[size_t(column)];
+        break;
     }
+    default:
+        cell.kind = Cell::Kind::StoredNull;
+        break;
+    }
+    return cell;
+}
+
+std::unique_ptr<TDispute> TDisputeReader::Columns::readRow()
+{
+    std::vector<TIndependantRecord::Cell> cells;
+    std::vector<QString> texts;
+    cells.reserve(size_t(count) + 2);
+    texts.reserve(textColumns + 1);
+    for (int i = 0; i < count; ++i)
+        cells.push_back(cellOf(i, texts));
+    // "CurrentQId" starts as the stored queue; the move waits for no letter yet.
+    cells.push_back(queueColumn >= 0 ? cells[size_t(queueColumn)] : TIndependantRecord::textCell(texts, NullText));
+    cells.push_back(TIndependantRecord::textCell(texts, FalseText));
+    return std::unique_ptr<TDispute>(new TDispute(names, std::move(cells), std::move(texts), size_t(count)));
+}
+
+TDisputeReader::TDisputeReader(const QString& condition)
+    : m(std::make_unique<Columns>(condition))
+{
+}
+
+TDisputeReader::~TDisputeReader() = default;
+
+std::vector<std::unique_ptr<TDispute>> TDisputeReader::ReadAll(qint64 parameter)
+{
+    m->statement.reset();
+    m->statement.bind(1, parameter);
+    std::vector<std::unique_ptr<TDispute>> disputes;
+    while (m->statement.step())
+        disputes.push_back(m->readRow());
+    return disputes;
+}
+
+std::unique_ptr<TDispute> TDisputeReader::ReadFirst(qint64 parameter)
+{
+    m->statement.reset();
+    m->statement.bind(1, parameter);
+    std::unique_ptr<TDispute> dispute = m->statement.step() ? m->readRow() : nullptr;
+    // No read stays open between disputes: the moves write on the same connection.
+    m->statement.reset();
+    if (dispute)
+        dispute->applyWaitingMove();
+    return dispute;
+}
+
+std::vector<std::unique_ptr<TDispute>> TDispute::LoadUserDisputes(int userId)
+{
+    std::vector<std::unique_ptr<TDispute>> disputes
+        = TDisputeReader(QStringLiteral("UserId = ?1 Order By DateDue, DateEntered")).ReadAll(userId);
     applyWaitingMoves(userId, disputes);
     return disputes;
 }
@@ -662,21 +712,33 @@ void TDispute::applyWaitingMoves(int userId, const std::vector<std::unique_ptr<T
             for (const auto& dispute : disputes)
                 byKey.emplace(dispute->KeyValue(), dispute.get());
         const auto found = byKey.find(int(waiting.columnInt64(0)));
-        if (found == byKey.end())
-            continue;
-        TDispute& dispute = *found->second;
-        for (int i = 0; i < int(std::size(WaitingColumns)); ++i) {
-            const QString line = QString::fromLatin1(WaitingColumns[i].line);
-            const QString text = waiting.columnValue(i + 1).toString();
-            if (waiting.columnType(i + 1) == SQLITE_NULL)
-                dispute.SetNull(line);
-            else if (WaitingColumns[i].dateTime)
-                dispute.SetDateTime(line, tsln::db::parseStoredDateTime(text));
-            else
-                dispute.SetString(line, text);
-        }
-        dispute.SetBoolean(NeedsPrintingLine, true);
+        if (found != byKey.end())
+            found->second->applyWaitingRow(waiting);
     }
+}
+
+void TDispute::applyWaitingMove()
+{
+    tsln::db::Statement waiting(Data->DatabaseConnection(),
+        QStringLiteral("SELECT * FROM WAITINGMOVE WHERE USERDISPUTEITEMID = ?1"));
+    waiting.bind(1, KeyValue());
+    if (waiting.step())
+        applyWaitingRow(waiting);
+}
+
+void TDispute::applyWaitingRow(const tsln::db::Statement& waiting)
+{
+    for (int i = 0; i < int(std::size(WaitingColumns)); ++i) {
+        const QString line = QString::fromLatin1(WaitingColumns[i].line);
+        const QString text = waiting.columnValue(i + 1).toString();
+        if (waiting.columnType(i + 1) == SQLITE_NULL)
+            SetNull(line);
+        else if (WaitingColumns[i].dateTime)
+            SetDateTime(line, tsln::db::parseStoredDateTime(text));
+        else
+            SetString(line, text);
+    }
+    SetBoolean(NeedsPrintingLine, true);
 }
 
 void TDispute::writeWaitingMove() const
@@ -825,29 +887,36 @@ TDispute* TDispute::FromListItem(const QTreeWidgetItem& item)
 
 TDisputeListItem::TDisputeListItem(TDispute& dispute, const QList<QIcon>& stateImages)
     : QTreeWidgetItem(UserType)
-    , m_dispute(dispute)
+    , m_dispute(&dispute)
+    , m_stateImages(stateImages)
+{
+}
+
+TDisputeListItem::TDisputeListItem(const QList<QIcon>& stateImages)
+    : QTreeWidgetItem(UserType)
     , m_stateImages(stateImages)
 {
 }
 
 QVariant TDisputeListItem::data(int column, int role) const
 {
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < 3) {
-        // The list loaded its rows only after their dates were read, and the moves write dates
-        // that read again: nothing here throws into the drawing, but be sure of it.
-        try {
-            return m_dispute.ListText(column);
-        } catch (const std::exception&) {
-            return QString();
-        }
-    }
-    if (column == 0 && role == Qt::DecorationRole) {
-        const int index = m_dispute.StateImageIndex();
+    const bool text = (role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < 3;
+    const bool image = column == 0 && role == Qt::DecorationRole;
+    const bool pointer = column == 0 && role == DisputeRole;
+    if (!text && !image && !pointer)
+        return QTreeWidgetItem::data(column, role);
+    // Nothing may throw into the drawing: a date that cannot be read, or a dispute that cannot be
+    // read, shows as an empty cell.
+    try {
+        if (text)
+            return dispute().ListText(column);
+        if (pointer)
+            return QVariant::fromValue(static_cast<void*>(&dispute()));
+        const int index = dispute().StateImageIndex();
         return index >= 0 && index < m_stateImages.size() ? m_stateImages[index] : QIcon();
+    } catch (const std::exception&) {
+        return QVariant();
     }
-    if (column == 0 && role == DisputeRole)
-        return QVariant::fromValue(static_cast<void*>(&m_dispute));
-    return QTreeWidgetItem::data(column, role);
 }
 
 void TDispute::setDueDate(const QString& name)

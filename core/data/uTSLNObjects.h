@@ -20,6 +20,7 @@
 namespace tsln::db
 {
 class Query;
+class Statement;
 }
 
 // One database row taken out of its data set: lines NAME=value (names compared without regard to
@@ -31,6 +32,8 @@ class Query;
 // getters read it directly. Names are shared by the records read together.
 class TIndependantRecord
 {
+    friend class TDisputeReader;
+
 public:
     // An empty key name becomes the table name + "Id".
     TIndependantRecord(const QString& TableName, const QString& KeyField);
@@ -153,6 +156,8 @@ protected:
 // plus "CurrentQId" (the queue it is shown in) and "NeedsPrinting" (its move waits for a letter).
 class TDispute : public TIndependantRecord
 {
+    friend class TDisputeReader;
+
 public:
     explicit TDispute(const tsln::db::Query& DataSet);
 
@@ -211,7 +216,31 @@ private:
     void writeWaitingMove() const;
     // Shows the moves kept waiting for their letters on the disputes they belong to.
     static void applyWaitingMoves(int UserId, const std::vector<std::unique_ptr<TDispute>>& Disputes);
+    // The same for this dispute alone, read on its own.
+    void applyWaitingMove();
+    // Takes the move of a WAITINGMOVE row, its key first.
+    void applyWaitingRow(const tsln::db::Statement& Waiting);
     void addHistory(const QString& Title) const;
+};
+
+// Reads disputes of TITLEDUSERDISPUTEITEM with their values as stored: the statement and its
+// columns are looked at once, then each dispute costs only its row.
+class TDisputeReader
+{
+public:
+    // Condition follows "where" and has one parameter, ?1.
+    explicit TDisputeReader(const QString& Condition);
+    ~TDisputeReader();
+
+    // Every dispute the condition finds, as stored: LoadUserDisputes adds the waiting moves of
+    // them all at once.
+    std::vector<std::unique_ptr<TDispute>> ReadAll(qint64 Parameter);
+    // The first dispute the condition finds, with its waiting move; nullptr for none.
+    std::unique_ptr<TDispute> ReadFirst(qint64 Parameter);
+
+private:
+    struct Columns;
+    std::unique_ptr<Columns> m;
 };
 
 // A row of a queue list that shows its dispute: texts and state image are made from the dispute
@@ -225,8 +254,13 @@ public:
     QVariant data(int Column, int Role) const override;
     void Redraw() { emitDataChanged(); }
 
+protected:
+    // For a row whose dispute is read when the list first asks for it.
+    explicit TDisputeListItem(const QList<QIcon>& StateImages);
+    virtual TDispute& dispute() const { return *m_dispute; }
+
 private:
-    TDispute& m_dispute;
+    TDispute* m_dispute = nullptr;
     const QList<QIcon>& m_stateImages;
 };
 

@@ -388,6 +388,29 @@ TEST_F(QueueScreen, OpenWithoutTheDialogSaysSo)
     }
 }
 
+// The screen reads a row's dispute when the row is first shown or moved: one deleted in between
+// (by the dispute list beside it) shows an empty row and cannot be moved.
+TEST_F(QueueScreen, ARowWhoseDisputeWasDeletedMeanwhileShowsEmptyAndSaysSoWhenMoved)
+{
+    addDispute({ "Stays", hand, 2, 1, "2026-02-01 08:00:00" });
+    const int gone = addDispute({ "Deleted meanwhile", hand, 2, 1, "2026-02-10 08:00:00" });
+    openScreen();
+    exec(QStringLiteral("DELETE FROM USERDISPUTEITEM WHERE USERDISPUTEITEMID = %1").arg(gone));
+
+    EXPECT_EQ(accounts(2), QStringList({ "Stays", "" }));
+    QTreeWidget* list = screen->QueueList(2);
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_TRUE(screen->actNext->isEnabled());
+    try {
+        screen->actNextExecute();
+        ADD_FAILURE() << "a dispute that is gone was moved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QueueText::DisputeNotFound(gone));
+    }
+    EXPECT_EQ(accounts(2), QStringList({ "Stays", "" }));
+    EXPECT_EQ(screen->CountNeedsPrinting(), 0);
+}
+
 TEST_F(QueueScreen, WaitingMovesOutliveTheScreenWithoutAQuestion)
 {
     addDispute({ "By mail", mailA, 1 });
