@@ -200,7 +200,7 @@ TEST(PageLayout, SpaceBeforeAParagraphAfterATableIsKept)
         const char* after; // the paragraph after the table, which asks for 240 twips before it
     } cases[] = {
         { "resources/letters/01-hardship-settlement-offer.rtf", "I offer to pay" },
-        { "resources/letters/02-debt-validation-request.rtf", "Please send me the name" },
+        { "resources/letters/02-debt-validation-request.rtf", "Please send me the amount" },
         { "resources/letters/03-billing-error-dispute.rtf", "Please correct the error" },
         { "resources/letters/04-account-closure-request.rtf", "I understand that I remain" },
         { "resources/letters/05-installment-payment-plan-offer.rtf", "I offer to pay" },
