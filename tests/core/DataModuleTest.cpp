@@ -1,5 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
+#include "core/service/uError.h"
 #include "platform/rtf/LoadRichText.h"
 #include "platform/ui/IdCombo.h"
 #include "tests/support/GuiHelpers.h"
