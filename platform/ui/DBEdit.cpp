@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/FieldCheck.h"
+#include "platform/ui/MoneyInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,8 +47,19 @@ QString DBEdit::valueToStore() const
     return EditMask(m_oldMask).valueOf(displayText());
 }
 
+bool DBEdit::holdsMoney() const
+{
+    const db::Field* f = field();
+    return f && f->DataType() == db::FieldType::Currency;
+}
+
 void DBEdit::checkInput() const
 {
+    // The program's money columns (debts, offers, payments, charges) have no meaning below zero.
+    if (holdsMoney()) {
+        moneyCentsOf(const_cast<DBEdit*>(this), text(), MoneySign::NotNegative);
+        return;
+    }
     if (m_oldMask.isEmpty() || valueToStore().isEmpty() || hasAcceptableInput())
         return;
     throw FieldInputError(
@@ -66,8 +78,10 @@ QString DBEdit::textOf(const db::Field& field) const
 
 void DBEdit::store(db::Field& field, const QString& value) const
 {
-    if (value.isEmpty())
+    if (value.isEmpty() || (holdsMoney() && value.trimmed().isEmpty()))
         field.SetNull();
+    else if (holdsMoney())
+        field.SetAsFloat(double(moneyCentsOf(const_cast<DBEdit*>(this), value, MoneySign::NotNegative)) / 100.0);
     else
         field.SetAsString(value);
 }

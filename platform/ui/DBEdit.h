@@ -26,7 +26,8 @@ public:
     // The value the edit would store now ("" for NULL).
     QString valueToStore() const;
     // Raises FieldInputError when the input is not in the field's format (a masked value with
-    // positions left open); an empty input passes: whether it is required is checked elsewhere.
+    // positions left open, money that is no amount); an empty input passes: whether it is
+    // required is checked elsewhere.
     virtual void checkInput() const;
 
 protected:
@@ -47,6 +48,8 @@ private:
     void load(db::Field* field);
     void applyMask(const QString& oldMask, int size);
     void updateReadOnly();
+    // The field is a money column: typed amounts go through the money rules.
+    bool holdsMoney() const;
 
     QString m_oldMask;
     bool m_readOnlyWanted = false;
