@@ -42,6 +42,8 @@ public:
     void LoadDisputes();
     void FillQueues();
     void UpdateControls();
+    // Print Pending's hint and the line beside it: what prints now, or how letters come to wait.
+    void ShowPrintPendingHint();
     // The dispute of the current queue's selected row; raises when there is none.
     TDispute* SelectedDispute() const;
     TDispute* FindDispute(int Id) const;
@@ -81,6 +83,7 @@ public:
     QAction* actResolve = nullptr;
     QAction* actSkipNext = nullptr;
     QPushButton* btnPrintPending = nullptr;
+    QLabel* lblPrintPending = nullptr;
     QList<QIcon> StateImages;
 
     QTreeWidget* CurrentQueue = nullptr;
