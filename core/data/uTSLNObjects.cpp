@@ -708,6 +708,17 @@ QVariant TDisputeListItem::data(int column, int role) const
         const int index = m_dispute.StateImageIndex();
         return index >= 0 && index < m_stateImages.size() ? m_stateImages[index] : QIcon();
     }
+    // The state picture in words, for the pointer's hint and for screen readers.
+    if (column == 0 && (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)) {
+        static const char* const states[] = { "On hold", "Due", "Waiting for its letter (Print Pending)",
+            "Overdue" };
+        const int index = m_dispute.StateImageIndex();
+        const QString state = index >= 0 && index < 4 ? QString::fromLatin1(states[index]) : QString();
+        if (role == Qt::ToolTipRole)
+            return state.isEmpty() ? QVariant() : QVariant(state);
+        const QString shown = data(0, Qt::DisplayRole).toString();
+        return state.isEmpty() ? shown : state + QStringLiteral(", ") + shown;
+    }
     if (column == 0 && role == DisputeRole)
         return QVariant::fromValue(static_cast<void*>(&m_dispute));
     return QTreeWidgetItem::data(column, role);
