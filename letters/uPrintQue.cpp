@@ -166,15 +166,18 @@ void TfrmPrintQue::resizeEvent(QResizeEvent* event)
 void TfrmPrintQue::FormResize()
 {
     const int margin = PrintQue->x();
-    // The buttons keep to the bottom: Close last (when shown), the others above it.
-    int bottom = height() - margin;
-    if (!btnClose->isHidden()) {
-        btnClose->move(btnClose->x(), bottom - btnClose->height());
-        bottom = btnClose->y() - margin / 2;
-        tsln::ui::centerHorizontally(btnClose);
-    }
+    // The buttons keep to the bottom in one centred row, Close last (when shown).
+    const int bottom = height() - margin;
     pnlButtons->move(pnlButtons->x(), bottom - pnlButtons->height());
-    tsln::ui::centerHorizontally(pnlButtons);
+    if (btnClose->isHidden()) {
+        tsln::ui::centerHorizontally(pnlButtons);
+    } else {
+        const int row = pnlButtons->width() + margin + btnClose->width();
+        const int left = std::max(0, (width() - row) / 2);
+        pnlButtons->move(left, pnlButtons->y());
+        btnClose->move(left + pnlButtons->width() + margin,
+            pnlButtons->y() + (pnlButtons->height() - btnClose->height()) / 2);
+    }
     PrintQue->setGeometry(
         margin, PrintQue->y(), width() - 2 * margin, std::max(0, pnlButtons->y() - margin - PrintQue->y()));
     if (PrintQue->columnCount() > 0) {

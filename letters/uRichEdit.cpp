@@ -12,6 +12,7 @@
 #include "platform/rtf/RtfFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <QStatusTipEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -133,6 +135,23 @@ public:
     {
         setViewportMargins(Gutter, 0, Gutter, 0);
     }
+
+protected:
+    // Tab types a tab in a letter; Ctrl+Tab leaves the text for the toolbar and the merge fields.
+    // Shift+F10 opens the text's menu, as the menu key does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+            emit customContextMenuRequested(cursorRect().center());
+            return;
+        }
+        RichTextEdit::keyPressEvent(event);
+    }
 };
 
 } // namespace
@@ -220,6 +239,13 @@ TfrmRichEdit::TfrmRichEdit(QWidget* parent)
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmRichEdit::UpdateEditCommands);
     connect(Editor, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu->popup(Editor->viewport()->mapToGlobal(pos)); });
+
+    // The toolbars' buttons take the focus from the keyboard; Tab still types a tab in the text.
+    tsln::ui::prepareKeyboardNavigation(this);
+    Editor->setTabChangesFocus(false);
+    Editor->setAccessibleName(QStringLiteral("Template text"));
+    FontSize->setAccessibleName(QStringLiteral("Font size"));
+    FontName->setAccessibleName(QStringLiteral("Font name"));
 
     MergeTestItem->setEnabled(static_cast<bool>(mergeTest()));
     SetDocumentName(Untitled, false);
@@ -358,9 +384,18 @@ void TfrmRichEdit::createToolBar()
         connect(a, &QAction::triggered, Editor, &QTextEdit::copy);
     for (QAction* a : PasteCommands)
         connect(a, &QAction::triggered, Editor, &QTextEdit::paste);
-    ToolBar->addSeparator();
+    // The formatting has a row of its own, so none of it hides behind the bar's overflow arrow.
+    FormatBar = new QToolBar(this);
+    FormatBar->setObjectName(QStringLiteral("FormatBar"));
+    FormatBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout()->addWidget(FormatBar);
+    auto format = [this](const QString& caption, const QString& hint) {
+        QAction* a = commandAction(caption, hint, nullptr);
+        FormatBar->addAction(a);
+        return a;
+    };
 
-    FontName = new QComboBox(ToolBar);
+    FontName = new QComboBox(FormatBar);
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->setEditable(true);
     FontName->setInsertPolicy(QComboBox::NoInsert);
@@ -370,10 +405,10 @@ void TfrmRichEdit::createToolBar()
     FontName->addItems(m_families);
     setHint(FontName, QStringLiteral("Font Name|Select font name"));
     connect(FontName, &QComboBox::textActivated, this, &TfrmRichEdit::fontNameChosen);
-    ToolBar->addWidget(FontName);
+    FormatBar->addWidget(FontName);
 
     // A number box: a size that is no number cannot be typed.
-    FontSize = new QSpinBox(ToolBar);
+    FontSize = new QSpinBox(FormatBar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
     FontSize->setRange(1, 1638);
     setHint(FontSize, QStringLiteral("Font Size|Select font size"));
@@ -381,12 +416,12 @@ void TfrmRichEdit::createToolBar()
         if (!SyncingToolbar)
             Editor->setFontSize(size);
     });
-    ToolBar->addWidget(FontSize);
-    ToolBar->addSeparator();
+    FormatBar->addWidget(FontSize);
+    FormatBar->addSeparator();
 
     auto toggle
         = [&](const QString& caption, const QString& name, void (tsln::rtf::RichTextEdit::*set)(bool)) {
-              QAction* a = tool(caption, caption, nullptr);
+              QAction* a = format(caption, caption);
               a->setObjectName(name);
               a->setCheckable(true);
               connect(a, &QAction::toggled, this, [this, set](bool on) {
@@ -401,7 +436,7 @@ void TfrmRichEdit::createToolBar()
         QStringLiteral("Italic"), QStringLiteral("ItalicButton"), &tsln::rtf::RichTextEdit::setItalic);
     UnderlineButton = toggle(QStringLiteral("Underline"), QStringLiteral("UnderlineButton"),
         &tsln::rtf::RichTextEdit::setUnderline);
-    ToolBar->addSeparator();
+    FormatBar->addSeparator();
 
     m_alignGroup = new QActionGroup(this);
     const struct {
@@ -411,7 +446,7 @@ void TfrmRichEdit::createToolBar()
     } aligns[] = { { "Align Left", "LeftAlign", 0 }, { "Center", "CenterAlign", 2 },
         { "Align Right", "RightAlign", 1 } };
     for (const auto& a : aligns) {
-        QAction* action = tool(QString::fromLatin1(a.caption), QString::fromLatin1(a.caption), nullptr);
+        QAction* action = format(QString::fromLatin1(a.caption), QString::fromLatin1(a.caption));
         action->setObjectName(QString::fromLatin1(a.name));
         action->setCheckable(true);
         action->setData(a.tag);
@@ -421,9 +456,9 @@ void TfrmRichEdit::createToolBar()
     CenterAlign = m_alignGroup->actions().at(1);
     RightAlign = m_alignGroup->actions().at(2);
     connect(m_alignGroup, &QActionGroup::triggered, this, &TfrmRichEdit::alignmentChosen);
-    ToolBar->addSeparator();
+    FormatBar->addSeparator();
 
-    BulletsButton = tool(QStringLiteral("Bullets"), QStringLiteral("Bullets|Enter bullet mode"), nullptr);
+    BulletsButton = format(QStringLiteral("Bullets"), QStringLiteral("Bullets|Enter bullet mode"));
     BulletsButton->setObjectName(QStringLiteral("BulletsButton"));
     BulletsButton->setCheckable(true);
     connect(BulletsButton, &QAction::toggled, this, [this](bool on) {

@@ -104,6 +104,7 @@ public:
 
     tsln::rtf::RichTextEdit* Editor = nullptr;
     QToolBar* ToolBar = nullptr;
+    QToolBar* FormatBar = nullptr; // font, size, styles, alignment, bullets
     QComboBox* FontName = nullptr;
     QSpinBox* FontSize = nullptr;
     QComboBox* cmbxDataSets = nullptr;

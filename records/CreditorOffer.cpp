@@ -80,7 +80,7 @@ QString PaymentLeft(TOfferFigures& F)
     if (count > MostInstallments)
         return TooMany;
     F.Installments = count;
-    return paymentOfInstallments(F);
+    return {}; // the payment stays as the user typed it
 }
 
 QString InstallmentsLeft(TOfferFigures& F)

@@ -31,8 +31,7 @@ QString PercentageLeft(TOfferFigures& F);
 // Leaving the amount: the percentage is its share of the debt.
 QString AmountLeft(TOfferFigures& F);
 // Leaving the payment: the number of payments of about that size that pay the offer (the nearest
-// whole number, at least one), and then the payment that this number of payments really is, so
-// the stored count and payment agree with the offer.
+// whole number, at least one). The typed payment is kept: it is the user's figure.
 QString PaymentLeft(TOfferFigures& F);
 // Leaving the number of instalments: the payment is the offer divided by it.
 QString InstallmentsLeft(TOfferFigures& F);

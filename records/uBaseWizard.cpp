@@ -5,6 +5,7 @@
 #include "core/data/uMy.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TabOrder.h"
 #include "ui_BaseWizard.h"
 
 #include <QKeyEvent>
@@ -15,7 +16,7 @@
 
 namespace
 {
-const QString FinishCaption = QStringLiteral("Finish");
+const QString FinishCaption = QStringLiteral("&Finish");
 const QString CancelCaption = QStringLiteral("Cancel");
 } // namespace
 
@@ -40,6 +41,8 @@ TfrmBaseWizard::TfrmBaseWizard(QObject* AOwner)
     btnBack = m_ui->btnBack;
     btnNext = m_ui->btnNext;
     btnCancel = m_ui->btnCancel;
+    btnBack->setText(QStringLiteral("&Back"));
+    btnNext->setText(QStringLiteral("&Next"));
     // Clicks are handled here, not by Qt: an exception goes to the program's hook.
     connect(btnNext, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnNextClick(); }); });
     connect(btnBack, &QPushButton::clicked, this, [this] { tsln::ui::guarded([this] { btnBackClick(); }); });
@@ -156,6 +159,9 @@ void TfrmBaseWizard::UpdatePage()
     Image->setVisible(page == 0);
     btnBack->setEnabled(page > 0);
     btnNext->setEnabled(page < last);
+    // Return goes on: Next, and Finish on the last page.
+    btnNext->setDefault(page < last);
+    btnCancel->setDefault(page == last);
     reHelp->setVisible(page > 0);
     if (page > 0)
         DBMessages()->ShowHelp(reHelp, QStringLiteral("PAGE") + QString::number(page));
@@ -166,6 +172,14 @@ void TfrmBaseWizard::UpdatePage()
         m_cancelResult = QDialog::Rejected;
         btnCancel->setText(CancelCaption);
     }
+}
+
+void TfrmBaseWizard::PageShown(int Index)
+{
+    // The user goes on with the new page's first input, not with the button just pressed.
+    const QList<QWidget*> stops = tsln::ui::tabStops(Notebook->widget(Index));
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void TfrmBaseWizard::btnNextClick()
@@ -185,7 +199,7 @@ void TfrmBaseWizard::btnBackClick()
 void TfrmBaseWizard::btnCancelClick()
 {
     const int result = m_cancelResult;
-    if (btnCancel->text() == FinishCaption)
+    if (result == QDialog::Accepted)
         Finish();
     done(result);
 }

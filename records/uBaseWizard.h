@@ -64,7 +64,8 @@ public:
     virtual int PrevPageIndex() { return TargetPage(-1); }
     // Called with the target of a move before the page changes; answers the page to show.
     virtual int PageChanging(int NewIndex) { return NewIndex; }
-    virtual void PageShown(int /*Index*/) { }
+    // Puts the focus on the page's first input; a wizard that knows better sets its own after this.
+    virtual void PageShown(int Index);
     virtual void Finish() { }
 
     TPageDirector* AddDirector(

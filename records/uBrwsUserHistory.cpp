@@ -32,7 +32,8 @@ TFrmBrwsUserHistory::TFrmBrwsUserHistory(QObject* AOwner)
     // Until the dialog hands over its item the list matches nothing.
     Query->ParamByName(QStringLiteral("ITEMTYPE"))->SetAsString(QString());
     Query->ParamByName(QStringLiteral("ITEMID"))->SetAsInteger(0);
-    DBGrid->setColumns({ pixelColumn(QStringLiteral("HISTDATE"), QStringLiteral("Date"), 124),
+    // Wide enough for a date with its time of day on one line ("12/31/2026 11:59:59 PM").
+    DBGrid->setColumns({ pixelColumn(QStringLiteral("HISTDATE"), QStringLiteral("Date"), 160),
         pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 305) });
     DBGrid->setShowGrid(true);
     DBGrid->horizontalHeader()->setStyleSheet(

@@ -190,9 +190,11 @@ void TfrmBrwsUserQueue::buildLayout()
         auto* button = new QToolButton(content);
         button->setObjectName(QStringLiteral("btnQ%1").arg(queue));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setIcon(m_glyphDown);
         button->setToolTip(QStringLiteral("Expand or restore this queue"));
+        button->setAccessibleName(QStringLiteral("Expand or restore the %1 queue")
+                                      .arg(QString::fromLatin1(QueueTitles[queue - 1]).remove(QLatin1Char('&'))));
         button->setGeometry(Margin + ListWidth - ButtonSize, top, ButtonSize, TitleHeight);
         connect(button, &QToolButton::clicked, this, [this, button] { btnQ1Click(button); });
 
@@ -205,8 +207,11 @@ void TfrmBrwsUserQueue::buildLayout()
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setIconSize(QSize(16, 16));
+        // A style sheet on the items replaces their selected look too: it is given back here.
         list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d8d8d8; "
-                                           "border-right: 1px solid #d8d8d8; }"));
+                                           "border-right: 1px solid #d8d8d8; }"
+                                           "QTreeWidget::item:selected { background: palette(highlight); "
+                                           "color: palette(highlighted-text); }"));
         const QList<Column> columns = columnsOf(queue);
         QStringList titles;
         for (const Column& column : columns)
@@ -301,6 +306,10 @@ void TfrmBrwsUserQueue::buildLayout()
     btnPrintPending = new QPushButton(QStringLiteral("&Print Pending"), pnlButtons);
     btnPrintPending->setObjectName(QStringLiteral("btnPrintPending"));
     static_cast<QHBoxLayout*>(pnlButtons->layout())->insertWidget(0, btnPrintPending);
+    lblPrintPending = new QLabel(pnlButtons);
+    lblPrintPending->setObjectName(QStringLiteral("lblPrintPending"));
+    lblPrintPending->setWordWrap(true);
+    static_cast<QHBoxLayout*>(pnlButtons->layout())->insertWidget(1, lblPrintPending, 1);
     connect(btnPrintPending, &QPushButton::clicked, this, [this] { btnPrintPendingClick(); });
     connect(cmbxBureauId, &QComboBox::currentIndexChanged, this, [this] {
         FillQueues();
@@ -309,9 +318,10 @@ void TfrmBrwsUserQueue::buildLayout()
 
     // Reading order: the filter, the queues from the top, the moves, then the buttons.
     QWidget* previous = cmbxBureauId;
-    for (QTreeWidget* list : QueueLists) {
-        setTabOrder(previous, list);
-        previous = list;
+    for (int queue = 0; queue < QueueCount; ++queue) {
+        setTabOrder(previous, QueueButtons[queue]);
+        setTabOrder(QueueButtons[queue], QueueLists[queue]);
+        previous = QueueLists[queue];
     }
     for (QToolButton* button : grid->findChildren<QToolButton*>()) {
         setTabOrder(previous, button);
@@ -452,6 +462,21 @@ void TfrmBrwsUserQueue::UpdateControls()
     actHold->setEnabled(t > 1 && t < 6 && (!d || actNext->isEnabled()));
     actOpen->setEnabled(true);
     btnPrintPending->setEnabled(CountNeedsPrinting() >= 1);
+    ShowPrintPendingHint();
+}
+
+void TfrmBrwsUserQueue::ShowPrintPendingHint()
+{
+    // The first letters wait for moves made one by one: the screen says so where Print Pending is.
+    const bool waiting = btnPrintPending->isEnabled();
+    btnPrintPending->setToolTip(waiting
+            ? QStringLiteral("Print the letters of the disputes moved on, and save their moves.")
+            : QStringLiteral("Nothing waits for printing yet: select a dispute and move it on with Next, one "
+                             "dispute at a time; its letter then waits here."));
+    lblPrintPending->setText(waiting
+            ? QStringLiteral("Letters wait for printing: press Print Pending.")
+            : QStringLiteral("To print letters, move each dispute on with Next (one at a time), then press "
+                             "Print Pending."));
 }
 
 TDispute* TfrmBrwsUserQueue::SelectedDispute() const
@@ -602,8 +627,13 @@ void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
 
 bool TfrmBrwsUserQueue::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* list = qobject_cast<QTreeWidget*>(watched); list && list != CurrentQueue)
-            Q1Enter(list);
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* list = qobject_cast<QTreeWidget*>(watched)) {
+            if (list != CurrentQueue)
+                Q1Enter(list);
+            // The list the keyboard reached is brought into view, with its title.
+            ScrollBox1->ensureWidgetVisible(list, 0, TitleHeight + Margin);
+        }
+    }
     return TfrmBaseEmbeddedClosable::eventFilter(watched, event);
 }

@@ -43,6 +43,8 @@ public:
     void LoadDisputes();
     void FillQueues();
     void UpdateControls();
+    // Print Pending's hint and the line beside it: what prints now, or how letters come to wait.
+    void ShowPrintPendingHint();
     // The dispute of the current queue's selected row; raises when there is none.
     TDispute* SelectedDispute() const;
     // Reads the dispute when the screen has not read it yet; raises for a dispute not listed.
@@ -83,6 +85,7 @@ public:
     QAction* actResolve = nullptr;
     QAction* actSkipNext = nullptr;
     QPushButton* btnPrintPending = nullptr;
+    QLabel* lblPrintPending = nullptr;
     QList<QIcon> StateImages;
 
     QTreeWidget* CurrentQueue = nullptr;

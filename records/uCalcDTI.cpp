@@ -1,7 +1,9 @@
 #include "records/uCalcDTI.h"
 
 #include "core/forms/uDBMessages.h"
+#include "platform/ui/FieldCheck.h"
 #include "platform/ui/FormComponents.h"
+#include "platform/ui/MoneyInput.h"
 #include "platform/ui/MessageBox.h"
 #include "ui_CalcDTI.h"
 
@@ -57,9 +59,10 @@ double AmountOf(const QLineEdit* Edit)
     return value;
 }
 
-qint64 CentsOf(double Amount)
+qint64 CentsIn(QLineEdit* Edit)
 {
-    return std::llround(Amount * 100.0);
+    // Ratios and interest of negative sums mean nothing.
+    return tsln::ui::moneyCentsOf(Edit, Edit->text(), tsln::ui::MoneySign::NotNegative);
 }
 
 qint64 WholePercent(qint64 PartCents, qint64 WholeCents)
@@ -124,9 +127,9 @@ void TfrmCalcDTI::btnGetStartedClick()
 void TfrmCalcDTI::btnCalculateClick()
 {
     try {
-        const qint64 housing = calc::CentsOf(calc::AmountOf(ui->edtHousing));
-        const qint64 consumer = calc::CentsOf(calc::AmountOf(ui->edtConsumer));
-        const qint64 income = calc::CentsOf(calc::AmountOf(ui->edtIncome));
+        const qint64 housing = calc::CentsIn(ui->edtHousing);
+        const qint64 consumer = calc::CentsIn(ui->edtConsumer);
+        const qint64 income = calc::CentsIn(ui->edtIncome);
         if (housing == 0 && consumer == 0)
             throw std::runtime_error("You must supply a least one of the expenditure amounts.");
         if (income == 0)
@@ -136,6 +139,8 @@ void TfrmCalcDTI::btnCalculateClick()
         ui->lblResult->setText(QString::number(front) + QLatin1Char('/') + QString::number(back));
         ui->Notebook->setCurrentWidget(ui->tsResult);
         DBMessages()->ShowHelp(ui->reHelp, QStringLiteral("PAGE2"));
+    } catch (const tsln::ui::FieldInputError& error) {
+        tsln::ui::showFieldError(error, this);
     } catch (const std::exception& error) {
         tsln::ui::showWarning(QString::fromUtf8(error.what()), this);
     }

@@ -18,11 +18,12 @@ class CalcDTI;
 // the step and the focused edit.
 namespace calc
 {
-// The amount an edit holds: 0 when it is empty, otherwise a number in the program's US format;
-// anything else raises an error with a message for the user.
+// The number an edit holds (a rate, years): 0 when it is empty, otherwise a number in the
+// program's US format; anything else raises an error with a message for the user.
 double AmountOf(const QLineEdit* Edit);
-// Whole hundredths of an amount, halves away from zero.
-qint64 CentsOf(double Amount);
+// The sum of money an edit holds, in cents (0 when empty); no amount, or a negative one, raises
+// FieldInputError naming the edit.
+qint64 CentsIn(QLineEdit* Edit);
 // Part / Whole as a whole percentage, halves away from zero, computed exactly from the cents.
 qint64 WholePercent(qint64 PartCents, qint64 WholeCents);
 // Shows the form's help text "PAGE1." + the edit's Tag whenever one of the edits takes the focus.

@@ -2,6 +2,7 @@
 
 #include "core/forms/uDBMessages.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/FieldCheck.h"
 #include "platform/ui/MessageBox.h"
 #include "records/uCalcDTI.h"
 #include "ui_CalcInterest.h"
@@ -43,9 +44,8 @@ TfrmCalcInterest::TfrmCalcInterest(QObject* AOwner)
     setFixedSize(452, 348);
     setAttribute(Qt::WA_DeleteOnClose);
     SetCaption(QStringLiteral("Interest Calculator"));
-    // Whole dollars and whole years; the rate may have decimals.
+    // Whole years; the rate may have decimals. The principal is money, checked as typed on Calculate.
     const QRegularExpression whole(QStringLiteral("\\d{0,8}"));
-    ui->edtPrincipal->setValidator(new QRegularExpressionValidator(whole, ui->edtPrincipal));
     ui->edtYears->setValidator(new QRegularExpressionValidator(whole, ui->edtYears));
     ui->edtRate->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,4})?")), ui->edtRate));
@@ -90,7 +90,7 @@ void TfrmCalcInterest::btnBackClick()
 void TfrmCalcInterest::btnCalculateClick()
 {
     try {
-        const qint64 principal = calc::CentsOf(calc::AmountOf(ui->edtPrincipal));
+        const qint64 principal = calc::CentsIn(ui->edtPrincipal);
         const double rate = calc::AmountOf(ui->edtRate);
         const double years = calc::AmountOf(ui->edtYears);
         if (principal <= 0)
@@ -115,6 +115,8 @@ void TfrmCalcInterest::btnCalculateClick()
         ui->lblTotal->setText(QStringLiteral("Total: ") + money(principal + interest));
         ui->Notebook->setCurrentWidget(ui->tsResult);
         DBMessages()->ShowHelp(ui->reHelp, QStringLiteral("PAGE2"));
+    } catch (const tsln::ui::FieldInputError& error) {
+        tsln::ui::showFieldError(error, this);
     } catch (const std::exception& error) {
         tsln::ui::showWarning(QString::fromUtf8(error.what()), this);
     }

@@ -1,9 +1,11 @@
 #include "records/uEdtUserBureau.h"
 
+#include "core/data/uConsts.h"
 #include "core/data/uData.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
+#include "platform/ui/MessageBox.h"
 #include "records/RecordFormHelpers.h"
 #include "records/uBrwsUserHistory.h"
 #include "records/uSelBureau.h"
@@ -49,8 +51,26 @@ bool TFrmEdtUserBureau::NewRecord(tsln::db::DataSource* Source)
     int bureauId = 0;
     if (!SelectBureau(bureauId))
         return false;
-    if (bureauId != 0)
+    if (bureauId != 0) {
+        if (RefuseBureauTwice(bureauId))
+            return false;
         CopyFromSystemBureau(bureauId);
+    }
+    return true;
+}
+
+bool TFrmEdtUserBureau::RefuseBureauTwice(int BureauId)
+{
+    tsln::db::Query have(Query->GetConnection());
+    have.SetSQL({ QStringLiteral("SELECT DSPBUREAUNAME FROM USERBUREAU WHERE USERID = :USERID AND BUREAUID = :ID") });
+    have.ParamByName(QStringLiteral("USERID"))->SetAsInteger(CurrentUserId);
+    have.ParamByName(QStringLiteral("ID"))->SetAsInteger(BureauId);
+    have.Open();
+    if (have.IsEmpty())
+        return false;
+    tsln::ui::showWarning(QStringLiteral("%1 is one of your bureaus already.")
+                              .arg(have.FieldByName(QStringLiteral("DSPBUREAUNAME"))->AsString()),
+        this);
     return true;
 }
 

@@ -35,6 +35,8 @@ private:
     void QueryBeforePost();
     void QueryAfterPost();
     void CopyFromSystemBureau(int BureauId);
+    // A system bureau the user has already is not added again: the user is told, true.
+    bool RefuseBureauTwice(int BureauId);
     // The prefix of the address tab shown now.
     QString ShownPrefix() const;
     void FocusShownName();

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/FormComponents.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MoneyInput.h"
 #include "ui_UserWorksheet.h"
 
 #include <QAbstractItemDelegate>
@@ -14,10 +15,12 @@
 #include <QPushButton>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 using tsln::db::DataSetState;
 using tsln::db::DataSource;
@@ -124,18 +127,34 @@ public:
                 q->SetRecNo(index.row() + 1);
                 q->Edit();
             }
-            QString text = value.toString().trimmed();
             if (index.column() == 1)
-                text.remove(QLatin1Char(',')).remove(QLatin1Char('$'));
-            fieldOf(index.column())->SetAsString(text);
+                storeAmount(value.toString());
+            else
+                fieldOf(0)->SetAsString(value.toString().trimmed());
             return true;
         } catch (const std::exception& error) {
             tsln::ui::showWarning(QString::fromUtf8(error.what()));
+            if (m_refused)
+                m_refused(index, value.toString());
             return false;
         }
     }
 
+    // Told when typed text is refused, so the cell can be edited again with that text.
+    void onRefused(std::function<void(const QModelIndex&, const QString&)> refused) { m_refused = std::move(refused); }
+
 private:
+    // An amount as typed for money (a refund may be negative); an empty cell holds none.
+    void storeAmount(const QString& typed) const
+    {
+        if (typed.trimmed().isEmpty()) {
+            fieldOf(1)->SetAsString(QString());
+            return;
+        }
+        const QString column = headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+        fieldOf(1)->SetAsFloat(double(tsln::ui::moneyCentsNamed(column, typed, tsln::ui::MoneySign::Any)) / 100.0);
+    }
+
     tsln::db::Field* fieldOf(int column) const
     {
         return query()->FieldByName(column == 0 ? QStringLiteral("NAME") : kAmount);
@@ -157,6 +176,7 @@ private:
     }
 
     DataSource* m_source;
+    std::function<void(const QModelIndex&, const QString&)> m_refused;
     int m_rows = 0;
     int m_lastBufferRow = -1;
     bool m_active = false;
@@ -203,6 +223,7 @@ public:
         // Whoever saves the row gets what is still in the cell editor.
         source->AddUpdateDataHandler(view, [this] { commitEditor(); });
 
+        m_model->onRefused([this](const QModelIndex& cell, const QString& typed) { editAgain(cell, typed); });
         connect(buttons.insert, &QToolButton::clicked, this, [this] { insertRow(); });
         connect(buttons.remove, &QToolButton::clicked, this, [this] { deleteRow(); });
         connect(buttons.edit, &QToolButton::clicked, this, [this] { editRow(); });
@@ -273,6 +294,23 @@ private:
         if (QWidget* editor = m_view->indexWidget(cell))
             emit m_view->itemDelegateForIndex(cell)->closeEditor(
                 editor, QAbstractItemDelegate::RevertModelCache);
+    }
+
+    // The refused text comes back into the cell's editor, once the editor that held it is closed.
+    void editAgain(const QModelIndex& cell, const QString& typed)
+    {
+        QMetaObject::invokeMethod(
+            m_view,
+            [this, cell = QPersistentModelIndex(cell), typed] {
+                if (!cell.isValid())
+                    return;
+                m_view->setCurrentIndex(cell);
+                m_view->setFocus();
+                m_view->edit(cell);
+                if (auto* editor = qobject_cast<QLineEdit*>(m_view->indexWidget(cell)))
+                    editor->setText(typed);
+            },
+            Qt::QueuedConnection);
     }
 
     void editCell(int row)

@@ -442,4 +442,10 @@ void TfrmWizardCreditorComm::btnNewClick()
     UserCreditors->Open();
     UserCreditors->Locate(
         QStringLiteral("UserCreditorId"), UserCreditorsSource->Tag(), tsln::db::LocateOption::PartialKey);
+    // The creditor just added is the one the user means to write to.
+    if (CreditorComm->Active()) {
+        if (!IsEditing(*CreditorComm))
+            CreditorComm->Edit();
+        CreditorComm->FieldByName(QStringLiteral("UserCreditorId"))->SetAsInteger(UserCreditorsSource->Tag());
+    }
 }

@@ -903,7 +903,9 @@ QVariant TDisputeListItem::data(int column, int role) const
     const bool text = (role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < 3;
     const bool image = column == 0 && role == Qt::DecorationRole;
     const bool pointer = column == 0 && role == DisputeRole;
-    if (!text && !image && !pointer)
+    // The state picture in words, for the pointer's hint and for screen readers.
+    const bool stateWords = column == 0 && (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole);
+    if (!text && !image && !pointer && !stateWords)
         return QTreeWidgetItem::data(column, role);
     // Nothing may throw into the drawing: a date that cannot be read, or a dispute that cannot be
     // read, shows as an empty cell.
@@ -913,6 +915,15 @@ QVariant TDisputeListItem::data(int column, int role) const
         if (pointer)
             return QVariant::fromValue(static_cast<void*>(&dispute()));
         const int index = dispute().StateImageIndex();
+        if (stateWords) {
+            static const char* const states[] = { "On hold", "Due", "Waiting for its letter (Print Pending)",
+                "Overdue" };
+            const QString state = index >= 0 && index < 4 ? QString::fromLatin1(states[index]) : QString();
+            if (role == Qt::ToolTipRole)
+                return state.isEmpty() ? QVariant() : QVariant(state);
+            const QString shown = dispute().ListText(0);
+            return state.isEmpty() ? shown : state + QStringLiteral(", ") + shown;
+        }
         return index >= 0 && index < m_stateImages.size() ? m_stateImages[index] : QIcon();
     } catch (const std::exception&) {
         return QVariant();

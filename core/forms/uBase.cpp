@@ -6,6 +6,7 @@
 #include "core/data/uMy.h"
 #include "core/forms/uQuickHelp.h"
 #include "core/data/uTSLNActionDoc.h"
+#include "platform/ui/AccessibleNames.h"
 #include "platform/ui/TabOrder.h"
 
 #include <QApplication>
@@ -18,8 +19,12 @@
 
 namespace
 {
+// Constant-initialised, so the calculator's registration at static initialisation cannot come first.
+TfrmBase::CalculatorKeyHandler CalculatorKey = nullptr;
+
 // Key preview: a key pressed anywhere inside a form reaches the form first, innermost form first,
-// so an embedded form and the main window around it both see it.
+// so an embedded form and the main window around it both see it. A window holding no form (the
+// main window's own controls) still opens the calculator with F11.
 class KeyPreviewFilter : public QObject
 {
 public:
@@ -35,13 +40,20 @@ public:
         // A key no form consumes goes on as it came: left unaccepted, every parent of the control
         // would handle it again (Tab would move the focus once per level of the form).
         const bool accepted = key->isAccepted();
-        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+        bool inForm = false;
+        // The walk ends at the window: a window parented to a dialog (the calculator) is no part of it.
+        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             if (auto* form = qobject_cast<TfrmBase*>(w)) {
+                inForm = true;
                 key->setAccepted(false);
                 form->FormKeyDown(key);
                 if (key->isAccepted())
                     return true; // the form consumed the key
             }
+        }
+        if (!inForm && key->key() == Qt::Key_F11 && CalculatorKey) {
+            CalculatorKey();
+            return true;
         }
         key->setAccepted(accepted);
         return false;
@@ -125,12 +137,6 @@ TDBMessageList* TfrmBase::DBMessages()
     return m_dbMessages.get();
 }
 
-namespace
-{
-// Constant-initialised, so the calculator's registration at static initialisation cannot come first.
-TfrmBase::CalculatorKeyHandler CalculatorKey = nullptr;
-} // namespace
-
 void TfrmBase::SetCalculatorKeyHandler(CalculatorKeyHandler Handler)
 {
     CalculatorKey = Handler;
@@ -147,6 +153,7 @@ void TfrmBase::showEvent(QShowEvent* event)
     if (!m_tabOrderSet) {
         m_tabOrderSet = true;
         tsln::ui::prepareKeyboardNavigation(this);
+        tsln::ui::nameUnnamedInputs(this);
     }
     QDialog::showEvent(event);
 }

@@ -31,15 +31,10 @@ TfrmBaseBrowseSelect::TfrmBaseBrowseSelect(QObject* AOwner)
     layout()->addWidget(pnlButtons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // A double-click picks the row; Enter still opens it, as in any list, and picks it in a picker
-    // that has no dialog to open it in.
+    // A double-click and Enter pick the row, as OK does: a picker is for choosing. The toolbar's
+    // Edit opens it.
     List->hooks.doubleClick = [this] { accept(); };
-    List->hooks.enter = [this] {
-        if (EditFormClass)
-            DataSetEdit->trigger();
-        else
-            accept();
-    };
+    List->hooks.enter = [this] { accept(); };
 }
 
 bool TfrmBaseBrowseSelect::ExecuteWindow()

@@ -1,5 +1,7 @@
 #include "core/forms/uBaseEmbedded.h"
 
+#include "platform/ui/TabOrder.h"
+
 #include "core/data/uData.h"
 #include "core/data/uTSLNActionDoc.h"
 
@@ -56,6 +58,11 @@ bool TfrmBaseEmbedded::ExecuteWindow()
     }
     raise();
     show();
+    // The user goes on in the form just opened, not on the menu or the navigator behind it; the
+    // window gives the focus back here when a dialog that opened the form closes.
+    const QList<QWidget*> stops = tsln::ui::tabStops(this);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -68,9 +75,11 @@ void TfrmBaseEmbedded::resizeEvent(QResizeEvent* event)
 void TfrmBaseEmbedded::FormResize()
 {
     // Where the form is smaller than the design, the box takes the form's size, but never less
-    // than its contents need (the buttons stay whole).
+    // than its contents need (the buttons stay whole). Where it is larger, the box grows with it,
+    // by the same share in both directions, so a larger window shows more rows and columns.
     const QSize least = pnlMain->minimumSizeHint().expandedTo(QSize(0, 0));
-    const int width = std::max(std::min(m_designSize.width(), this->width()), least.width());
+    const int ratioWidth = std::max(int(std::lround(this->width() * HeightRatio)), m_designSize.width());
+    const int width = std::max(std::min(ratioWidth, this->width()), least.width());
     const int ratioHeight = std::max(int(std::lround(this->height() * HeightRatio)), m_designSize.height());
     const int height = std::max(std::min(ratioHeight, this->height()), least.height());
     pnlMain->resize(width, height);

@@ -6,7 +6,8 @@ class QGroupBox;
 class QPushButton;
 
 // A feature shown inside the main window: a borderless child of the main window's panel with a
-// centred group box that takes HeightRatio of its height. Closing it frees it.
+// centred group box that takes HeightRatio of its height and width (at least its design size, where
+// there is room). Closing it frees it.
 class TfrmBaseEmbedded : public TfrmBase
 {
     Q_OBJECT

@@ -18,11 +18,13 @@
 #include "core/main/uZEPHLINMSGS.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/sys/SettingsStore.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -44,6 +46,8 @@ TfrmMain* frmMain = nullptr;
 namespace
 {
 const int StatusPanel = 1; // the dispute status text
+// The main window's size, place and maximised state, kept between runs.
+const QString WindowPlaceSetting = QStringLiteral("MainWindowPlace");
 const int StatusDocumentId = 58; // the page the dispute status panel opens
 
 QFrame* newPanel(const QString& name, QWidget* parent)
@@ -193,12 +197,7 @@ void TfrmMain::FormCreate()
     PageControlMain->setCurrentIndex(0);
     TicksPerMinute = 60000 / Timer->interval();
     TicksLeft = TicksPerMinute;
-    resize(800, 520);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    RestoreWindowPlace();
     BuildNavigator();
     RunStartupActions();
     ShowDate();
@@ -244,8 +243,36 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
     // The main window's end is the program's end, whatever other windows are open.
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        SaveWindowPlace();
         QCoreApplication::quit();
+    }
+}
+
+void TfrmMain::RestoreWindowPlace()
+{
+    const QByteArray saved
+        = My ? My->GetRegistry().value(WindowPlaceSetting).toByteArray() : QByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    // The first time: most of the screen, so the queue lists show more than a few rows.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(800, 520);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    resize(QSize(room.width() * 9 / 10, room.height() * 9 / 10).expandedTo(QSize(800, 520)).boundedTo(room.size()));
+    QRect frame = frameGeometry();
+    frame.moveCenter(room.center());
+    move(frame.topLeft());
+}
+
+void TfrmMain::SaveWindowPlace()
+{
+    // A place that cannot be stored is not worth a message at the program's end.
+    if (My)
+        My->GetRegistry().setValue(WindowPlaceSetting, saveGeometry());
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -382,8 +409,9 @@ void TfrmMain::QuickStart1Click(int Tag)
     const QString page = Tag == 1 ? QStringLiteral("QuickStart.html")
         : Tag == 2                ? QStringLiteral("Overview.html")
                                   : QString();
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(My->AppPath + page));
+    if (!page.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(My->AppPath + page)))
+        tsln::ui::showWarning(
+            QStringLiteral("No web browser could open %1.").arg(QDir::toNativeSeparators(My->AppPath + page)), this);
 }
 
 void TfrmMain::SubmitTechnicalSupportQuestion1Click()
@@ -394,8 +422,13 @@ void TfrmMain::SubmitTechnicalSupportQuestion1Click()
 void TfrmMain::CheckforUpdates1Click()
 {
     const QFileInfo updater(My->AppPath + QStringLiteral("Rumbrel"));
-    if (updater.isFile() && updater.isExecutable())
-        QProcess::startDetached(updater.filePath(), {}, My->AppPath);
+    if (updater.isFile() && updater.isExecutable()
+        && QProcess::startDetached(updater.filePath(), {}, My->AppPath))
+        return;
+    // Without an updater beside the program, the distribution's packages bring the new versions.
+    tsln::ui::showInformation(QStringLiteral("Updates of Tessaline come with your system's software "
+                                             "updates: install them with your distribution's package manager."),
+        this);
 }
 
 void TfrmMain::MainHelpAboutClick()

@@ -117,6 +117,9 @@ protected:
 
 private:
     void createPanels();
+    // The window opens where it was closed; the first time, over most of the screen.
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
     void createMenus();
     QAction* addMenuItem(
         QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);

@@ -27,17 +27,24 @@ namespace
 {
 bool shutdownRequested = false;
 
-// Runs the work of a command that looks something up: any failure answers 0. The user has been
-// told of a refusal already; other errors are reported rather than lost.
-int lookUpAndRun(const std::function<void()>& work)
+// Runs the work of a command that looks something up: a target not found, or any failure,
+// answers 0. The user has been told of a refusal already; other errors are reported rather than lost.
+int lookUpAndRun(const std::function<bool()>& work)
 {
     try {
-        work();
-        return 1;
+        return work() ? 1 : 0;
     } catch (...) {
         tsln::ui::Application::handleException(std::current_exception());
         return 0;
     }
+}
+// Runs the action when there is one; false when none was found.
+bool runAction(TActionDoc* action)
+{
+    if (!action)
+        return false;
+    Data->actNodeActionExecute(action);
+    return true;
 }
 } // namespace
 
@@ -249,23 +256,12 @@ int TZEPHLINMSGS::Execute(const TZephlinCommand& Command)
         const int id = argument.toInt(&number);
         if (!number)
             return 0;
-        return lookUpAndRun([id] {
-            if (TActionDoc* action = FindActionByDocId(id))
-                Data->actNodeActionExecute(action);
-        });
+        return lookUpAndRun([id] { return runAction(FindActionByDocId(id)); });
     }
-    if (command == QLatin1String("ACTIONBYDOCTITLE")) {
-        return lookUpAndRun([&argument] {
-            if (TActionDoc* action = FindActionByTitle(argument))
-                Data->actNodeActionExecute(action);
-        });
-    }
-    if (command == QLatin1String("MENUITEMBYNAME")) {
-        return lookUpAndRun([&argument] {
-            if (frmMain)
-                frmMain->ClickMenuItem(argument);
-        });
-    }
+    if (command == QLatin1String("ACTIONBYDOCTITLE"))
+        return lookUpAndRun([&argument] { return runAction(FindActionByTitle(argument)); });
+    if (command == QLatin1String("MENUITEMBYNAME"))
+        return lookUpAndRun([&argument] { return frmMain && frmMain->ClickMenuItem(argument); });
     if (command == QLatin1String("WEB")) {
         // Other programs may send any text: only web pages open.
         if (!IsWebAddress(argument))

@@ -2,6 +2,7 @@
 
 #include "core/data/uMy.h"
 #include "core/views/WebAddress.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -86,12 +87,19 @@ LinkTarget ClassifyLink(const QString& PageAddress, const QString& Href)
         QDir::cleanPath(path) + (url.hasFragment() ? QLatin1Char('#') + url.fragment() : QString()) };
 }
 
-void OpenInSystemBrowser(const QString& Address)
+namespace
+{
+QString notOpenedText()
+{
+    return QStringLiteral("No web browser could open this page. Copy the address into a web browser:");
+}
+} // namespace
+
+bool OpenInSystemBrowser(const QString& Address)
 {
     if (systemBrowserSeam())
-        systemBrowserSeam()(Address);
-    else
-        QDesktopServices::openUrl(QUrl(Address, QUrl::TolerantMode));
+        return systemBrowserSeam()(Address);
+    return QDesktopServices::openUrl(QUrl(Address, QUrl::TolerantMode));
 }
 
 void SetSystemBrowserSeam(SystemBrowserSeam Seam)
@@ -113,8 +121,10 @@ void PageView::Navigate(const QString& Address, bool OpenWebPages)
         return;
     m_address = Address;
     if (IsWebAddress(Address)) {
-        if (OpenWebPages)
-            OpenInSystemBrowser(Address);
+        if (OpenWebPages && !OpenInSystemBrowser(Address)) {
+            showMessagePage(Address, notOpenedText(), Address);
+            return;
+        }
         showMessagePage(Address, QStringLiteral("This page opens in your web browser:"), Address);
         return;
     }
@@ -145,7 +155,8 @@ void PageView::FollowLink(const QString& Href)
         Navigate(target.Address);
         break;
     case LinkKind::External:
-        OpenInSystemBrowser(target.Address);
+        if (!OpenInSystemBrowser(target.Address))
+            tsln::ui::showWarning(notOpenedText() + QLatin1Char(' ') + target.Address, window());
         break;
     case LinkKind::Ignored:
         break;

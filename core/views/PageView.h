@@ -30,9 +30,10 @@ bool IsProgramPage(const QString& PageAddress);
 // True for an address that starts "APPMSG://" in any letter case.
 bool IsAppMessageLink(const QString& Href);
 
-// Opens an address in the user's own web browser (or mail program). Tests replace the opener.
-void OpenInSystemBrowser(const QString& Address);
-using SystemBrowserSeam = std::function<void(const QString& Address)>;
+// Opens an address in the user's own web browser (or mail program); false when nothing could
+// open it (no browser set up). Tests replace the opener.
+bool OpenInSystemBrowser(const QString& Address);
+using SystemBrowserSeam = std::function<bool(const QString& Address)>;
 void SetSystemBrowserSeam(SystemBrowserSeam Seam);
 
 // The program's page view: local HTML and text pages with their pictures. It follows links

@@ -204,7 +204,7 @@ TfrmCalculator::TfrmCalculator(QObject* AOwner)
         key->setGeometry(layout.left, layout.top, 30, 20);
         m_keys.append(key);
     }
-    ImgClose = new TCalcKey(this, FrameTag, QStringLiteral("\xc3\x97"), this);
+    ImgClose = new TCalcKey(this, FrameTag, QStringLiteral(u"\u00d7"), this);
     ImgClose->setObjectName(QStringLiteral("ImgClose"));
     ImgClose->setGeometry(199, 9, 16, 16);
     ImgClose->setToolTip(QStringLiteral("Exit"));
@@ -495,8 +495,37 @@ void TfrmCalculator::FormKeyDown(QKeyEvent* event)
     KeyFunction(tag);
 }
 
+void TfrmCalculator::JoinModalDialog(QWidget* Modal)
+{
+    if (parentWidget() == Modal)
+        return;
+    // A box the calculator itself shows (division by zero) is its own window.
+    for (const QWidget* w = Modal; w; w = w->parentWidget()) {
+        if (w == this)
+            return;
+    }
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const QPoint place = pos();
+    const bool shown = isVisible();
+    setParent(Modal, windowFlags()); // hides the window
+    move(place);
+    if (Modal)
+        Modal->installEventFilter(this);
+    if (shown)
+        show();
+}
+
 bool TfrmCalculator::eventFilter(QObject* watched, QEvent* event)
 {
+    // The dialog it joined closes (and is freed soon): the calculator stands alone again, where it
+    // was, and joins the dialog that may still run below that one.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        JoinModalDialog(nullptr);
+        QMetaObject::invokeMethod(
+            this, [this] { JoinModalDialog(QApplication::activeModalWidget()); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched != BgImg)
         return TfrmBase::eventFilter(watched, event);
     switch (event->type()) {
@@ -549,6 +578,7 @@ void ShowCalculator()
 {
     if (!calculatorWindow)
         calculatorWindow = CreateForm<TfrmCalculator>();
+    calculatorWindow->JoinModalDialog(QApplication::activeModalWidget());
     if (calculatorWindow->isMinimized())
         calculatorWindow->showNormal();
     else

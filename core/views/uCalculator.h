@@ -73,6 +73,9 @@ public:
     void Img0MouseMove(TCalcKey* Key, const QPoint& Pos);
     void Img0MouseUp(TCalcKey* Key);
     TCalcKey* Key(int Tag) const;
+    // A modal dialog blocks every window but its own: the calculator becomes a window of the
+    // dialog open now (Modal; null for none), so its keys work while the dialog runs.
+    void JoinModalDialog(QWidget* Modal);
 
     long double Accumulator = 0;
     long double SecondOperand = 0;

@@ -90,6 +90,7 @@ TfrmDocViewer::TfrmDocViewer(QObject* AOwner)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     rtfMain = newReadOnlyText(QStringLiteral("rtfMain"), Panel1);
+    rtfMain->setAccessibleName(QStringLiteral("Document"));
     rtfMain->setTabChangesFocus(false);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);

@@ -23,6 +23,7 @@ TfrmDocViewerHTML::TfrmDocViewerHTML(QObject* AOwner)
     layout->addWidget(pnlSummary);
     WebBrowser = new PageView(pnlClient);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setAccessibleName(QStringLiteral("Page"));
     // The program's own pages link to its features as they do in the pager.
     WebBrowser->AppLink = [](const QString& link) { RunAppLink(link); };
     layout->addWidget(WebBrowser, 1);

@@ -53,6 +53,7 @@ TfrmWebBrowser::TfrmWebBrowser(QObject* AOwner)
     Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
     WebBrowser = new PageView(Shape1);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setAccessibleName(QStringLiteral("Page"));
     auto* frameLayout = new QVBoxLayout(Shape1);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     frameLayout->addWidget(WebBrowser);

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ TfrmWebPager::TfrmWebPager(QWidget* parent)
 
     WebBrowser = new PageView(this);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setAccessibleName(QStringLiteral("Page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser);
@@ -74,6 +76,10 @@ TfrmWebPager::TfrmWebPager(QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TfrmWebPager::Timer1Timer);
     Timer1->start();
     centreOnScreen(this);
+    // Escape closes the pager, as it closes any dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TfrmWebPager::Timer1Timer()

@@ -33,6 +33,7 @@ TfrmWelcome::TfrmWelcome(QObject* AOwner)
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     rtfMain = new QTextEdit(Panel1);
     rtfMain->setObjectName(QStringLiteral("rtfMain"));
+    rtfMain->setAccessibleName(QStringLiteral("Welcome"));
     rtfMain->setReadOnly(true);
     rtfMain->setFrameStyle(QFrame::NoFrame);
     auto* panelLayout = new QHBoxLayout(Panel1);

@@ -12,7 +12,7 @@ QStringList programVersionStrings()
         {"FileDescription", "Tessaline credit repair"},
         {"FileVersion", TSLN_VERSION},
         {"InternalName", "tessaline"},
-        {"LegalCopyright", QString()},
+        {"LegalCopyright", QStringLiteral("Copyright \u00a9 ") + TSLN_COMPANY_NAME},
         {"LegalTradeMarks", QString()},
         {"OriginalFilename", "tessaline"},
         {"ProductName", TSLN_PRODUCT_NAME},

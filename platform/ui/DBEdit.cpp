@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/FieldCheck.h"
+#include "platform/ui/MoneyInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +49,12 @@ QString DBEdit::valueToStore() const
     return EditMask(m_oldMask).valueOf(displayText());
 }
 
+bool DBEdit::holdsMoney() const
+{
+    const db::Field* f = field();
+    return f && f->DataType() == db::FieldType::Currency;
+}
+
 void DBEdit::checkInput() const
 {
     // A letter cannot print a control character the same in every reader, and a line break in a
@@ -57,6 +64,11 @@ void DBEdit::checkInput() const
         throw FieldInputError(const_cast<DBEdit*>(this),
             QStringLiteral("%1 holds a control character (such as a line break or a tab). Please remove it.")
                 .arg(fieldCaption(this)));
+    // The program's money columns (debts, offers, payments, charges) have no meaning below zero.
+    if (holdsMoney()) {
+        moneyCentsOf(const_cast<DBEdit*>(this), text(), MoneySign::NotNegative);
+        return;
+    }
     if (m_oldMask.isEmpty() || value.isEmpty() || hasAcceptableInput())
         return;
     throw FieldInputError(
@@ -75,8 +87,10 @@ QString DBEdit::textOf(const db::Field& field) const
 
 void DBEdit::store(db::Field& field, const QString& value) const
 {
-    if (value.isEmpty())
+    if (value.isEmpty() || (holdsMoney() && value.trimmed().isEmpty()))
         field.SetNull();
+    else if (holdsMoney())
+        field.SetAsFloat(double(moneyCentsOf(const_cast<DBEdit*>(this), value, MoneySign::NotNegative)) / 100.0);
     else
         field.SetAsString(value);
 }

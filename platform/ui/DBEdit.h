@@ -26,8 +26,8 @@ public:
     // The value the edit would store now ("" for NULL).
     QString valueToStore() const;
     // Raises FieldInputError when the input holds a control character (a line break, a tab, NUL,
-    // ESC, DEL...) or is not in the field's format (a masked value with positions left open); an
-    // empty input passes: whether it is required is checked elsewhere.
+    // ESC, DEL...) or is not in the field's format (a masked value with positions left open, money
+    // that is no amount); an empty input passes: whether it is required is checked elsewhere.
     virtual void checkInput() const;
 
 protected:
@@ -48,6 +48,8 @@ private:
     void load(db::Field* field);
     void applyMask(const QString& oldMask, int size);
     void updateReadOnly();
+    // The field is a money column: typed amounts go through the money rules.
+    bool holdsMoney() const;
 
     QString m_oldMask;
     bool m_readOnlyWanted = false;

@@ -11,6 +11,8 @@
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -814,7 +816,12 @@ TEST_F(MainWindow, CheckForUpdatesStartsTheUpdaterWhenItIsThere)
     TfrmMain& frm = createWindow();
     messages.clear();
     ASSERT_TRUE(frm.ClickMenuItem("CheckforUpdates1"));
-    EXPECT_TRUE(messages.empty()) << "a missing updater is no error";
+    ASSERT_EQ(messages.size(), 1u) << "without an updater the user learns where updates come from";
+    EXPECT_EQ(messages[0].kind, ui::MessageKind::Information);
+    EXPECT_EQ(messages[0].text,
+        "Updates of Tessaline come with your system's software updates: install them with your "
+        "distribution's package manager.");
+    messages.clear();
 
     QFile updater(temp.file("Rumbrel"));
     ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
@@ -823,6 +830,26 @@ TEST_F(MainWindow, CheckForUpdatesStartsTheUpdaterWhenItIsThere)
     updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(frm.ClickMenuItem("CheckforUpdates1"));
     QTRY_VERIFY(QFile::exists(temp.file("ran")));
+    EXPECT_TRUE(messages.empty());
+}
+
+// The window opens over most of the screen the first time, and where the user left it after that.
+TEST_F(MainWindow, OpensAtItsLastSizeAndOverMostOfTheScreenTheFirstTime)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    TfrmMain& first = createWindow();
+    EXPECT_GE(first.width(), std::min(room.width() * 8 / 10, 800)) << "more than a small box";
+    EXPECT_LE(first.width(), room.width());
+    EXPECT_LE(first.height(), room.height());
+
+    first.show();
+    first.resize(700, 500);
+    QTRY_COMPARE(first.size(), QSize(700, 500));
+    first.close();
+    window.reset();
+
+    TfrmMain& again = createWindow();
+    EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
 #include "MainWindowTest.moc"

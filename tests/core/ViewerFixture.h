@@ -32,7 +32,10 @@ protected:
         panel->resize(700, 500);
         Data->MainPanel = panel.get();
         commands = std::make_unique<TZEPHLINMSGS>();
-        SetSystemBrowserSeam([this](const QString& address) { browserOpened.append(address); });
+        SetSystemBrowserSeam([this](const QString& address) {
+            browserOpened.append(address);
+            return browserOpens;
+        });
     }
 
     void TearDown() override
@@ -94,6 +97,7 @@ protected:
     std::unique_ptr<QWidget> panel;
     std::unique_ptr<TZEPHLINMSGS> commands;
     QStringList browserOpened;
+    bool browserOpens = true; // false: no browser is set up
 };
 
 } // namespace tsln::test

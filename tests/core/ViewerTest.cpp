@@ -253,6 +253,20 @@ TEST_F(Viewers, WebBrowserSendsWebPagesToTheUsersBrowserOnceAndItsCloseFreesIt)
     EXPECT_EQ(FindOpenForm(QStringLiteral("TfrmWebBrowser")), nullptr);
 }
 
+// Without a browser the page does not claim that the page opens there.
+TEST_F(Viewers, AWebPageNoBrowserOpensSaysSo)
+{
+    browserOpens = false;
+    run(addDocument(150, QStringLiteral("Agency"), QStringLiteral("frmWebBrowser"),
+        QStringLiteral("URL=https://www.consumerfinance.gov/"), QString()));
+    QPointer<TfrmWebBrowser> browser = openForm<TfrmWebBrowser>();
+    ASSERT_FALSE(browser.isNull());
+    const QString shown = browser->WebBrowser->toPlainText();
+    EXPECT_TRUE(shown.contains("No web browser could open this page.")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("This page opens in your web browser")) << shown.toStdString();
+    browser->BowserClose->trigger();
+}
+
 TEST_F(Viewers, WelcomePageShowsItsTextWithOrWithoutAPicture)
 {
     QImage picture(40, 60, QImage::Format_RGB32);

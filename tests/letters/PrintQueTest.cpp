@@ -236,9 +236,11 @@ TEST_F(PrintQueue, ResizingSharesTheWidthBetweenRecipientAndLetter)
     EXPECT_EQ(printed, 49);
     EXPECT_EQ(list->columnWidth(0), (list->width() - 3 - printed) / 2);
     EXPECT_EQ(list->columnWidth(1), list->width() - 3 - (printed + list->columnWidth(0)));
-    // The buttons stay centred.
-    EXPECT_LE(std::abs(queue->pnlButtons->geometry().center().x() - 210), 1);
-    EXPECT_LE(std::abs(queue->btnClose->geometry().center().x() - 210), 1);
+    // The buttons stay centred, Close on the same row after the others.
+    const QRect row = queue->pnlButtons->geometry().united(queue->btnClose->geometry());
+    EXPECT_LE(std::abs(row.center().x() - 210), 1);
+    EXPECT_GT(queue->btnClose->x(), queue->pnlButtons->geometry().right());
+    EXPECT_LE(std::abs(queue->btnClose->geometry().center().y() - queue->pnlButtons->geometry().center().y()), 1);
 }
 
 TEST_F(PrintQueue, OnAWizardPageItHasNoBorderAndNoClose)

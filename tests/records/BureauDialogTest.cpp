@@ -109,6 +109,20 @@ TEST_F(BureauDialog, SystemBureauFillsTheCopyAndAddsOneHistoryLine)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
 }
 
+// A system bureau the user has already is not added a second time: the user is told.
+TEST_F(BureauDialog, TheSameSystemBureauIsNotAddedTwice)
+{
+    pick("TransUnion LLC");
+    thenDialog([](TFrmEdtUserBureau* d) { d->btnOK->click(); });
+    ASSERT_TRUE(AddRecord(&source, FormClass<TFrmEdtUserBureau>()));
+    messages.clear();
+
+    pick("TransUnion LLC");
+    EXPECT_FALSE(AddRecord(&source, FormClass<TFrmEdtUserBureau>()));
+    EXPECT_EQ(shownTexts(), QStringList { "TransUnion LLC is one of your bureaus already." });
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERBUREAU"), 1);
+}
+
 // A bureau and its history line are saved together: when the history line cannot be written,
 // neither is, and the dialog stays open with the error.
 TEST_F(BureauDialog, ABureauWhoseHistoryCannotBeWrittenIsNotSaved)

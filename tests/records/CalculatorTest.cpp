@@ -72,6 +72,10 @@ TEST_P(Ratios, ShowFrontAndBackOrWarn)
         EXPECT_EQ(messages[0].text, c.warning);
         EXPECT_EQ(form->ui->Notebook->currentWidget(), form->ui->tsValues);
         EXPECT_TRUE(form->ui->lblResult->text().isEmpty());
+        // What was typed stays as it was.
+        EXPECT_EQ(form->ui->edtHousing->text(), c.housing);
+        EXPECT_EQ(form->ui->edtConsumer->text(), c.consumer);
+        EXPECT_EQ(form->ui->edtIncome->text(), c.income);
     } else {
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(form->ui->lblResult->text(), c.result);
@@ -90,12 +94,27 @@ INSTANTIATE_TEST_SUITE_P(DebtToIncome, Ratios,
         RatioCase { "TinyIncome", "1", "1", "0.01", "10000/20000", "" },
         RatioCase { "IncomeEmpty", "700", "200", "", "", kNoIncome },
         RatioCase { "IncomeZero", "700", "200", "0", "", kNoIncome },
-        RatioCase { "IncomeBelowACent", "700", "", "0.001", "", kNoIncome },
+        RatioCase { "IncomeBelowACent", "700", "", "0.001", "",
+            "'0.001' is not an amount for Monthly Income. Type an amount such as 1,234.56: digits, commas "
+            "between thousands and at most two decimals, up to 999,999,999.99." },
         // The expenditures are checked first.
         RatioCase { "AllEmpty", "", "", "", "", kNoExpenditure },
         RatioCase { "ExpendituresZero", "0", "0.00", "2500", "", kNoExpenditure },
-        RatioCase { "NotANumber", "seven", "200", "2500", "", "'seven' is not a valid number." },
-        RatioCase { "Overflow", "1e300", "", "2500", "", "'1e300' is not a valid number." }),
+        RatioCase { "NotANumber", "seven", "200", "2500", "",
+            "'seven' is not an amount for Monthly Housing Costs. Type an amount such as 1,234.56: digits, "
+            "commas between thousands and at most two decimals, up to 999,999,999.99." },
+        RatioCase { "Overflow", "1e300", "", "2500", "",
+            "'1e300' is not an amount for Monthly Housing Costs. Type an amount such as 1,234.56: digits, "
+            "commas between thousands and at most two decimals, up to 999,999,999.99." },
+        RatioCase { "Huge", "", "1,000,000,000", "2500", "",
+            "'1,000,000,000' is not an amount for Monthly Consumer Debt. Type an amount such as 1,234.56: "
+            "digits, commas between thousands and at most two decimals, up to 999,999,999.99." },
+        RatioCase { "LargestIncome", "999,999,999.99", "", "999,999,999.99", "100/100", "" },
+        RatioCase { "Negative", "-700", "200", "2500", "",
+            "'-700' is not an amount for Monthly Housing Costs: it cannot be negative." },
+        RatioCase { "BadGrouping", "700", "2,00", "2500", "",
+            "'2,00' is not an amount for Monthly Consumer Debt. Type an amount such as 1,234.56: digits, "
+            "commas between thousands and at most two decimals, up to 999,999,999.99." }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Calculators, BackKeepsTheValuesAndFocusesHousing)
@@ -243,7 +262,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Interest,
         InterestCase { "TooManyYears", false, "1000", "5", "101", "", "",
             "The Number of Years cannot be more than 100." },
         InterestCase {
-            "TooLarge", true, "99999999", "999", "100", "", "", "The result is too large to show." }),
+            "TooLarge", true, "99999999", "999", "100", "", "", "The result is too large to show." },
+        // The principal is money: cents and grouping are read as typed, never dropped or joined.
+        InterestCase { "PrincipalWithCents", false, "10000.50", "5", "1", "$500.03", "$10,500.53", "" },
+        InterestCase { "PrincipalGrouped", false, "$12,000", "5", "1", "$600.00", "$12,600.00", "" },
+        InterestCase { "PrincipalWithALetter", false, "1,45o", "5", "1", "", "",
+            "'1,45o' is not an amount for Principal. Type an amount such as 1,234.56: digits, commas between "
+            "thousands and at most two decimals, up to 999,999,999.99." },
+        InterestCase { "PrincipalNegative", false, "-100", "5", "1", "", "",
+            "'-100' is not an amount for Principal: it cannot be negative." }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Calculators, InterestNeedsItsKindBeforeTheValues)

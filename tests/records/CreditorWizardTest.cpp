@@ -266,7 +266,7 @@ TEST_F(CreditorWizard, TheInstallmentPageKeepsCountAndPaymentInStep)
         field(w, "PaymentAmt")->SetAsFloat(300);
         w->DBEdit6Exit();
         EXPECT_EQ(field(w, "Installments")->AsInteger(), 3);
-        EXPECT_DOUBLE_EQ(field(w, "PaymentAmt")->AsFloat(), 333.33);
+        EXPECT_DOUBLE_EQ(field(w, "PaymentAmt")->AsFloat(), 300) << "the typed payment stays";
         field(w, "Installments")->SetAsInteger(4);
         w->DBEdit7Exit();
         EXPECT_DOUBLE_EQ(field(w, "PaymentAmt")->AsFloat(), 250);
@@ -307,6 +307,10 @@ TEST_F(CreditorWizard, TheLetterGoesToTheChosenCreditorEvenAfterAddNew)
         ASSERT_EQ(w->ui->SelCreditor->count(), 3);
         EXPECT_EQ(w->UserCreditors->FieldByName("NAME")->AsString(), "New Lender")
             << "the list stands on the new creditor";
+        EXPECT_EQ(field(w, "UserCreditorId")->AsInteger(),
+            scalar("SELECT USERCREDITORID FROM USERCREDITOR WHERE NAME = 'New Lender'"))
+            << "and it is chosen";
+        EXPECT_EQ(w->ui->SelCreditor->currentText(), "New Lender");
         // The user writes to another one all the same.
         choose(w->ui->SelCreditor, acme);
         choose(w->ui->SelLetter, 2);

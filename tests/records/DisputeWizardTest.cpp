@@ -6,6 +6,7 @@
 #include "records/uEdtUserBureau.h"
 #include "records/uSelBureau.h"
 #include "records/uWizDispute.h"
+#include "core/views/uCalculator.h"
 #include "ui_WizardDispute.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 using namespace tsln;
 
@@ -116,7 +119,7 @@ TEST_F(DisputeWizard, ThreeCheckedBureausGiveThreeDisputesWithTheirHistory)
         w->btnNext->click();
         EXPECT_EQ(w->Notebook->currentIndex(), TfrmWizardDispute::pgLastPage);
         EXPECT_FALSE(w->btnBack->isEnabled()) << "saved disputes are not edited again here";
-        EXPECT_EQ(w->btnCancel->text(), "Finish");
+        EXPECT_EQ(w->btnCancel->text(), "&Finish");
         w->btnCancel->click();
         finished = true;
     });
@@ -264,26 +267,29 @@ TEST_F(DisputeWizard, AddedSystemBureauIsListedHighlightedAndUnchecked)
     std::unique_ptr<TfrmWizardDispute> w(CreateForm<TfrmWizardDispute>());
     w->btnNext->click();
     check(w.get(), { "Beta Credit" });
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    const auto addExperian = [&] {
         onNext<TfrmSelBureau>([](TfrmSelBureau* picker) {
             EXPECT_TRUE(picker->Query->Locate("NAME", "Experian"));
             picker->btnOK->click();
         });
         w->ui->btnAdd->click();
-        const int added = int(scalar("SELECT MAX(USERBUREAUID) FROM USERBUREAU"));
-        ASSERT_NE(w->ui->BureauList->currentItem(), nullptr);
-        EXPECT_EQ(CheckListId(w->ui->BureauList->currentItem()), added);
-        EXPECT_EQ(w->ui->BureauList->currentItem()->checkState(), Qt::Unchecked);
-    }
-    // Two bureaus of one name are two entries, each of which can be chosen.
-    EXPECT_EQ(listed(w.get()),
-        QStringList({ "Alpha Credit", "Beta Credit", "Experian", "Experian", "Gamma Credit" }));
+    };
+    addExperian();
+    const int added = int(scalar("SELECT MAX(USERBUREAUID) FROM USERBUREAU"));
+    ASSERT_NE(w->ui->BureauList->currentItem(), nullptr);
+    EXPECT_EQ(CheckListId(w->ui->BureauList->currentItem()), added);
+    EXPECT_EQ(w->ui->BureauList->currentItem()->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(messages.empty());
+
+    // The same system bureau a second time is refused with a word, and nothing is added.
+    addExperian();
+    EXPECT_EQ(shownTexts(), QStringList { "Experian is one of your bureaus already." });
+    EXPECT_EQ(listed(w.get()), QStringList({ "Alpha Credit", "Beta Credit", "Experian", "Gamma Credit" }));
     EXPECT_EQ(CheckedIds(w->ui->BureauList), QString::number(bureaus["Beta Credit"]));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY WHERE TYPE = 'BUREAU' AND TITLE = 'Bureau Added'"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY WHERE TYPE = 'BUREAU' AND TITLE = 'Bureau Added'"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERBUREAU WHERE DSPBUREAUNAME = 'Experian' AND USERID = "
                   + QString::number(CurrentUserId)),
-        2);
+        1);
 }
 
 TEST_F(DisputeWizard, BureauTypedInIsListedOnlyWhenTheDialogIsConfirmed)
@@ -443,6 +449,63 @@ TEST_F(DisputeWizard, ClickOnABureausNameTogglesItsCheck)
     const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     EXPECT_EQ(item->checkState(), Qt::Checked);
+}
+
+} // namespace
+
+namespace
+{
+
+// The calculator opened from a modal wizard takes clicks and keys through its window, as the
+// window system delivers them (a window a modal dialog blocks gets none of them).
+TEST_F(DisputeWizard, F11InTheWizardGivesACalculatorThatWorks)
+{
+    bool checked = false;
+    runFromNavigator([&](TfrmWizardDispute* w) {
+        QTest::keyClick(w->btnNext, Qt::Key_F11);
+        QPointer<TfrmCalculator> calc = CalculatorWindow();
+        ASSERT_NE(calc.data(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(calc));
+        QWindow* window = calc->windowHandle();
+        ASSERT_NE(window, nullptr);
+
+        TCalcKey* seven = calc->Key(7);
+        ASSERT_NE(seven, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, seven->geometry().center());
+        QTest::keyClick(window, Qt::Key_Plus);
+        QTest::keyClick(window, Qt::Key_2);
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(calc->Label1->text(), "9");
+
+        w->btnCancel->click();
+        QTRY_VERIFY(!w->isVisible());
+        ASSERT_FALSE(calc.isNull()) << "the calculator outlives the wizard";
+        EXPECT_EQ(calc->parentWidget(), nullptr);
+        calc->close();
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+}
+
+// Return on the intro page goes on, and each new page takes the focus at its first input, so
+// the user types on without reaching for the mouse or Tab.
+TEST_F(DisputeWizard, ReturnGoesOnAndTheNewPageHasTheFocus)
+{
+    runFromNavigator([&](TfrmWizardDispute* w) {
+        EXPECT_EQ(w->btnNext->text(), "&Next");
+        EXPECT_EQ(w->btnBack->text(), "&Back");
+        QWidget* focus = w->focusWidget();
+        QTest::keyClick(focus ? focus : w, Qt::Key_Return);
+        ASSERT_EQ(w->Notebook->currentIndex(), TfrmWizardDispute::pgBureau);
+        EXPECT_EQ(w->focusWidget(), w->ui->BureauList);
+
+        check(w, { "Alpha Credit" });
+        w->btnNext->setFocus();
+        QTest::keyClick(w->btnNext, Qt::Key_Space);
+        ASSERT_EQ(w->Notebook->currentIndex(), TfrmWizardDispute::pgSectionAccount);
+        EXPECT_EQ(w->focusWidget(), w->ui->cmbxReportSection);
+        w->btnCancel->click();
+    });
 }
 
 } // namespace

@@ -136,7 +136,9 @@ TEST_F(EmbeddedLists, TheListInFrontHidesTheOthersAndStaysWholeAtEverySize)
         expectWhole(mine);
         const QSize design = mine->DesignSize();
         if (mine->width() >= design.width()) {
-            EXPECT_EQ(mine->pnlMain->width(), design.width()) << "the designed width where there is room";
+            EXPECT_EQ(mine->pnlMain->width(),
+                std::min(mine->width(), std::max(int(std::lround(mine->width() * 0.75)), design.width())))
+                << "the box grows with the window";
             EXPECT_EQ(mine->pnlMain->height(),
                 std::min(mine->height(), std::max(int(std::lround(mine->height() * 0.75)), design.height())));
         }

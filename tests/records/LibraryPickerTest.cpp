@@ -3,6 +3,7 @@
 #include "tests/records/RecordsFixture.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/IdCombo.h"
 #include "records/uEdtConsumerStatement.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QTest>
 
 using namespace tsln;
 
@@ -221,5 +223,38 @@ TEST_F(LibraryPicker, StatementsAreEditedInPlaceReasonsAreNot)
         if (c.ok) {
             EXPECT_EQ(picked, "Edited, then OK.");
         }
+    }
+}
+
+// Return on a row of either picker chooses it, as OK does; no text dialog opens.
+TEST_F(LibraryPicker, ReturnOnARowPicksIt)
+{
+    const struct {
+        const char* name;
+        TFormClass picker;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        { "reasons", FormClass<TFrmSelDisputeReasonLong>(), "Not mine", "This collection is not mine." },
+        { "statements", FormClass<TfrmSelConsumerStatement>(), "Settled", "I settled this debt." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::onNextModal([&](QWidget* modal) {
+            auto* p = qobject_cast<TfrmSelLibraryText*>(modal);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->Query->Locate("TITLE", c.title));
+            p->DBGrid->setFocus();
+            QTest::keyClick(p->DBGrid, Qt::Key_Return);
+            if (p->isVisible()) {
+                ADD_FAILURE() << "Return did not pick the row";
+                if (QWidget* other = QApplication::activeModalWidget(); other && other != p)
+                    other->close();
+                p->reject();
+            }
+        });
+        QString text;
+        EXPECT_TRUE(SelectRecord(disputeIn(3), c.picker, text, "Descr"));
+        EXPECT_EQ(text, c.text);
     }
 }

@@ -133,7 +133,7 @@ TEST_F(OrderReportWizard, EachRequestKindPrintsItsLetterPerBureauWithItsFeeAndFo
                 EXPECT_EQ(items[i]->GetOwners(0)->ItemType, "BUREAU");
             }
             w->PrintQueForm->btnPrintAll->click();
-            EXPECT_EQ(w->btnCancel->text(), "Finish");
+            EXPECT_EQ(w->btnCancel->text(), "&Finish");
             w->btnCancel->click();
             finished = true;
         });

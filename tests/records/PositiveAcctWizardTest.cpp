@@ -342,7 +342,7 @@ TEST_F(PositiveAcctWizard, RunFromTheNavigatorPrintsOneLetterPerBureauAndMarksTh
             letters.emplace_back(item);
         w->btnNext->click();
         ASSERT_EQ(page(w), TfrmWizardPositiveAcct::pgPrint);
-        EXPECT_EQ(w->btnCancel->text(), "Finish");
+        EXPECT_EQ(w->btnCancel->text(), "&Finish");
         TfrmPrintQue* queue = queueOf(w);
         ASSERT_NE(queue, nullptr);
         EXPECT_FALSE(queue->btnClose->isVisible());

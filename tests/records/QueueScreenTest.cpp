@@ -6,8 +6,10 @@
 #include "platform/db/Query.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tsln;
@@ -157,6 +159,51 @@ TEST_F(QueueScreen, AUserWithoutDisputesHasSixEmptyListsAndMovesAskForARow)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Unable to Locate Dispute # 4711");
     }
+}
+
+// The selected row is drawn in the selection's colours, not white on white: the row's pixels
+// differ from an unselected row's, and its text stands out from its own background.
+TEST_F(QueueScreen, TheSelectedRowCanBeSeen)
+{
+    addDispute({ "Alpha Bank", mailA, 1 });
+    addDispute({ "Beta Card", mailA, 1, 1, "2026-02-01 08:00:00" });
+    openScreen();
+    screen->show();
+    QTreeWidget* list = screen->QueueList(1);
+    QTreeWidgetItem* clicked = rowOf(1, "Alpha Bank");
+    ASSERT_NE(clicked, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(clicked).center());
+    ASSERT_TRUE(clicked->isSelected());
+    const QImage shot = list->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("TSLN_SHOTS"))
+        shot.save(qEnvironmentVariable("TSLN_SHOTS") + "/queue-selected.png");
+    const auto coloursOf = [&](const QString& acct) {
+        QTreeWidgetItem* row = rowOf(1, acct);
+        EXPECT_NE(row, nullptr);
+        const QRect box = row ? list->visualItemRect(row).adjusted(2, 2, -2, -2) : QRect();
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        return counts;
+    };
+    const auto mostOf = [](const std::map<QRgb, int>& counts) {
+        return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    const std::map<QRgb, int> selected = coloursOf("Alpha Bank");
+    const std::map<QRgb, int> plain = coloursOf("Beta Card");
+    ASSERT_FALSE(selected.empty());
+    ASSERT_FALSE(plain.empty());
+    const QColor background = QColor::fromRgb(mostOf(selected));
+    EXPECT_NE(background.rgb(), QColor::fromRgb(mostOf(plain)).rgb()) << "the selection has a colour of its own";
+    // Text: some pixel of the selected row far from its background.
+    int farthest = 0;
+    for (const auto& [rgb, count] : selected) {
+        const QColor c = QColor::fromRgb(rgb);
+        farthest = std::max(farthest, std::abs(c.lightness() - background.lightness()));
+    }
+    EXPECT_GT(farthest, 100) << "the selected row's text stands out from its background";
 }
 
 namespace

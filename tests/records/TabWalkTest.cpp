@@ -6,8 +6,10 @@
 #include "core/forms/uBaseDialogDBEdit.h"
 #include "records/RecordForms.h"
 #include "records/uSelBureau.h"
+#include "core/views/CoreForms.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include <functional>
 #include <memory>
 
 using namespace tsln;
@@ -140,6 +143,55 @@ protected:
         return dialogs;
     }
 
+    // Runs check on every registered form, the bureau picker and the record dialogs their lists
+    // open, each prepared as its action or list would and shown; answers the classes checked.
+    QStringList forEachForm(const std::function<void(TfrmBase*)>& check)
+    {
+        QList<TFormClass> pending;
+        for (const TFormRegistration& registration : RegisteredForms())
+            pending.append(registration.FormClass);
+        // The bureau picker opens inside a dialog's new row, not from a list.
+        pending.append(FormClass<TfrmSelBureau>());
+        QStringList seen;
+        while (!pending.isEmpty()) {
+            const TFormClass formClass = pending.takeFirst();
+            if (seen.contains(formClass.ClassName))
+                continue;
+            seen << formClass.ClassName;
+            SCOPED_TRACE(formClass.ClassName.toStdString());
+
+            std::unique_ptr<TfrmBase> form(formClass.Create(nullptr));
+            if (!form) {
+                ADD_FAILURE() << "not created";
+                continue;
+            }
+            pending.append(dialogsOpenedBy(form.get()));
+            prepare(form.get());
+            form->show();
+            if (!QTest::qWaitForWindowActive(form.get()))
+                ADD_FAILURE() << "not shown";
+            else
+                check(form.get());
+            form->hide();
+            if (auto* dialog = qobject_cast<TfrmBaseDialogDBEdit*>(form.get())) {
+                dialog->Query->Cancel();
+                dialog->CloseDetailQueries();
+            }
+            CloseAllOpenForms();
+        }
+        return seen;
+    }
+
+    // Brings a page of tabs to the front, with the pages of outer tab widgets that hold it.
+    static void showTabPage(TfrmBase* form, QTabWidget* tabs, int page)
+    {
+        for (QWidget* p = tabs->parentWidget(); p && p != form; p = p->parentWidget()) {
+            if (auto* outer = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                outer->setCurrentWidget(p);
+        }
+        tabs->setCurrentIndex(page);
+    }
+
     // A widget met on the walk, where it stood then: a tool bar that follows the list in use is
     // met again beside the next list.
     struct Stop {
@@ -223,51 +275,47 @@ protected:
 
 TEST_F(TabWalk, EveryInputAndButtonOfEveryRecordFormIsReachedInReadingOrder)
 {
-    QList<TFormClass> pending;
-    for (const TFormRegistration& registration : RegisteredForms())
-        pending.append(registration.FormClass);
-    // The bureau picker opens inside a dialog's new row, not from a list.
-    pending.append(FormClass<TfrmSelBureau>());
-    QStringList seen;
-    while (!pending.isEmpty()) {
-        const TFormClass formClass = pending.takeFirst();
-        if (seen.contains(formClass.ClassName))
-            continue;
-        seen << formClass.ClassName;
-        SCOPED_TRACE(formClass.ClassName.toStdString());
-
-        std::unique_ptr<TfrmBase> form(formClass.Create(nullptr));
-        ASSERT_NE(form, nullptr);
-        pending.append(dialogsOpenedBy(form.get()));
-        prepare(form.get());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-
-        checkWalk(form.get(), "as opened");
+    const QStringList seen = forEachForm([this](TfrmBase* form) {
+        checkWalk(form, "as opened");
         // Each page of each tab widget, brought to the front as a user would.
         for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
             for (int page = 0; page < tabs->count(); ++page) {
                 if (!tabs->isTabVisible(page))
                     continue;
-                for (QWidget* p = tabs->parentWidget(); p && p != form.get(); p = p->parentWidget()) {
-                    if (auto* outer = qobject_cast<QTabWidget*>(
-                            p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-                        outer->setCurrentWidget(p);
-                }
-                tabs->setCurrentIndex(page);
-                checkWalk(form.get(), QString("%1 page %2").arg(tabs->objectName(), tabs->tabText(page)));
+                showTabPage(form, tabs, page);
+                checkWalk(form, QString("%1 page %2").arg(tabs->objectName(), tabs->tabText(page)));
             }
         }
-        form->hide();
-        if (auto* dialog = qobject_cast<TfrmBaseDialogDBEdit*>(form.get())) {
-            dialog->Query->Cancel();
-            dialog->CloseDetailQueries();
-        }
-        CloseAllOpenForms();
-    }
+    });
     for (const char* dialog : { "TfrmEdtuser", "TfrmEdtUserAddress", "TfrmEdtUserEmployer", "TfrmEdtBureau",
              "TFrmEdtUserBureau", "TfrmSelBureau" })
         EXPECT_TRUE(seen.contains(dialog)) << dialog << " was not walked";
+}
+
+// A screen reader names every widget the keyboard reaches: by its accessible name, its label (a
+// buddy) or its own text. Pictures that stand for a state have words too.
+TEST_F(TabWalk, EveryFocusableWidgetHasANameAScreenReaderCanSay)
+{
+    RegisterCoreForms();
+    forEachForm([](TfrmBase* form) {
+        QStringList nameless;
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->objectName().startsWith("qt_"))
+                continue;
+            if (w->window() != form)
+                continue;
+            bool inControl = false;
+            for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+                inControl = inControl || qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+                    || qobject_cast<const QCalendarWidget*>(p) || qobject_cast<const QAbstractItemView*>(p);
+            if (inControl)
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                nameless << nameOf(w);
+        }
+        EXPECT_TRUE(nameless.isEmpty()) << "no name: " << nameless.join(", ").toStdString();
+    });
 }
 
 } // namespace

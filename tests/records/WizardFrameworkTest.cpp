@@ -173,7 +173,7 @@ TEST_F(WizardFramework, ButtonsPictureAndHelpFollowThePage)
     addHelp("PAGE1", "Help of the first step");
     const PageLook looks[] = {
         { 0, true, false, false, true, "Cancel" }, { 1, false, true, true, true, "Cancel" },
-        { 2, false, true, true, true, "Cancel" }, { 3, false, true, true, false, "Finish" },
+        { 2, false, true, true, true, "Cancel" }, { 3, false, true, true, false, "&Finish" },
         { 2, false, true, true, true, "Cancel" }, // back from the last page
     };
     auto wizard = create(4);
@@ -201,7 +201,7 @@ TEST_F(WizardFramework, OnePageWizardShowsFinishAtOnce)
     wizard->show();
     EXPECT_FALSE(wizard->btnBack->isEnabled());
     EXPECT_FALSE(wizard->btnNext->isEnabled());
-    EXPECT_EQ(wizard->btnCancel->text(), "Finish");
+    EXPECT_EQ(wizard->btnCancel->text(), "&Finish");
 }
 
 struct CloseCase {

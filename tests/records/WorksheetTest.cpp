@@ -3,6 +3,7 @@
 #include "records/uUserWorksheet.h"
 #include "ui_UserWorksheet.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -137,6 +138,62 @@ TEST_F(Worksheet, AnAmountThatIsNoNumberIsRefused)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, ui::MessageKind::Warning);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERWSITEM"), 0);
+}
+
+// An amount is read as typed for money, or refused with a message naming the column and quoting
+// the text; the refused text comes back into the cell's editor.
+TEST_F(Worksheet, TypedAmountsAreStoredAsMeantOrRefusedAsTyped)
+{
+    const struct {
+        const char* typed;
+        const char* stored; // empty when refused
+    } cases[] = {
+        { "1,234.50", "1234.5" },
+        { "$2,000", "2000" },
+        { "-65.50", "-65.5" }, // a refund lowers the total
+        { "999,999,999.99", "999999999.99" },
+        { "1,45o", "" },
+        { "12.345", "" },
+        { "99999999999999999", "" },
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        exec("DELETE FROM USERWSITEM");
+        form->Income->Close();
+        form->Income->Open();
+        form->ui->btnInsert1->click();
+        ASSERT_TRUE(type(form->ui->DBGrid1, 0, 0, "Salary"));
+        const bool taken = type(form->ui->DBGrid1, 0, 1, c.typed);
+        if (*c.stored) {
+            EXPECT_TRUE(taken);
+            form->ui->btnPost1->click();
+            EXPECT_EQ(text("SELECT AMOUNT FROM USERWSITEM"), c.stored);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].text.startsWith(QString("'%1' is not an amount for Amount.").arg(c.typed)))
+                << messages[0].text.toStdString();
+            QTRY_VERIFY(form->ui->DBGrid1->indexWidget(form->ui->DBGrid1->model()->index(0, 1)));
+            auto* editor = qobject_cast<QLineEdit*>(
+                form->ui->DBGrid1->indexWidget(form->ui->DBGrid1->model()->index(0, 1)));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), c.typed);
+            form->ui->btnCancel1->click();
+        }
+    }
+}
+
+// Two incomes at the largest amount add up without overflow.
+TEST_F(Worksheet, TotalsAtTheLargestAmounts)
+{
+    addItem(CurrentUserId, "I", "Salary", "999999999.99");
+    addItem(CurrentUserId, "I", "Bonus", "999999999.99");
+    addItem(CurrentUserId, "E", "Rent", "999999999.99");
+    open();
+    EXPECT_EQ(totals(), (QStringList { "1,999,999,999.98", "999,999,999.99", "999,999,999.99" }));
 }
 
 // Identical rows are told apart by their key: a delete or an edit touches only the chosen one.
