@@ -56,7 +56,7 @@ inline bool MgPlainCellText(std::string_view text)
         return false;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 128 || (b >= 9 && b <= 13) || c == '\\' || c == '{' || c == '}')
+        if (b >= 127 || b < 32 || c == '\\' || c == '{' || c == '}')
             return false;
     }
     return true;

@@ -456,10 +456,10 @@ int NumberFieldText(
 
 bool NumberTextsNeedNoEscape(const TMgLocale& fs)
 {
-    // What RTF escapes: 9 to 13, a backslash, a brace, and every byte from 128 on.
+    // What RTF escapes: control bytes, a backslash, a brace, and every byte from 128 on.
     const auto plain = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        return b < 128 && (b < 9 || b > 13) && c != '\\' && c != '{' && c != '}';
+        return b >= 32 && b < 127 && c != '\\' && c != '{' && c != '}';
     };
     return plain(fs.DecimalSeparator) && plain(fs.ThousandSeparator)
         && std::all_of(fs.CurrencyString.begin(), fs.CurrencyString.end(), plain);

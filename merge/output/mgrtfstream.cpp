@@ -588,14 +588,15 @@ namespace
 {
 
 #ifndef __SSE2__
-// The bytes of a text value that need more than a copy: 9 to 13, a backslash, a brace, and every
-// byte from 128 on (a code page 1252 byte or part of a UTF-8 sequence).
+// The bytes of a text value that need more than a copy: control bytes, a backslash, a brace, and
+// every byte from 128 on (a code page 1252 byte or part of a UTF-8 sequence).
 struct EscapeTable {
     bool Marked[256] = {};
     constexpr EscapeTable()
     {
-        for (int c = 9; c <= 13; ++c)
+        for (int c = 0; c < 32; ++c)
             Marked[c] = true;
+        Marked[127] = true;
         Marked[static_cast<unsigned char>('\\')] = true;
         Marked[static_cast<unsigned char>('{')] = true;
         Marked[static_cast<unsigned char>('}')] = true;
@@ -692,8 +693,14 @@ char* putUnicode(char* out, char32_t code)
         std::memcpy(out, "\\page ", 6);
         out += 6;
         break;
-    default: // 13
+    case 13:
         std::memcpy(out, "\\par ", 5);
+        out += 5;
+        break;
+    default:
+        // Any other control byte (older data; fields refuse them now): readers would drop it, so
+        // the letter shows the replacement character where it stands.
+        std::memcpy(out, "\\u-3?", 5);
         out += 5;
         break;
     }
@@ -716,12 +723,11 @@ inline void copySmall(char* to, const unsigned char* from, size_t size)
 }
 
 #ifdef __SSE2__
-// The bytes of a block that need more than a copy, one bit each: 128 or more, 9 to 13, a
+// The bytes of a block that need more than a copy, one bit each: 128 or more, a control byte, a
 // backslash or a brace.
 inline unsigned escapeMask(__m128i x)
 {
-    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    const __m128i control = RtfControlBytes(x);
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))));

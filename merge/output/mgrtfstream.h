@@ -286,6 +286,14 @@ char* WriteRtfTextAny(char* out, std::string_view text);
     }
 }
 
+// The control bytes of sixteen, as 0xFF: 0 to 31 and 127. Nine to thirteen are written as RTF's
+// tab, line and paragraph marks; the others as a replacement mark, since readers drop them.
+inline __m128i RtfControlBytes(__m128i x)
+{
+    return _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x), _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
+}
+
 // The common value is short and needs no escape: tested in one step and stored whole, in line
 // where it is written; any other goes through WriteRtfTextAny.
 inline char* WriteRtfText(char* out, std::string_view text)
@@ -297,12 +305,13 @@ inline char* WriteRtfText(char* out, std::string_view text)
     _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
     LoadShortText(room, text);
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
-    // 128 or more, 9 to 13, a backslash or a brace.
-    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    // 128 or more, a control byte, a backslash or a brace; the room's zeros past the text are not.
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-    if (_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(control, marks))) != 0)
+    const unsigned inText = (1u << size) - 1u;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(RtfControlBytes(x), marks))))
+            & inText)
+        != 0)
         return WriteRtfTextAny(out, text);
     // Sixteen bytes fit: the room holds six per byte of text, and the text has three or more.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
@@ -319,7 +328,7 @@ inline char* WriteRtfText(char* out, std::string_view text)
 // goes: a stretch of sixteen bytes stored before each mark. out has room for twice the text and
 // sixteen bytes (kMgShortEscapeRoom for any text it takes). Answers the end of what was written,
 // or null, having written nothing, for a longer text or one with a mark the general escaper
-// writes (128 or more, 9 to 13).
+// writes (128 or more, a control byte).
 constexpr size_t kMgShortEscapeRoom = 48;
 #ifdef __SSE2__
 [[gnu::always_inline]] inline char* EscapeShortRtfText(char* out, std::string_view text)
@@ -334,9 +343,7 @@ constexpr size_t kMgShortEscapeRoom = 48;
     LoadShortText(room, text);
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
     const unsigned inText = (1u << size) - 1u;
-    const __m128i fromTab = _mm_sub_epi8(x, _mm_set1_epi8(9));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
-    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, control))) & inText) != 0)
+    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, RtfControlBytes(x)))) & inText) != 0)
         return nullptr;
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));

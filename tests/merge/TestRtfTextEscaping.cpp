@@ -68,7 +68,10 @@ std::string escapedByteByByte(std::string_view text)
             out.push_back(static_cast<char>(c));
             break;
         default:
-            out.push_back(static_cast<char>(c));
+            if (c < 32 || c == 127)
+                out += "\\u-3?"; // the replacement character: readers drop control bytes
+            else
+                out.push_back(static_cast<char>(c));
             break;
         }
         ++i;
@@ -125,14 +128,14 @@ std::optional<std::string> escapedShort(std::string_view text)
     return std::string(room.data(), end);
 }
 
-// What the short escaper takes: at most sixteen bytes, none of 128 or more or 9 to 13.
+// What the short escaper takes: at most sixteen bytes, none of 128 or more or a control byte.
 bool shortEscaperTakes(std::string_view text)
 {
     if (text.size() > 16)
         return false;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 128 || (b >= 9 && b <= 13))
+        if (b >= 127 || b < 32)
             return false;
     }
     return true;
@@ -271,7 +274,8 @@ TEST(RtfTextEscaping, fixedFormsOfTheEscapes)
         { "a cut sequence", "ab\xE6\x9D", "ab\\'E6\\'9D" },
         { "a lone continuation", "\x80\xBF", "\\'80\\'BF" },
         { "past the last character", "\xF5\x80\x80\x80", "\\'F5\\'80\\'80\\'80" },
-        { "control bytes kept", std::string("\x01\x1F\x00z", 4), std::string("\x01\x1F\x00z", 4) },
+        { "other control bytes as the replacement character", std::string("\x01\x1F\x00\x1B\x7Fz", 6),
+            "\\u-3?\\u-3?\\u-3?\\u-3?\\u-3?z" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
