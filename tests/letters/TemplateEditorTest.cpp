@@ -9,6 +9,7 @@
 #include "tests/letters/LetterMergeSupport.h"
 #include "merge/mgmemdataset.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/WrittenFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -227,6 +228,8 @@ TEST_F(TemplateEditorTest, DroppedFileLoadsTheFirstFileAsPlainTextOrRtf)
     EXPECT_TRUE(messages.empty());
 }
 
+// A merged letter holds the consumer's SSN: what the editor saves is the user's alone, also where
+// it replaces a file that others could read.
 TEST_F(TemplateEditorTest, SaveToFileAsksBeforeOverwritingAndStartsInTheHomeFolder)
 {
     auto l = smallLetter(kOriginal);
@@ -244,6 +247,7 @@ TEST_F(TemplateEditorTest, SaveToFileAsksBeforeOverwritingAndStartsInTheHomeFold
     answers = { ui::Answer::Yes };
     form->FileSaveAsItem->trigger();
     EXPECT_TRUE(readFile(saveFile).startsWith("{\\rtf1"));
+    EXPECT_EQ(test::fileMode(saveFile), mode_t(0600));
     EXPECT_FALSE(form->Editor->isModified());
     EXPECT_EQ(form->windowTitle(), caption(QStringLiteral("exists.rtf")));
     EXPECT_EQ(chooserFolders.value(0), QDir::homePath());
@@ -252,6 +256,7 @@ TEST_F(TemplateEditorTest, SaveToFileAsksBeforeOverwritingAndStartsInTheHomeFold
     saveFile = temp.file(QStringLiteral("letter.txt"));
     form->FileSaveAsItem->trigger();
     EXPECT_EQ(readFile(saveFile), QByteArray("Original text changed"));
+    EXPECT_EQ(test::fileMode(saveFile), mode_t(0600));
 }
 
 // ---------------------------------------------------------------------------------------------
