@@ -79,7 +79,8 @@ QList<PageLayout::Line> linesOf(QTextDocument* document, qreal pageHeight, int p
             QString part = block.text().mid(line.textStart(), line.textLength());
             part.replace(QChar::LineSeparator, QLatin1Char(' '));
             part.remove(QChar::ObjectReplacementCharacter);
-            lines.append({ page, lineBox.translated(0, -page * pageHeight), withoutBreakMarks(part).trimmed(), inTable });
+            lines.append({ page, lineBox.translated(0, -page * pageHeight), withoutBreakMarks(part).trimmed(),
+                inTable });
         }
     }
     return lines;
@@ -223,7 +224,8 @@ void PageLayout::layOutPageParts(const QTextDocument& letter)
     m_bodyHeight = std::max(bottom - m_bodyTop, boxHeight / 4);
 }
 
-PageLayout::PagePart PageLayout::layOutPagePart(const QTextDocument& letter, const QString& word, bool atTop) const
+PageLayout::PagePart PageLayout::layOutPagePart(
+    const QTextDocument& letter, const QString& word, bool atTop) const
 {
     auto text = std::make_shared<QTextDocument>();
     if (!readPagePart(letter, word, text.get()))
@@ -234,8 +236,8 @@ PageLayout::PagePart PageLayout::layOutPagePart(const QTextDocument& letter, con
     text->setTextWidth(letterBoxPixels().width());
     const qreal edge = kPagePartEdge * m_dpi / 1000.0;
     const QRect box = letterBoxPixels();
-    const qreal top = atTop ? edge - box.top()
-                            : paperSizePixels().height() - edge - text->size().height() - box.top();
+    const qreal top
+        = atTop ? edge - box.top() : paperSizePixels().height() - edge - text->size().height() - box.top();
     return { std::move(text), top };
 }
 
@@ -271,7 +273,8 @@ void PageLayout::drawPage(QPainter* painter, int index) const
     // Only the page's top and bottom clip: table borders may stand out into the margins.
     drawText(painter, *m_laidOut, QRectF(-width, index * m_bodyHeight, 3 * width, m_bodyHeight), m_bodyTop);
     for (const PagePart* part : pagePartsOn(index))
-        drawText(painter, *part->text, QRectF(QPointF(-width, 0), QSizeF(3 * width, part->text->size().height())), part->top);
+        drawText(painter, *part->text,
+            QRectF(QPointF(-width, 0), QSizeF(3 * width, part->text->size().height())), part->top);
 }
 
 void PageLayout::drawText(QPainter* painter, const QTextDocument& text, const QRectF& clip, qreal top)

@@ -2,9 +2,9 @@
 
 #include "platform/rtf/PagePicture.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QList>
 #include <QRect>
 #include <QStringList>
 

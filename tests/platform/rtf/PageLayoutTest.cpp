@@ -215,8 +215,8 @@ TEST(PageLayout, SpaceBeforeAParagraphAfterATableIsKept)
         const PageLayout pages = layOut(letter);
         const PageLayout::Line paragraph = lineStarting(pages, QLatin1String(c.after));
         const QList<qreal> rules = rulesOn(pages, paragraph.page);
-        const auto below = std::find_if(
-            rules.crbegin(), rules.crend(), [&](qreal y) { return y < paragraph.box.top(); });
+        const auto below
+            = std::find_if(rules.crbegin(), rules.crend(), [&](qreal y) { return y < paragraph.box.top(); });
         ASSERT_NE(below, rules.crend()) << "no table border above the paragraph";
         EXPECT_NEAR(asked, paragraph.box.top() - (*below + kDrawnScale), kDrawnScale + 2);
     }
@@ -239,8 +239,9 @@ TEST(PageLayout, NarrowCellsBreakAtSpacesAndAfterHyphens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\f0\\fs22 Above\\par"
-                               "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10 \\cellx"
+        const QByteArray rtf
+            = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\f0\\fs22 Above\\par"
+              "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10 \\cellx"
             + QByteArray::number(c.cellTwips) + "\\pard\\intbl " + c.text + "\\cell\\row\\pard Below\\par}";
         QTextDocument document;
         readRtf(rtf, &document);
@@ -297,8 +298,8 @@ TEST(PageLayout, TableRowsSplitAtThePageBreakWithTheirBorders)
 
         const PageLayout::Line last = pages.pageLines(0).last(); // the table ends the first page
         const QList<PageLayout::Line> next = pages.pageLines(1);
-        const PageLayout::Line first
-            = *std::find_if(next.begin(), next.end(), [](const PageLayout::Line& l) { return !l.text.isEmpty(); });
+        const PageLayout::Line first = *std::find_if(
+            next.begin(), next.end(), [](const PageLayout::Line& l) { return !l.text.isEmpty(); });
         EXPECT_TRUE(last.inTable && first.inTable);
         EXPECT_EQ(c.before, last.text.toStdString());
         EXPECT_EQ(c.after, first.text.toStdString());

@@ -95,7 +95,8 @@ TEST_F(PagePrinterTest, EveryPrintedPageHoldsItsHeaderAndFooter)
         // The footer's words are looked for alone: a paragraph running over the page's end is
         // written whole and clipped, so its hidden words mingle with the footer's in the file.
         const QString header = i == 0 ? QStringLiteral("First") : QStringLiteral("Letterhead");
-        const auto top = QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\"[^>]*>%1<").arg(header)).match(boxes);
+        const auto top
+            = QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\"[^>]*>%1<").arg(header)).match(boxes);
         ASSERT_TRUE(top.hasMatch()) << boxes.toStdString();
         EXPECT_NEAR(36.0, top.captured(1).toDouble(), 4);
         const auto bottom = QRegularExpression(QStringLiteral("yMax=\"([\\d.]+)\">footer<")).match(boxes);
@@ -196,9 +197,11 @@ TEST_F(PagePrinterTest, PrintedLetterBreaksAccountNumbersAfterHyphens)
     const QString pdf = m_folder.file(QStringLiteral("follow-up.pdf"));
     auto printer = pdfPrinter(pdf);
     const PageLayout pages = layOutFixture(QStringLiteral("layout/follow_up_19_items.rtf"), printer.get());
-    ASSERT_EQ(PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Letter")));
-    const QStringList pdfPages = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
-                                     .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(
+        PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Letter")));
+    const QStringList pdfPages
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
+              .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.pageCount(), pdfPages.size());
     const QString text = pdfPages.join(QLatin1Char('\n'));
     EXPECT_FALSE(text.contains(QChar(0x200B)));
