@@ -79,7 +79,8 @@ QList<PageLayout::Line> linesOf(QTextDocument* document, qreal pageHeight, int p
             QString part = block.text().mid(line.textStart(), line.textLength());
             part.replace(QChar::LineSeparator, QLatin1Char(' '));
             part.remove(QChar::ObjectReplacementCharacter);
-            lines.append({ page, lineBox.translated(0, -page * pageHeight), withoutBreakMarks(part).trimmed(), inTable });
+            lines.append({ page, lineBox.translated(0, -page * pageHeight), withoutBreakMarks(part).trimmed(),
+                inTable });
         }
     }
     return lines;
@@ -101,6 +102,24 @@ QStringList textsByPage(const QList<PageLayout::Line>& lines, int pages)
     }
     return texts;
 }
+
+// Changes the copy of a letter (or of its header or footer) to lay it out as a word processor
+// would at the given resolution.
+void prepareForPages(QTextDocument* document, int dpi)
+{
+    // One edit block: the copy is laid out once after all the changes, not after each.
+    QTextCursor edits(document);
+    edits.beginEditBlock();
+    removeHiddenText(document);
+    scaleParagraphIndents(document, dpi / 72.0 / pointsToDoc(1));
+    allowBreaksAfterHyphens(document);
+    keepSpaceBeforeParagraphsAfterTables(document);
+    edits.endEditBlock();
+}
+
+// Headers and footers stand this far from the paper's top and bottom edges, in thousandths of
+// an inch: the place word processors give them when a letter does not say (720 twips).
+constexpr int kPagePartEdge = 500;
 
 } // namespace
 
@@ -168,25 +187,68 @@ void PageLayout::layout(const QTextDocument& source)
     m_laidOut.reset(source.clone());
     m_laidOut->setUndoRedoEnabled(false);
     copyPictureResources(source, m_laidOut.get());
-    {
-        // One edit block: the copy is laid out once after all the changes, not after each.
-        QTextCursor edits(m_laidOut.get());
-        edits.beginEditBlock();
-        removeHiddenText(m_laidOut.get());
-        scaleParagraphIndents(m_laidOut.get(), m_dpi / 72.0 / pointsToDoc(1));
-        allowBreaksAfterHyphens(m_laidOut.get());
-        keepSpaceBeforeParagraphsAfterTables(m_laidOut.get());
-        edits.endEditBlock();
-    }
+    prepareForPages(m_laidOut.get(), m_dpi);
     m_laidOut->documentLayout()->setPaintDevice(m_device.get());
     m_laidOut->setDocumentMargin(0);
-    const QSizeF box = letterBoxPixels().size();
-    m_laidOut->setPageSize(box);
-    splitRowsAtPageBreaks(m_laidOut.get(), box.height());
+    layOutPageParts(source);
+    const QSizeF page(letterBoxPixels().width(), m_bodyHeight);
+    m_laidOut->setPageSize(page);
+    splitRowsAtPageBreaks(m_laidOut.get(), page.height());
     const int count = std::max(1, m_laidOut->pageCount());
     m_pages.resize(size_t(count));
-    m_lines = linesOf(m_laidOut.get(), box.height(), count);
+    m_lines = linesOf(m_laidOut.get(), page.height(), count);
+    for (Line& line : m_lines)
+        line.box.translate(0, m_bodyTop);
     m_texts = textsByPage(m_lines, count);
+}
+
+void PageLayout::layOutPageParts(const QTextDocument& letter)
+{
+    m_titlePage = pageSetupOf(letter).titlePage;
+    m_header = layOutPagePart(letter, QStringLiteral("header"), true);
+    m_footer = layOutPagePart(letter, QStringLiteral("footer"), false);
+    m_firstHeader = m_titlePage ? layOutPagePart(letter, QStringLiteral("headerf"), true) : PagePart {};
+    m_firstFooter = m_titlePage ? layOutPagePart(letter, QStringLiteral("footerf"), false) : PagePart {};
+    // Every page gives its text the same height: the tallest header and footer set it.
+    const qreal boxHeight = letterBoxPixels().height();
+    qreal bottom = boxHeight;
+    m_bodyTop = 0;
+    for (const PagePart* part : { &m_header, &m_firstHeader })
+        if (part->text)
+            m_bodyTop = std::max(m_bodyTop, part->top + part->text->size().height());
+    for (const PagePart* part : { &m_footer, &m_firstFooter })
+        if (part->text)
+            bottom = std::min(bottom, part->top);
+    // A header or footer that fills the page still leaves the text a quarter of it.
+    m_bodyTop = std::min(m_bodyTop, boxHeight * 3 / 8);
+    m_bodyHeight = std::max(bottom - m_bodyTop, boxHeight / 4);
+}
+
+PageLayout::PagePart PageLayout::layOutPagePart(
+    const QTextDocument& letter, const QString& word, bool atTop) const
+{
+    auto text = std::make_shared<QTextDocument>();
+    if (!readPagePart(letter, word, text.get()))
+        return {};
+    prepareForPages(text.get(), m_dpi);
+    text->documentLayout()->setPaintDevice(m_device.get());
+    text->setDocumentMargin(0);
+    text->setTextWidth(letterBoxPixels().width());
+    const qreal edge = kPagePartEdge * m_dpi / 1000.0;
+    const QRect box = letterBoxPixels();
+    const qreal top
+        = atTop ? edge - box.top() : paperSizePixels().height() - edge - text->size().height() - box.top();
+    return { std::move(text), top };
+}
+
+std::vector<const PageLayout::PagePart*> PageLayout::pagePartsOn(int index) const
+{
+    const bool first = index == 0 && m_titlePage;
+    std::vector<const PagePart*> parts;
+    for (const PagePart* part : { first ? &m_firstHeader : &m_header, first ? &m_firstFooter : &m_footer })
+        if (part->text)
+            parts.push_back(part);
+    return parts;
 }
 
 const PagePicture& PageLayout::page(int index) const
@@ -207,19 +269,26 @@ void PageLayout::drawPage(QPainter* painter, int index) const
 {
     if (!m_laidOut || index < 0 || index >= std::max(1, m_laidOut->pageCount()))
         return;
-    const QSizeF box = letterBoxPixels().size();
+    const qreal width = letterBoxPixels().width();
     // Only the page's top and bottom clip: table borders may stand out into the margins.
-    const QRectF clip(-box.width(), index * box.height(), 3 * box.width(), box.height());
+    drawText(painter, *m_laidOut, QRectF(-width, index * m_bodyHeight, 3 * width, m_bodyHeight), m_bodyTop);
+    for (const PagePart* part : pagePartsOn(index))
+        drawText(painter, *part->text,
+            QRectF(QPointF(-width, 0), QSizeF(3 * width, part->text->size().height())), part->top);
+}
+
+void PageLayout::drawText(QPainter* painter, const QTextDocument& text, const QRectF& clip, qreal top)
+{
     painter->save();
     // Text without a colour of its own is drawn with the pen in force; a recording must hold it.
     painter->setPen(Qt::white);
     painter->setPen(Qt::black);
-    painter->translate(0, -clip.top());
+    painter->translate(0, top - clip.top());
     painter->setClipRect(clip, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = clip;
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_laidOut->documentLayout()->draw(painter, context);
+    text.documentLayout()->draw(painter, context);
     painter->restore();
 }
 
@@ -228,6 +297,18 @@ QList<PageLayout::Line> PageLayout::pageLines(int index) const
     QList<Line> lines;
     std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines),
         [index](const Line& line) { return line.page == index; });
+    return lines;
+}
+
+QList<PageLayout::Line> PageLayout::pagePartLines(int index) const
+{
+    QList<Line> lines;
+    for (const PagePart* part : pagePartsOn(index))
+        for (Line line : linesOf(part->text.get(), part->text->size().height() + 1, 1)) {
+            line.page = index;
+            line.box.translate(0, part->top);
+            lines.append(line);
+        }
     return lines;
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/rtf/PagePicture.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QList>
 #include <QRect>
 #include <QStringList>
 
@@ -63,6 +63,9 @@ public:
     };
     // The page's lines in the order of the letter (a table's cells one after the other).
     QList<Line> pageLines(int index) const;
+    // The lines of the header and footer drawn on the page, boxes as in pageLines: the header
+    // lies above the letter box.
+    QList<Line> pagePartLines(int index) const;
 
     int resolution() const { return m_dpi; }
     QSizeF paperSizeInches() const;
@@ -80,6 +83,20 @@ private:
     mutable std::vector<std::optional<PagePicture>> m_pages; // recorded on demand
     QStringList m_texts;
     QList<Line> m_lines;
+    // A header or footer as laid out, and its top from the letter box's top.
+    struct PagePart {
+        std::shared_ptr<QTextDocument> text;
+        qreal top = 0;
+    };
+    PagePart m_header, m_footer, m_firstHeader, m_firstFooter;
+    bool m_titlePage = false;
+    qreal m_bodyTop = 0; // how far the header pushes the text down in the letter box
+    qreal m_bodyHeight = 0; // the text's height on each page, above the footer
+
+    void layOutPageParts(const QTextDocument& letter);
+    PagePart layOutPagePart(const QTextDocument& letter, const QString& word, bool atTop) const;
+    std::vector<const PagePart*> pagePartsOn(int index) const;
+    static void drawText(QPainter* painter, const QTextDocument& text, const QRectF& clip, qreal top);
 };
 
 } // namespace tsln::rtf

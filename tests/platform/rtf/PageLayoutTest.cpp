@@ -215,8 +215,8 @@ TEST(PageLayout, SpaceBeforeAParagraphAfterATableIsKept)
         const PageLayout pages = layOut(letter);
         const PageLayout::Line paragraph = lineStarting(pages, QLatin1String(c.after));
         const QList<qreal> rules = rulesOn(pages, paragraph.page);
-        const auto below = std::find_if(
-            rules.crbegin(), rules.crend(), [&](qreal y) { return y < paragraph.box.top(); });
+        const auto below
+            = std::find_if(rules.crbegin(), rules.crend(), [&](qreal y) { return y < paragraph.box.top(); });
         ASSERT_NE(below, rules.crend()) << "no table border above the paragraph";
         EXPECT_NEAR(asked, paragraph.box.top() - (*below + kDrawnScale), kDrawnScale + 2);
     }
@@ -239,8 +239,9 @@ TEST(PageLayout, NarrowCellsBreakAtSpacesAndAfterHyphens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\f0\\fs22 Above\\par"
-                               "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10 \\cellx"
+        const QByteArray rtf
+            = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\f0\\fs22 Above\\par"
+              "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10 \\cellx"
             + QByteArray::number(c.cellTwips) + "\\pard\\intbl " + c.text + "\\cell\\row\\pard Below\\par}";
         QTextDocument document;
         readRtf(rtf, &document);
@@ -297,8 +298,8 @@ TEST(PageLayout, TableRowsSplitAtThePageBreakWithTheirBorders)
 
         const PageLayout::Line last = pages.pageLines(0).last(); // the table ends the first page
         const QList<PageLayout::Line> next = pages.pageLines(1);
-        const PageLayout::Line first
-            = *std::find_if(next.begin(), next.end(), [](const PageLayout::Line& l) { return !l.text.isEmpty(); });
+        const PageLayout::Line first = *std::find_if(
+            next.begin(), next.end(), [](const PageLayout::Line& l) { return !l.text.isEmpty(); });
         EXPECT_TRUE(last.inTable && first.inTable);
         EXPECT_EQ(c.before, last.text.toStdString());
         EXPECT_EQ(c.after, first.text.toStdString());
@@ -309,4 +310,44 @@ TEST(PageLayout, TableRowsSplitAtThePageBreakWithTheirBorders)
         ASSERT_FALSE(opening.isEmpty());
         EXPECT_LT(opening.first(), first.box.top()) << "the row is not opened at the top of page 2";
     }
+}
+
+// Every page shows its header above the text and its footer below it, the first page its own
+// ones when the letter asks for them; the text never runs into either.
+TEST(PageLayout, HeadersAndFootersStandClearOfTheText)
+{
+    QTextDocument letter;
+    readRtf(readFixture(QStringLiteral("layout/letterhead.rtf")), &letter);
+    const PageLayout pages = layOut(letter);
+    ASSERT_GE(pages.pageCount(), 2);
+    const qreal paperTop = -pages.letterBoxPixels().top();
+    const qreal paperBottom = paperTop + pages.paperSizePixels().height();
+    const qreal halfInch = pages.resolution() / 2.0;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QList<PageLayout::Line> parts = pages.pagePartLines(i);
+        ASSERT_EQ(3, parts.size());
+        const PageLayout::Line& header = parts.front();
+        const PageLayout::Line& footer = parts.back();
+        EXPECT_EQ(i == 0 ? "First Letterhead Co." : "Letterhead Co.", header.text.toStdString());
+        EXPECT_EQ("12 Main Street, Springfield", parts[1].text.toStdString());
+        EXPECT_EQ(i == 0 ? "First page footer" : "Letterhead Co. footer", footer.text.toStdString());
+        EXPECT_NEAR(paperTop + halfInch, header.box.top(), 1);
+        EXPECT_NEAR(paperBottom - halfInch, footer.box.bottom(), 1);
+
+        const QList<PageLayout::Line> body = pages.pageLines(i);
+        ASSERT_FALSE(body.isEmpty());
+        EXPECT_TRUE(pages.pageText(i).contains(QLatin1String("Paragraph")));
+        EXPECT_GE(body.front().box.top(), parts[1].box.bottom());
+        EXPECT_LE(body.back().box.bottom(), footer.box.top());
+    }
+}
+
+TEST(PageLayout, ALetterWithoutHeadersFillsTheLetterBox)
+{
+    QTextDocument letter;
+    readRtf(readFixture(QStringLiteral("corpus/three_pages.rtf")), &letter);
+    const PageLayout pages = layOut(letter);
+    EXPECT_TRUE(pages.pagePartLines(0).isEmpty());
+    EXPECT_NEAR(0, pages.pageLines(0).front().box.top(), 1);
 }

@@ -75,6 +75,36 @@ TEST_F(PagePrinterTest, PdfHoldsTheLettersTextPageByPage)
     EXPECT_TRUE(pdfPages.size() == 3 || pdfPages[3].trimmed().isEmpty());
 }
 
+// The letterhead prints on every page half an inch from the paper's top, and the footer ends
+// half an inch from its bottom (792 points high); the first page has its own.
+TEST_F(PagePrinterTest, EveryPrintedPageHoldsItsHeaderAndFooter)
+{
+    const QString pdf = m_folder.file(QStringLiteral("letterhead.pdf"));
+    auto printer = pdfPrinter(pdf);
+    const PageLayout pages = layOutFixture(QStringLiteral("layout/letterhead.rtf"), printer.get());
+    ASSERT_GE(pages.pageCount(), 2);
+    PagePrinter pagePrinter;
+    ASSERT_EQ(PagePrinter::Result::Printed, pagePrinter.print(pages, printer.get(), QStringLiteral("Letter")))
+        << pagePrinter.errorString().toStdString();
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QString number = QString::number(i + 1);
+        const QString boxes = run(QStringLiteral("pdftotext"),
+            { QStringLiteral("-bbox"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf,
+                QStringLiteral("-") });
+        // The footer's words are looked for alone: a paragraph running over the page's end is
+        // written whole and clipped, so its hidden words mingle with the footer's in the file.
+        const QString header = i == 0 ? QStringLiteral("First") : QStringLiteral("Letterhead");
+        const auto top
+            = QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\"[^>]*>%1<").arg(header)).match(boxes);
+        ASSERT_TRUE(top.hasMatch()) << boxes.toStdString();
+        EXPECT_NEAR(36.0, top.captured(1).toDouble(), 4);
+        const auto bottom = QRegularExpression(QStringLiteral("yMax=\"([\\d.]+)\">footer<")).match(boxes);
+        ASSERT_TRUE(bottom.hasMatch()) << boxes.toStdString();
+        EXPECT_NEAR(756.0, bottom.captured(1).toDouble(), 4);
+    }
+}
+
 TEST_F(PagePrinterTest, TextStartsAtTheLetterBoxOnLetterAndA4)
 {
     const struct {
@@ -167,9 +197,11 @@ TEST_F(PagePrinterTest, PrintedLetterBreaksAccountNumbersAfterHyphens)
     const QString pdf = m_folder.file(QStringLiteral("follow-up.pdf"));
     auto printer = pdfPrinter(pdf);
     const PageLayout pages = layOutFixture(QStringLiteral("layout/follow_up_19_items.rtf"), printer.get());
-    ASSERT_EQ(PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Letter")));
-    const QStringList pdfPages = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
-                                     .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(
+        PagePrinter::Result::Printed, PagePrinter().print(pages, printer.get(), QStringLiteral("Letter")));
+    const QStringList pdfPages
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
+              .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.pageCount(), pdfPages.size());
     const QString text = pdfPages.join(QLatin1Char('\n'));
     EXPECT_FALSE(text.contains(QChar(0x200B)));
