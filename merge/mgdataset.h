@@ -42,12 +42,20 @@ struct TMgCellValue {
         Number,  // NumberValue() answers Number; AsString() is a text of it
     };
     Kind Type = Kind::Unknown;
-    // A Text that RTF takes as it is (no byte of 128 or more, 9 to 13, backslash or brace) and
+    // A Text that RTF takes as it is (no byte of 127 or more, control byte, backslash or brace) and
     // that ends in no blank: a letter copies it without a look at its bytes. False says nothing.
     bool Plain = false;
     double Number = 0;
     std::string_view Text; // valid as TextView's text is
 };
+
+// A byte that RTF takes as it is: printable ASCII but a backslash or a brace. Every other byte is
+// escaped by the letter's writer.
+inline bool MgRtfPlainByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 32 && b < 127 && c != '\\' && c != '{' && c != '}';
+}
 
 // Plain for a cell's text: a data set that keeps its cells tests each text once, when it is read.
 inline bool MgPlainCellText(std::string_view text)
@@ -55,8 +63,7 @@ inline bool MgPlainCellText(std::string_view text)
     if (!text.empty() && text.back() == ' ')
         return false;
     for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 127 || b < 32 || c == '\\' || c == '{' || c == '}')
+        if (!MgRtfPlainByte(c))
             return false;
     }
     return true;

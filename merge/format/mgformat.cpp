@@ -2,6 +2,7 @@
 
 #include "merge/format/mgdatetext.h"
 #include "merge/expr/mgexpr.h"
+#include "merge/mgdataset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,13 +457,8 @@ int NumberFieldText(
 
 bool NumberTextsNeedNoEscape(const TMgLocale& fs)
 {
-    // What RTF escapes: control bytes, a backslash, a brace, and every byte from 128 on.
-    const auto plain = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 32 && b < 127 && c != '\\' && c != '{' && c != '}';
-    };
-    return plain(fs.DecimalSeparator) && plain(fs.ThousandSeparator)
-        && std::all_of(fs.CurrencyString.begin(), fs.CurrencyString.end(), plain);
+    return MgRtfPlainByte(fs.DecimalSeparator) && MgRtfPlainByte(fs.ThousandSeparator)
+        && std::all_of(fs.CurrencyString.begin(), fs.CurrencyString.end(), MgRtfPlainByte);
 }
 
 } // namespace mg
