@@ -5,6 +5,8 @@
 //   BM_FilterQueues         the lists filled again for a change of the bureau filter
 //   BM_SaveWaitingMoves     one printed letter's moves saved for 1k, 10k and 100k disputes (rows
 //                           added for the run and rolled back, so the database stays as it was)
+//   BM_SaveOneLetterAmongDisputes  a letter of three disputes saved with its moves, for one user
+//                           with 1k, 10k and 100k disputes
 // Figures before and after the changes: bench/queue_figures.md
 //
 // The probes measure one step on a database of one user with N disputes, made once beforehand:
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -127,6 +130,32 @@ void BM_SaveWaitingMoves(benchmark::State& state)
 }
 BENCHMARK(BM_SaveWaitingMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The database the benchmarks run on, connected again after one that runs on a database of its own.
+QString benchDatabase;
+
+// Print Pending's usual letter: three disputes, recorded with their moves, for a user with N
+// disputes in all. The save must not grow with the disputes the letter does not cover.
+void BM_SaveOneLetterAmongDisputes(benchmark::State& state)
+{
+    static QMap<int, QString> generated; // benchmark runs the function more than once
+    const int disputes = int(state.range(0));
+    if (!generated.contains(disputes))
+        generated.insert(disputes, tsln::bench::generateOneUserDatabase(disputes));
+    Data->Connect(generated.value(disputes));
+    {
+        tsln::db::Connection& connection = Data->DatabaseConnection();
+        tsln::db::Transaction added(connection); // rolled back at the end
+        const int hist = addWaitingDisputes(connection, 3);
+        for (auto _ : state) {
+            tsln::db::Transaction save(connection); // a savepoint, rolled back for the next round
+            TDispute::SaveWaitingMoves(hist);
+        }
+    }
+    Data->Connect(benchDatabase);
+    state.counters["disputes"] = double(disputes);
+}
+BENCHMARK(BM_SaveOneLetterAmongDisputes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // noipa: the probes must stay functions of their own for --toggle-collect.
 [[gnu::noipa]] std::unique_ptr<TfrmBrwsUserQueue> probeQueueScreen()
 {
@@ -187,6 +216,7 @@ int main(int argc, char** argv)
     else if (!QFile::exists(database))
         QFile::copy(tsln::bench::generateBigDatabase(), database);
     data.Connect(database);
+    benchDatabase = database;
     CurrentUserId = tsln::bench::firstUserId();
     if (probe) {
         const int result = probeScreen(args[1] == QStringLiteral("--probe-next"));

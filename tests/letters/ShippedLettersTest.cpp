@@ -518,7 +518,10 @@ protected:
         const QTextCursor closing = merged.find(QStringLiteral("Sincerely,"));
         EXPECT_FALSE(closing.isNull());
         EXPECT_EQ(closing.currentTable(), nullptr) << rtf::test::structureOf(merged).toStdString();
-        return rtf::test::structureOf(merged);
+        // The pages as printed: a row that swallowed the closing paragraphs took a second page.
+        rtf::PageLayout pages;
+        pages.layout(merged);
+        return rtf::test::structureOf(merged) + QStringLiteral("\npages: %1").arg(pages.pageCount());
     }
 };
 
