@@ -415,6 +415,10 @@ void DocumentBuilder::applyRowFormats(Table& t, const RowDef& row)
         f.setRightBorderBrush(b[3].colour.isValid() ? b[3].colour : QColor(Qt::black));
         if (row.cells[i].background.isValid())
             f.setBackground(row.cells[i].background);
+        // \trgaph spaces the text from the cell's sides only, as other word processors read it;
+        // the table's padding would put it above and below the text too.
+        f.setTopPadding(0);
+        f.setBottomPadding(0);
         cell.setFormat(f);
     }
 }

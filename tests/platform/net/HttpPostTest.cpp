@@ -415,6 +415,29 @@ TEST(HttpPost, EndlessSilentAndBrokenAnswersFail)
     }
 }
 
+// A chunked answer cut before its last chunk is no answer: the network layer sees the cut, or
+// (as Qt does now and then, depending on when it sees the close) takes the body as complete and
+// the reader then finds the envelope unfinished.
+TEST(HttpPost, ChunkedAnswerCutBeforeItsLastChunkIsNoAnswer)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray start = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    const QByteArray size = QByteArray::number(start.size(), 16) + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray wire;
+    } cases[] = {
+        { "in the middle of a chunk", head + size + start.left(20) },
+        { "after a whole chunk", head + size + start + "\r\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server([&](Peer& p) { p.send(c.wire); });
+        const SoapClient client({ server.url(), "urn:t/", 5s });
+        EXPECT_THROW(client.call("Ping", {}), SoapError);
+    }
+}
+
 // A header that would carry a line of its own into the request is not sent at all.
 TEST(HttpPost, HeaderWithLineBreakIsNotSent)
 {

@@ -222,6 +222,24 @@ TEST(PageLayout, SpaceBeforeAParagraphAfterATableIsKept)
     }
 }
 
+// \trgaph is the space between a cell's text and its left and right sides, as other word
+// processors read it: a row is no taller for it (a long table would gain a page otherwise).
+TEST(PageLayout, CellGapSpacesTheTextFromTheSidesOnly)
+{
+    QTextDocument table;
+    readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+            "\\trowd\\trgaph360\\clbrdrt\\brdrs\\brdrw20\\cellx9000 \\intbl Cell text\\cell\\row"
+            "\\pard After\\par}",
+        &table);
+    const PageLayout pages = layOut(table);
+    const PageLayout::Line cell = lineStarting(pages, QStringLiteral("Cell text"));
+    const qreal gap = 360 / 1440.0 * 600;
+    EXPECT_NEAR(cell.box.left(), gap, 2);
+    const QList<qreal> rules = rulesOn(pages, 0);
+    ASSERT_FALSE(rules.isEmpty()) << "no border above the row";
+    EXPECT_LT(cell.box.top() - rules.first(), gap / 4) << "the text sits the gap below the border";
+}
+
 // A line in a narrow cell ends after a hyphen before a digit or at a space; a word is split
 // only when it fits on no line alone.
 TEST(PageLayout, NarrowCellsBreakAtSpacesAndAfterHyphens)
@@ -271,8 +289,9 @@ TEST(PageLayout, TableRowsSplitAtThePageBreakWithTheirBorders)
         const char* before; // the row's last line on the first page
         const char* after; // its first line on the next (cells in order, an empty one skipped)
     } cases[] = {
-        { "layout/follow_up_19_items.rtf", "The account is reported as late, but every payment", "4455" },
-        { "layout/tall_row.rtf", "Line 11 of a tall cell", "Line 12 of a tall cell" },
+        // As LibreOffice breaks it: item 15 ends the first page, item 16 starts the next.
+        { "layout/follow_up_19_items.rtf", "was made on time; the statements are enclosed.", "First Card Services 16" },
+        { "layout/tall_row.rtf", "Line 12 of a tall cell", "Line 13 of a tall cell" },
     };
     QTemporaryDir folder;
     for (const auto& c : cases) {
