@@ -174,6 +174,10 @@ TEST_F(Installed, TheProgramStartsForANewUserWithTheDatabaseInTheUsersDataFolder
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), temp.file(QStringLiteral("etc-xdg")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A sanitizer build instruments the program too: the caches Qt keeps until exit are no leaks
+    // of ours, as for the test programs (cmake/sanitize/NoLeakCheck.cpp).
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(temp.path());
