@@ -93,27 +93,45 @@ std::unique_ptr<QTemporaryDir> Installed::s_root;
 QString Installed::s_installLog;
 bool Installed::s_installed = false;
 
-// Everything the built program reads from its folder (pages, pictures, tooltips, the database
-// scripts and the letters they load) is installed in share/tessaline, byte for byte.
-TEST_F(Installed, TheProgramFolderContentIsInShareTessaline)
+// What the program reads through its program folder, and where in that folder each part lies.
+const struct {
+    const char* source;
+    const char* inProgramFolder;
+} ProgramContent[] = {
+    { "resources/db", "db" },
+    { "resources/letters", "letters" },
+    { "resources/images", "images" },
+    { "resources/pages", "" },
+    { "resources/ToolTips.xml", "ToolTips.xml" },
+};
+
+bool sameBytes(const QString& a, const QString& b)
 {
-    const QString programFolder = QStringLiteral(TSLN_PROGRAM_DIR);
-    int files = 0;
-    for (QDirIterator it(programFolder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QFileInfo built(it.next());
-        // The binaries go to bin/, and a database an earlier build left there is the user's.
-        if (built.isExecutable() || built.fileName().startsWith(QStringLiteral("TSLN.MDB")))
+    QFile first(a);
+    QFile second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly)
+        && first.readAll() == second.readAll();
+}
+
+// The installed program folder is share/tessaline (bin/ holds no db/): every file of its content
+// is there, byte for byte.
+TEST_F(Installed, TheProgramContentIsInShareTessaline)
+{
+    const QString programFolder = installed(QStringLiteral("share/tessaline/"));
+    for (const auto& part : ProgramContent) {
+        const QString source = QStringLiteral(TSLN_SOURCE_DIR "/") + part.source;
+        if (QFileInfo(source).isFile()) {
+            EXPECT_TRUE(sameBytes(source, programFolder + part.inProgramFolder)) << part.source;
             continue;
-        const QString relative = QDir(programFolder).relativeFilePath(built.filePath());
-        SCOPED_TRACE(relative.toStdString());
-        QFile copy(installed(QStringLiteral("share/tessaline/") + relative));
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        QFile original(built.filePath());
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copy.readAll(), original.readAll());
-        ++files;
+        }
+        int files = 0;
+        for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++files) {
+            const QString relative = QDir(source).relativeFilePath(it.next());
+            const QString copy = QDir::cleanPath(programFolder + part.inProgramFolder + '/' + relative);
+            EXPECT_TRUE(sameBytes(it.filePath(), copy)) << copy.toStdString();
+        }
+        EXPECT_GT(files, 0) << part.source;
     }
-    EXPECT_GT(files, 0) << "nothing found in " << programFolder.toStdString();
     for (const QString& binary : { QStringLiteral("bin/tessaline"), QStringLiteral("bin/tsln-initdb") })
         EXPECT_TRUE(QFileInfo(installed(binary)).isExecutable()) << binary.toStdString();
 }
