@@ -54,9 +54,10 @@ endfunction()
 
 # A GoogleTest program. Its main (tests/support) creates the QApplication on the offscreen
 # platform; each test case runs as its own ctest entry, so one failure hides nothing.
-# LEAK_CHECK: in a sanitizer build, leaks fail its tests too.
+# LEAK_CHECK: in a sanitizer build, leaks fail its tests too. LABEL: a ctest label for its cases
+# (ctest -L/-LE picks or leaves them).
 function(tsln_test name)
-  cmake_parse_arguments(ARG "NO_QT_MAIN;LEAK_CHECK" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT_MAIN;LEAK_CHECK" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if((TSLN_SANITIZE OR TSLN_FUZZ) AND NOT ARG_LEAK_CHECK)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitize/NoLeakCheck.cpp)
@@ -72,6 +73,9 @@ function(tsln_test name)
     TSLN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TSLN_PROGRAM_DIR="${TSLN_PROGRAM_DIR}")
   tsln_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(ARG_LABEL)
+    list(APPEND properties LABELS ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
