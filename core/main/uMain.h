@@ -54,7 +54,8 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Creation after the widgets exist: command window, navigator, start-up actions, status.
+    // Creation after the widgets exist: the window's place and date, then (at once, or when a
+    // database still opening is open) command window, navigator, start-up actions, status.
     void FormCreate();
     // Once the window is on screen: the first-user question and the welcome page.
     void FormShow();
@@ -116,6 +117,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FillFromDatabase();
+    // The menu entries that read or write the database, off while it is opening.
+    void setDatabaseMenusEnabled(bool enabled);
     void createPanels();
     // The window opens where it was closed; the first time, over most of the screen.
     void RestoreWindowPlace();
@@ -135,6 +139,9 @@ private:
 };
 
 extern TfrmMain* frmMain;
+
+// Status panel 1 while a database left with a long log by a killed run is opening.
+inline const QString OpeningDatabaseText = QStringLiteral("Opening the database...");
 
 // The action a navigator tree node or menu entry stands for.
 TActionDoc* NodeAction(const QTreeWidgetItem* item);

@@ -5,6 +5,7 @@
 #include "platform/db/Statement.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -74,6 +75,11 @@ std::unique_ptr<Connection> Connection::open(const QString& path)
 std::unique_ptr<Connection> Connection::openExisting(const QString& path)
 {
     return openFile(path, false);
+}
+
+bool Connection::hasLongLog(const QString& path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > WalSizeLimitBytes;
 }
 
 std::unique_ptr<Connection> Connection::openFile(const QString& path, bool create, bool reader)
