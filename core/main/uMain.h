@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TActionDoc;
 class TStatusPanels;
+struct TNavNode;
 
 // A navigator section button: the section's picture and caption, left-aligned like a tool button.
 // It refers to the tree of its section.
@@ -33,7 +34,11 @@ public:
     TNavButton(TActionDoc* action, QWidget* parent);
 
     TActionDoc* Action() const { return m_action; }
-    QTreeWidget* Tree = nullptr;
+    // The section's tree, made by MakeTree the first time it is asked for: most sections are
+    // never opened in a run.
+    QTreeWidget* Tree();
+    bool TreeShown() const;
+    std::function<QTreeWidget*()> MakeTree;
 
     QSize sizeHint() const override;
 
@@ -42,6 +47,7 @@ protected:
 
 private:
     TActionDoc* m_action;
+    QTreeWidget* m_tree = nullptr;
 };
 
 // The main window: the navigator of the action documents on the left, embedded feature forms on
@@ -129,6 +135,7 @@ private:
         QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
     void MakeUserCurrent(int UserId);
     void ExecuteGuarded(TActionDoc* action);
+    QTreeWidget* newSectionTree(TNavButton* button, const QList<TNavNode>& roots);
     void TreeViewAppNavClick(QTreeWidget* tree);
     void StartAdFetch();
 
