@@ -231,9 +231,8 @@ void TfrmMain::FillFromDatabase()
 
 void TfrmMain::setDatabaseMenusEnabled(bool enabled)
 {
-    for (const char* name : { "UserSelectUser", "UserEditCurrentUser", "UserAddNewUser",
-             "SubmitTechnicalSupportQuestion1" })
-        findChild<QAction*>(QLatin1String(name))->setEnabled(enabled);
+    for (const QString& name : DatabaseMenuEntries)
+        findChild<QAction*>(name)->setEnabled(enabled);
 }
 
 void TfrmMain::FormShow()

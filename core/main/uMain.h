@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -124,7 +125,6 @@ protected:
 
 private:
     void FillFromDatabase();
-    // The menu entries that read or write the database, off while it is opening.
     void setDatabaseMenusEnabled(bool enabled);
     void createPanels();
     // The window opens where it was closed; the first time, over most of the screen.
@@ -149,6 +149,11 @@ extern TfrmMain* frmMain;
 
 // Status panel 1 while a database left with a long log by a killed run is opening.
 inline const QString OpeningDatabaseText = QStringLiteral("Opening the database...");
+// The menu entries that are off meanwhile: they read or write the database, or (the welcome page)
+// run commands that do. The navigator, its menus and the command channel come only once it is open.
+inline const QStringList DatabaseMenuEntries = { QStringLiteral("UserSelectUser"),
+    QStringLiteral("UserEditCurrentUser"), QStringLiteral("UserAddNewUser"), QStringLiteral("Welcome1"),
+    QStringLiteral("SubmitTechnicalSupportQuestion1") };
 
 // The action a navigator tree node or menu entry stands for.
 TActionDoc* NodeAction(const QTreeWidgetItem* item);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace tsln;
@@ -96,11 +97,18 @@ TEST_F(LongLogStart, TheWindowShowsFirstAndThenEveryCommittedRowIsThere)
     window->StartStatus = [this](int userId) { statusStarts.append(userId); };
     window->FormCreate();
     window->show();
-    QAction* selectUser = window->findChild<QAction*>(QStringLiteral("UserSelectUser"));
-    ASSERT_NE(selectUser, nullptr);
+    QList<QAction*> databaseEntries;
+    for (const QString& name : DatabaseMenuEntries) {
+        databaseEntries << window->findChild<QAction*>(name);
+        ASSERT_NE(databaseEntries.last(), nullptr) << name.toStdString();
+    }
+    const auto enabled = [&] {
+        return std::count_if(databaseEntries.begin(), databaseEntries.end(), [](QAction* a) { return a->isEnabled(); });
+    };
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->StatusBar->PanelText(1), OpeningDatabaseText);
-    EXPECT_FALSE(selectUser->isEnabled());
+    EXPECT_EQ(enabled(), 0);
+    EXPECT_EQ(ZEPHLINMSGS, nullptr) << "the command channel runs actions: it waits for the database";
     EXPECT_TRUE(window->SectionButtons.isEmpty());
     EXPECT_TRUE(statusStarts.isEmpty()) << "the sweep waits for the database";
 
@@ -111,7 +119,8 @@ TEST_F(LongLogStart, TheWindowShowsFirstAndThenEveryCommittedRowIsThere)
     EXPECT_EQ(window->windowTitle(), "Tessaline - Ann Lee");
     EXPECT_EQ(window->SectionButtons.size(), 1);
     EXPECT_EQ(statusStarts, QList<int> { ann });
-    EXPECT_TRUE(selectUser->isEnabled());
+    EXPECT_EQ(enabled(), databaseEntries.size());
+    EXPECT_NE(ZEPHLINMSGS, nullptr);
     EXPECT_EQ(window->StatusBar->PanelText(1), QString());
     EXPECT_TRUE(messages.empty());
 }
