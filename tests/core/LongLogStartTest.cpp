@@ -88,7 +88,7 @@ TEST_F(LongLogStart, TheWindowShowsFirstAndThenEveryCommittedRowIsThere)
     addDoc(10, 200, 200, 0, "Section", "frmNavProbe", "BUTTON");
     const int ann = addUser("Ann", "Lee");
     exec(QStringLiteral("INSERT INTO SYSINFO VALUES (1, 0, 'CURRENTUSERID', '%1')").arg(ann));
-    leaveALongLog();
+    ASSERT_NO_FATAL_FAILURE(leaveALongLog());
 
     Data = new TData;
     Data->DataModuleCreate();
