@@ -6,11 +6,16 @@
 //   BM_StartUp/1   the program: its main window drawn (status_ms: until the status bar shows the
 //                  counts of the start-up sweep)
 //   BM_StartUp/2   an empty Qt program whose window shows one label: the fonts any text costs
+//   BM_StartUp/3   the program after a killed run left a long write-ahead log (LongLogBytes) beside
+//                  the database (status_ms: until the database is open and the status panel
+//                  leaves its "opening" text)
 // Instructions to the drawn window (the stable figure): --prepare=DIR, then for each start
 //   XDG_CONFIG_HOME=DIR/config QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind
 //     --separate-threads=yes build/bench/startup_bench --start=program --exit-at-window
 // and read the main thread's total (the file ending in -01). --exit-at-window leaves the process
 // as soon as the first paint is done, so neither the sweep's wait nor the shutdown is counted.
+// --prepare-long-log=DIR leaves the same home with a long log left by a killed writer; the first
+// start reads it back in, so prepare again before each start to be counted.
 
 #include "app/FormRegistration.h"
 #include "bench/BigDatabase.h"
@@ -28,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -36,9 +42,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -153,22 +161,86 @@ void prepareHome(const QString& home)
                               "VALUES (0, 0, 'CurrentUserId', '1')"));
 }
 
+QString databaseOf(const QString& home)
+{
+    return QDir(home).filePath(QStringLiteral("data/TSLN.MDB"));
+}
+
+// What a run killed in the middle of its work leaves: a log of LongLogBytes that was never
+// checkpointed (this process writes it, then dies at once).
+constexpr qint64 LongLogBytes = 270LL * 1024 * 1024;
+
+[[noreturn]] void writeLongLogAndDie(const QString& database)
+{
+    const auto connection = tsln::db::Connection::openExisting(database);
+    connection->exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    for (int item = 0; QFileInfo(database + QStringLiteral("-wal")).size() < LongLogBytes; item += 10000) {
+        connection->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+            "INSERT INTO USERHISTORY (USERID, ITEMID, TYPE, TITLE, DESCR, ITEMDATE) "
+            "SELECT 1, %1 + i, 'Note', 'Written before the kill', hex(randomblob(500)), '2026-03-01 10:00:00' "
+            "FROM n")
+                             .arg(item));
+    }
+    std::raise(SIGKILL);
+    std::abort();
+}
+
+void prepareLongLogHome(const QString& home)
+{
+    prepareHome(home);
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--write-long-log=") + databaseOf(home) });
+    writer.waitForFinished(-1);
+}
+
 struct ProgramSetup {
     QTemporaryDir home;
     ProgramSetup() { prepareHome(home.path()); }
 };
 
+// The files of the killed run are kept, so that every start finds them as the run left them.
+struct LongLogSetup {
+    QTemporaryDir home;
+    QString database;
+    LongLogSetup()
+        : database(databaseOf(home.path()))
+    {
+        prepareLongLogHome(home.path());
+        for (const QString& file : { database, database + QStringLiteral("-wal") })
+            QFile::copy(file, file + QStringLiteral(".killed"));
+    }
+    void restore() const
+    {
+        QFile::remove(database + QStringLiteral("-shm"));
+        for (const QString& file : { database, database + QStringLiteral("-wal") }) {
+            QFile::remove(file);
+            QFile::copy(file + QStringLiteral(".killed"), file);
+        }
+    }
+};
+
 void BM_StartUp(benchmark::State& state)
 {
+    const bool longLog = state.range(0) == 3;
     static ProgramSetup setup;
+    static std::unique_ptr<LongLogSetup> longLogSetup;
+    if (longLog && !longLogSetup)
+        longLogSetup = std::make_unique<LongLogSetup>();
+    const QString home = longLog ? longLogSetup->home.path() : setup.home.path();
     static const QString starts[] = { QStringLiteral("--start=empty"), QStringLiteral("--start=program"),
-        QStringLiteral("--start=label") };
+        QStringLiteral("--start=label"), QStringLiteral("--start=program") };
     double status = 0;
     for (auto _ : state) {
+        if (longLog) {
+            state.PauseTiming();
+            longLogSetup->restore();
+            state.ResumeTiming();
+        }
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(
-            QStringLiteral("XDG_CONFIG_HOME"), QDir(setup.home.path()).filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), { starts[state.range(0)] });
@@ -191,7 +263,7 @@ void BM_StartUp(benchmark::State& state)
     }
     state.counters["status_ms"] = status;
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -216,6 +288,12 @@ int main(int argc, char** argv)
             prepareHome(QString::fromLocal8Bit(argv[i] + 10));
             return 0;
         }
+        if (std::strncmp(argv[i], "--prepare-long-log=", 19) == 0) {
+            prepareLongLogHome(QString::fromLocal8Bit(argv[i] + 19));
+            return 0;
+        }
+        if (std::strncmp(argv[i], "--write-long-log=", 17) == 0)
+            writeLongLogAndDie(QString::fromLocal8Bit(argv[i] + 17));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdio>
@@ -65,6 +66,8 @@ TData::TData(QObject* parent)
 
 TData::~TData()
 {
+    if (m_logRecovery)
+        m_logRecovery->wait(); // SQLite keeps the file whole if it stops, but the thread must end first
     tsln::ui::Application::setExceptionHook(nullptr);
     if (Data == this)
         Data = nullptr;
@@ -112,6 +115,36 @@ void TData::Connect(const QString& databaseFile)
 }
 
 void TData::DataModuleCreate()
+{
+    const QString file = DatabaseFileName();
+    if (tsln::db::Connection::hasLongLog(file))
+        OpenAfterLogRecovery(file);
+    else
+        ConnectAndLoad();
+}
+
+void TData::OpenAfterLogRecovery(const QString& file)
+{
+    m_opening = true;
+    // SQLite reads the log back in on the first open and the open checkpoints it; that first
+    // open runs here, away from the window. A failure is met again, and shown, by the connect.
+    m_logRecovery.reset(QThread::create([file] {
+        try {
+            tsln::db::Connection::openExisting(file);
+        } catch (...) {
+        }
+    }));
+    connect(m_logRecovery.get(), &QThread::finished, this, [this] {
+        m_logRecovery->wait();
+        m_logRecovery.release()->deleteLater(); // not from within its own signal
+        ConnectAndLoad();
+        m_opening = false;
+        emit DatabaseOpened();
+    });
+    m_logRecovery->start();
+}
+
+void TData::ConnectAndLoad()
 {
     try {
         Connect(PrepareDatabaseFile());

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TActionDoc;
+class QThread;
 class QWidget;
 
 namespace tsln::db
@@ -50,8 +51,11 @@ public:
     ~TData() override;
 
     // Connects to the database file (see PrepareDatabaseFile), loads the actions and the start-up
-    // settings. A failure is shown and start-up goes on without a database.
+    // settings. A failure is shown and start-up goes on without a database. When a killed run
+    // left a long write-ahead log, reading it back takes a while: it is done on a worker thread,
+    // Opening() is true meanwhile (nothing may use the database), and DatabaseOpened follows.
     void DataModuleCreate();
+    bool Opening() const { return m_opening; }
     // Connects to a given file (tests, tools); raises on failure.
     void Connect(const QString& databaseFile);
     // The database file: in the "DBPath" folder, else in the user's data folder.
@@ -96,13 +100,21 @@ public:
     // message; every other one goes to the error dialog.
     static void ApplicationEvents1Exception(std::exception_ptr error);
 
+signals:
+    // The database that was opening is connected, or the failure to connect has been shown.
+    void DatabaseOpened();
+
 private:
+    void OpenAfterLogRecovery(const QString& file);
+    void ConnectAndLoad();
     void LoadSettings();
     std::vector<TSysInfoItem>::iterator findCached(const QString& upperKey);
     void requireCache() const;
 
     std::unique_ptr<tsln::db::Connection> m_connection;
     std::unique_ptr<std::vector<TSysInfoItem>> m_settingsCache; // null until connected
+    std::unique_ptr<QThread> m_logRecovery;
+    bool m_opening = false;
 };
 
 extern TData* Data;

@@ -117,6 +117,18 @@ TNavButton::TNavButton(TActionDoc* action, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
+QTreeWidget* TNavButton::Tree()
+{
+    if (!m_tree)
+        m_tree = MakeTree();
+    return m_tree;
+}
+
+bool TNavButton::TreeShown() const
+{
+    return m_tree && !m_tree->isHidden();
+}
+
 QSize TNavButton::sizeHint() const
 {
     return { 185, ButtonHeight };
@@ -189,26 +201,33 @@ void TfrmMain::BuildNavigator()
         menu->setObjectName(QStringLiteral("mnuSection%1").arg(section.Button->DocumentId));
         menuBar()->insertMenu(HelpMenu->menuAction(), menu);
 
-        auto* tree = new QTreeWidget(pnlAppNav);
-        tree->setObjectName(QStringLiteral("tvSection%1").arg(section.Button->DocumentId));
-        tree->setHeaderHidden(true);
-        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tree->setIconSize(QSize(16, 16));
-        tree->setGeometry(0, ButtonHeight, pnlAppNav->width(), 0);
-        tree->hide();
-        for (const TNavNode& root : section.Roots) {
-            tree->addTopLevelItem(treeItem(root));
+        for (const TNavNode& root : section.Roots)
             addMenuNode(menu, root, execute);
-        }
-        new TreeClickFilter(tree, [this, tree] { TreeViewAppNavClick(tree); });
-        // Expanding a node selects it, so that the click that opened it runs its page.
-        connect(tree, &QTreeWidget::itemExpanded, tree,
-            [tree](QTreeWidgetItem* item) { tree->setCurrentItem(item); });
-        button->Tree = tree;
+        button->MakeTree = [this, button, roots = section.Roots] { return newSectionTree(button, roots); };
     }
     // Every menu is reachable with Alt and a letter, the navigator's own as well.
     tsln::ui::assignMnemonics(menuBar());
     SelectSection(nullptr);
+}
+
+QTreeWidget* TfrmMain::newSectionTree(TNavButton* button, const QList<TNavNode>& roots)
+{
+    auto* tree = new QTreeWidget(pnlAppNav);
+    tree->setObjectName(QStringLiteral("tvSection%1").arg(button->Action()->DocumentId));
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setIconSize(QSize(16, 16));
+    tree->setGeometry(0, ButtonHeight, pnlAppNav->width(), 0);
+    tree->hide();
+    // Stacked as if it had been made with its button: under the buttons that follow it.
+    if (const qsizetype next = SectionButtons.indexOf(button) + 1; next < SectionButtons.size())
+        tree->stackUnder(SectionButtons.at(next));
+    for (const TNavNode& root : roots)
+        tree->addTopLevelItem(treeItem(root));
+    new TreeClickFilter(tree, [this, tree] { TreeViewAppNavClick(tree); });
+    // Expanding a node selects it, so that the click that opened it runs its page.
+    connect(tree, &QTreeWidget::itemExpanded, tree, [tree](QTreeWidgetItem* item) { tree->setCurrentItem(item); });
+    return tree;
 }
 
 void TfrmMain::TreeViewAppNavClick(QTreeWidget* tree)
@@ -224,7 +243,8 @@ void TfrmMain::SelectSection(TNavButton* Button)
     int y = pnlAppNav->height();
     for (auto it = SectionButtons.crbegin(); it != SectionButtons.crend(); ++it) {
         TNavButton* button = *it;
-        button->Tree->hide();
+        if (button->TreeShown())
+            button->Tree()->hide();
         if (button != Button) {
             y -= button->height();
             button->move(0, y);
@@ -236,8 +256,8 @@ void TfrmMain::SelectSection(TNavButton* Button)
     Button->move(0, 0);
     Button->raise();
     const int height = pnlAppNav->height() - (Button->height() * int(SectionButtons.size()) - 2);
-    Button->Tree->setGeometry(0, Button->height(), Button->Tree->width(), height);
-    Button->Tree->show();
+    Button->Tree()->setGeometry(0, Button->height(), Button->Tree()->width(), height);
+    Button->Tree()->show();
     Data->actNodeActionExecute(Button->Action());
 }
 
@@ -255,7 +275,7 @@ void TfrmMain::pnlAppNavResize()
         // The chosen section sits at the top with its tree showing; the others stack below.
         // Asking the tree rather than the button's place keeps buttons that were stacked while
         // the panel had no size yet from staying out of sight.
-        if (button->Tree->isHidden()) {
+        if (!button->TreeShown()) {
             y -= button->height();
             button->move(0, y);
             ++y;
@@ -264,5 +284,5 @@ void TfrmMain::pnlAppNavResize()
         }
     }
     if (chosen)
-        chosen->Tree->resize(width, y - SectionButtons.first()->height() - 1);
+        chosen->Tree()->resize(width, y - SectionButtons.first()->height() - 1);
 }

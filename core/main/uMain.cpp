@@ -193,19 +193,46 @@ void TfrmMain::createMenus()
 
 void TfrmMain::FormCreate()
 {
-    CreateZEPHLINMSGS(qApp);
     PageControlMain->setCurrentIndex(0);
     TicksPerMinute = 60000 / Timer->interval();
     TicksLeft = TicksPerMinute;
     RestoreWindowPlace();
+    ShowDate();
+    if (!Data || !Data->Opening()) {
+        FillFromDatabase();
+        return;
+    }
+    // The window shows at once; what it reads from the database comes when the database is open.
+    StatusBar->SetPanelText(StatusPanel, OpeningDatabaseText);
+    setDatabaseMenusEnabled(false);
+    connect(
+        Data, &TData::DatabaseOpened, this,
+        [this] {
+            StatusBar->SetPanelText(StatusPanel, QString());
+            setDatabaseMenusEnabled(true);
+            tsln::ui::guarded([this] { FillFromDatabase(); });
+            update(); // the first question waits for a paint after this (see paintEvent)
+        },
+        Qt::SingleShotConnection);
+}
+
+void TfrmMain::FillFromDatabase()
+{
+    // The command channel's commands run actions and menu entries: it opens with them.
+    CreateZEPHLINMSGS(qApp);
     BuildNavigator();
     RunStartupActions();
-    ShowDate();
     // A database that cannot be read is reported; the window still gets its status and timer.
     tsln::ui::guarded([this] { ShowCurrentUser(CurrentUserId); });
     // Once per run: another user chosen later keeps the first one's counts until the next start.
     StartStatus(CurrentUserId);
     Timer->start();
+}
+
+void TfrmMain::setDatabaseMenusEnabled(bool enabled)
+{
+    for (const QString& name : DatabaseMenuEntries)
+        findChild<QAction*>(name)->setEnabled(enabled);
 }
 
 void TfrmMain::FormShow()
@@ -232,8 +259,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    if (!std::exchange(m_formShowPending, false))
+    if (!m_formShowPending || (Data && Data->Opening()))
         return;
+    m_formShowPending = false;
     // After the window is painted, so that the first question has a window behind it (and the
     // welcome page's work does not hold up the first paint).
     QTimer::singleShot(0, this, [this] { tsln::ui::guarded([this] { FormShow(); }); });

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TActionDoc;
 class TStatusPanels;
+struct TNavNode;
 
 // A navigator section button: the section's picture and caption, left-aligned like a tool button.
 // It refers to the tree of its section.
@@ -33,7 +35,11 @@ public:
     TNavButton(TActionDoc* action, QWidget* parent);
 
     TActionDoc* Action() const { return m_action; }
-    QTreeWidget* Tree = nullptr;
+    // The section's tree, made by MakeTree the first time it is asked for: most sections are
+    // never opened in a run.
+    QTreeWidget* Tree();
+    bool TreeShown() const;
+    std::function<QTreeWidget*()> MakeTree;
 
     QSize sizeHint() const override;
 
@@ -42,6 +48,7 @@ protected:
 
 private:
     TActionDoc* m_action;
+    QTreeWidget* m_tree = nullptr;
 };
 
 // The main window: the navigator of the action documents on the left, embedded feature forms on
@@ -54,7 +61,8 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Creation after the widgets exist: command window, navigator, start-up actions, status.
+    // Creation after the widgets exist: the window's place and date, then (at once, or when a
+    // database still opening is open) command window, navigator, start-up actions, status.
     void FormCreate();
     // Once the window is on screen: the first-user question and the welcome page.
     void FormShow();
@@ -116,6 +124,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FillFromDatabase();
+    void setDatabaseMenusEnabled(bool enabled);
     void createPanels();
     // The window opens where it was closed; the first time, over most of the screen.
     void RestoreWindowPlace();
@@ -125,6 +135,7 @@ private:
         QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler);
     void MakeUserCurrent(int UserId);
     void ExecuteGuarded(TActionDoc* action);
+    QTreeWidget* newSectionTree(TNavButton* button, const QList<TNavNode>& roots);
     void TreeViewAppNavClick(QTreeWidget* tree);
     void StartAdFetch();
 
@@ -135,6 +146,14 @@ private:
 };
 
 extern TfrmMain* frmMain;
+
+// Status panel 1 while a database left with a long log by a killed run is opening.
+inline const QString OpeningDatabaseText = QStringLiteral("Opening the database...");
+// The menu entries that are off meanwhile: they read or write the database, or (the welcome page)
+// run commands that do. The navigator, its menus and the command channel come only once it is open.
+inline const QStringList DatabaseMenuEntries = { QStringLiteral("UserSelectUser"),
+    QStringLiteral("UserEditCurrentUser"), QStringLiteral("UserAddNewUser"), QStringLiteral("Welcome1"),
+    QStringLiteral("SubmitTechnicalSupportQuestion1") };
 
 // The action a navigator tree node or menu entry stands for.
 TActionDoc* NodeAction(const QTreeWidgetItem* item);

@@ -5,6 +5,7 @@
 #include "platform/db/Statement.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -59,6 +60,16 @@ void restrictToOwner(const QString& path)
         ::chmod(QFile::encodeName(file).constData(), S_IRUSR | S_IWUSR);
 }
 
+// The file keeps its journal mode in its header (bytes 18 and 19 are 2 in WAL mode).
+bool inWalMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
 } // namespace
 
 void SqliteCloser::operator()(sqlite3* db) const
@@ -74,6 +85,11 @@ std::unique_ptr<Connection> Connection::open(const QString& path)
 std::unique_ptr<Connection> Connection::openExisting(const QString& path)
 {
     return openFile(path, false);
+}
+
+bool Connection::hasLongLog(const QString& path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > WalSizeLimitBytes;
 }
 
 std::unique_ptr<Connection> Connection::openFile(const QString& path, bool create, bool reader)
@@ -150,8 +166,11 @@ void Connection::configure()
 {
     check(sqlite3_extended_result_codes(handle(), 1));
     check(sqlite3_busy_timeout(handle(), BusyTimeoutMs));
-    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; PRAGMA journal_size_limit=%1;")
-             .arg(WalSizeLimitBytes));
+    // Setting the mode again would read the whole schema, which a connection that only asks the
+    // file's version never needs; reading the header opens the log just as well (the checkpoint
+    // at open needs it open).
+    exec(inWalMode(m_path) ? QStringLiteral("PRAGMA user_version") : QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF; PRAGMA journal_size_limit=%1;").arg(WalSizeLimitBytes));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     check(sqlite3_create_function_v2(
         handle(), "UCase", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr));

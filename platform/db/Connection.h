@@ -29,6 +29,10 @@ public:
     static std::unique_ptr<Connection> open(const QString& path);
     // Opens a file that must exist already; a missing file is a DbError, never a new empty database.
     static std::unique_ptr<Connection> openExisting(const QString& path);
+    // True when the file's write-ahead log is longer than a closed connection leaves it: a run was
+    // killed before its checkpoint, and the next open reads the whole log back in (and then
+    // checkpoints it), which takes as long as the log is.
+    static bool hasLongLog(const QString& path);
 
     ~Connection();
     Connection(const Connection&) = delete;

@@ -222,7 +222,7 @@ TEST_F(MainWindow, NavigatorTreeAndMenuHaveTheShapeOfTheRowsAndRunTheirActions)
     TfrmMain& frm = createWindow();
 
     ASSERT_EQ(frm.SectionButtons.size(), 1);
-    QTreeWidget* tree = frm.SectionButtons.first()->Tree;
+    QTreeWidget* tree = frm.SectionButtons.first()->Tree();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(shapeOf(tree->invisibleRootItem()), "Root A(Node A1(Branch A1a) Node A2) Root B");
 
@@ -305,14 +305,14 @@ TEST_F(MainWindow, ChoosingASectionPlacesButtonsAndTreeAsTheFiguresSay)
     frm.SelectSection(nullptr);
     EXPECT_EQ(QList<int>({ first->y(), second->y(), third->y() }), QList<int>({ 464, 509, 554 }))
         << "stacked at the bottom";
-    EXPECT_TRUE(first->Tree->isHidden() && second->Tree->isHidden() && third->Tree->isHidden());
+    EXPECT_TRUE(first->Tree()->isHidden() && second->Tree()->isHidden() && third->Tree()->isHidden());
 
     second->click();
     EXPECT_EQ(second->y(), 0);
-    EXPECT_EQ(second->Tree->y(), 46);
-    EXPECT_EQ(second->Tree->height(), 464);
-    EXPECT_FALSE(second->Tree->isHidden());
-    EXPECT_TRUE(first->Tree->isHidden() && third->Tree->isHidden());
+    EXPECT_EQ(second->Tree()->y(), 46);
+    EXPECT_EQ(second->Tree()->height(), 464);
+    EXPECT_FALSE(second->Tree()->isHidden());
+    EXPECT_TRUE(first->Tree()->isHidden() && third->Tree()->isHidden());
     EXPECT_EQ(third->y(), 554);
     EXPECT_EQ(first->y(), 509);
 
@@ -322,7 +322,7 @@ TEST_F(MainWindow, ChoosingASectionPlacesButtonsAndTreeAsTheFiguresSay)
     EXPECT_EQ(second->y(), 0);
     EXPECT_EQ(third->y(), 654);
     EXPECT_EQ(first->y(), 609);
-    EXPECT_EQ(second->Tree->height(), 563);
+    EXPECT_EQ(second->Tree()->height(), 563);
     EXPECT_EQ(first->width(), 185);
 }
 

@@ -37,15 +37,15 @@ inline void clickNavigatorEntry(TfrmMain& Window, const QString& Entry, const QS
     for (TNavButton* button : Window.SectionButtons) {
         if (!Section.isEmpty() && button->Action()->Caption() != Section)
             continue;
-        const auto items = button->Tree->findItems(Entry, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto items = button->Tree()->findItems(Entry, Qt::MatchExactly | Qt::MatchRecursive);
         if (items.isEmpty())
             continue;
         ASSERT_EQ(items.size(), 1) << Entry.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
-        button->Tree->scrollToItem(items.first());
-        button->Tree->setCurrentItem(items.first());
-        QTest::mouseClick(button->Tree->viewport(), Qt::LeftButton, {},
-            button->Tree->visualItemRect(items.first()).center());
+        button->Tree()->scrollToItem(items.first());
+        button->Tree()->setCurrentItem(items.first());
+        QTest::mouseClick(button->Tree()->viewport(), Qt::LeftButton, {},
+            button->Tree()->visualItemRect(items.first()).center());
         return;
     }
     ADD_FAILURE() << "no navigator entry " << Entry.toStdString() << " in "

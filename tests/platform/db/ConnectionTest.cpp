@@ -83,6 +83,25 @@ TEST(OpenExisting, RefusesAMissingFileAndCreatesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A file another tool left in a rollback journal mode is put in WAL mode on open, and stays in it.
+TEST(OpenExisting, PutsAFileOfAnotherJournalModeInWalMode)
+{
+    tsln::test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("rollback.db"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; CREATE TABLE T (A INTEGER)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        const auto connection = Connection::openExisting(path);
+        Statement mode(*connection, QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnValue(0).toString(), QStringLiteral("wal"));
+    }
+}
+
 class ConnectionTest : public DbFixture
 {
 };
