@@ -247,7 +247,6 @@ private:
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     void compileLaterItems(const std::string& tag);
-    bool writeShortAggregate(std::string_view item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 
