@@ -478,11 +478,11 @@ void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::
 {
     const std::string_view& codes = *in.CodesText;
     if (m_leadOf == Lang()
-        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack + codes.size()
+        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + codes.size()
             <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
-        p = WriteShortRtfText(p + m_leadSize, text);
+        p = WriteRtfText(p + m_leadSize, text);
         m_put = codesAfterValue(p, codes);
         return;
     }
