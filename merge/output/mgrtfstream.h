@@ -342,5 +342,4 @@ constexpr size_t kMgShortEscapeRoom = 48;
 }
 #endif
 
-
 } // namespace mg
