@@ -217,14 +217,11 @@ private:
     const TMgKeptCall* keptCallOf(const TMgProgram& program, const TMgInstruction& in) const;
     void runUnwrittenCall(const TMgProgram& program, const TMgInstruction& in, TMgCompiledCall& call);
     void runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCall* kept);
-    bool runKeptInPlace(
-        const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
     bool runKeptShortForm(
         const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own);
     void keptFields(const TMgKeptCall& kept, TMgStepField* fields);
     void writeHeldResult(const TMgCallResult& result, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format);
-    void writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format);
     // A field lookup of this run shared by tags (or call steps) of the same texts: what
     // FindDataSetField answered (its data set is the one the alias names).
     struct FieldLookup {
@@ -250,7 +247,6 @@ private:
     void writeCondition(const std::string& callText, uint16_t blockIndex);
     bool writeShortCondition(std::string_view callText, uint16_t blockIndex);
     void compileLaterItems(const std::string& tag);
-    bool writeShortAggregate(std::string_view item, uint16_t blockIndex);
     void writeCallGroup(const TMgCompiledCall& call, std::string_view name, std::string_view codes,
         const TMgFormatSpec& format, bool output, bool condition, uint16_t blockIndex);
 

@@ -260,47 +260,6 @@ bool TMgRTF::writeShortCondition(std::string_view callText, uint16_t blockIndex)
     return true;
 }
 
-// A command's total or count of one field or name into a name, SUM(b.QTY,total), as most letters
-// write it: its records are written straight from the text, as the call compiler would write them.
-// False, with nothing written, for every other item (blanks, a third item, the program's functions,
-// anything the item checks would refuse), which the general way then reads.
-bool TMgRTF::writeShortAggregate(std::string_view item, uint16_t blockIndex)
-{
-    const std::string_view text = item;
-    if (text.size() < 9 || text[3] != '(' || text.back() != ')')
-        return false;
-    TMgFunctionId id {};
-    if (startsWithUpperWord(text, "SUM"))
-        id = TMgFunctionId::SUM;
-    else if (startsWithUpperWord(text, "CTN"))
-        id = TMgFunctionId::CTN;
-    else if (startsWithUpperWord(text, "CTS"))
-        id = TMgFunctionId::CTS;
-    else
-        return false;
-    // The program's functions may take these words or change how names read.
-    if (const TMgUDFList* udfs = UDFList(); udfs && udfs->Count() > 0)
-        return false;
-    const std::string_view args = text.substr(4, text.size() - 5);
-    ShortOperand value, total;
-    const size_t comma = readShortOperand(args, 0, DotAsColon(), false, value);
-    if (comma == 0 || comma >= args.size() || args[comma] != ',')
-        return false;
-    if (readShortOperand(args, comma + 1, DotAsColon(), false, total) != args.size()
-        || total.Kind != TMgOperandKind::Name)
-        return false;
-    // A command's word is no value: the general way refuses it.
-    if (classifyCommand(value.Token) || classifyCommand(total.Token))
-        return false;
-    m_records.writeKnownCallHead(item, static_cast<int32_t>(id), false, blockIndex);
-    for (const ShortOperand* op : { &value, &total })
-        m_records.writeOperandStepView(
-            static_cast<TMgRecordKind>(static_cast<int32_t>(op->Kind)), op->Alias, op->Name);
-    m_records.writeCall({ static_cast<int32_t>(id), 2, 0, 0, 0 });
-    m_records.writeCallEnd();
-    return true;
-}
-
 void TMgRTF::writeCondition(const std::string& callText, uint16_t blockIndex)
 {
     if (writeShortCondition(callText, blockIndex))

@@ -139,8 +139,6 @@ struct TMgCallSlot {
     TMgCompiledCall Call;
     uint64_t Run = 0; // the engine's run that last prepared it
     bool Made = false;
-    // Whether the kept steps are of a shape run where they are kept (IsQuickShape): -1 not asked.
-    int8_t InPlace = -1;
 };
 
 // An engine's calls of one program and the room their general runs share, as the engine left them.

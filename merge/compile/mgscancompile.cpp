@@ -226,8 +226,6 @@ void TMgRTF::writeBodyEnd(const TMgScanInfo& scan)
 // group of the innermost open block.
 void TMgRTF::compileCommandItem(std::string_view itemView, const std::string& tag)
 {
-    if (writeShortAggregate(itemView, m_scans->CurrentIndex()))
-        return;
     const std::string item(itemView);
     std::string text = item;
     TMgFormatSpec format;

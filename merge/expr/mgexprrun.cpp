@@ -1116,23 +1116,6 @@ void SkipCall(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprT
     Runner(ctx, call, exprText).skip(0, static_cast<TMgFunctionId>(0), -1);
 }
 
-bool IsQuickShape(std::span<const TMgCallStep> steps)
-{
-    return isFieldConditionShape(steps) || isTextConditionShape(steps) || isTextCallShape(steps);
-}
-
-bool RunQuickCondition(
-    TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth)
-{
-    const GivenFields given { fields };
-    return fieldCondition(ctx, steps, given, truth) || textCondition(ctx, steps, given, truth);
-}
-
-bool RunQuickCall(std::span<const TMgCallStep> steps, const TMgStepField* fields, std::string& text)
-{
-    return joinedText(steps, GivenFields { fields }, text);
-}
-
 // ---- the report's defaults -------------------------------------------------------------------
 
 uint64_t TMgEvalContext::NextFieldsEpoch()

@@ -149,10 +149,7 @@ bool ExecuteCondition(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_vi
 // making the result where the short form runs.
 void ExecuteUnwritten(TMgEvalContext& ctx, TMgCompiledCall& call, std::string_view exprText);
 
-// ---- calls answered without the general runner, over steps kept elsewhere ----
-// A condition of one field or of two texts and a call that only joins texts and changes their
-// case give what the general runner gives without it (and have no short form). A kept call of
-// such a shape runs from the kept steps themselves, its fields as the run found them.
+// ---- calls run over steps kept elsewhere ----
 
 // A field a step names, as the run found it: null where it found none.
 struct TMgStepField {
@@ -162,14 +159,6 @@ struct TMgStepField {
 };
 // The field of a copied call's step, as the step found it: null where it found none.
 TMgStepField FoundStepField(TMgEvalContext& ctx, const TMgCallStep& step);
-// Whether the steps are of such a shape, by their kinds alone.
-bool IsQuickShape(std::span<const TMgCallStep> steps);
-// The truth of such a condition, or the text of such a call (the text its result variable would
-// hold), with fields[i] the field of step i. False, having done nothing, where the values are not
-// of the shape (a field not found or of another type): the call then runs its own way.
-bool RunQuickCondition(
-    TMgEvalContext& ctx, std::span<const TMgCallStep> steps, const TMgStepField* fields, bool& truth);
-bool RunQuickCall(std::span<const TMgCallStep> steps, const TMgStepField* fields, std::string& text);
 
 // A kept call whose result is not used, run in place (KeptSteps) as ExecuteUnwritten runs it: by its
 // short form, or a total outside the later passes of its scan as its function runs it, fields[i]

@@ -815,7 +815,7 @@ char* escapeRange(char* out, std::string_view text, size_t& at, size_t to)
 
 } // namespace
 
-char* WriteRtfTextAny(char* out, std::string_view text)
+char* WriteRtfText(char* out, std::string_view text)
 {
 #ifdef __SSE2__
     const size_t size = text.size();

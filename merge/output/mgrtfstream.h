@@ -262,11 +262,10 @@ int colorIndex(TMgDocumentTables& tables, std::string_view colour);
 // escapes, every other character \uN?; the text may be UTF-8, code page 1252 or both (mgtext.h).
 std::string EscapeRtfText(std::string_view text);
 void AppendRtfText(std::string& out, std::string_view text);
+constexpr size_t kMgRtfEscapeGrowth = 6;
 // AppendRtfText into room of its own: out has room for kMgRtfEscapeGrowth bytes per byte of text.
 // Answers the end of what was written.
-constexpr size_t kMgRtfEscapeGrowth = 6;
-// WriteRtfText for every text, out of line.
-char* WriteRtfTextAny(char* out, std::string_view text);
+char* WriteRtfText(char* out, std::string_view text);
 #ifdef __SSE2__
 // A text of at most sixteen bytes into zeroed room, read without passing its end: in two
 // overlapping halves.
@@ -292,35 +291,6 @@ inline __m128i RtfControlBytes(__m128i x)
 {
     return _mm_or_si128(
         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x), _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
-}
-
-// The common value is short and needs no escape: tested in one step and stored whole, in line
-// where it is written; any other goes through WriteRtfTextAny.
-inline char* WriteRtfText(char* out, std::string_view text)
-{
-    const size_t size = text.size();
-    if (size < 3 || size > 16)
-        return WriteRtfTextAny(out, text);
-    alignas(16) unsigned char room[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(room), _mm_setzero_si128());
-    LoadShortText(room, text);
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(room));
-    // 128 or more, a control byte, a backslash or a brace; the room's zeros past the text are not.
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
-        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-    const unsigned inText = (1u << size) - 1u;
-    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(x, _mm_or_si128(RtfControlBytes(x), marks))))
-            & inText)
-        != 0)
-        return WriteRtfTextAny(out, text);
-    // Sixteen bytes fit: the room holds six per byte of text, and the text has three or more.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
-    return out + size;
-}
-#else
-inline char* WriteRtfText(char* out, std::string_view text)
-{
-    return WriteRtfTextAny(out, text);
 }
 #endif
 
@@ -371,16 +341,5 @@ constexpr size_t kMgShortEscapeRoom = 48;
     return nullptr;
 }
 #endif
-
-// WriteRtfText for a value that most often needs an escape, where out has kMgShortTextSlack bytes
-// of room beyond kMgRtfEscapeGrowth per byte: a short text with braces and backslashes is written
-// in line (EscapeShortRtfText), any other goes through WriteRtfTextAny.
-constexpr size_t kMgShortTextSlack = 16;
-[[gnu::always_inline]] inline char* WriteShortRtfText(char* out, std::string_view text)
-{
-    if (char* const end = EscapeShortRtfText(out, text))
-        return end;
-    return WriteRtfTextAny(out, text);
-}
 
 } // namespace mg

@@ -478,11 +478,11 @@ void TMgRTF::runEscapedTextSlot(const TMgInstruction& in, FieldSlot& slot, std::
 {
     const std::string_view& codes = *in.CodesText;
     if (m_leadOf == Lang()
-        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack + codes.size()
+        && sizeof(m_lead) + text.size() * kMgRtfEscapeGrowth + codes.size()
             <= static_cast<size_t>(m_stop - m_put)) {
         char* p = m_put;
         std::memcpy(p, m_lead, sizeof(m_lead));
-        p = WriteShortRtfText(p + m_leadSize, text);
+        p = WriteRtfText(p + m_leadSize, text);
         m_put = codesAfterValue(p, codes);
         return;
     }
@@ -647,19 +647,17 @@ void TMgRTF::selectCallBlock(const TMgInstruction& in)
     scans.Level = block ? static_cast<uint16_t>(block->Depth) : 0;
 }
 
-// runCallAt for a call its typed step does not take. A call answered in place, or a short form
-// prepared for this run that writes nothing, writes only into the gathered output, if at all: it
-// stays open. Any other call may write another way or look at the output: it is closed around it.
+// runCallAt for a call its typed step does not take. A short form prepared for this run that
+// writes nothing leaves the gathered output open. Any other call may write another way or look at
+// the output: it is closed around it.
 size_t TMgRTF::runPreparedCall(const TMgProgram& program, size_t at)
 {
     const TMgInstruction& in = program.Code[at];
     const TMgKeptCall* const kept = keptCallOf(program, in);
     if (kept) {
         CallSlot& own = m_callSlots[static_cast<size_t>(in.Slot)];
-        // A call answered without the general runner, or by its short form, runs from the kept
-        // steps, not copied.
-        if (!own.Made
-            && (runKeptInPlace(program, in, *kept, own) || runKeptShortForm(program, in, *kept, own)))
+        // A call run by its short form runs from the kept steps, not copied.
+        if (!own.Made && runKeptShortForm(program, in, *kept, own))
             return static_cast<size_t>(in.Close) + 1;
         if (!in.Output && own.Made && own.Run == m_runNumber
             && own.Call.Fast.Built == TMgFastProgram::State::Ready) {
@@ -713,42 +711,6 @@ void TMgRTF::runCallItsWay(const TMgProgram& program, size_t at, const TMgKeptCa
     m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
     runDecodedCall(
         *call, unresolved, m_records.getString(in.Name), *in.CodesText, in.Format, in.Output, in.Condition);
-}
-
-// A kept call of a shape answered without the general runner (a condition of one field or of two
-// texts, a call of texts), run from the kept steps with the fields of this run's lookups: nothing
-// is copied. False, having done nothing, for any other call, and where the run's values are not of
-// the shape: the call is then made and run the usual way.
-bool TMgRTF::runKeptInPlace(
-    const TMgProgram& program, const TMgInstruction& in, const TMgKeptCall& kept, CallSlot& own)
-{
-    constexpr size_t kMostSteps = 16;
-    // A condition that writes nothing, or a call that writes its result and decides nothing.
-    const bool tested = in.Condition && !in.Output;
-    const bool written = in.Output && !in.Condition;
-    if ((!tested && !written) || kept.Steps.size() > kMostSteps)
-        return false;
-    if (own.InPlace < 0)
-        own.InPlace = IsQuickShape(kept.Steps) ? 1 : 0;
-    if (own.InPlace == 0)
-        return false;
-    TMgStepField fields[kMostSteps];
-    keptFields(kept, fields);
-    if (tested) {
-        bool truth = false;
-        if (!RunQuickCondition(*this, kept.Steps, fields, truth))
-            return false;
-        m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
-        m_conditionResult = truth;
-        return true;
-    }
-    // Its text is written as a result variable holding it would be: no variable is made.
-    std::string text;
-    if (!RunQuickCall(kept.Steps, fields, text))
-        return false;
-    m_reader.ReadPos = program.Code[static_cast<size_t>(in.Close)].TemplatePos;
-    writeTextResult(text, *in.CodesText, in.Format);
-    return true;
 }
 
 // A kept call that writes nothing, of a shape its short form takes, run by it from the kept steps
@@ -996,16 +958,6 @@ void TMgRTF::writeHeldResult(const TMgCallResult& result, std::string_view name,
     }
     // Any other result may be written another way: what was gathered goes first.
     closedAround([&] { writeCallResult(result, name, codes, format); });
-}
-
-// A call's text written as writeHeldResult writes a text variable's result.
-void TMgRTF::writeTextResult(const std::string& text, std::string_view codes, const TMgFormatSpec& format)
-{
-    if (static_cast<TMgFormatId>(format.FormatId) == TMgFormatId::NOFORMAT) {
-        writeValue(text, codes);
-        return;
-    }
-    closedAround([&] { OutputValue(text, format, codes); });
 }
 
 // Reads the records of a call up to its end back into the evaluator's form.

@@ -136,29 +136,8 @@ public:
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
             return _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, brace));
         };
-        // Stops mostly lie close together: the first sixteen bytes alone.
-        if (i + 16 <= size) {
-            if (const int hits = _mm_movemask_epi8(marks(i)); hits != 0)
-                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-            i += 16;
-        }
-        // Long paragraphs of plain text: sixty-four bytes a step, one test for all four blocks.
-        for (; i + 64 <= size; i += 64) {
-            const __m128i a = marks(i);
-            const __m128i b = marks(i + 16);
-            const __m128i c = marks(i + 32);
-            const __m128i d = marks(i + 48);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
-                continue;
-            const uint64_t hits = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a)))
-                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16
-                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32
-                | static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
-            return i + static_cast<size_t>(__builtin_ctzll(hits));
-        }
         for (; i + 16 <= size; i += 16) {
-            const int hits = _mm_movemask_epi8(marks(i));
-            if (hits != 0)
+            if (const int hits = _mm_movemask_epi8(marks(i)); hits != 0)
                 return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
         }
 #endif

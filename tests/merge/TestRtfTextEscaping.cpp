@@ -99,18 +99,6 @@ std::string written(std::string_view text)
     return std::string(room.data(), end);
 }
 
-// The same through the short texts' writer, in the room it asks for.
-std::string writtenShort(std::string_view text)
-{
-    constexpr size_t kGuard = 32;
-    const size_t size = text.size() * kMgRtfEscapeGrowth + kMgShortTextSlack;
-    std::string room(size + kGuard, '\x5A');
-    char* const end = WriteShortRtfText(room.data(), text);
-    EXPECT_LE(end, room.data() + size);
-    EXPECT_EQ(room.substr(size), std::string(kGuard, '\x5A')) << "written past its room";
-    return std::string(room.data(), end);
-}
-
 // The same through the short escaper in the room it asks for, twice the text and sixteen bytes:
 // null where it leaves the text to the general escaper, and then nothing written.
 std::optional<std::string> escapedShort(std::string_view text)
@@ -159,16 +147,15 @@ void forEveryByteAtEveryPlace(const std::function<void(std::string& text, size_t
 
 } // namespace
 
-// The short texts' writer escapes braces and backslashes itself and leaves every other mark to the
-// general escaper: each byte at every place of texts of 0 to 19 bytes, alone, after a brace, and in
-// texts made of marks only (every brace stored after a stretch of none).
-TEST(RtfTextEscaping, shortTextsWrittenInLineAsByTheGeneralEscaper)
+// Braces and backslashes among short texts: each byte at every place of texts of 0 to 19 bytes,
+// alone, after a brace, and in texts made of marks only (every brace after a stretch of none).
+TEST(RtfTextEscaping, shortTextsWithMarksWrittenAsByteByByte)
 {
-    EXPECT_EQ(writtenShort(""), "");
+    EXPECT_EQ(written(""), "");
     forEveryByteAtEveryPlace([&](std::string& text, size_t size, size_t at) {
-        EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+        EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
         text[size - 1 - at] = '}';
-        EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << size << " " << at;
+        EXPECT_EQ(written(text), escapedByteByByte(text)) << size << " " << at;
     });
     for (size_t size = 1; size <= 19; ++size) {
         for (const std::string_view marks : { "{", "}\\", "{}a", "\\\\{" }) {
@@ -176,8 +163,8 @@ TEST(RtfTextEscaping, shortTextsWrittenInLineAsByTheGeneralEscaper)
             while (text.size() < size)
                 text += marks;
             text.resize(size);
-            EXPECT_EQ(writtenShort(text), escapedByteByByte(text)) << text;
-            EXPECT_EQ(writtenShort("Creditor " + text), escapedByteByByte("Creditor " + text));
+            EXPECT_EQ(written(text), escapedByteByByte(text)) << text;
+            EXPECT_EQ(written("Creditor " + text), escapedByteByByte("Creditor " + text));
         }
     }
 }

@@ -220,11 +220,11 @@ TEST_F(TextCalls, LettersOfTextCallsMergeAlikeEveryWay)
     EXPECT_NE(expected.find("[\\lang0 ANN BOSTON]"), std::string::npos) << expected;
 }
 
-// A call answered in place writes its result where the run gathers its output: results of every
-// length (none, short, about the gathered room and beyond it), with characters to escape, and
-// results a format writes another way, between texts, give the letter a record by record run
-// gives, first compiled, merged again and by a fresh engine.
-TEST_F(TextCalls, ResultsAnsweredInPlaceKeepTheirPlaceInTheLetter)
+// A text call's result is written where the run gathers its output: results of every length
+// (none, short, about the gathered room and beyond it), with characters to escape, and results a
+// format writes another way, between texts, give the letter a record by record run gives, first
+// compiled, merged again and by a fresh engine.
+TEST_F(TextCalls, ResultsKeepTheirPlaceInTheLetter)
 {
     mgtest::TempDir dir;
     const std::string letter = "{\\rtf1 a\\\\UPPER(P.NAME)\\\\b\\\\FLNK(UPPER(P.NAME))\\\\c"
@@ -243,12 +243,12 @@ TEST_F(TextCalls, ResultsAnsweredInPlaceKeepTheirPlaceInTheLetter)
     }
 }
 
-// A kept call of these shapes runs from the kept steps with the run's lookups, where a record by
-// record run (and every other call) runs a copy of them: letters of every such shape, merged by
+// A kept call of these shapes runs from the engine's copy of the kept steps with the run's lookups,
+// where a record by record run decodes the call's records: letters of every such shape, merged by
 // one engine on data whose fields change between merges (texts become numbers, fields go missing,
 // names move), by a fresh engine, and with a scan event that moves another data set between rows,
-// give what the copying way gives, errors included.
-TEST_F(TextCalls, KeptCallsRunInPlaceAsTheirCopiesRun)
+// give what the record by record way gives, errors included.
+TEST_F(TextCalls, KeptCallsRunAsTheirRecordsRun)
 {
     mgtest::TempDir dir;
     const std::string body
