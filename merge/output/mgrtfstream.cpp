@@ -604,7 +604,7 @@ struct EscapeTable {
             Marked[c] = true;
     }
 };
-constexpr EscapeTable kEscape;
+constexpr EscapeTable kEscapedBytes;
 #endif
 
 char* putHexByte(char* out, unsigned char c)
@@ -804,7 +804,7 @@ char* escapeRange(char* out, std::string_view text, size_t& at, size_t to)
     }
 #else
     while (at < to) {
-        if (!kEscape.Marked[bytes[at]])
+        if (!kEscapedBytes.Marked[bytes[at]])
             *out++ = static_cast<char>(bytes[at++]);
         else
             at += writeEscape(out, text, at);
