@@ -17,6 +17,8 @@ int main(int argc, char* argv[])
     RegisterProgramForms();
 
     QApplication::setApplicationName(QStringLiteral("Torvane - Tessaline"));
+    // The desktop shows the window under the installed entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.torvane.Tessaline"));
 
     Data = new TData(&app);
     Data->DataModuleCreate();
