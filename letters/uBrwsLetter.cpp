@@ -29,8 +29,9 @@ TfrmBrwsLetter::TfrmBrwsLetter(QObject* AOwner)
     SetCaption(QStringLiteral("Letters"));
     Query->SetSQL({ QStringLiteral("SELECT LETTERID, SECTIONTITLE, TITLE"),
         QStringLiteral("FROM TITLEDLETTERS"), QStringLiteral("ORDER BY SECTIONID, SEQ") });
-    DBGrid->setColumns({ tsln::ui::pixelColumn(QStringLiteral("SECTIONTITLE"), QStringLiteral("Section"), 189),
-        tsln::ui::pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 274) });
+    DBGrid->setColumns(
+        { tsln::ui::pixelColumn(QStringLiteral("SECTIONTITLE"), QStringLiteral("Section"), 189),
+            tsln::ui::pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 274) });
     List->hooks.mayDelete = [this] { return MayDeleteLetter(); };
 }
 

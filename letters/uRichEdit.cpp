@@ -144,7 +144,8 @@ protected:
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
         if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
             // The text edit's own focus change refuses while Tab types tabs: the widget's moves on.
-            QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            QWidget::focusNextPrevChild(
+                event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
             return;
         }
         if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {

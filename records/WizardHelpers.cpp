@@ -2,8 +2,8 @@
 
 #include "core/data/uData.h"
 #include "platform/db/Query.h"
-#include "platform/ui/CheckListAccessible.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/CheckListAccessible.h"
 #include "records/RecordFormHelpers.h"
 #include "records/uBaseWizard.h"
 #include "records/uEdtUserBureau.h"

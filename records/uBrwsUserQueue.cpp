@@ -315,8 +315,9 @@ void TfrmBrwsUserQueue::buildLayout()
         ++index;
     }
     ToolBar1->addWidget(grid);
-    for (QWidget* block : QueueBlocks)
-        static_cast<QGridLayout*>(block->layout())->setColumnMinimumWidth(2, pnlControls->sizeHint().width());
+    // Every queue keeps the room the tool bar takes, so the lists line up whichever holds it.
+    pnlControls->installEventFilter(this);
+    reserveControlsRoom(pnlControls->sizeHint().width());
 
     content->setLayout(queueColumn);
     queueColumn->setContentsMargins(Margin, ExpandedTitleTop, Margin, Margin);
@@ -628,6 +629,12 @@ void TfrmBrwsUserQueue::placeControls()
     pnlControls->show();
 }
 
+void TfrmBrwsUserQueue::reserveControlsRoom(int width)
+{
+    for (QWidget* block : QueueBlocks)
+        static_cast<QGridLayout*>(block->layout())->setColumnMinimumWidth(2, width);
+}
+
 void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
 {
     const int queue = button->objectName().mid(4).toInt();
@@ -653,6 +660,19 @@ void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
 
 bool TfrmBrwsUserQueue::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list that shrinks (a queue restored) keeps its selected row, the one the moves take, in
+    // sight; once the list has its new size.
+    if (watched == pnlControls && event->type() == QEvent::Resize)
+        reserveControlsRoom(pnlControls->width());
+    auto* resized = event->type() == QEvent::Resize ? qobject_cast<QTreeWidget*>(watched) : nullptr;
+    if (resized && !resized->selectedItems().isEmpty())
+        QMetaObject::invokeMethod(
+            resized,
+            [resized] {
+                if (!resized->selectedItems().isEmpty())
+                    resized->scrollToItem(resized->selectedItems().first());
+            },
+            Qt::QueuedConnection);
     if (event->type() == QEvent::FocusIn) {
         if (auto* list = qobject_cast<QTreeWidget*>(watched)) {
             if (list != CurrentQueue)

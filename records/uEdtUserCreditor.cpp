@@ -17,7 +17,8 @@ TFrmEdtUserCreditor::TFrmEdtUserCreditor(QObject* AOwner)
     ui->setupUi(ClientArea());
     // What is typed in whole (names, addresses) gets room at least as wide as the longest label.
     const int least = ui->lblAccNoDescr->sizeHint().width();
-    for (QLineEdit* field : { ui->dbeName, ui->dbeAddress, ui->dbeCity, ui->dbeAccNoDescr, ui->dbeContactName })
+    for (QLineEdit* field :
+        { ui->dbeName, ui->dbeAddress, ui->dbeCity, ui->dbeAccNoDescr, ui->dbeContactName })
         field->setMinimumWidth(least);
     Query->SetHandler(tsln::db::DataSetEvent::AfterPost, [this](tsln::db::Query&) { QueryAfterPost(); });
 }

@@ -60,13 +60,15 @@ public:
         s.selectable = true;
         s.selected = m_list->selectionModel()->isSelected(m_index);
         s.focused = m_list->hasFocus() && m_list->currentIndex() == m_index;
-        s.invisible = !m_list->isVisible() || !m_list->viewport()->rect().intersects(m_list->visualRect(m_index));
+        s.invisible
+            = !m_list->isVisible() || !m_list->viewport()->rect().intersects(m_list->visualRect(m_index));
         return s;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override { return { toggleAction() }; }
@@ -126,8 +128,10 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        if (m_items.size() != size_t(childCount()))
-            m_items.assign(size_t(childCount()), 0);
+        if (m_items.size() != size_t(childCount())) {
+            forgetItems();
+            m_items.resize(size_t(childCount()), 0);
+        }
         QAccessible::Id& id = m_items[size_t(index)];
         if (!id)
             id = QAccessible::registerAccessibleInterface(
@@ -138,7 +142,8 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         for (int i = 0; i < childCount(); ++i)
-            if (i < int(m_items.size()) && m_items[size_t(i)] && QAccessible::accessibleInterface(m_items[size_t(i)]) == child)
+            if (i < int(m_items.size()) && m_items[size_t(i)]
+                && QAccessible::accessibleInterface(m_items[size_t(i)]) == child)
                 return i;
         return -1;
     }
@@ -158,7 +163,7 @@ public:
 private:
     QListWidget* list() const { return static_cast<QListWidget*>(widget()); }
 
-    void forgetItems()
+    void forgetItems() const
     {
         for (QAccessible::Id id : m_items)
             if (id)

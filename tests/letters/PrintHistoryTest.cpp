@@ -111,8 +111,10 @@ TEST_F(PrintHistory, TheNavigatorOpensTheCurrentUsersLettersNewestFirst)
 // An afternoon's date keeps its "PM" on the line of its date.
 TEST_F(PrintHistory, TheDateColumnShowsEachDateOnOneLine)
 {
-    addPrinted(QStringLiteral("Evening"), QStringLiteral("DISPUTE"), QStringLiteral("2026-12-28 22:58:58"), 0);
-    addPrinted(QStringLiteral("Morning"), QStringLiteral("DISPUTE"), QStringLiteral("2026-11-30 10:07:00"), 0);
+    addPrinted(
+        QStringLiteral("Evening"), QStringLiteral("DISPUTE"), QStringLiteral("2026-12-28 22:58:58"), 0);
+    addPrinted(
+        QStringLiteral("Morning"), QStringLiteral("DISPUTE"), QStringLiteral("2026-11-30 10:07:00"), 0);
     panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 9)); // a proportional font, as on a desktop
     TfrmBrwsUserPrintHist* list = openFromNavigator();
     ASSERT_NE(list, nullptr);

@@ -743,9 +743,10 @@ TEST_F(TemplateEditorTest, TheKeyboardReachesEveryControlAndTheTextsMenu)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(QApplication::focusWidget(), form->Editor) << "Tab comes round to the text";
-    for (const char* control : { "FontName", "FontSize", "BoldButton", "LeftAlign", "CenterAlign", "RightAlign",
-             "BulletsButton", "cmbxDataSets", "cmbxMergeFields", "btnInsertField" })
-        EXPECT_TRUE(reached.contains(QLatin1String(control))) << control << " in " << reached.join(", ").toStdString();
+    for (const char* control : { "FontName", "FontSize", "BoldButton", "LeftAlign", "CenterAlign",
+             "RightAlign", "BulletsButton", "cmbxDataSets", "cmbxMergeFields", "btnInsertField" })
+        EXPECT_TRUE(reached.contains(QLatin1String(control)))
+            << control << " in " << reached.join(", ").toStdString();
 }
 
 // The File menu as the user reads it, each command with its status-bar text.

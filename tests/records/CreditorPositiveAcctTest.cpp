@@ -178,8 +178,8 @@ TEST_F(CreditorsAndPositiveAccounts, TheCreditorsFieldsAreAsWideAsWhatTheyHold)
         int widestLabel = 0;
         for (const QLabel* label : d->ui->tsDetails->findChildren<QLabel*>())
             widestLabel = std::max(widestLabel, label->sizeHint().width());
-        for (const QLineEdit* field : { d->ui->dbeName, d->ui->dbeAddress, d->ui->dbeCity, d->ui->dbeAccNoDescr,
-                 d->ui->dbeContactName })
+        for (const QLineEdit* field : { d->ui->dbeName, d->ui->dbeAddress, d->ui->dbeCity,
+                 d->ui->dbeAccNoDescr, d->ui->dbeContactName })
             EXPECT_GE(field->width(), widestLabel) << field->objectName().toStdString();
         for (const QLineEdit* field : { d->ui->dbeZip, d->ui->dbePhone })
             EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->displayText()) + 8)

@@ -12,12 +12,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QLabel>
 #include <QTest>
 #include <QWindow>
 
@@ -450,6 +450,11 @@ TEST_F(DisputeWizard, TheBureausAreAnnouncedAsCheckBoxes)
         EXPECT_TRUE(bureau->state().checkable);
         EXPECT_EQ(bool(bureau->state().checked), name == "Beta Credit");
     }
+    // The screen reader's toggle checks the bureau as Space does.
+    QAccessibleActionInterface* toggle = face->child(0)->actionInterface();
+    ASSERT_NE(toggle, nullptr);
+    toggle->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
 }
 
 TEST_F(DisputeWizard, ClickOnABureausNameTogglesItsCheck)

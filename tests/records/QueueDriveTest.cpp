@@ -181,10 +181,12 @@ TEST_F(QueueDrive, TheQueuesShowMoreRowsInALargerWindow)
             frm.grab().save(qEnvironmentVariable("TSLN_SHOTS") + "/" + shot + ".png");
         const QRect box = queues->pnlMain->geometry();
         for (const QWidget* part : { static_cast<const QWidget*>(queues->btnClose),
-                 static_cast<const QWidget*>(queues->btnPrintPending), static_cast<const QWidget*>(queues->ScrollBox1) })
+                 static_cast<const QWidget*>(queues->btnPrintPending),
+                 static_cast<const QWidget*>(queues->ScrollBox1) })
             EXPECT_TRUE(box.contains(test::rectIn(*part, *queues))) << part->objectName().toStdString();
         const QWidget* content = queues->ScrollBox1->widget();
-        EXPECT_TRUE(content->rect().contains(test::rectIn(*queues->pnlControls, *content))) << "the moves are whole";
+        EXPECT_TRUE(content->rect().contains(test::rectIn(*queues->pnlControls, *content)))
+            << "the moves are whole";
     };
 
     showAt(QSize(1366, 768), QStringLiteral("queue-1366x768"));

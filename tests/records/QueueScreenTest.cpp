@@ -375,6 +375,9 @@ static int controlsOffset(const TfrmBrwsUserQueue& screen, const QTreeWidget& li
 
 TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue)
 {
+    for (int i = 1; i <= 20; ++i)
+        addDispute({ QStringLiteral("Demand %1").arg(i), mailA, 3, 1,
+            QStringLiteral("2026-02-%1 08:00:00").arg(i, 2, 10, QLatin1Char('0')) });
     openScreen();
     screen->show();
     QToolButton* button = screen->QueueButtons[2];
@@ -394,9 +397,14 @@ TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue
     EXPECT_EQ(screen->CurrentQueue, list);
     EXPECT_GT(screen->SavedTop, 0);
     QTRY_COMPARE(controlsOffset(*screen, *list), 0); // the moves stand beside the queue
+    select(3, "Demand 18");
+    const auto selectedInSight
+        = [&] { return list->viewport()->rect().contains(list->visualItemRect(rowOf(3, "Demand 18"))); };
+    ASSERT_TRUE(selectedInSight());
 
     button->click();
     QTRY_COMPARE(list->height(), restoredHeight);
+    QTRY_VERIFY(selectedInSight()); // the row the moves take stays in sight
     for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue)
         EXPECT_TRUE(screen->QueueList(queue)->isVisible()) << queue;
     EXPECT_EQ(screen->SavedTop, 0);
