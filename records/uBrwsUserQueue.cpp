@@ -192,7 +192,8 @@ void TfrmBrwsUserQueue::buildLayout()
         auto* blockLayout = new QGridLayout(block);
         blockLayout->setContentsMargins(0, 0, 0, 0);
         blockLayout->setVerticalSpacing(1);
-        blockLayout->setHorizontalSpacing(ControlsGap);
+        // No spacing: a grid leaves it out beside an empty column, the tool bar keeps its own gap.
+        blockLayout->setHorizontalSpacing(0);
         blockLayout->setRowStretch(1, 1);
         blockLayout->setColumnStretch(0, 1);
         QueueBlocks[queue - 1] = block;
@@ -262,7 +263,7 @@ void TfrmBrwsUserQueue::buildLayout()
     pnlControls = new QWidget(content);
     pnlControls->setObjectName(QStringLiteral("pnlControls"));
     auto* controlsLayout = new QVBoxLayout(pnlControls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->setContentsMargins(ControlsGap, 0, 0, 0);
     ToolBar1 = new QToolBar(pnlControls);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(22, 22));
@@ -315,9 +316,9 @@ void TfrmBrwsUserQueue::buildLayout()
         ++index;
     }
     ToolBar1->addWidget(grid);
-    // Every queue keeps the room the tool bar takes, so the lists line up whichever holds it.
-    pnlControls->installEventFilter(this);
-    reserveControlsRoom(pnlControls->sizeHint().width());
+    // Every queue keeps the tool bar's room, so the lists line up whichever queue holds it.
+    for (QWidget* block : QueueBlocks)
+        static_cast<QGridLayout*>(block->layout())->setColumnMinimumWidth(2, pnlControls->sizeHint().width());
 
     content->setLayout(queueColumn);
     queueColumn->setContentsMargins(Margin, ExpandedTitleTop, Margin, Margin);
@@ -629,12 +630,6 @@ void TfrmBrwsUserQueue::placeControls()
     pnlControls->show();
 }
 
-void TfrmBrwsUserQueue::reserveControlsRoom(int width)
-{
-    for (QWidget* block : QueueBlocks)
-        static_cast<QGridLayout*>(block->layout())->setColumnMinimumWidth(2, width);
-}
-
 void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
 {
     const int queue = button->objectName().mid(4).toInt();
@@ -662,8 +657,6 @@ bool TfrmBrwsUserQueue::eventFilter(QObject* watched, QEvent* event)
 {
     // A list that shrinks (a queue restored) keeps its selected row, the one the moves take, in
     // sight; once the list has its new size.
-    if (watched == pnlControls && event->type() == QEvent::Resize)
-        reserveControlsRoom(pnlControls->width());
     auto* resized = event->type() == QEvent::Resize ? qobject_cast<QTreeWidget*>(watched) : nullptr;
     if (resized && !resized->selectedItems().isEmpty())
         QMetaObject::invokeMethod(

@@ -121,7 +121,6 @@ private:
     void reloadDetails(TDispute& Dispute);
     void clearQueues();
     void placeControls();
-    void reserveControlsRoom(int Width);
 
     // Reading a row on demand changes nothing shown: the slots and disputes are mutable.
     mutable std::vector<DisputeSlot> m_slots;

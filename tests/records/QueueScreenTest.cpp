@@ -384,6 +384,8 @@ TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue
     QTreeWidget* list = screen->QueueList(3);
     QTRY_VERIFY(list->height() >= TfrmBrwsUserQueue::CollapsedHeight);
     const int restoredHeight = list->height();
+    for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue)
+        EXPECT_EQ(screen->QueueList(queue)->width(), list->width()) << "the lists line up: " << queue;
 
     button->click();
     QTRY_VERIFY(list->height() >= TfrmBrwsUserQueue::ExpandedHeight);
