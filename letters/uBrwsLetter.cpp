@@ -13,11 +13,6 @@
 
 namespace
 {
-tsln::ui::GridColumn column(const QString& field, const QString& title, int pixels)
-{
-    return { field, title, pixels, tsln::ui::GridColumn::Unit::Pixels, nullptr };
-}
-
 bool isSystemLetter(qint64 letterId)
 {
     tsln::db::Query query(&Data->DatabaseConnection());
@@ -34,8 +29,9 @@ TfrmBrwsLetter::TfrmBrwsLetter(QObject* AOwner)
     SetCaption(QStringLiteral("Letters"));
     Query->SetSQL({ QStringLiteral("SELECT LETTERID, SECTIONTITLE, TITLE"),
         QStringLiteral("FROM TITLEDLETTERS"), QStringLiteral("ORDER BY SECTIONID, SEQ") });
-    DBGrid->setColumns({ column(QStringLiteral("SECTIONTITLE"), QStringLiteral("Section"), 189),
-        column(QStringLiteral("TITLE"), QStringLiteral("Title"), 274) });
+    DBGrid->setColumns(
+        { tsln::ui::pixelColumn(QStringLiteral("SECTIONTITLE"), QStringLiteral("Section"), 189),
+            tsln::ui::pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 274) });
     List->hooks.mayDelete = [this] { return MayDeleteLetter(); };
 }
 

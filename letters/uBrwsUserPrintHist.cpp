@@ -18,17 +18,6 @@
 
 #include <stdexcept>
 
-namespace
-{
-
-tsln::ui::GridColumn column(const QString& field, const QString& title, int pixels)
-{
-    return { field, title, pixels,
-        pixels ? tsln::ui::GridColumn::Unit::Pixels : tsln::ui::GridColumn::Unit::Characters, nullptr };
-}
-
-} // namespace
-
 TfrmBrwsUserPrintHist::TfrmBrwsUserPrintHist(QObject* AOwner)
     : TfrmBaseEmbeddedClosableDBBrowse(AOwner)
 {
@@ -37,9 +26,9 @@ TfrmBrwsUserPrintHist::TfrmBrwsUserPrintHist(QObject* AOwner)
     Query->SetSQL({ QStringLiteral("SELECT USERPRINTHISTID, ITEMTYPE, TITLE, PRINTDATE"),
         QStringLiteral("FROM USERPRINTHIST"), QStringLiteral("WHERE USERID = :CurrentUserId"),
         QStringLiteral("ORDER BY PRINTDATE DESC, ITEMTYPE") });
-    DBGrid->setColumns({ column(QStringLiteral("PRINTDATE"), QStringLiteral("Date"), 0),
-        column(QStringLiteral("TITLE"), QStringLiteral("Title"), 243),
-        column(QStringLiteral("ITEMTYPE"), QStringLiteral("Type"), 105) });
+    DBGrid->setColumns({ tsln::ui::dateTimeColumn(QStringLiteral("PRINTDATE"), QStringLiteral("Date")),
+        tsln::ui::pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 243),
+        tsln::ui::pixelColumn(QStringLiteral("ITEMTYPE"), QStringLiteral("Type"), 105) });
     DataSetAdd->setVisible(false);
 
     // Delete removes the letter and its owner rows together, in one transaction.

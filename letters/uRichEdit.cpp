@@ -143,7 +143,9 @@ protected:
     {
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
         if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
-            focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            // The text edit's own focus change refuses while Tab types tabs: the widget's moves on.
+            QWidget::focusNextPrevChild(
+                event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
             return;
         }
         if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {

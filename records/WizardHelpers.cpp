@@ -3,6 +3,7 @@
 #include "core/data/uData.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/CheckListAccessible.h"
 #include "records/RecordFormHelpers.h"
 #include "records/uBaseWizard.h"
 #include "records/uEdtUserBureau.h"
@@ -64,9 +65,21 @@ int RadioIndex(const QGroupBox* Group)
     return -1;
 }
 
+void FocusRadioGroup(QGroupBox* Group)
+{
+    const QList<QRadioButton*> buttons = Group->findChildren<QRadioButton*>();
+    if (buttons.isEmpty())
+        return;
+    const int chosen = RadioIndex(Group);
+    QRadioButton* button = buttons[chosen < 0 ? 0 : chosen];
+    button->setChecked(true);
+    button->setFocus(Qt::TabFocusReason);
+}
+
 void CheckOnTextClick(QListWidget* List)
 {
     List->viewport()->installEventFilter(new CheckOnTextClickFilter(List));
+    tsln::ui::announceItemsAsCheckBoxes(List);
 }
 
 int AddUserBureau(const QString& TabName)

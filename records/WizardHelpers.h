@@ -10,9 +10,13 @@ class QListWidget;
 
 // The index of the chosen button of a radio group (in creation order); -1 when none is chosen.
 int RadioIndex(const QGroupBox* Group);
+// Puts the focus on the chosen button of a radio group. With none chosen yet the first is chosen,
+// so that Next goes on from the button the focus stands on.
+void FocusRadioGroup(QGroupBox* Group);
 
 // A left click on an item's text (15 pixels or more from the list's left edge) toggles its check
-// mark, as a click on its box does. The filter lives as long as the list.
+// mark, as a click on its box does, and a screen reader hears the items as check boxes. The filter
+// lives as long as the list.
 void CheckOnTextClick(QListWidget* List);
 
 // Adds one of the user's bureaus through the bureau dialog, showing only the address tab named by

@@ -10,11 +10,6 @@
 
 namespace
 {
-tsln::ui::GridColumn pixelColumn(const QString& field, const QString& title, int pixels)
-{
-    return { field, title, pixels, tsln::ui::GridColumn::Unit::Pixels, nullptr };
-}
-
 // Queues: 1 first letter, 6 resolved.
 constexpr int FirstLetterQueue = 1;
 constexpr int ResolvedQueue = 6;
@@ -28,6 +23,7 @@ TFrmBrwsUserDisputeItem::TFrmBrwsUserDisputeItem(QObject* AOwner)
     EditFormClass = FormClass<TFrmEdtUserDisputeItem>();
     Query->SetSQL({ QStringLiteral("select * from TitledUserDisputeItem"),
         QStringLiteral("where userid = :currentuserid") });
+    using tsln::ui::pixelColumn;
     DBGrid->setColumns({ pixelColumn(QStringLiteral("dspBureauName"), QStringLiteral("Bureau Name"), 117),
         pixelColumn(QStringLiteral("StatusTitle"), QStringLiteral("Status"), 91),
         pixelColumn(QStringLiteral("AcctName"), QStringLiteral("Account Name"), 131),

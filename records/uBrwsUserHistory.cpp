@@ -12,14 +12,6 @@
 #include <QLayout>
 #include <QToolBar>
 
-namespace
-{
-tsln::ui::GridColumn pixelColumn(const QString& field, const QString& title, int pixels)
-{
-    return { field, title, pixels, tsln::ui::GridColumn::Unit::Pixels, nullptr };
-}
-} // namespace
-
 TFrmBrwsUserHistory::TFrmBrwsUserHistory(QObject* AOwner)
     : TfrmBaseBrowse(AOwner)
 {
@@ -32,9 +24,8 @@ TFrmBrwsUserHistory::TFrmBrwsUserHistory(QObject* AOwner)
     // Until the dialog hands over its item the list matches nothing.
     Query->ParamByName(QStringLiteral("ITEMTYPE"))->SetAsString(QString());
     Query->ParamByName(QStringLiteral("ITEMID"))->SetAsInteger(0);
-    // Wide enough for a date with its time of day on one line ("12/31/2026 11:59:59 PM").
-    DBGrid->setColumns({ pixelColumn(QStringLiteral("HISTDATE"), QStringLiteral("Date"), 160),
-        pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 305) });
+    DBGrid->setColumns({ tsln::ui::dateTimeColumn(QStringLiteral("HISTDATE"), QStringLiteral("Date")),
+        tsln::ui::pixelColumn(QStringLiteral("TITLE"), QStringLiteral("Title"), 305) });
     DBGrid->setShowGrid(true);
     DBGrid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #A6CAF0; }"));

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,6 +39,7 @@ constexpr int ListWidth = 424;
 constexpr int TitleHeight = 17;
 constexpr int QueueGap = 8;
 constexpr int ExpandedTitleTop = 2;
+constexpr int ControlsGap = 6;
 constexpr int ButtonSize = 17;
 constexpr int ToolButtonWidth = 31;
 constexpr int ToolButtonHeight = 30;
@@ -52,13 +54,15 @@ struct Column {
 
 QList<Column> columnsOf(int queueId)
 {
+    // The account name takes what the list gains when it grows.
     if (queueId == TDispute::FirstQueue)
-        return { { "Bureau Name", 105 }, { "Date Entered", 85 }, { "Account Name", 216 } };
+        return { { "Bureau Name", 105 }, { "Date Entered", 85 }, { "Account Name", 0 } };
     if (queueId == TDispute::ResolvedQueue)
-        return { { "Date Complete", 97 }, { "Account Name", 224 }, { "Resolved", 85 } };
+        return { { "Date Complete", 97 }, { "Account Name", 0 }, { "Resolved", 85 } };
     return { { "Bureau Name", 105 }, { "Date Due", 85 }, { "Account Name", 0 } };
 }
 
+// Where a queue's title stands in the design, with every queue restored.
 int titleTop(int queueId)
 {
     return ExpandedTitleTop
@@ -169,25 +173,37 @@ void TfrmBrwsUserQueue::buildLayout()
     filterRow->addStretch(1);
     clientLayout->addWidget(pnl1);
 
-    // The queues stand at fixed places: the tool bar moves beside the list in use, and an
-    // expanded list covers the others, so the content is placed by hand.
+    // The queues share the box's height, so a larger window shows more rows; the tool bar stands
+    // beside the list in use, in a column each queue keeps for it.
     ScrollBox1 = new QScrollArea(pnlClient);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     // The lists inside take the focus; the box around them only scrolls.
     ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    ScrollBox1->setWidgetResizable(true);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScrollBox1Content"));
+    auto* queueColumn = new QVBoxLayout;
+    queueColumn->setSpacing(QueueGap);
     QFont bold = font();
     bold.setBold(true);
     for (int queue = 1; queue <= QueueCount; ++queue) {
-        const int top = titleTop(queue);
-        auto* label = new QLabel(QString::fromLatin1(QueueTitles[queue - 1]), content);
+        auto* block = new QWidget(content);
+        block->setObjectName(QStringLiteral("pnlQ%1").arg(queue));
+        auto* blockLayout = new QGridLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setVerticalSpacing(1);
+        // No spacing: a grid leaves it out beside an empty column, the tool bar keeps its own gap.
+        blockLayout->setHorizontalSpacing(0);
+        blockLayout->setRowStretch(1, 1);
+        blockLayout->setColumnStretch(0, 1);
+        QueueBlocks[queue - 1] = block;
+
+        auto* label = new QLabel(QString::fromLatin1(QueueTitles[queue - 1]), block);
         label->setObjectName(QStringLiteral("lblQ%1").arg(queue));
         label->setFont(bold);
-        label->setGeometry(Margin, top, ListWidth - ButtonSize, TitleHeight);
-        label->setAutoFillBackground(true);
+        blockLayout->addWidget(label, 0, 0);
 
-        auto* button = new QToolButton(content);
+        auto* button = new QToolButton(block);
         button->setObjectName(QStringLiteral("btnQ%1").arg(queue));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
@@ -195,10 +211,11 @@ void TfrmBrwsUserQueue::buildLayout()
         button->setToolTip(QStringLiteral("Expand or restore this queue"));
         button->setAccessibleName(QStringLiteral("Expand or restore the %1 queue")
                                       .arg(QString::fromLatin1(QueueTitles[queue - 1]).remove(QLatin1Char('&'))));
-        button->setGeometry(Margin + ListWidth - ButtonSize, top, ButtonSize, TitleHeight);
+        button->setFixedSize(ButtonSize, TitleHeight);
+        blockLayout->addWidget(button, 0, 1);
         connect(button, &QToolButton::clicked, this, [this, button] { btnQ1Click(button); });
 
-        auto* list = new QTreeWidget(content);
+        auto* list = new QTreeWidget(block);
         list->setObjectName(QStringLiteral("Q%1").arg(queue));
         list->setProperty("Tag", queue);
         list->setRootIsDecorated(false);
@@ -218,11 +235,16 @@ void TfrmBrwsUserQueue::buildLayout()
             titles << QString::fromLatin1(column.title);
         list->setHeaderLabels(titles);
         list->header()->setSectionsClickable(false);
-        list->header()->setStretchLastSection(columns.last().width == 0);
-        for (int i = 0; i < columns.size(); ++i)
+        list->header()->setStretchLastSection(false);
+        for (int i = 0; i < columns.size(); ++i) {
             if (columns[i].width > 0)
                 list->setColumnWidth(i, columns[i].width);
-        list->setGeometry(Margin, top + TitleHeight + 1, ListWidth, CollapsedHeight);
+            else
+                list->header()->setSectionResizeMode(i, QHeaderView::Stretch);
+        }
+        list->setMinimumSize(ListWidth, CollapsedHeight);
+        blockLayout->addWidget(list, 1, 0, 1, 2);
+        queueColumn->addWidget(block, 1);
         label->setBuddy(list);
         list->installEventFilter(this);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
@@ -241,7 +263,7 @@ void TfrmBrwsUserQueue::buildLayout()
     pnlControls = new QWidget(content);
     pnlControls->setObjectName(QStringLiteral("pnlControls"));
     auto* controlsLayout = new QVBoxLayout(pnlControls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->setContentsMargins(ControlsGap, 0, 0, 0);
     ToolBar1 = new QToolBar(pnlControls);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(22, 22));
@@ -294,13 +316,13 @@ void TfrmBrwsUserQueue::buildLayout()
         ++index;
     }
     ToolBar1->addWidget(grid);
-    pnlControls->adjustSize();
-    pnlControls->move(Margin + ListWidth + 6, titleTop(1) + TitleHeight + 1);
+    // Every queue keeps the tool bar's room, so the lists line up whichever queue holds it.
+    for (QWidget* block : QueueBlocks)
+        static_cast<QGridLayout*>(block->layout())->setColumnMinimumWidth(2, pnlControls->sizeHint().width());
 
-    content->resize(Margin + ListWidth + 6 + pnlControls->width() + Margin,
-        titleTop(QueueCount) + TitleHeight + 1 + CollapsedHeight + Margin);
+    content->setLayout(queueColumn);
+    queueColumn->setContentsMargins(Margin, ExpandedTitleTop, Margin, Margin);
     ScrollBox1->setWidget(content);
-    ScrollBox1->setWidgetResizable(false);
     clientLayout->addWidget(ScrollBox1, 1);
 
     btnPrintPending = new QPushButton(QStringLiteral("&Print Pending"), pnlButtons);
@@ -330,7 +352,10 @@ void TfrmBrwsUserQueue::buildLayout()
     setTabOrder(previous, btnPrintPending);
     setTabOrder(btnPrintPending, btnClose);
 
-    SetDesignSize(content->width() + 40, 200);
+    // The moves start beside the first queue.
+    CurrentQueue = QueueList(1);
+    placeControls();
+    SetDesignSize(content->minimumSizeHint().width() + 40, 200);
 }
 
 void TfrmBrwsUserQueue::FormCreate()
@@ -440,8 +465,7 @@ TDispute& TfrmBrwsUserQueue::DisputeOf(DisputeSlot& slot) const
 void TfrmBrwsUserQueue::Q1Enter(QTreeWidget* list)
 {
     CurrentQueue = list;
-    pnlControls->move(pnlControls->x(), list->y());
-    pnlControls->raise();
+    placeControls();
     UpdateControls();
 }
 
@@ -594,8 +618,16 @@ void TfrmBrwsUserQueue::reloadDetails(TDispute& dispute)
 
 void TfrmBrwsUserQueue::placeControls()
 {
-    if (CurrentQueue)
-        pnlControls->move(pnlControls->x(), CurrentQueue->y());
+    if (!CurrentQueue)
+        return;
+    // In the queue's own block, so the keyboard reaches the moves right after the list.
+    auto* beside = static_cast<QGridLayout*>(CurrentQueue->parentWidget()->layout());
+    if (beside->indexOf(pnlControls) >= 0)
+        return;
+    if (QLayout* before = pnlControls->parentWidget() ? pnlControls->parentWidget()->layout() : nullptr)
+        before->removeWidget(pnlControls);
+    beside->addWidget(pnlControls, 1, 2, Qt::AlignTop);
+    pnlControls->show();
 }
 
 void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
@@ -603,30 +635,37 @@ void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
     const int queue = button->objectName().mid(4).toInt();
     if (queue < 1 || queue > QueueCount)
         return;
-    QLabel* label = QueueLabels[queue - 1];
-    QTreeWidget* list = QueueList(queue);
-    if (SavedTop < 1) {
-        SavedTop = button->y();
-        button->move(button->x(), ExpandedTitleTop);
-        label->move(label->x(), ExpandedTitleTop);
-        list->setGeometry(list->x(), label->y() + label->height() + 1, list->width(), ExpandedHeight);
+    // Expanded, the queue is the only one shown and takes the whole box; restored, all six
+    // share it again.
+    const bool expand = SavedTop < 1;
+    SavedTop = expand ? titleTop(queue) : 0;
+    for (int other = 1; other <= QueueCount; ++other) {
+        QueueBlocks[other - 1]->setVisible(!expand || other == queue);
+        QueueList(other)->setMinimumHeight(CollapsedHeight);
+        QueueButtons[other - 1]->setIcon(m_glyphDown);
+    }
+    if (expand) {
+        QueueList(queue)->setMinimumHeight(ExpandedHeight);
         button->setIcon(m_glyphUp);
-        list->raise();
-        label->raise();
-        button->raise();
-        Q1Enter(list);
+        Q1Enter(QueueList(queue));
     } else {
-        button->move(button->x(), SavedTop);
-        label->move(label->x(), SavedTop);
-        list->setGeometry(list->x(), label->y() + label->height() + 1, list->width(), CollapsedHeight);
-        SavedTop = 0;
-        button->setIcon(m_glyphDown);
         placeControls();
     }
 }
 
 bool TfrmBrwsUserQueue::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list that shrinks (a queue restored) keeps its selected row, the one the moves take, in
+    // sight; once the list has its new size.
+    auto* resized = event->type() == QEvent::Resize ? qobject_cast<QTreeWidget*>(watched) : nullptr;
+    if (resized && !resized->selectedItems().isEmpty())
+        QMetaObject::invokeMethod(
+            resized,
+            [resized] {
+                if (!resized->selectedItems().isEmpty())
+                    resized->scrollToItem(resized->selectedItems().first());
+            },
+            Qt::QueuedConnection);
     if (event->type() == QEvent::FocusIn) {
         if (auto* list = qobject_cast<QTreeWidget*>(watched)) {
             if (list != CurrentQueue)

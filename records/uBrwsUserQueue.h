@@ -29,6 +29,7 @@ class TfrmBrwsUserQueue : public TfrmBaseEmbeddedClosable
     Q_OBJECT
 public:
     static constexpr int QueueCount = 6;
+    // The least heights of a list: among the six, and expanded alone; both grow with the window.
     static constexpr int CollapsedHeight = 65;
     static constexpr int ExpandedHeight = 467;
 
@@ -73,6 +74,8 @@ public:
     QLabel* lbl1 = nullptr;
     QComboBox* cmbxBureauId = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
+    // Each queue's title, button and list, shown or hidden together.
+    std::array<QWidget*, QueueCount> QueueBlocks {};
     std::array<QLabel*, QueueCount> QueueLabels {};
     std::array<QToolButton*, QueueCount> QueueButtons {};
     std::array<QTreeWidget*, QueueCount> QueueLists {};
@@ -89,6 +92,7 @@ public:
     QList<QIcon> StateImages;
 
     QTreeWidget* CurrentQueue = nullptr;
+    // The design top of the expanded queue's title; 0 while every queue is shown.
     int SavedTop = 0;
 
     // A dispute of the user as the lists place it: the queue and bureau as stored until its row

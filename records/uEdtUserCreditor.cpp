@@ -6,6 +6,8 @@
 #include "records/uBrwsUserHistory.h"
 #include "ui_EdtUserCreditor.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TFrmEdtUserCreditor::TFrmEdtUserCreditor(QObject* AOwner)
@@ -13,6 +15,11 @@ TFrmEdtUserCreditor::TFrmEdtUserCreditor(QObject* AOwner)
     , ui(std::make_unique<Ui::EdtUserCreditor>())
 {
     ui->setupUi(ClientArea());
+    // What is typed in whole (names, addresses) gets room at least as wide as the longest label.
+    const int least = ui->lblAccNoDescr->sizeHint().width();
+    for (QLineEdit* field :
+        { ui->dbeName, ui->dbeAddress, ui->dbeCity, ui->dbeAccNoDescr, ui->dbeContactName })
+        field->setMinimumWidth(least);
     Query->SetHandler(tsln::db::DataSetEvent::AfterPost, [this](tsln::db::Query&) { QueryAfterPost(); });
 }
 

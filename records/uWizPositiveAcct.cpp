@@ -159,7 +159,7 @@ void TfrmWizardPositiveAcct::PageShown(int Index)
         focus = ui->BureauList;
         break;
     case pgAddOrSelect:
-        focus = ui->rgpSelectAction;
+        FocusRadioGroup(ui->rgpSelectAction);
         break;
     case pgAddAccount1:
         focus = ui->dbeName;
@@ -168,7 +168,7 @@ void TfrmWizardPositiveAcct::PageShown(int Index)
         focus = ui->dblcAcctType;
         break;
     case pgWhatNext:
-        focus = ui->WhatNext;
+        FocusRadioGroup(ui->WhatNext);
         break;
     case pgAccounts:
         focus = ui->AccountList;

@@ -102,7 +102,8 @@ TfrmDocViewer::TfrmDocViewer(QObject* AOwner)
     pnlTool->setMinimumHeight(48);
     pnlTool->hide();
     pnlTool->installEventFilter(this);
-    layout->addWidget(pnlTool);
+    // A tool's text grows with the window as the document's does.
+    layout->addWidget(pnlTool, 1);
 
     btnPrint = new QPushButton(QStringLiteral("Print"), pnlButtons);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));

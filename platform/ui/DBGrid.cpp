@@ -1,6 +1,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
@@ -8,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <numeric>
 
@@ -16,6 +19,15 @@ namespace tsln::ui
 namespace
 {
 constexpr int kCellPadding = 4;
+
+// The longest texts a date-time cell shows: two-digit month, day and hour, morning and afternoon.
+QStringList longestDateTimes()
+{
+    QStringList texts;
+    for (const QTime time : { QTime(10, 58, 58), QTime(22, 58, 58) })
+        texts << db::textOfValue(db::FieldType::DateTime, QDateTime(QDate(2028, 12, 28), time));
+    return texts;
+}
 } // namespace
 
 int fittedLastColumnWidth(int clientWidth, const QList<int>& otherWidths)
@@ -79,8 +91,26 @@ int DBGrid::pixelWidth(const GridColumn& column) const
 {
     if (column.unit == GridColumn::Unit::Pixels)
         return column.width;
+    if (column.unit == GridColumn::Unit::DateTime) {
+        int widest = 0;
+        for (const QString& text : longestDateTimes())
+            widest = std::max(widest, oneLineWidth(text));
+        return widest;
+    }
     const int chars = column.width > 0 ? column.width : 10;
     return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + kCellPadding;
+}
+
+int DBGrid::oneLineWidth(const QString& text) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // Measured unwrapped: a wrapping cell would answer the width of its longest line.
+    option.features &= ~QStyleOptionViewItem::WrapText;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    return cell + (showGrid() ? 1 : 0);
 }
 
 void DBGrid::fitLastColumn()

@@ -51,6 +51,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The width a column needs to show Text on one line: the cell's margins and its grid line too.
+    int oneLineWidth(const QString& text) const;
     void onReloaded();
     void applyColumnWidths();
     void selectCurrentRow();

@@ -90,6 +90,16 @@ void DataSetModel::reload()
     emit reloaded();
 }
 
+GridColumn pixelColumn(const QString& fieldName, const QString& title, int pixels)
+{
+    return { fieldName, title, pixels, GridColumn::Unit::Pixels, nullptr };
+}
+
+GridColumn dateTimeColumn(const QString& fieldName, const QString& title)
+{
+    return { fieldName, title, 0, GridColumn::Unit::DateTime, nullptr };
+}
+
 QList<GridColumn> DataSetModel::visibleFieldColumns() const
 {
     QList<GridColumn> columns;

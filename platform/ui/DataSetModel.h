@@ -23,7 +23,8 @@ class DataSetEvents;
 // A column of a grid. Without a field name the column shows what `text` gives (a computed column,
 // such as a status word made from two flags).
 struct GridColumn {
-    enum class Unit { Characters, Pixels };
+    // DateTime: as wide as the longest date with its time of day, in the grid's font (width unused).
+    enum class Unit { Characters, Pixels, DateTime };
 
     QString fieldName;
     QString title; // empty: the field's display label
@@ -31,6 +32,10 @@ struct GridColumn {
     Unit unit = Unit::Characters;
     std::function<QString(const db::Query& dataSet, int row)> text; // overrides the field's text
 };
+
+GridColumn pixelColumn(const QString& fieldName, const QString& title, int pixels);
+// A column of date-times with their time of day, each on one line.
+GridColumn dateTimeColumn(const QString& fieldName, const QString& title);
 
 // A read-only table over the rows of a data source's data set: one row per data-set row read so
 // far, columns from a column list or, without one, from the visible fields. Cells show the

@@ -9,6 +9,7 @@
 #include "letters/uPrintPreview.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "tests/support/GuiHelpers.h"
 
 #include <QAction>
 #include <QTextEdit>
@@ -105,6 +106,21 @@ TEST_F(PrintHistory, TheNavigatorOpensTheCurrentUsersLettersNewestFirst)
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
     EXPECT_FALSE(list->DataSetAdd->isVisible());
     EXPECT_TRUE(list->DataSetEdit->isEnabled());
+}
+
+// An afternoon's date keeps its "PM" on the line of its date.
+TEST_F(PrintHistory, TheDateColumnShowsEachDateOnOneLine)
+{
+    addPrinted(
+        QStringLiteral("Evening"), QStringLiteral("DISPUTE"), QStringLiteral("2026-12-28 22:58:58"), 0);
+    addPrinted(
+        QStringLiteral("Morning"), QStringLiteral("DISPUTE"), QStringLiteral("2026-11-30 10:07:00"), 0);
+    panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 9)); // a proportional font, as on a desktop
+    TfrmBrwsUserPrintHist* list = openFromNavigator();
+    ASSERT_NE(list, nullptr);
+    panel->show();
+    ASSERT_EQ(list->DBGrid->model()->index(0, 0).data().toString(), QStringLiteral("12/28/2026 10:58:58 PM"));
+    EXPECT_EQ(test::textsCutOff(*list->DBGrid, 0), QStringList());
 }
 
 TEST_F(PrintHistory, OpenShowsTheStoredLetterAndPrintingItAgainWritesNoRow)

@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QUrl>
 
 #include <deque>
@@ -696,6 +697,56 @@ TEST_F(TemplateEditorTest, StatusBarShowsCaretModifiedAndHints)
     QApplication::sendEvent(form->FontSize, &tip);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Select font size"));
     EXPECT_EQ(form->FontSize->toolTip(), QStringLiteral("Font Size"));
+}
+
+// What the keyboard reaches: the name of a focused widget, or of the action its tool button runs.
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QString();
+    if (auto* button = qobject_cast<QToolButton*>(focus); button && button->defaultAction())
+        return button->defaultAction()->objectName();
+    return focus->objectName();
+}
+
+// Tab types a tab in the letter; Ctrl+Tab leaves the text, and Tab from there reaches the
+// formatting buttons and the merge fields and comes back to the text; Shift+F10 opens its menu.
+TEST_F(TemplateEditorTest, TheKeyboardReachesEveryControlAndTheTextsMenu)
+{
+    auto l = smallLetter(kOriginal);
+    auto form = openEditor(*l);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Editor->setFocus();
+    form->Editor->moveCursor(QTextCursor::End);
+    ASSERT_EQ(QApplication::focusWidget(), form->Editor);
+
+    QTest::keyClick(form->Editor, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Editor);
+    EXPECT_TRUE(form->Editor->toPlainText().endsWith(QLatin1Char('\t')));
+
+    QTest::keyClick(form->Editor, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(form->PopupMenu->isVisible()) << "Shift+F10 opens the text's menu";
+    form->PopupMenu->close();
+    QTRY_VERIFY(!form->PopupMenu->isVisible());
+
+    const QString typed = form->Editor->toPlainText();
+    QTest::keyClick(form->Editor, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(QApplication::focusWidget(), form->Editor) << "Ctrl+Tab leaves the text";
+    EXPECT_EQ(form->Editor->toPlainText(), typed);
+
+    QStringList reached;
+    for (int i = 0; i < 60 && QApplication::focusWidget() != form->Editor; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_TRUE(form->isAncestorOf(QApplication::focusWidget())) << "the focus stays in the editor";
+        reached << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->Editor) << "Tab comes round to the text";
+    for (const char* control : { "FontName", "FontSize", "BoldButton", "LeftAlign", "CenterAlign",
+             "RightAlign", "BulletsButton", "cmbxDataSets", "cmbxMergeFields", "btnInsertField" })
+        EXPECT_TRUE(reached.contains(QLatin1String(control)))
+            << control << " in " << reached.join(", ").toStdString();
 }
 
 // The File menu as the user reads it, each command with its status-bar text.

@@ -12,6 +12,8 @@
 #include "ui_EdtUserPositiveAcct.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tsln;
@@ -164,6 +166,33 @@ TEST_F(CreditorsAndPositiveAccounts, CreditorIsStoredWithOneHistoryLineAndEditsA
     EXPECT_EQ(text("SELECT NAME FROM USERCREDITOR"), "Second Bank");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM USERHISTORY"), 1);
     EXPECT_TRUE(messages.empty()) << shownTexts().join('\n').toStdString();
+}
+
+// The creditor's details as the user fills them in: the fields typed in whole are at least as
+// wide as the longest label, and the others show all they hold.
+TEST_F(CreditorsAndPositiveAccounts, TheCreditorsFieldsAreAsWideAsWhatTheyHold)
+{
+    onNext<TFrmEdtUserCreditor>([](TFrmEdtUserCreditor* d) {
+        typeCreditor(d);
+        QCoreApplication::processEvents();
+        int widestLabel = 0;
+        for (const QLabel* label : d->ui->tsDetails->findChildren<QLabel*>())
+            widestLabel = std::max(widestLabel, label->sizeHint().width());
+        for (const QLineEdit* field : { d->ui->dbeName, d->ui->dbeAddress, d->ui->dbeCity,
+                 d->ui->dbeAccNoDescr, d->ui->dbeContactName })
+            EXPECT_GE(field->width(), widestLabel) << field->objectName().toStdString();
+        for (const QLineEdit* field : { d->ui->dbeZip, d->ui->dbePhone })
+            EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->displayText()) + 8)
+                << field->objectName().toStdString();
+        EXPECT_GE(d->ui->dblcState->width(), d->ui->dblcState->minimumSizeHint().width());
+        if (qEnvironmentVariableIsSet("TSLN_SHOTS"))
+            d->grab().save(qEnvironmentVariable("TSLN_SHOTS") + "/creditor-dialog.png");
+        d->btnCancel->click();
+    });
+    auto list = openList<TFrmBrwsUserCreditor>("FrmBrwsUserCreditor");
+    auto* creditors = qobject_cast<TFrmBrwsUserCreditor*>(list.get());
+    ASSERT_NE(creditors, nullptr);
+    creditors->DataSetAdd->trigger();
 }
 
 // A new positive account starts as "no letter printed", shown in the status box the user cannot

@@ -9,14 +9,15 @@
 #include "core/views/uCalculator.h"
 #include "ui_WizardDispute.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QLabel>
 #include <QTest>
 #include <QWindow>
 
@@ -427,6 +428,34 @@ INSTANTIATE_TEST_SUITE_P(Steps, Finishing,
     ::testing::Values(FinishCase { "NothingMore", "rbNothing", "" },
         FinishCase { "ManageMyDisputes", "rbManageDisputes", "", "frmBrwsUserQueue" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A screen reader hears each bureau as a check box with its name and whether it is checked.
+TEST_F(DisputeWizard, TheBureausAreAnnouncedAsCheckBoxes)
+{
+    std::unique_ptr<TfrmWizardDispute> w(CreateForm<TfrmWizardDispute>());
+    w->show();
+    w->btnNext->click();
+    check(w.get(), { "Beta Credit" });
+    QListWidget* list = w->ui->BureauList;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->childCount(), list->count());
+    for (int i = 0; i < list->count(); ++i) {
+        QAccessibleInterface* bureau = face->child(i);
+        ASSERT_NE(bureau, nullptr);
+        const QString name = list->item(i)->text();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(bureau->role(), QAccessible::CheckBox);
+        EXPECT_EQ(bureau->text(QAccessible::Name), name);
+        EXPECT_TRUE(bureau->state().checkable);
+        EXPECT_EQ(bool(bureau->state().checked), name == "Beta Credit");
+    }
+    // The screen reader's toggle checks the bureau as Space does.
+    QAccessibleActionInterface* toggle = face->child(0)->actionInterface();
+    ASSERT_NE(toggle, nullptr);
+    toggle->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+}
 
 TEST_F(DisputeWizard, ClickOnABureausNameTogglesItsCheck)
 {

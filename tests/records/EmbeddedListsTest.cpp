@@ -1,6 +1,7 @@
 // The main window with the shipped navigation, as a user meets it: two embedded lists opened one
 // after the other from the menus, at 640x480 and maximised. Screenshots go to the test's folder.
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/GuiHelpers.h"
 #include "tests/support/MainWindowDrive.h"
 
 #include "core/views/ZephlinMsg.h"
@@ -36,17 +37,6 @@ QAction* findEntry(const QList<QAction*>& actions, const QString& shown)
                 return found;
     }
     return nullptr;
-}
-
-// r lies whole inside outer.
-bool whole(const QRect& r, const QRect& outer)
-{
-    return outer.contains(r.topLeft()) && outer.contains(r.bottomRight());
-}
-
-QRect inForm(const QWidget* w, const QWidget* form)
-{
-    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
 }
 
 class EmbeddedLists : public test::RecordsFixture
@@ -93,12 +83,12 @@ protected:
         ASSERT_TRUE(front->isVisible());
         EXPECT_EQ(front->geometry(), QRect(QPoint(0, 0), window->pnlMain->size()));
         const QRect box = front->pnlMain->geometry();
-        EXPECT_TRUE(whole(box, front->rect())) << "box " << box.width() << "x" << box.height();
+        EXPECT_TRUE(front->rect().contains(box)) << "box " << box.width() << "x" << box.height();
         for (QWidget* part : std::initializer_list<QWidget*> {
                  front->DBGrid, front->Navigator, static_cast<QWidget*>(front->btnClose) }) {
             SCOPED_TRACE(part->objectName().toStdString());
             EXPECT_TRUE(part->isVisible());
-            EXPECT_TRUE(whole(inForm(part, front), box));
+            EXPECT_TRUE(box.contains(test::rectIn(*part, *front)));
             EXPECT_GE(part->width(), part->minimumSizeHint().width());
             EXPECT_GE(part->height(), part->minimumSizeHint().height());
         }

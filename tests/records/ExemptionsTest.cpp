@@ -143,6 +143,20 @@ TEST_F(Exemptions, TheStateExemptionsPageShowsTheStripInTheDocumentViewer)
     auto* tool = qobject_cast<TfrmToolExemptions*>(viewer->ToolForm.data());
     ASSERT_NE(tool, nullptr);
     expectState(tool, "NV", "Nevada");
+
+    // The state's text takes a share of what the window gains, not two lines at any size.
+    const auto memoHeightAt = [&](const QSize& size) {
+        mainPanel.resize(size);
+        viewer->resize(size);
+        QCoreApplication::processEvents();
+        return tool->ui->DBMemo1->height();
+    };
+    mainPanel.show();
+    const int small = memoHeightAt(QSize(700, 500));
+    const int large = memoHeightAt(QSize(1700, 1000));
+    EXPECT_GE(large - small, (1000 - 500) / 3) << small << " -> " << large;
+    EXPECT_GE(large, 10 * tool->ui->DBMemo1->fontMetrics().lineSpacing());
+
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Data->MainPanel = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "records/uBrwsUserHistory.h"
 #include "records/uEdtUserBureau.h"
+#include "tests/support/GuiHelpers.h"
 #include "ui_EdtUserBureau.h"
 
 #include <QAction>
@@ -117,6 +118,19 @@ TEST_F(ItemHistory, ListsOneItemsLinesAndLettersNewestFirst)
 
     TFrmBrwsUserHistory* bureau = ShowItemHistory(page.get(), "BUREAU", 5);
     EXPECT_EQ(titles(bureau), QStringList({ "Letter Printed: Bureau Letter", "Bureau Added" }));
+}
+
+// An afternoon's date keeps its "PM" on the line of its date.
+TEST_F(ItemHistory, TheDateColumnShowsEachDateOnOneLine)
+{
+    line(CurrentUserId, "DISPUTE", 5, "Dispute Edited", "2026-12-28 22:58:58");
+    printed("First Letter", "2026-11-30 10:07:00", { { "DISPUTE", 5 } });
+    page->setFont(QFont("DejaVu Sans", 9)); // a proportional font, as on a desktop
+    TFrmBrwsUserHistory* history = ShowItemHistory(page.get(), "DISPUTE", 5);
+    ASSERT_NE(history, nullptr);
+    page->show();
+    ASSERT_EQ(history->DBGrid->model()->index(0, 0).data().toString(), "12/28/2026 10:58:58 PM");
+    EXPECT_EQ(test::textsCutOff(*history->DBGrid, 0), QStringList());
 }
 
 TEST_F(ItemHistory, ANewItemShowsAnEmptyListThatOpensNothing)

@@ -112,6 +112,16 @@ protected:
 
     static int page(TfrmWizardPositiveAcct* w) { return w->Notebook->currentIndex(); }
 
+    // Takes the choice back, which the page itself never does.
+    static void clearChoice(QGroupBox* group)
+    {
+        for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
+        }
+    }
+
     // Types an account on the two entry pages and leaves page 4, which saves it.
     static void enterAccount(TfrmWizardPositiveAcct* w, const QString& name, const QString& number)
     {
@@ -211,6 +221,7 @@ TEST_F(PositiveAcctWizard, EachPageRefusesMissingInputWithItsMessage)
     refused("SELECTBUREAU");
     check(w->ui->BureauList, { "Beta Positive" });
     w->btnNext->click();
+    clearChoice(w->ui->rgpSelectAction);
     refused("SELECTNEWEXIST");
     w->ui->rbAddNew->setChecked(true);
     w->btnNext->click();
@@ -231,12 +242,50 @@ TEST_F(PositiveAcctWizard, EachPageRefusesMissingInputWithItsMessage)
     w->PosAcct->FieldByName("AcctNo")->SetAsString("A-1");
     w->btnNext->click();
     ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgWhatNext);
+    clearChoice(w->ui->WhatNext);
     refused("SELECTWHATNEXT");
     w->ui->rbPrintLetters->setChecked(true);
     w->btnNext->click();
     ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAccounts);
     w->ui->AccountList->item(0)->setCheckState(Qt::Unchecked);
     refused("SELECTACCOUNTS");
+}
+
+// A page of choices puts the focus on a chosen button (the first when none was chosen yet), so
+// Return goes on; coming back, the focus is on the button chosen before.
+TEST_F(PositiveAcctWizard, AChoicePageTakesTheFocusOnAChosenButtonAndReturnGoesOn)
+{
+    addAccount("Old Card", 1);
+    std::unique_ptr<TfrmWizardPositiveAcct> w(CreateForm<TfrmWizardPositiveAcct>());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto pressReturn = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto focusedChoice = [] { return qobject_cast<QRadioButton*>(QApplication::focusWidget()); };
+
+    w->btnNext->click();
+    check(w->ui->BureauList, { "Alpha Positive" });
+    w->btnNext->click();
+    ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAddOrSelect);
+    ASSERT_EQ(focusedChoice(), w->ui->rbAddNew);
+    EXPECT_TRUE(w->ui->rbAddNew->isChecked());
+    pressReturn();
+    EXPECT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAddAccount1);
+    enterAccount(w.get(), "New Card", "7");
+    ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgWhatNext);
+    ASSERT_EQ(focusedChoice(), w->ui->rbAddAnother);
+    EXPECT_TRUE(w->ui->rbAddAnother->isChecked());
+    w->ui->rbPrintLetters->setChecked(true);
+    pressReturn();
+    EXPECT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAccounts);
+
+    w->btnBack->click();
+    ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAddOrSelect);
+    w->ui->rbSelectExisting->setChecked(true);
+    w->btnNext->click();
+    w->btnBack->click();
+    ASSERT_EQ(page(w.get()), TfrmWizardPositiveAcct::pgAddOrSelect);
+    EXPECT_EQ(focusedChoice(), w->ui->rbSelectExisting);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('\n').toStdString();
 }
 
 // Back from the second entry page keeps the account being entered, and a later Next from the first

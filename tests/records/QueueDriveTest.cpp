@@ -2,6 +2,7 @@
 // Disputes opened from the tree, a dispute moved on with Next, and its letter printed to a PDF
 // file through Print Pending.
 #include "tests/records/QueueFixture.h"
+#include "tests/support/GuiHelpers.h"
 #include "tests/support/MainWindowDrive.h"
 
 #include "core/views/CoreForms.h"
@@ -15,6 +16,8 @@
 #include "records/uBrwsUser.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,6 +63,16 @@ protected:
 
     std::unique_ptr<TfrmMain> window;
 };
+
+// Rows of the list that show whole in its viewport.
+int wholeRows(const QTreeWidget& list)
+{
+    int rows = 0;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (list.viewport()->rect().contains(list.visualItemRect(list.topLevelItem(i))))
+            ++rows;
+    return rows;
+}
 
 } // namespace
 
@@ -138,4 +151,56 @@ TEST_F(QueueDrive, ChoosingAnotherUserKeepsTheWaitingMoves)
     EXPECT_EQ(CurrentUserId, userId);
     EXPECT_TRUE(queues.isNull()) << "the screen of the previous user is gone";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WAITINGMOVE")), 1);
+}
+
+// The window grows from 1366x768 to 1920x1080: every queue, and a queue expanded alone, shows
+// more rows; the moves and the buttons stay whole.
+TEST_F(QueueDrive, TheQueuesShowMoreRowsInALargerWindow)
+{
+    for (int i = 1; i <= 80; ++i)
+        addDispute({ QStringLiteral("First %1").arg(i), mailA, 1 });
+    for (int i = 1; i <= 30; ++i)
+        addDispute({ QStringLiteral("Follow %1").arg(i), mailA, 2, 1, "2026-02-01 08:00:00" });
+    TfrmMain& frm = createWindow();
+    test::clickNavigatorEntry(frm, QStringLiteral("Manage Disputes"));
+    auto* queues = frm.findChild<TfrmBrwsUserQueue*>();
+    ASSERT_NE(queues, nullptr);
+    QTreeWidget* first = queues->QueueList(1);
+    QTreeWidget* second = queues->QueueList(2);
+
+    struct Shown {
+        int first = 0;
+        int second = 0;
+    };
+    const auto showAt = [&](const QSize& size, const QString& shot) {
+        frm.resize(size);
+        QTRY_COMPARE(frm.size(), size);
+        QTRY_COMPARE(queues->size(), frm.pnlMain->size());
+        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("TSLN_SHOTS"))
+            frm.grab().save(qEnvironmentVariable("TSLN_SHOTS") + "/" + shot + ".png");
+        const QRect box = queues->pnlMain->geometry();
+        for (const QWidget* part : { static_cast<const QWidget*>(queues->btnClose),
+                 static_cast<const QWidget*>(queues->btnPrintPending),
+                 static_cast<const QWidget*>(queues->ScrollBox1) })
+            EXPECT_TRUE(box.contains(test::rectIn(*part, *queues))) << part->objectName().toStdString();
+        const QWidget* content = queues->ScrollBox1->widget();
+        EXPECT_TRUE(content->rect().contains(test::rectIn(*queues->pnlControls, *content)))
+            << "the moves are whole";
+    };
+
+    showAt(QSize(1366, 768), QStringLiteral("queue-1366x768"));
+    const Shown small { wholeRows(*first), wholeRows(*second) };
+    showAt(QSize(1920, 1080), QStringLiteral("queue-1920x1080"));
+    const Shown large { wholeRows(*first), wholeRows(*second) };
+    EXPECT_GE(small.first, 3);
+    EXPECT_GT(large.first, small.first);
+    EXPECT_GT(large.second, small.second);
+
+    queues->QueueButtons[0]->click();
+    showAt(QSize(1366, 768), QStringLiteral("queue-expanded-1366x768"));
+    const int expandedSmall = wholeRows(*first);
+    showAt(QSize(1920, 1080), QStringLiteral("queue-expanded-1920x1080"));
+    EXPECT_GT(expandedSmall, large.first);
+    EXPECT_GT(wholeRows(*first), expandedSmall);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -365,30 +366,51 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveAnswers,
         ResolveCase { "Cancel", { Answer::Cancel }, { 2, 1, 1 }, false, {}, { 1, 0 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QueueScreen, ExpandingAQueueAndRestoringItPutsEverythingBack)
+// The tool bar's top against the list's, in the box the queues scroll in.
+static int controlsOffset(const TfrmBrwsUserQueue& screen, const QTreeWidget& list)
 {
+    const QWidget* content = screen.ScrollBox1->widget();
+    return screen.pnlControls->mapTo(content, QPoint(0, 0)).y() - list.mapTo(content, QPoint(0, 0)).y();
+}
+
+TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue)
+{
+    for (int i = 1; i <= 20; ++i)
+        addDispute({ QStringLiteral("Demand %1").arg(i), mailA, 3, 1,
+            QStringLiteral("2026-02-%1 08:00:00").arg(i, 2, 10, QLatin1Char('0')) });
     openScreen();
+    screen->show();
     QToolButton* button = screen->QueueButtons[2];
-    QLabel* label = screen->QueueLabels[2];
     QTreeWidget* list = screen->QueueList(3);
-    const QRect buttonBefore = button->geometry();
-    const QRect labelBefore = label->geometry();
-    const QRect listBefore = list->geometry();
+    QTRY_VERIFY(list->height() >= TfrmBrwsUserQueue::CollapsedHeight);
+    const int restoredHeight = list->height();
+    for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue)
+        EXPECT_EQ(screen->QueueList(queue)->width(), list->width()) << "the lists line up: " << queue;
 
     button->click();
-    EXPECT_EQ(button->y(), 2);
-    EXPECT_EQ(label->y(), 2);
-    EXPECT_EQ(list->height(), TfrmBrwsUserQueue::ExpandedHeight);
-    EXPECT_EQ(list->y(), label->y() + label->height() + 1);
+    QTRY_VERIFY(list->height() >= TfrmBrwsUserQueue::ExpandedHeight);
+    for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue) {
+        SCOPED_TRACE(queue);
+        const bool shown = queue == 3;
+        EXPECT_EQ(screen->QueueList(queue)->isVisible(), shown);
+        EXPECT_EQ(screen->QueueLabels[queue - 1]->isVisible(), shown);
+        EXPECT_EQ(screen->QueueButtons[queue - 1]->isVisible(), shown);
+    }
     EXPECT_EQ(screen->CurrentQueue, list);
-    EXPECT_EQ(screen->SavedTop, buttonBefore.y());
-    EXPECT_EQ(screen->pnlControls->y(), list->y()) << "the moves stand beside the queue";
+    EXPECT_GT(screen->SavedTop, 0);
+    QTRY_COMPARE(controlsOffset(*screen, *list), 0); // the moves stand beside the queue
+    select(3, "Demand 18");
+    const auto selectedInSight
+        = [&] { return list->viewport()->rect().contains(list->visualItemRect(rowOf(3, "Demand 18"))); };
+    ASSERT_TRUE(selectedInSight());
 
     button->click();
-    EXPECT_EQ(button->geometry(), buttonBefore);
-    EXPECT_EQ(label->geometry(), labelBefore);
-    EXPECT_EQ(list->geometry(), listBefore);
+    QTRY_COMPARE(list->height(), restoredHeight);
+    QTRY_VERIFY(selectedInSight()); // the row the moves take stays in sight
+    for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue)
+        EXPECT_TRUE(screen->QueueList(queue)->isVisible()) << queue;
     EXPECT_EQ(screen->SavedTop, 0);
+    QTRY_COMPARE(controlsOffset(*screen, *list), 0);
 }
 
 TEST_F(QueueScreen, OpenShowsTheDisputeDialogAndAChangedBureauReachesTheNextLetter)

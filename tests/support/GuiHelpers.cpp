@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +63,28 @@ void pollForModal(std::function<void(QWidget*)> work, QDeadlineTimer deadline)
         [work = std::move(work), deadline]() mutable { pollForModal(std::move(work), deadline); });
 }
 } // namespace
+
+QRect rectIn(const QWidget& Part, const QWidget& Form)
+{
+    return QRect(Part.mapTo(&Form, QPoint(0, 0)), Part.size());
+}
+
+QStringList textsCutOff(const QTableView& Grid, int Column)
+{
+    QStringList cut;
+    const QAbstractItemModel* model = Grid.model();
+    const int room = Grid.columnWidth(Column) - (Grid.showGrid() ? 1 : 0);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, Column);
+        QStyleOptionViewItem option;
+        option.initFrom(&Grid);
+        option.font = Grid.font();
+        option.widget = &Grid;
+        if (Grid.itemDelegateForIndex(index)->sizeHint(option, index).width() > room)
+            cut << index.data().toString();
+    }
+    return cut;
+}
 
 QObject* testScope()
 {

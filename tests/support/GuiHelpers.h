@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
 class QObject;
+class QRect;
+class QTableView;
 class QWidget;
 
 namespace tsln::test
@@ -15,6 +19,12 @@ QWidget* waitForActiveModal(int timeoutMs = 5000);
 // event loop that the modal widget runs. Call it before the code that opens the widget. When no
 // modal widget appears within the time-out, work is not run and the test fails.
 void onNextModal(std::function<void(QWidget* modal)> work, int timeoutMs = 5000);
+
+// Where Part stands in the coordinates of Form, one of its ancestors.
+QRect rectIn(const QWidget& Part, const QWidget& Form);
+
+// The texts of the column's cells that do not fit on one line of their cell, as the grid shows them.
+QStringList textsCutOff(const QTableView& Grid, int Column);
 
 // A context object that lives as long as the running test: timers and polls made on it end with
 // the test, so none of them reaches into the next one.
