@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -697,6 +698,26 @@ TEST_F(TemplateEditorTest, StatusBarShowsCaretModifiedAndHints)
     QApplication::sendEvent(form->FontSize, &tip);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Select font size"));
     EXPECT_EQ(form->FontSize->toolTip(), QStringLiteral("Font Size"));
+}
+
+// At the editor's own size every command of its bars is a button on screen, none behind the
+// bar's overflow arrow.
+TEST_F(TemplateEditorTest, EveryBarCommandIsShownAtTheEditorsOwnSize)
+{
+    auto l = smallLetter(kOriginal);
+    auto form = openEditor(*l);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (QToolBar* bar : { form->ToolBar, form->FormatBar }) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString() + " " + action->text().toStdString());
+            QWidget* button = bar->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(bar->rect().contains(button->geometry()));
+        }
+    }
 }
 
 // What the keyboard reaches: the name of a focused widget, or of the action its tool button runs.
