@@ -62,13 +62,6 @@ QList<Column> columnsOf(int queueId)
     return { { "Bureau Name", 105 }, { "Date Due", 85 }, { "Account Name", 0 } };
 }
 
-// Where a queue's title stands in the design, with every queue restored.
-int titleTop(int queueId)
-{
-    return ExpandedTitleTop
-        + (queueId - 1) * (TitleHeight + 1 + TfrmBrwsUserQueue::CollapsedHeight + QueueGap);
-}
-
 // The state images, in the order TDispute numbers them: on hold, due, waiting for its letter,
 // over due.
 QList<QIcon> makeStateImages()
@@ -361,7 +354,7 @@ void TfrmBrwsUserQueue::buildLayout()
 void TfrmBrwsUserQueue::FormCreate()
 {
     TfrmBaseEmbeddedClosable::FormCreate();
-    SavedTop = 0;
+    ExpandedQueue = 0;
     Q1Enter(QueueList(1));
     pnlMain->setMinimumHeight(200);
     HeightRatio = 0.9;
@@ -637,8 +630,8 @@ void TfrmBrwsUserQueue::btnQ1Click(QToolButton* button)
         return;
     // Expanded, the queue is the only one shown and takes the whole box; restored, all six
     // share it again.
-    const bool expand = SavedTop < 1;
-    SavedTop = expand ? titleTop(queue) : 0;
+    const bool expand = ExpandedQueue == 0;
+    ExpandedQueue = expand ? queue : 0;
     for (int other = 1; other <= QueueCount; ++other) {
         QueueBlocks[other - 1]->setVisible(!expand || other == queue);
         QueueList(other)->setMinimumHeight(CollapsedHeight);

@@ -92,8 +92,8 @@ public:
     QList<QIcon> StateImages;
 
     QTreeWidget* CurrentQueue = nullptr;
-    // The design top of the expanded queue's title; 0 while every queue is shown.
-    int SavedTop = 0;
+    // The queue shown alone (1 to QueueCount); 0 while every queue is shown.
+    int ExpandedQueue = 0;
 
     // A dispute of the user as the lists place it: the queue and bureau as stored until its row
     // is read (whose values then count), in load order (due date, then date entered).

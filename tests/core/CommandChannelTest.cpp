@@ -547,12 +547,7 @@ TEST(CommandChannelShutdown, ShutdownFromAnotherProcessEndsTheProgram)
     tsln::test::TempFolder temp;
     const QString server = temp.file("program");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ServerEnv, server);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(
-        QCoreApplication::applicationFilePath(), tsln::test::childArguments("CommandChannelProgram"));
+    tsln::test::startChild(program, QStringLiteral("CommandChannelProgram"), { { ServerEnv, server } });
     ASSERT_TRUE(program.waitForStarted());
 
     int greeting = 0;

@@ -5,13 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KillAtRowChange.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-
-#include <sqlite3.h>
-
-#include <csignal>
 
 using namespace tsln;
 
@@ -22,14 +18,6 @@ const char* const DatabaseEnv = "TSLN_TEST_KILL_DATABASE";
 const char* const DisputeEnv = "TSLN_TEST_KILL_DISPUTE";
 const char* const UserEnv = "TSLN_TEST_KILL_USER";
 const char* const KillAtEnv = "TSLN_TEST_KILL_AT_ROW";
-
-// Kills the program the moment SQLite is told of the given row change: a crash at a chosen point
-// of a save, the same on every run.
-void killAtRowChange(void* rowsLeft, int, const char*, const char*, sqlite3_int64)
-{
-    if (--*static_cast<int*>(rowsLeft) == 0)
-        ::raise(SIGKILL);
-}
 
 // The saving side: puts the dispute on hold and takes it off again, each move with its history
 // row, until it is killed at the row change the test chose.
@@ -50,8 +38,7 @@ TSLN_CHILD_ENTRY(DisputeMovesUntilKilled)
     query.ParamByName(QStringLiteral("ID"))->SetAsInteger(qEnvironmentVariableIntValue(DisputeEnv));
     query.Open();
     TDispute dispute(query);
-    int rowsLeft = qEnvironmentVariableIntValue(KillAtEnv);
-    sqlite3_update_hook(data.DatabaseConnection().handle(), &killAtRowChange, &rowsLeft);
+    test::killAtRowChange(data.DatabaseConnection().handle(), qEnvironmentVariableIntValue(KillAtEnv));
     for (int move = 0; move < 100; ++move)
         dispute.ToggleHold();
     return 0;
@@ -71,15 +58,9 @@ TEST_F(DisputeKill, AKilledSaveLeavesEveryMoveWithItsHistoryOrNeither)
     for (int killAtRow = 1; killAtRow <= 8; ++killAtRow) {
         SCOPED_TRACE(killAtRow);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(DatabaseEnv, databaseFile());
-        environment.insert(DisputeEnv, QString::number(id));
-        environment.insert(UserEnv, QString::number(userId()));
-        environment.insert(KillAtEnv, QString::number(killAtRow));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(
-            QCoreApplication::applicationFilePath(), test::childArguments("DisputeMovesUntilKilled"));
+        test::startChild(program, QStringLiteral("DisputeMovesUntilKilled"),
+            { { DatabaseEnv, databaseFile() }, { DisputeEnv, QString::number(id) },
+                { UserEnv, QString::number(userId()) }, { KillAtEnv, QString::number(killAtRow) } });
         ASSERT_TRUE(program.waitForFinished(60000));
         ASSERT_EQ(program.exitStatus(), QProcess::CrashExit) << program.readAll().toStdString();
 

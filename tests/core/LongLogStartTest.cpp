@@ -6,7 +6,6 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -67,12 +66,7 @@ protected:
         delete Data;
         Data = nullptr;
         QProcess writer;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(DatabaseEnv, dbPath);
-        writer.setProcessEnvironment(environment);
-        writer.setProcessChannelMode(QProcess::MergedChannels);
-        writer.start(QCoreApplication::applicationFilePath(),
-            test::childArguments(QStringLiteral("HistoryWriterKilledWithALongLog")));
+        test::startChild(writer, QStringLiteral("HistoryWriterKilledWithALongLog"), { { DatabaseEnv, dbPath } });
         ASSERT_TRUE(writer.waitForFinished(60000));
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAll().toStdString();
         ASSERT_TRUE(db::Connection::hasLongLog(dbPath));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The RTF targets need fonts and images: a QGuiApplication on the offscreen platform, made once
-// and never destroyed (libFuzzer ends the process through exit(), after Qt's own globals).
-// Qt's warnings about broken pictures would only slow the run down.
+// Included once by each target that needs fonts and images: a QGuiApplication on the offscreen
+// platform, made before the first input and never destroyed (libFuzzer ends the process through
+// exit(), after Qt's own globals). Qt's warnings about broken pictures would only slow the run down.
 
 #include <QGuiApplication>
 
@@ -29,3 +29,10 @@ inline void startQt()
 }
 
 } // namespace fuzz
+
+// libFuzzer calls this once before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::startQt();
+    return 0;
+}

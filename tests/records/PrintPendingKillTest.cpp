@@ -4,13 +4,9 @@
 
 #include "core/data/ErrorReporting.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KillAtRowChange.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-
-#include <sqlite3.h>
-
-#include <csignal>
 
 using namespace tsln;
 using tsln::test::QueueFixture;
@@ -22,12 +18,6 @@ const char* const FolderEnv = "TSLN_TEST_KILL_FOLDER";
 const char* const DatabaseEnv = "TSLN_TEST_KILL_DATABASE";
 const char* const UserEnv = "TSLN_TEST_KILL_USER";
 const char* const KillAtEnv = "TSLN_TEST_KILL_AT_ROW"; // 0: never
-
-void killAtRowChange(void* rowsLeft, int, const char*, const char*, sqlite3_int64)
-{
-    if (--*static_cast<int*>(rowsLeft) == 0)
-        ::raise(SIGKILL);
-}
 
 // The printing side: the queue screen of the user, Print Pending with Print All into a PDF file,
 // killed at the row change the test chose.
@@ -51,8 +41,7 @@ TSLN_CHILD_ENTRY(PrintPendingUntilKilled)
 
     std::unique_ptr<TfrmBrwsUserQueue> screen(CreateForm<TfrmBrwsUserQueue>());
     screen->PrepareWindow();
-    int rowsLeft = qEnvironmentVariableIntValue(KillAtEnv);
-    sqlite3_update_hook(data.DatabaseConnection().handle(), &killAtRowChange, &rowsLeft);
+    test::killAtRowChange(data.DatabaseConnection().handle(), qEnvironmentVariableIntValue(KillAtEnv));
     test::onNextModalForm<TfrmPrintQue>([](TfrmPrintQue* queue) {
         queue->btnPrintAll->click();
         queue->close();
@@ -68,18 +57,13 @@ protected:
     bool runKilledAt(const QString& database, int killAtRow)
     {
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(FolderEnv, temp.path());
-        environment.insert(DatabaseEnv, database);
-        environment.insert(UserEnv, QString::number(consumer));
-        environment.insert(KillAtEnv, QString::number(killAtRow));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(
-            QCoreApplication::applicationFilePath(), test::childArguments("PrintPendingUntilKilled"));
+        test::startChild(program, QStringLiteral("PrintPendingUntilKilled"),
+            { { FolderEnv, temp.path() }, { DatabaseEnv, database }, { UserEnv, QString::number(consumer) },
+                { KillAtEnv, QString::number(killAtRow) } });
         EXPECT_TRUE(program.waitForFinished(120000));
-        if (program.exitStatus() == QProcess::NormalExit)
+        if (program.exitStatus() == QProcess::NormalExit) {
             EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+        }
         return program.exitStatus() == QProcess::CrashExit;
     }
 

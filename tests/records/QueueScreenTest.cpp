@@ -397,7 +397,7 @@ TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue
         EXPECT_EQ(screen->QueueButtons[queue - 1]->isVisible(), shown);
     }
     EXPECT_EQ(screen->CurrentQueue, list);
-    EXPECT_GT(screen->SavedTop, 0);
+    EXPECT_GT(screen->ExpandedQueue, 0);
     QTRY_COMPARE(controlsOffset(*screen, *list), 0); // the moves stand beside the queue
     select(3, "Demand 18");
     const auto selectedInSight
@@ -409,7 +409,7 @@ TEST_F(QueueScreen, AnExpandedQueueStandsAloneAndRestoringItBringsBackEveryQueue
     QTRY_VERIFY(selectedInSight()); // the row the moves take stays in sight
     for (int queue = 1; queue <= TfrmBrwsUserQueue::QueueCount; ++queue)
         EXPECT_TRUE(screen->QueueList(queue)->isVisible()) << queue;
-    EXPECT_EQ(screen->SavedTop, 0);
+    EXPECT_EQ(screen->ExpandedQueue, 0);
     QTRY_COMPARE(controlsOffset(*screen, *list), 0);
 }
 

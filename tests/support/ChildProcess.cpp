@@ -1,6 +1,8 @@
 #include "tests/support/ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QProcess>
 
 #include <cstring>
 
@@ -25,6 +27,16 @@ ChildEntryRegistration::ChildEntryRegistration(const char* name, ChildEntry entr
 QStringList childArguments(const QString& name)
 {
     return { QString::fromLatin1(kOption) + name };
+}
+
+void startChild(QProcess& process, const QString& name, const QHash<QString, QString>& variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), childArguments(name));
 }
 
 int runChildEntry(int argc, char* argv[])

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+class QProcess;
 
 #include <functional>
 
@@ -19,6 +22,10 @@ struct ChildEntryRegistration {
 
 // The arguments that start the test executable as the entry Name.
 QStringList childArguments(const QString& name);
+
+// Starts the test executable as the entry Name, with the variables added to its environment and
+// its output and errors in one channel.
+void startChild(QProcess& process, const QString& name, const QHash<QString, QString>& variables);
 
 // Called by the test main: the exit code of the entry the arguments name, or -1 when they name
 // none (the tests run then).
