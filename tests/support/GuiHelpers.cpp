@@ -64,9 +64,9 @@ void pollForModal(std::function<void(QWidget*)> work, QDeadlineTimer deadline)
 }
 } // namespace
 
-QRect rectIn(const QWidget& Part, const QWidget& Form)
+QRect rectIn(const QWidget& Child, const QWidget& Form)
 {
-    return QRect(Part.mapTo(&Form, QPoint(0, 0)), Part.size());
+    return QRect(Child.mapTo(&Form, QPoint(0, 0)), Child.size());
 }
 
 QStringList textsCutOff(const QTableView& Grid, int Column)

@@ -20,8 +20,8 @@ QWidget* waitForActiveModal(int timeoutMs = 5000);
 // modal widget appears within the time-out, work is not run and the test fails.
 void onNextModal(std::function<void(QWidget* modal)> work, int timeoutMs = 5000);
 
-// Where Part stands in the coordinates of Form, one of its ancestors.
-QRect rectIn(const QWidget& Part, const QWidget& Form);
+// Where Child stands in the coordinates of Form, one of its ancestors.
+QRect rectIn(const QWidget& Child, const QWidget& Form);
 
 // The texts of the column's cells that do not fit on one line of their cell, as the grid shows them.
 QStringList textsCutOff(const QTableView& Grid, int Column);
