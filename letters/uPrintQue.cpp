@@ -35,6 +35,9 @@ TfrmPrintQue::TfrmPrintQue(QObject* AOwner)
     btnClose = ui->btnClose;
 
     pnlButtons->adjustSize(); // sized to its buttons
+    // On its own the queue is at least as wide as its button row with Close.
+    const int margin = PrintQue->x();
+    setMinimumWidth(margin + pnlButtons->width() + margin + btnClose->width() + margin);
     PrintQue->setColumnWidth(kRecipientColumn, 136);
     PrintQue->setColumnWidth(kLetterColumn, 104);
     PrintQue->setColumnWidth(kPrintedColumn, 49);
@@ -102,6 +105,7 @@ void TfrmPrintQue::PlaceOnPage(QWidget* Page)
     setParent(Page, Qt::Widget);
     move(0, 0);
     btnClose->hide();
+    setMinimumWidth(0); // the page decides
     resize(Page->size());
     show();
 }

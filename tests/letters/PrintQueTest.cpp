@@ -5,6 +5,7 @@
 #include "letters/uPrintPreview.h"
 #include "letters/uPrintQue.h"
 #include "letters/uPrintQueItem.h"
+#include "tests/support/GuiHelpers.h"
 #include "tests/support/WrittenFiles.h"
 
 #include <QHeaderView>
@@ -241,6 +242,17 @@ TEST_F(PrintQueue, ResizingSharesTheWidthBetweenRecipientAndLetter)
     EXPECT_LE(std::abs(row.center().x() - 210), 1);
     EXPECT_GT(queue->btnClose->x(), queue->pnlButtons->geometry().right());
     EXPECT_LE(std::abs(queue->btnClose->geometry().center().y() - queue->pnlButtons->geometry().center().y()), 1);
+}
+
+// At the size it opens at, every button is whole inside the window.
+TEST_F(PrintQueue, OpensWithEveryButtonWhole)
+{
+    queue->Load({ item(QStringLiteral("Equifax")) });
+    queue->show();
+    for (QPushButton* button : { queue->btnPreview, queue->btnPrint, queue->btnPrintAll, queue->btnClose }) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(queue->rect().contains(test::rectIn(*button, *queue)));
+    }
 }
 
 TEST_F(PrintQueue, OnAWizardPageItHasNoBorderAndNoClose)
